@@ -1,0 +1,88 @@
+#pragma once
+// The saved preferences store as the game sees it: text keys (case-sensitive, any characters) mapping to
+// a 32-bit integer, a 32-bit float or a text. Reads come from memory; writes are remembered and handed to
+// the storage back end in one batch at flush(), never one by one.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace tessaro {
+
+class Log;
+
+using PrefValue = std::variant<int32_t, float, std::string>;
+
+// One change of a batch: a value to store, or (value empty) a key to delete.
+struct PrefChange {
+    std::string key;
+    std::optional<PrefValue> value;
+};
+
+// Where the store lives between launches. load() is called once; commit() must apply the whole batch
+// atomically (all of it or none of it survives a crash).
+class PreferencesStorage {
+public:
+    virtual ~PreferencesStorage() = default;
+    virtual std::map<std::string, PrefValue, std::less<>> load() = 0;
+    // clearFirst: every stored key is deleted before the batch is applied (an erase happened).
+    virtual bool commit(bool clearFirst, const std::vector<PrefChange>& batch) = 0;
+};
+
+class Preferences {
+public:
+    explicit Preferences(PreferencesStorage* storage = nullptr, Log* log = nullptr);
+
+    int32_t getInt(std::string_view key, int32_t fallback = 0) const;
+    float getFloat(std::string_view key, float fallback = 0.f) const;
+    std::string_view getString(std::string_view key, std::string_view fallback = {}) const;
+    std::string getStringCopy(std::string_view key, std::string_view fallback = {}) const {
+        return std::string(getString(key, fallback));
+    }
+
+    void setInt(std::string_view key, int32_t value);
+    void setFloat(std::string_view key, float value);
+    void setString(std::string_view key, std::string_view value);
+
+    bool hasKey(std::string_view key) const;
+    void deleteKey(std::string_view key);
+    void deleteAll();
+
+    // Writes every change since the last flush in one transaction. Returns false (after a log line)
+    // when the storage refused; the changes stay pending and go with the next flush.
+    bool flush();
+    bool hasPendingChanges() const { return cleared_ || dirtyCount_ > 0; }
+
+    size_t size() const;
+    // Every present key with its value, in key order (for tests and tools).
+    std::map<std::string, PrefValue, std::less<>> snapshot() const;
+
+private:
+    struct Entry {
+        std::optional<PrefValue> value; // empty: deleted since the last flush
+        bool dirty = false;
+    };
+    Entry& entryFor(std::string_view key);
+    void markDirty(Entry& e);
+
+    PreferencesStorage* storage_;
+    Log* log_;
+    std::map<std::string, Entry, std::less<>> entries_;
+    size_t dirtyCount_ = 0;
+    bool cleared_ = false;
+};
+
+// Storage that keeps nothing: the store lives only in memory (tests, throw-away runs).
+class MemoryPreferencesStorage : public PreferencesStorage {
+public:
+    std::map<std::string, PrefValue, std::less<>> load() override { return saved; }
+    bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
+    std::map<std::string, PrefValue, std::less<>> saved;
+    int commits = 0;
+};
+
+} // namespace tessaro

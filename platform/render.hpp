@@ -1,0 +1,82 @@
+#pragma once
+// What the window draws, as data: shared materials, renderers, the camera, 3D texts, particle effects and
+// the display settings. Headless runs keep the data; the window back end draws it.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace tessaro {
+
+class Material {
+public:
+    explicit Material(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    Color color;
+    void setFloat(std::string_view property, float value) { floats_[std::string(property)] = value; }
+    float getFloat(std::string_view property, float fallback = 0) const {
+        auto it = floats_.find(property);
+        return it == floats_.end() ? fallback : it->second;
+    }
+    void setColor(std::string_view property, Color c) { colors_[std::string(property)] = c; }
+    Color getColor(std::string_view property) const {
+        auto it = colors_.find(property);
+        return it == colors_.end() ? color : it->second;
+    }
+
+private:
+    std::string name_;
+    std::map<std::string, float, std::less<>> floats_;
+    std::map<std::string, Color, std::less<>> colors_;
+};
+
+enum class MeshShape { Cube, Sphere, Plane, Diamond };
+
+class MeshRenderer : public ComponentOf<MeshRenderer> {
+public:
+    Material* material = nullptr; // shared: changing it changes every renderer that uses it
+    MeshShape shape = MeshShape::Cube;
+};
+
+class Camera : public ComponentOf<Camera> {
+public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 3000;
+    Color backgroundColor = Color::rgb8(120, 190, 240);
+};
+
+// A text placed in the 3D world, facing the camera (markers, the gem popup).
+class TextMesh : public ComponentOf<TextMesh> {
+public:
+    std::string text;
+    Color color = Color::white();
+    float characterSize = 1;
+};
+
+class ParticleSystem : public ComponentOf<ParticleSystem> {
+public:
+    Color color = Color::rgb8(255, 200, 60);
+    float rate = 60;     // particles per second
+    float lifetime = 1.5f;
+    float speed = 8;
+    bool playOnEnable = true;
+    bool playing() const { return playing_; }
+    void play() { playing_ = true; }
+    void stop() { playing_ = false; }
+    void onEnable() override { if (playOnEnable) playing_ = true; }
+    void onDisable() override { playing_ = false; }
+
+private:
+    bool playing_ = false;
+};
+
+// Display settings the game writes; the window honours them.
+struct Display {
+    bool cursorVisible = true;
+    bool keepScreenAwake = false;
+};
+
+} // namespace tessaro

@@ -1,0 +1,130 @@
+#pragma once
+// The game runtime: services, the clock, the current scene and the frame loop.
+//
+// One frame, in order:
+//   1. a pending scene reload is applied (the old scene is torn down, the new one built and loaded);
+//   2. the clock gives the real frame length; game time advances by it times the time scale;
+//   3. the input source fills this frame's touches and keys;
+//   4. components that have not started yet start;
+//   5. fixed steps, as many as accumulated game time allows: components' fixed step, one physics step of
+//      the current fixed step length, then contact callbacks;
+//   6. the frame step of every component, then timed sequences that are due;
+//   7. animation, then the user-interface pass (gui) and the frame hook (drawing);
+//   8. end-of-frame sequences, then removals of destroyed objects.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/audio.hpp"
+#include "platform/input.hpp"
+#include "platform/log.hpp"
+#include "platform/preferences.hpp"
+#include "platform/random.hpp"
+#include "platform/render.hpp"
+#include "platform/scene.hpp"
+#include "platform/settings.hpp"
+#include "platform/time.hpp"
+#include "platform/url_opener.hpp"
+
+namespace tessaro {
+
+class PhysicsWorld;
+class RewardedVideoService;
+class Network;
+
+using SceneBuilder = std::function<void(Scene&)>;
+using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
+
+class Runtime {
+public:
+    // Services not given are replaced by quiet defaults (memory store, recording audio, no physics...).
+    struct Services {
+        Log* log = nullptr;
+        Preferences* prefs = nullptr;
+        Clock* clock = nullptr;
+        InputSource* input = nullptr;
+        AudioDevice* audio = nullptr;
+        UrlOpener* urls = nullptr;
+        RewardedVideoService* video = nullptr;
+        Network* network = nullptr;
+        PhysicsFactory physics;
+        AppSettings settings;
+        uint64_t seed = 1;
+    };
+
+    explicit Runtime(Services services);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    void registerScene(const std::string& name, SceneBuilder builder);
+    // Builds and loads the scene now (start-up).
+    bool loadScene(const std::string& name);
+    // Replaces the current scene at the next frame boundary.
+    void loadSceneAsync(const std::string& name);
+    bool reloadPending() const { return !pendingScene_.empty(); }
+
+    void frame();
+    void runFrames(int64_t count) { for (int64_t i = 0; i < count; ++i) frame(); }
+
+    // The application lost focus or was minimised (true), or came back (false). The store is flushed.
+    void setSuspended(bool suspended);
+    // The application is closing: flush the store.
+    void shutdown();
+
+    Scene& scene() { return *scene_; }
+    bool hasScene() const { return scene_ != nullptr; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Log& log() { return *log_; }
+    Preferences& prefs() { return *prefs_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    AudioDevice& audio() { return *audio_; }
+    UrlOpener& urls() { return *urls_; }
+    RewardedVideoService* video() { return video_; }
+    Network* network() { return network_; }
+    Display& display() { return display_; }
+    const AppSettings& settings() const { return settings_; }
+
+    int64_t sceneLoads() const { return sceneLoads_; }
+    // Called after the gui pass of each frame (the window draws here; tools read the state).
+    std::function<void()> onFrameDrawn;
+    // Called right after a scene has been built and loaded.
+    std::function<void(Scene&)> onSceneLoaded;
+    // Called just before the current scene is torn down.
+    std::function<void(Scene&)> onSceneUnloading;
+
+    static constexpr int kMaxFixedStepsPerFrame = 8;
+
+private:
+    void applyPendingScene();
+    void buildScene(const std::string& name);
+
+    Services services_;
+    std::unique_ptr<Log> ownLog_;
+    std::unique_ptr<MemoryPreferencesStorage> ownStorage_;
+    std::unique_ptr<Preferences> ownPrefs_;
+    std::unique_ptr<Clock> ownClock_;
+    std::unique_ptr<RecordingAudio> ownAudio_;
+    std::unique_ptr<RecordingUrlOpener> ownUrls_;
+    Log* log_;
+    Preferences* prefs_;
+    Clock* clock_;
+    AudioDevice* audio_;
+    UrlOpener* urls_;
+    RewardedVideoService* video_;
+    Network* network_;
+    AppSettings settings_;
+    Time time_;
+    Input input_;
+    Random random_;
+    Display display_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::unique_ptr<Scene> scene_;
+    std::string pendingScene_;
+    int64_t sceneLoads_ = 0;
+};
+
+} // namespace tessaro

@@ -1,0 +1,195 @@
+#pragma once
+// The scene: objects with a name, a tag, an active flag, a parent, children, a transform and components.
+// Scene content owns every object; removing one takes effect at the end of the frame.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/sequence.hpp"
+
+namespace tessaro {
+
+class Runtime;
+class Scene;
+class PhysicsWorld;
+class Material;
+
+using ObjectId = uint64_t;
+
+class Transform {
+public:
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q);
+    void setLocalEulerAngles(Vec3 degrees) { setLocalRotation(Quat::euler(degrees)); }
+    void setLocalScale(Vec3 s);
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 world);
+    void setRotation(Quat world);
+    void translate(Vec3 worldDelta) { setPosition(position() + worldDelta); }
+    // Turns about the object's own axes by the given Euler angles in degrees.
+    void rotateLocal(Vec3 degrees) { setLocalRotation(localRotation_ * Quat::euler(degrees)); }
+    void lookAt(Vec3 worldTarget);
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 forward() const { return rotation().rotate({0, 0, 1}); }
+
+    // Bumped on every change of this object or of an ancestor: lets physics notice hand-made moves.
+    uint64_t version() const { return version_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    void touch();
+    GameObject& owner_;
+    Vec3 localPosition_;
+    Quat localRotation_;
+    Vec3 localScale_{1, 1, 1};
+    uint64_t version_ = 1;
+};
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name, ObjectId id);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    ObjectId id() const { return id_; }
+    Scene& scene() const { return scene_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void setActive(bool active);
+    bool destroyed() const { return destroyPending_; }
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    // keepWorld: the object stays where it is in the world (its local transform is recomputed).
+    void setParent(GameObject* parent, bool keepWorld = true);
+    GameObject* findChild(std::string_view name) const;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+
+    template <class T, class... Args> T& addComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    template <class T> T* getComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> T* getComponentInChildren() const {
+        if (auto* t = getComponent<T>()) return t;
+        for (GameObject* child : children_)
+            if (auto* t = child->getComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    void attach(std::unique_ptr<Component> c);
+    void refreshActive(bool parentActive);
+
+    Scene& scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    ObjectId id_;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool destroyPending_ = false;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+class Scene {
+public:
+    Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Runtime& runtime() const { return runtime_; }
+    PhysicsWorld& physics() const { return *physics_; }
+    SequenceRunner& sequences() { return sequences_; }
+
+    GameObject& create(std::string name, GameObject* parent = nullptr);
+    // A copy of the template with all its children and components; references that point inside the
+    // copied tree are remapped to the copy. The copy is named after the template plus kCopySuffix.
+    GameObject& instantiate(const GameObject& tmpl, GameObject* parent = nullptr);
+    static constexpr std::string_view kCopySuffix = "(Clone)";
+    // Removal takes effect at the end of the frame.
+    void destroy(GameObject& object);
+
+    // First active object with that name / tag, in creation order.
+    GameObject* find(std::string_view name) const;
+    GameObject* findWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    // Stale-safe lookup: null once the object is gone.
+    GameObject* get(ObjectId id) const;
+    size_t objectCount() const { return objects_.size(); }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+
+    Material& material(std::string_view name);
+    Material* findMaterial(std::string_view name) const;
+    const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }
+
+    // --- used by the runtime's frame loop ---
+    void awakeAll();
+    void startPending();
+    void fixedUpdateAll();
+    void updateAll();
+    void guiAll();
+    void applicationPause(bool paused);
+    void flushDestroyed();
+    const std::vector<Component*>& componentList() const { return componentList_; }
+    // Enabled animators, evaluated once per frame in this order.
+    std::vector<class Animator*> animators;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    void registerComponent(Component* c);
+    void componentActivated(Component& c, bool active);
+    void destroyNow(GameObject& object);
+    GameObject& copyTree(const GameObject& src, GameObject* parent, std::unordered_map<const void*, void*>& map);
+
+    Runtime& runtime_;
+    std::string name_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    SequenceRunner sequences_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<ObjectId, GameObject*> byId_;
+    std::vector<Component*> componentList_;
+    std::vector<Component*> pendingStart_;
+    std::vector<GameObject*> pendingDestroy_;
+    std::vector<std::unique_ptr<Material>> materials_;
+    ObjectId nextId_ = 1;
+    bool loaded_ = false;
+    bool componentsRemoved_ = false;
+};
+
+} // namespace tessaro

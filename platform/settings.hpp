@@ -1,0 +1,19 @@
+#pragma once
+// Configuration values of the build that the game logic does not fix; the command line may override them.
+#include <string>
+
+namespace tessaro {
+
+struct AppSettings {
+    std::string appVersion = "1.0";
+    std::string leaderboardHost = "127.0.0.1";
+    int leaderboardPort = 4444;
+    // Where the store pages live; the paths and query keys are the game's own.
+    std::string storeAddress = "https://play.google.com";
+    std::string secondStoreAddress = "https://apps.apple.com";
+    std::string rewardedAdUnit = "tessaro-revive";
+    // "android", "ios" or anything else (desktop): picks the platform text of leaderboard uploads.
+    std::string devicePlatform = "desktop";
+};
+
+} // namespace tessaro

@@ -1,0 +1,74 @@
+#pragma once
+// The saved preferences on disk: one SQLite file, prefs.sqlite3, in the game's data directory.
+// A file that cannot be used (corrupt, foreign, locked, unreadable) is moved aside under a timestamped
+// name and the game starts from an empty store; a good file is never touched that way.
+#include "platform/preferences.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tessaro {
+
+class SqlitePreferencesStorage : public PreferencesStorage {
+public:
+    using WallClock = std::function<std::chrono::system_clock::time_point()>;
+
+    struct Options {
+        // How long to wait for another connection's lock before the file counts as unusable.
+        int busyTimeoutMs = 250;
+        // Stamps the name of a file moved aside; the system clock when empty.
+        WallClock now;
+    };
+
+    static constexpr const char* kFileName = "prefs.sqlite3";
+
+    // Opens (or creates) dir/prefs.sqlite3. The directory must exist. On failure isOpen() is false and
+    // every call is a harmless no-op that reports failure.
+    SqlitePreferencesStorage(const std::filesystem::path& dir, Log* log, Options options);
+    SqlitePreferencesStorage(const std::filesystem::path& dir, Log* log)
+        : SqlitePreferencesStorage(dir, log, Options{}) {}
+    ~SqlitePreferencesStorage() override;
+    SqlitePreferencesStorage(const SqlitePreferencesStorage&) = delete;
+    SqlitePreferencesStorage& operator=(const SqlitePreferencesStorage&) = delete;
+
+    bool isOpen() const { return db_ != nullptr; }
+    const std::filesystem::path& filePath() const { return file_; }
+
+    std::map<std::string, PrefValue, std::less<>> load() override;
+    bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
+
+private:
+    enum class OpenResult { Ok, Unusable, Failed };
+    OpenResult openFile(std::string& reason, std::string& why);
+    bool prepareStatements();
+    bool readRows(std::map<std::string, PrefValue, std::less<>>& out, std::string& why);
+    void closeFile();
+    void moveAside(const std::string& reason);
+    bool exec(const char* sql);
+
+    std::filesystem::path dir_;
+    std::filesystem::path file_;
+    Log* log_;
+    Options options_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* clear_ = nullptr;
+    std::map<std::string, PrefValue, std::less<>> loaded_;
+    bool loadedTaken_ = false;
+};
+
+// The store the game uses: dir is created when missing; when it cannot be created or written, or the
+// file cannot be opened even fresh, a clear error is logged and a memory-only store is returned (the
+// game runs, nothing is saved).
+std::unique_ptr<PreferencesStorage> openPreferencesStorage(const std::filesystem::path& dir, Log* log);
+
+// $XDG_DATA_HOME/tessaro, else ~/.local/share/tessaro, else ./tessaro-data when HOME is unset.
+std::filesystem::path defaultDataDir();
+
+} // namespace tessaro

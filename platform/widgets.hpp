@@ -1,0 +1,167 @@
+#pragma once
+// The user-interface widgets as data and events: canvases, text labels, images, buttons, toggles,
+// sliders, scrollbars, text input fields and scroll views. Positions are in the canvas's reference
+// resolution; the window scales them to its size.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace tessaro {
+
+template <class... Args> class Event {
+public:
+    void add(std::function<void(Args...)> handler) { handlers_.push_back(std::move(handler)); }
+    void clear() { handlers_.clear(); }
+    void invoke(Args... args) const {
+        // A handler may add handlers; walk by index over the ones present at the start.
+        size_t n = handlers_.size();
+        for (size_t i = 0; i < n; ++i) handlers_[i](args...);
+    }
+    size_t size() const { return handlers_.size(); }
+
+private:
+    std::vector<std::function<void(Args...)>> handlers_;
+};
+
+// Where a widget sits inside its parent's rectangle: anchors (0..1 of the parent), an offset of its pivot
+// from the anchor point, and a size, all in reference pixels (y grows upwards).
+struct RectLayout {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{200, 60};
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+class Widget : public Component {
+public:
+    RectLayout rect;
+    Color color = Color::white();
+    float alpha = 1;           // multiplied down the hierarchy (fades)
+    bool raycastTarget = true; // takes presses
+};
+
+template <class T> class WidgetOf : public Widget {
+public:
+    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+};
+
+// A layer of widgets; drawn only while enabled (and active).
+class Canvas : public ComponentOf<Canvas> {
+public:
+    Vec2 referenceResolution{1920, 1080};
+    int sortOrder = 0;
+};
+
+// An empty rectangle that only positions its children.
+class Panel : public WidgetOf<Panel> {
+public:
+    Panel() { color = {0, 0, 0, 0}; raycastTarget = false; }
+};
+
+class Text : public WidgetOf<Text> {
+public:
+    Text() { raycastTarget = false; }
+    std::string text;
+    int fontSize = 40;
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+};
+
+class Image : public WidgetOf<Image> {
+public:
+    std::string picture; // name of a packaged or generated picture; empty: a plain rectangle
+    float fillAmount = 1;
+};
+
+class Button : public WidgetOf<Button> {
+public:
+    Event<> onClick;
+    bool interactable = true;
+    void click() const {
+        if (interactable && isActiveAndEnabled()) onClick.invoke();
+    }
+};
+
+class Toggle : public WidgetOf<Toggle> {
+public:
+    Event<bool> onValueChanged;
+    bool isOn() const { return isOn_; }
+    void setIsOn(bool on) {
+        if (on == isOn_) return;
+        isOn_ = on;
+        onValueChanged.invoke(on);
+    }
+    void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+
+private:
+    bool isOn_ = false;
+};
+
+class Slider : public WidgetOf<Slider> {
+public:
+    float minValue = 0, maxValue = 1;
+    Event<float> onValueChanged;
+    float value() const { return value_; }
+    void setValue(float v) {
+        v = v < minValue ? minValue : (v > maxValue ? maxValue : v);
+        if (v == value_) return;
+        value_ = v;
+        onValueChanged.invoke(v);
+    }
+    void setValueWithoutNotify(float v) { value_ = v; }
+
+private:
+    float value_ = 0;
+};
+
+class Scrollbar : public WidgetOf<Scrollbar> {
+public:
+    float size = 0.2f; // visible part, 0..1
+    Event<float> onValueChanged;
+    float value() const { return value_; }
+    void setValue(float v) {
+        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        if (v == value_) return;
+        value_ = v;
+        onValueChanged.invoke(v);
+    }
+
+private:
+    float value_ = 0;
+};
+
+class InputField : public WidgetOf<InputField> {
+public:
+    Event<std::string_view> onValueChanged;
+    Event<std::string_view> onEndEdit;
+    std::string placeholder;
+    int fontSize = 40;
+    bool focused = false;
+    const std::string& text() const { return text_; }
+    // Sets the text and tells the listeners (they may change it again, as a filter does).
+    void setText(std::string_view t) {
+        if (t == text_) return;
+        text_ = std::string(t);
+        onValueChanged.invoke(text_);
+    }
+    void setTextWithoutNotify(std::string_view t) { text_ = std::string(t); }
+
+private:
+    std::string text_;
+};
+
+// A viewport over a content object that scrolls vertically.
+class ScrollView : public WidgetOf<ScrollView> {
+public:
+    GameObject* content = nullptr;
+    float verticalPosition = 1; // 1: top, 0: bottom
+    void remapReferences(const ReferenceMap& m) override { m.remap(content); }
+};
+
+} // namespace tessaro
