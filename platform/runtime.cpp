@@ -19,6 +19,8 @@ Runtime::Runtime(Services s) : services_(std::move(s)), settings_(services_.sett
     audio_ = services_.audio ? services_.audio : ownAudio_.get();
     if (!services_.urls) ownUrls_ = std::make_unique<RecordingUrlOpener>();
     urls_ = services_.urls ? services_.urls : ownUrls_.get();
+    if (!services_.calendar) ownCalendar_ = std::make_unique<FixedCalendar>();
+    calendar_ = services_.calendar ? services_.calendar : ownCalendar_.get();
     video_ = services_.video;
     network_ = services_.network;
 }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/audio.hpp"
+#include "platform/calendar.hpp"
 #include "platform/input.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
@@ -48,6 +49,7 @@ public:
         UrlOpener* urls = nullptr;
         RewardedVideoService* video = nullptr;
         Network* network = nullptr;
+        Calendar* calendar = nullptr;
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -85,6 +87,7 @@ public:
     UrlOpener& urls() { return *urls_; }
     RewardedVideoService* video() { return video_; }
     Network* network() { return network_; }
+    Calendar& calendar() { return *calendar_; }
     Display& display() { return display_; }
     const AppSettings& settings() const { return settings_; }
 
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<Clock> ownClock_;
     std::unique_ptr<RecordingAudio> ownAudio_;
     std::unique_ptr<RecordingUrlOpener> ownUrls_;
+    std::unique_ptr<FixedCalendar> ownCalendar_;
     Log* log_;
     Preferences* prefs_;
     Clock* clock_;
@@ -116,6 +120,7 @@ private:
     UrlOpener* urls_;
     RewardedVideoService* video_;
     Network* network_;
+    Calendar* calendar_;
     AppSettings settings_;
     Time time_;
     Input input_;

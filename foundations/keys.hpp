@@ -1,0 +1,77 @@
+#pragma once
+// Every saved preference key, defined once. Keys are case-sensitive; some families are built at run time
+// (skin names, game indices, friends) by the helpers at the bottom.
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace tessaro::keys {
+
+inline constexpr std::string_view firstLaunch = "firstLaunch";
+inline constexpr std::string_view Coin = "Coin";
+inline constexpr std::string_view CoinAll = "CoinAll";
+inline constexpr std::string_view GemmesM = "GemmesM";
+inline constexpr std::string_view SlowMotionDuration = "SlowMotionDuration";
+inline constexpr std::string_view SlowMotionStreght = "SlowMotionStreght";
+inline constexpr std::string_view HighScore = "HighScore";
+inline constexpr std::string_view LastScore = "LastScore";
+inline constexpr std::string_view nbrParties = "nbrParties";
+inline constexpr std::string_view Moyenne = "Moyenne";
+inline constexpr std::string_view saphir = "saphir";
+inline constexpr std::string_view Skin = "Skin";
+inline constexpr std::string_view NewSkin = "NewSkin";
+inline constexpr std::string_view SkinPrix = "SkinPrix";
+inline constexpr std::string_view newEconomicSystem = "newEconomicSystem";
+inline constexpr std::string_view Day = "Day";
+inline constexpr std::string_view Time = "Time";
+inline constexpr std::string_view decor = "decor";
+inline constexpr std::string_view decor10k = "10k";
+inline constexpr std::string_view decor40k = "40k";
+inline constexpr std::string_view decor30k = "30k";
+inline constexpr std::string_view scoardboarduse = "scoardboarduse";
+inline constexpr std::string_view MissionEnCours = "MissionEnCours";
+inline constexpr std::string_view MissionProgression = "MissionProgression";
+inline constexpr std::string_view MissionC = "C";
+inline constexpr std::string_view MissionCP = "CP";
+inline constexpr std::string_view MissionG = "G";
+inline constexpr std::string_view MissionGP = "GP";
+inline constexpr std::string_view Reset = "Reset";
+inline constexpr std::string_view Name = "Name";
+inline constexpr std::string_view id = "id";
+inline constexpr std::string_view Classement = "Classement";
+inline constexpr std::string_view Tuto = "Tuto";
+inline constexpr std::string_view Tutoriel = "Tutoriel";
+inline constexpr std::string_view reverse = "reverse";
+inline constexpr std::string_view sensivity = "sensivity";
+inline constexpr std::string_view offfingers = "offfingers";
+inline constexpr std::string_view Mute = "Mute";
+inline constexpr std::string_view Review = "Review";
+
+// A key built at run time, held in a small fixed buffer (no allocation): the score of game n ("0", "1"...)
+// or the friend at position n ("0f", "1f"...).
+class BuiltKey {
+public:
+    std::string_view view() const { return {buf_, size_}; }
+    operator std::string_view() const { return view(); }
+
+private:
+    friend BuiltKey gameScore(int64_t index);
+    friend BuiltKey friendName(int64_t index);
+    char buf_[24] = {};
+    size_t size_ = 0;
+};
+
+inline BuiltKey gameScore(int64_t index) {
+    BuiltKey k;
+    k.size_ = static_cast<size_t>(std::to_chars(k.buf_, k.buf_ + sizeof(k.buf_), index).ptr - k.buf_);
+    return k;
+}
+
+inline BuiltKey friendName(int64_t index) {
+    BuiltKey k;
+    k.size_ = static_cast<size_t>(std::to_chars(k.buf_, k.buf_ + sizeof(k.buf_) - 1, index).ptr - k.buf_);
+    k.buf_[k.size_++] = 'f';
+    return k;
+}
+
+} // namespace tessaro::keys

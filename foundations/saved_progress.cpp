@@ -1,0 +1,42 @@
+#include "foundations/saved_progress.hpp"
+
+#include "foundations/keys.hpp"
+#include "platform/preferences.hpp"
+
+namespace tessaro {
+
+bool runFirstLaunch(Preferences& prefs, std::span<const std::string> skinNames, std::string_view now) {
+    if (prefs.hasKey(keys::firstLaunch) && prefs.getInt(keys::firstLaunch, 0) != 0) return false;
+    prefs.setInt(keys::GemmesM, 1);
+    prefs.setInt(keys::SlowMotionDuration, 1);
+    prefs.setInt(keys::SlowMotionStreght, 1);
+    prefs.setInt(keys::Mute, 1);
+    prefs.setInt(keys::id, -1);
+    prefs.setInt(keys::firstLaunch, 1);
+    prefs.setInt(keys::SkinPrix, 0);
+    prefs.setFloat(keys::sensivity, 2.5f);
+    prefs.setInt(keys::offfingers, 0);
+    prefs.setInt(keys::CoinAll, 0);
+    prefs.setInt(keys::nbrParties, 0);
+    prefs.setInt(keys::Skin, 0);
+    prefs.setInt(keys::MissionC, 0);
+    prefs.setInt(keys::MissionCP, 0);
+    prefs.setInt(keys::MissionG, 0);
+    prefs.setInt(keys::MissionGP, 0);
+    prefs.setInt(keys::MissionProgression, 0);
+    // Written as an integer here; the mission manager replaces it with a text before it ever reads it.
+    prefs.setInt(keys::MissionEnCours, 0);
+    for (const std::string& name : skinNames) prefs.setInt(name, 0);
+    prefs.setString(keys::Time, now);
+    return true;
+}
+
+bool tutorialWanted(const Preferences& prefs) { return !prefs.hasKey(keys::Tuto); }
+
+void runEconomyMigration(Preferences& prefs) {
+    if (prefs.getInt(keys::newEconomicSystem, 0) != 0) return;
+    prefs.setInt(keys::newEconomicSystem, 1);
+    prefs.setInt(keys::SkinPrix, 0);
+}
+
+} // namespace tessaro

@@ -1,0 +1,23 @@
+#pragma once
+// The load-time steps that prepare the saved preferences: first-launch initialisation, the tutorial
+// switch and the economy migration.
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessaro {
+
+class Preferences;
+
+// Writes the first-launch values when "firstLaunch" is absent or 0; returns whether it did.
+// skinNames: the skin catalogue in catalogue order (each gets an ownership key = 0).
+// now: the current local date and time in the game's text form (the daily-reward reference).
+bool runFirstLaunch(Preferences& prefs, std::span<const std::string> skinNames, std::string_view now);
+
+// Whether the tutorial should run in this scene: only while "Tuto" is absent.
+bool tutorialWanted(const Preferences& prefs);
+
+// Resets the roulette price once, the first time this version of the economy meets the store.
+void runEconomyMigration(Preferences& prefs);
+
+} // namespace tessaro

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime.hpp"
+#include "platform/widgets.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+// Records its lifecycle calls with the frame they happened in.
+struct Probe : ComponentOf<Probe> {
+    std::vector<std::string>* calls = nullptr;
+    GameObject* target = nullptr;
+    Probe* peer = nullptr;
+    int fixed = 0, frames = 0;
+    void note(const char* what) { if (calls) calls->push_back(gameObject().name() + ":" + what); }
+    void awake() override { note("awake"); }
+    void onEnable() override { note("enable"); }
+    void start() override { note("start"); }
+    void fixedUpdate() override { ++fixed; }
+    void update() override { ++frames; }
+    void onDisable() override { note("disable"); }
+    void onDestroy() override { note("destroy"); }
+    void remapReferences(const ReferenceMap& m) override { m.remap(target); m.remap(peer); }
+};
+
+struct Fixture : ::testing::Test {
+    std::vector<std::string> calls; // outlives the runtime: components log into it as the scene goes
+    Runtime rt{{}};
+    void load(std::function<void(Scene&)> build) {
+        rt.registerScene("T", std::move(build));
+        rt.loadScene("T");
+    }
+};
+
+TEST_F(Fixture, LifecycleRunsLoadThenStartBeforeTheFirstStepInSceneOrder) {
+    load([&](Scene& s) {
+        s.create("a").addComponent<Probe>().calls = &calls;
+        GameObject& b = s.create("b");
+        b.addComponent<Probe>().calls = &calls;
+        b.setActive(false);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:awake", "a:enable"}));
+    rt.frame();
+    EXPECT_EQ(calls.back(), "a:start");
+    rt.scene().objects()[1]->setActive(true); // b loads on its first activation
+    EXPECT_EQ(calls.back(), "b:enable");
+    rt.frame();
+    EXPECT_EQ(calls.back(), "b:start");
+}
+
+TEST_F(Fixture, FixedStepsFollowTimeScaleTimesStepLength) {
+    load([](Scene& s) { s.create("a").addComponent<Probe>(); });
+    rt.time().setTargetFrameRate(100);
+    struct Case { float scale; float step; int64_t expected; };
+    // 1000 frames of 0.01 s real time each.
+    for (Case c : {Case{1, 0.01f, 1000}, Case{0.5f, 0.005f, 1000}, Case{0.3951f, 0.003951f, 1000}, Case{0, 0.01f, 0},
+                   Case{1, 0.02f, 500}}) {
+        rt.time().setTimeScale(c.scale);
+        rt.time().setFixedDeltaTime(c.step);
+        int64_t before = rt.time().fixedStepCount();
+        rt.runFrames(1000);
+        EXPECT_NEAR(static_cast<double>(rt.time().fixedStepCount() - before), static_cast<double>(c.expected), 1)
+            << "scale " << c.scale;
+    }
+}
+
+TEST_F(Fixture, InstantiateCopiesTheTreeAndRemapsInnerReferences) {
+    GameObject* outside = nullptr;
+    GameObject* tmpl = nullptr;
+    load([&](Scene& s) {
+        outside = &s.create("outside");
+        tmpl = &s.create("Gem");
+        tmpl->setTag("Emeraude");
+        GameObject& child = s.create("label", tmpl);
+        child.transform().setLocalPosition({0, 2, 0});
+        auto& p = tmpl->addComponent<Probe>();
+        p.target = &child;
+        auto& q = child.addComponent<Probe>();
+        p.peer = &q;
+        q.target = outside;
+    });
+    GameObject& copy = rt.scene().instantiate(*tmpl);
+    EXPECT_EQ(copy.name(), "Gem(Clone)");
+    EXPECT_EQ(Scene::kCopySuffix.size(), 7u);
+    EXPECT_EQ(copy.tag(), "Emeraude");
+    ASSERT_EQ(copy.children().size(), 1u);
+    GameObject* child = copy.children()[0];
+    EXPECT_EQ(child->name(), "label");
+    auto* p = copy.getComponent<Probe>();
+    EXPECT_EQ(p->target, child);
+    EXPECT_EQ(p->peer, child->getComponent<Probe>());
+    EXPECT_EQ(child->getComponent<Probe>()->target, outside); // outside the copy: kept
+    EXPECT_EQ(child->transform().position(), (Vec3{0, 2, 0}));
+}
+
+TEST_F(Fixture, RemovalTakesEffectAtTheEndOfTheFrameAndHandlesGoStale) {
+    load([&](Scene& s) { s.create("a").addComponent<Probe>().calls = &calls; });
+    rt.frame();
+    GameObject* a = rt.scene().find("a");
+    ObjectId id = a->id();
+    rt.scene().destroy(*a);
+    EXPECT_EQ(rt.scene().get(id), nullptr);
+    EXPECT_EQ(rt.scene().objectCount(), 1u);
+    rt.frame();
+    EXPECT_EQ(rt.scene().objectCount(), 0u);
+    EXPECT_EQ(calls.back(), "a:destroy");
+}
+
+TEST_F(Fixture, FindSeesOnlyActiveObjectsAndActivationFollowsTheHierarchy) {
+    load([](Scene& s) {
+        GameObject& parent = s.create("parent");
+        s.create("child", &parent).setTag("Obstacle");
+    });
+    Scene& s = rt.scene();
+    GameObject* parent = s.find("parent");
+    ASSERT_NE(s.findWithTag("Obstacle"), nullptr);
+    parent->setActive(false);
+    EXPECT_EQ(s.find("child"), nullptr);
+    EXPECT_TRUE(s.objects()[1]->activeSelf());
+    EXPECT_FALSE(s.objects()[1]->activeInHierarchy());
+}
+
+TEST_F(Fixture, ReloadRebuildsEveryComponentAtTheFrameBoundary) {
+    int builds = 0;
+    load([&](Scene& s) {
+        ++builds;
+        s.create("a").addComponent<Probe>().calls = &calls;
+    });
+    rt.frame();
+    rt.loadSceneAsync("T");
+    EXPECT_EQ(builds, 1);
+    rt.frame();
+    EXPECT_EQ(builds, 2);
+    EXPECT_EQ(rt.sceneLoads(), 2);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "a:destroy"), calls.end());
+}
+
+TEST_F(Fixture, ButtonsClickOnlyWhileActiveEnabledAndInteractable) {
+    int clicks = 0;
+    load([&](Scene& s) { s.create("b").addComponent<Button>().onClick.add([&] { ++clicks; }); });
+    auto* b = rt.scene().find("b")->getComponent<Button>();
+    b->click();
+    b->interactable = false;
+    b->click();
+    b->interactable = true;
+    b->setEnabled(false);
+    b->click();
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace

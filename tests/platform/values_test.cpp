@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/calendar.hpp"
+#include "platform/preferences.hpp"
+#include "platform/random.hpp"
+#include "tests/support/capture_log.hpp"
+
+using namespace tessaro;
+
+TEST(Random, IntegerDrawsNeverYieldTheSecondBoundInEitherDirection) {
+    Random r(42);
+    struct Case { int a, b, lo, hi; };
+    for (Case c : {Case{3, 45, 3, 44}, Case{-2, -6, -5, -2}, Case{1, 6, 1, 5}, Case{0, 1, 0, 0}, Case{7, 7, 7, 7}}) {
+        std::set<int> seen;
+        for (int i = 0; i < 20000; ++i) seen.insert(r.range(c.a, c.b));
+        EXPECT_EQ(*seen.begin(), c.lo) << c.a << ".." << c.b;
+        EXPECT_EQ(*seen.rbegin(), c.hi) << c.a << ".." << c.b;
+        EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo + 1));
+    }
+}
+
+TEST(Random, RealDrawsStayWithinBothEndsAndReplayFromTheSeed) {
+    Random a(7), b(7);
+    for (int i = 0; i < 10000; ++i) {
+        float x = a.range(-7.5f, 7.5f);
+        ASSERT_GE(x, -7.5f);
+        ASSERT_LE(x, 7.5f);
+        ASSERT_EQ(x, b.range(-7.5f, 7.5f));
+    }
+    EXPECT_EQ(a.range(2.f, 2.f), 2.f);
+}
+
+TEST(Preferences, KindsDefaultsAndReplacement) {
+    MemoryPreferencesStorage storage;
+    Preferences p(&storage);
+    p.setInt("MissionEnCours", 0);
+    EXPECT_EQ(p.getString("MissionEnCours", "none"), "none"); // another kind reads as the default
+    p.setString("MissionEnCours", "C");
+    EXPECT_EQ(p.getString("MissionEnCours"), "C");
+    EXPECT_EQ(p.getInt("MissionEnCours", -3), -3);
+    p.setFloat("Bleu ciel", 2.5f);
+    EXPECT_EQ(p.getFloat("Bleu ciel"), 2.5f);
+    EXPECT_FALSE(p.hasKey("bleu ciel")); // case-sensitive
+    EXPECT_EQ(p.getInt("absent", 9), 9);
+}
+
+TEST(Preferences, FlushWritesOneBatchAndKeepsChangesWhenStorageRefuses) {
+    struct Flaky : MemoryPreferencesStorage {
+        bool refuse = false;
+        bool commit(bool clear, const std::vector<PrefChange>& batch) override {
+            return refuse ? false : MemoryPreferencesStorage::commit(clear, batch);
+        }
+    } storage;
+    Log log;
+    test::CaptureLog capture(log);
+    Preferences p(&storage, &log);
+    for (int i = 0; i < 50; ++i) p.setInt(std::to_string(i), i);
+    p.setInt("x", 1);
+    p.deleteKey("x");
+    ASSERT_TRUE(p.flush());
+    EXPECT_EQ(storage.commits, 1);
+    EXPECT_EQ(storage.saved.size(), 50u);
+    storage.refuse = true;
+    p.deleteAll();
+    p.setInt("after", 1);
+    EXPECT_FALSE(p.flush());
+    EXPECT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(storage.saved.size(), 50u);
+    storage.refuse = false;
+    ASSERT_TRUE(p.flush());
+    EXPECT_EQ(storage.saved.size(), 1u);
+    EXPECT_FALSE(p.hasPendingChanges());
+}
+
+TEST(Calendar, TextFormRoundTripsAndRejectsGarbage) {
+    LocalDateTime t{2026, 12, 23, 9, 5, 7};
+    EXPECT_EQ(formatDateTime(t), "23/12/2026 09:05:07");
+    EXPECT_EQ(parseDateTime("23/12/2026 09:05:07"), t);
+    for (const char* bad : {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00"})
+        EXPECT_FALSE(parseDateTime(bad).has_value()) << bad;
+    EXPECT_EQ(LocalDateTime::fromWallSeconds(t.wallSeconds()), t);
+}
