@@ -39,12 +39,14 @@ constexpr std::string_view kKindText = "text";
 std::string_view columnText(sqlite3_stmt* stmt, int col) {
     const unsigned char* text = sqlite3_column_text(stmt, col);
     int bytes = sqlite3_column_bytes(stmt, col);
-    if (!text || bytes <= 0) return {};
+    if (!text || bytes <= 0)
+        return {};
     return {reinterpret_cast<const char*>(text), static_cast<size_t>(bytes)};
 }
 
 bool bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    if (text.size() > static_cast<size_t>(INT_MAX)) return false;
+    if (text.size() > static_cast<size_t>(INT_MAX))
+        return false;
     return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC) ==
            SQLITE_OK;
 }
@@ -53,17 +55,21 @@ bool bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
 const char* reasonFor(int rc) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return "locked";
+    case SQLITE_LOCKED:
+        return "locked";
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
     case SQLITE_FORMAT:
-    case SQLITE_SCHEMA: return "corrupt";
+    case SQLITE_SCHEMA:
+        return "corrupt";
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_AUTH: return "unreadable";
-    default: return nullptr; // out of memory, disk full...: the file itself is not at fault
+    case SQLITE_AUTH:
+        return "unreadable";
+    default:
+        return nullptr; // out of memory, disk full...: the file itself is not at fault
     }
 }
 
@@ -86,7 +92,7 @@ const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 } // namespace
 
 SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log, Options options)
-    : dir_(dir), file_(dir / kFileName), log_(log), options_(std::move(options)) {
+    : file_(dir / kFileName), log_(log), options_(std::move(options)) {
     std::string reason, why;
     OpenResult result = openFile(reason, why);
     if (result == OpenResult::Unusable) {
@@ -104,7 +110,8 @@ SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log
         loaded_.clear();
         moveAside(reason);
         // Only a second attempt on a fresh file: if that fails too the directory itself is at fault.
-        if (!pathExists(file_)) result = openFile(reason, why);
+        if (!pathExists(file_))
+            result = openFile(reason, why);
     }
     if (result != OpenResult::Ok) {
         if (log_) {
@@ -117,20 +124,26 @@ SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log
     }
 }
 
-SqlitePreferencesStorage::~SqlitePreferencesStorage() { closeFile(); }
+SqlitePreferencesStorage::~SqlitePreferencesStorage() {
+    closeFile();
+}
 
 void SqlitePreferencesStorage::closeFile() {
     for (sqlite3_stmt** stmt : {&upsert_, &erase_, &clear_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
-    if (db_) sqlite3_close_v2(db_);
+    if (db_)
+        sqlite3_close_v2(db_);
     db_ = nullptr;
 }
 
-bool SqlitePreferencesStorage::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool SqlitePreferencesStorage::exec(const char* sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
-SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::string& reason, std::string& why) {
+SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::string& reason,
+                                                                        std::string& why) {
     bool existed = pathExists(file_);
     // A non-empty file without the SQLite header is set aside before SQLite touches it: given such a file
     // SQLite would still open (and on close delete) the -wal next to it.
@@ -148,13 +161,14 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-        if (!existed) return OpenResult::Failed; // could not even create it: nothing to move aside
+        if (!existed)
+            return OpenResult::Failed; // could not even create it: nothing to move aside
         reason = "unreadable";
         return OpenResult::Unusable;
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
-    // The file is outside data: no triggers or views of its schema may run our statements' side effects.
+    // The file comes from disk, not from us: nothing in its schema (triggers, views) may run functions.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
 
@@ -172,10 +186,13 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     auto queryInt = [&](const char* sql, int64_t& out) {
         sqlite3_stmt* stmt = nullptr;
         int code = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-        if (code == SQLITE_OK) code = sqlite3_step(stmt);
+        if (code == SQLITE_OK)
+            code = sqlite3_step(stmt);
         bool ok = code == SQLITE_ROW;
-        if (ok) out = sqlite3_column_int64(stmt, 0);
-        else fail(code == SQLITE_DONE ? SQLITE_CORRUPT : code);
+        if (ok)
+            out = sqlite3_column_int64(stmt, 0);
+        else
+            fail(code == SQLITE_DONE ? SQLITE_CORRUPT : code);
         sqlite3_finalize(stmt);
         return ok;
     };
@@ -200,10 +217,12 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
             int n = 0;
             bool match = code == SQLITE_OK;
             while (match && (code = sqlite3_step(stmt)) == SQLITE_ROW) {
-                match = n < 3 && columnText(stmt, 0) == expected[n] && (sqlite3_column_int(stmt, 1) == 1) == (n == 0);
+                match = n < 3 && columnText(stmt, 0) == expected[n] &&
+                        (sqlite3_column_int(stmt, 1) == 1) == (n == 0);
                 ++n;
             }
-            if (code != SQLITE_ROW && code != SQLITE_DONE) ok = fail(code);
+            if (code != SQLITE_ROW && code != SQLITE_DONE)
+                ok = fail(code);
             else if (!match || n != 3) {
                 corruptSchema = true;
                 why = "unexpected preferences table";
@@ -214,7 +233,8 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     if (ok && !corruptSchema) {
         sqlite3_stmt* stmt = nullptr;
         int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
-        if (code == SQLITE_OK) code = sqlite3_step(stmt);
+        if (code == SQLITE_OK)
+            code = sqlite3_step(stmt);
         if (code == SQLITE_ROW && columnText(stmt, 0) != "ok") {
             corruptSchema = true;
             why = "integrity check: " + std::string(columnText(stmt, 0));
@@ -223,18 +243,24 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
         }
         sqlite3_finalize(stmt);
     }
-    if (ok && !corruptSchema) ok = readRows(loaded_, why) || fail(sqlite3_errcode(db_));
-    if (ok && !corruptSchema) ok = run("COMMIT");
-    if (ok && !corruptSchema) ok = prepareStatements() || fail(sqlite3_errcode(db_));
-    if (ok && !corruptSchema) return OpenResult::Ok;
+    if (ok && !corruptSchema)
+        ok = readRows(loaded_, why) || fail(sqlite3_errcode(db_));
+    if (ok && !corruptSchema)
+        ok = run("COMMIT");
+    if (ok && !corruptSchema)
+        ok = prepareStatements() || fail(sqlite3_errcode(db_));
+    if (ok && !corruptSchema)
+        return OpenResult::Ok;
 
-    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!sqlite3_get_autocommit(db_))
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     if (corruptSchema) {
         reason = "corrupt";
         return OpenResult::Unusable;
     }
     const char* r = reasonFor(failedRc);
-    if (!r || !existed) return OpenResult::Failed;
+    if (!r || !existed)
+        return OpenResult::Failed;
     reason = r;
     return OpenResult::Unusable;
 }
@@ -248,12 +274,14 @@ bool SqlitePreferencesStorage::prepareStatements() {
                SQLITE_OK;
 }
 
-bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::less<>>& out, std::string& why) {
+bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::less<>>& out,
+                                        std::string& why) {
     sqlite3_stmt* stmt = nullptr;
     int code = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     while (code == SQLITE_OK || code == SQLITE_ROW) {
         code = sqlite3_step(stmt);
-        if (code != SQLITE_ROW) break;
+        if (code != SQLITE_ROW)
+            break;
         // Types first: reading a column as text converts it in place.
         bool textKey = sqlite3_column_type(stmt, 0) == SQLITE_TEXT;
         bool textKind = sqlite3_column_type(stmt, 1) == SQLITE_TEXT;
@@ -267,14 +295,18 @@ bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::le
         } else if (kind == kKindInt) {
             if (valueType == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX)
                 out.insert_or_assign(std::string(key), static_cast<int32_t>(number));
-            else problem = "an integer row without a 32-bit integer value";
+            else
+                problem = "an integer row without a 32-bit integer value";
         } else if (kind == kKindFloat) {
             if (valueType == SQLITE_INTEGER && number >= 0 && number <= UINT32_MAX)
                 out.insert_or_assign(std::string(key), std::bit_cast<float>(static_cast<uint32_t>(number)));
-            else problem = "a float row without a 32-bit float value";
+            else
+                problem = "a float row without a 32-bit float value";
         } else if (kind == kKindText) {
-            if (valueType == SQLITE_TEXT) out.insert_or_assign(std::string(key), std::string(columnText(stmt, 2)));
-            else problem = "a text row without a text value";
+            if (valueType == SQLITE_TEXT)
+                out.insert_or_assign(std::string(key), std::string(columnText(stmt, 2)));
+            else
+                problem = "a text row without a text value";
         } else {
             problem = "unknown kind";
         }
@@ -286,7 +318,8 @@ bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::le
         }
     }
     sqlite3_finalize(stmt);
-    if (code == SQLITE_DONE) return true;
+    if (code == SQLITE_DONE)
+        return true;
     why = sqlite3_errmsg(db_);
     return false;
 }
@@ -296,20 +329,23 @@ void SqlitePreferencesStorage::moveAside(const std::string& reason) {
     std::string base = file_.string() + "." + reason + "-" + stamp(now());
     std::string target = base;
     auto taken = [](const std::string& name) {
-        if (pathExists(name)) return true;
+        if (pathExists(name))
+            return true;
         for (const char* companion : kCompanions)
-            if (pathExists(name + companion)) return true;
+            if (pathExists(name + companion))
+                return true;
         return false;
     };
-    for (int n = 2; taken(target) && n < 10000; ++n) target = base + "-" + std::to_string(n);
+    for (int n = 2; taken(target) && n < 10000; ++n)
+        target = base + "-" + std::to_string(n);
 
     std::error_code ec;
     fs::rename(file_, target, ec);
     if (ec) {
         if (log_) {
             LogLine line;
-            line << "The saved preferences file " << file_.string() << " could not be moved aside (" << ec.message()
-                 << ")";
+            line << "The saved preferences file " << file_.string() << " could not be moved aside ("
+                 << ec.message() << ")";
             log_->error(line);
         }
         return;
@@ -317,9 +353,11 @@ void SqlitePreferencesStorage::moveAside(const std::string& reason) {
     // The companions go with it: a stale -wal next to a fresh file would be replayed into it.
     for (const char* companion : kCompanions) {
         fs::path from = file_.string() + companion;
-        if (!pathExists(from)) continue;
+        if (!pathExists(from))
+            continue;
         fs::rename(from, target + companion, ec);
-        if (ec) fs::remove(from, ec);
+        if (ec)
+            fs::remove(from, ec);
         if (ec && log_) {
             LogLine line;
             line << "The saved preferences file " << from.string() << " could not be moved aside ("
@@ -350,7 +388,8 @@ std::map<std::string, PrefValue, std::less<>> SqlitePreferencesStorage::load() {
 }
 
 bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefChange>& batch) {
-    if (!db_) return false;
+    if (!db_)
+        return false;
     auto stepped = [](sqlite3_stmt* stmt) {
         int code = sqlite3_step(stmt);
         sqlite3_reset(stmt);
@@ -358,7 +397,8 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
         return code == SQLITE_DONE;
     };
     bool ok = exec("BEGIN IMMEDIATE");
-    if (ok && clearFirst) ok = stepped(clear_);
+    if (ok && clearFirst)
+        ok = stepped(clear_);
     for (size_t i = 0; ok && i < batch.size(); ++i) {
         const PrefChange& change = batch[i];
         if (!change.value) {
@@ -381,7 +421,8 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
             sqlite3_clear_bindings(upsert_);
         }
     }
-    if (ok) ok = exec("COMMIT");
+    if (ok)
+        ok = exec("COMMIT");
     if (!ok) {
         if (log_) {
             LogLine line;
@@ -389,13 +430,15 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
                  << sqlite3_errmsg(db_) << ")";
             log_->error(line);
         }
-        if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+        if (!sqlite3_get_autocommit(db_))
+            exec("ROLLBACK");
     }
     return ok;
 }
 
 std::unique_ptr<PreferencesStorage> openPreferencesStorage(const fs::path& dir, Log* log) {
-    auto memoryOnly = [&](std::string_view problem, std::string_view detail) -> std::unique_ptr<PreferencesStorage> {
+    auto memoryOnly = [&](std::string_view problem,
+                          std::string_view detail) -> std::unique_ptr<PreferencesStorage> {
         if (log) {
             LogLine line;
             line << "The data directory " << dir.string() << " " << problem << " (" << detail
@@ -406,28 +449,34 @@ std::unique_ptr<PreferencesStorage> openPreferencesStorage(const fs::path& dir, 
     };
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return memoryOnly("could not be created", ec.message());
-    if (!fs::is_directory(dir, ec)) return memoryOnly("is not a directory", ec ? ec.message() : "a file is in the way");
+    if (ec)
+        return memoryOnly("could not be created", ec.message());
+    if (!fs::is_directory(dir, ec))
+        return memoryOnly("is not a directory", ec ? ec.message() : "a file is in the way");
 
     // Writing a file is the only sure test (permissions, read-only mounts, quotas); SQLite also needs to
     // create its -wal and -shm files next to the store.
     fs::path probe = dir / (".prefs-probe-" + std::to_string(::getpid()));
     int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return memoryOnly("is not writable", std::strerror(errno));
+    if (fd < 0)
+        return memoryOnly("is not writable", std::strerror(errno));
     ::close(fd);
     ::unlink(probe.c_str());
 
     auto storage = std::make_unique<SqlitePreferencesStorage>(dir, log);
-    if (!storage->isOpen()) return memoryOnly("holds no usable preferences file", "see above");
+    if (!storage->isOpen())
+        return memoryOnly("holds no usable preferences file", "see above");
     return storage;
 }
 
 fs::path defaultDataDir() {
     // Relative values are invalid for these variables and ignored, as desktop tools do.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return fs::path(xdg) / "tessaro";
+    if (xdg && xdg[0] == '/')
+        return fs::path(xdg) / "tessaro";
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return fs::path(home) / ".local" / "share" / "tessaro";
+    if (home && home[0] == '/')
+        return fs::path(home) / ".local" / "share" / "tessaro";
     return fs::path(".") / "tessaro-data";
 }
 

@@ -15,7 +15,7 @@ struct sqlite3_stmt;
 namespace tessaro {
 
 class SqlitePreferencesStorage : public PreferencesStorage {
-public:
+  public:
     using WallClock = std::function<std::chrono::system_clock::time_point()>;
 
     struct Options {
@@ -42,7 +42,7 @@ public:
     std::map<std::string, PrefValue, std::less<>> load() override;
     bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
 
-private:
+  private:
     enum class OpenResult { Ok, Unusable, Failed };
     OpenResult openFile(std::string& reason, std::string& why);
     bool prepareStatements();
@@ -51,7 +51,6 @@ private:
     void moveAside(const std::string& reason);
     bool exec(const char* sql);
 
-    std::filesystem::path dir_;
     std::filesystem::path file_;
     Log* log_;
     Options options_;

@@ -24,31 +24,39 @@ using PrefMap = std::map<std::string, PrefValue, std::less<>>;
 
 struct CaptureSink : LogSink {
     std::vector<std::pair<LogLevel, std::string>> lines;
-    void write(LogLevel level, std::string_view line) override { lines.emplace_back(level, std::string(line)); }
+    void write(LogLevel level, std::string_view line) override {
+        lines.emplace_back(level, std::string(line));
+    }
     int count(LogLevel level) const {
         int n = 0;
-        for (auto& [l, text] : lines) n += l == level;
+        for (auto& [l, text] : lines)
+            n += l == level;
         return n;
     }
     bool has(LogLevel level, std::string_view part) const {
         for (auto& [l, text] : lines)
-            if (l == level && text.find(part) != std::string::npos) return true;
+            if (l == level && text.find(part) != std::string::npos)
+                return true;
         return false;
     }
     std::string all() const {
         std::string out;
-        for (auto& [l, text] : lines) out += std::string(levelName(l)) + ": " + text + "\n";
+        for (auto& [l, text] : lines)
+            out += std::string(levelName(l)) + ": " + text + "\n";
         return out;
     }
 };
 
 // Floats compared by their bits, so NaN payloads and -0 count.
 bool sameBits(const PrefMap& a, const PrefMap& b) {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (auto ia = a.begin(), ib = b.begin(); ia != a.end(); ++ia, ++ib) {
-        if (ia->first != ib->first || ia->second.index() != ib->second.index()) return false;
+        if (ia->first != ib->first || ia->second.index() != ib->second.index())
+            return false;
         if (auto* f = std::get_if<float>(&ia->second)) {
-            if (std::bit_cast<uint32_t>(*f) != std::bit_cast<uint32_t>(std::get<float>(ib->second))) return false;
+            if (std::bit_cast<uint32_t>(*f) != std::bit_cast<uint32_t>(std::get<float>(ib->second)))
+                return false;
         } else if (ia->second != ib->second) {
             return false;
         }
@@ -60,9 +68,12 @@ std::string describe(const PrefMap& m) {
     std::string out = "{";
     for (auto& [k, v] : m) {
         out += "\"" + k + "\": ";
-        if (auto* i = std::get_if<int32_t>(&v)) out += std::to_string(*i);
-        else if (auto* f = std::get_if<float>(&v)) out += "f" + std::to_string(std::bit_cast<uint32_t>(*f));
-        else out += "\"" + std::get<std::string>(v).substr(0, 20) + "\"";
+        if (auto* i = std::get_if<int32_t>(&v))
+            out += std::to_string(*i);
+        else if (auto* f = std::get_if<float>(&v))
+            out += "f" + std::to_string(std::bit_cast<uint32_t>(*f));
+        else
+            out += "\"" + std::get<std::string>(v).substr(0, 20) + "\"";
         out += ", ";
     }
     return out + "}";
@@ -83,7 +94,9 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     out << bytes;
 }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 // 2026-12-23 14:25:01 local time, the stamp of every file moved aside in these tests.
 std::chrono::system_clock::time_point fixedNow() {
@@ -100,7 +113,7 @@ std::chrono::system_clock::time_point fixedNow() {
 constexpr const char* kStamp = "20261223-142501";
 
 class SqlitePrefsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::string templ = (fs::temp_directory_path() / ("tessaro-prefs-" + name + "-XXXXXX")).string();
@@ -128,7 +141,8 @@ protected:
     PrefMap reopen() { return reopen(dir); }
     std::vector<std::string> files(const fs::path& where) const {
         std::vector<std::string> out;
-        for (auto& e : fs::directory_iterator(where)) out.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(where))
+            out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -167,9 +181,12 @@ TEST_F(SqlitePrefsTest, EveryKindRoundTripsExactlyWithAwkwardKeys) {
         ASSERT_TRUE(storage.isOpen());
         Preferences prefs(&storage, &log);
         for (auto& [key, value] : expected) {
-            if (auto* i = std::get_if<int32_t>(&value)) prefs.setInt(key, *i);
-            else if (auto* f = std::get_if<float>(&value)) prefs.setFloat(key, *f);
-            else prefs.setString(key, std::get<std::string>(value));
+            if (auto* i = std::get_if<int32_t>(&value))
+                prefs.setInt(key, *i);
+            else if (auto* f = std::get_if<float>(&value))
+                prefs.setFloat(key, *f);
+            else
+                prefs.setString(key, std::get<std::string>(value));
         }
         // The first launch writes this key as an integer; the mission manager later writes a text.
         prefs.setInt("MissionEnCours", 0);
@@ -184,8 +201,10 @@ TEST_F(SqlitePrefsTest, EveryKindRoundTripsExactlyWithAwkwardKeys) {
     EXPECT_TRUE(sameBits(loaded, expected)) << describe(loaded);
     EXPECT_EQ(sink.count(LogLevel::Error) + sink.count(LogLevel::Warning), 0) << sink.all();
     // A good file stays where it is.
-    for (auto& name : files(dir)) EXPECT_EQ(name.rfind("prefs.sqlite3", 0), 0u) << name;
-    for (auto& name : files(dir)) EXPECT_EQ(name.find("-2026"), std::string::npos) << name;
+    for (auto& name : files(dir))
+        EXPECT_EQ(name.rfind("prefs.sqlite3", 0), 0u) << name;
+    for (auto& name : files(dir))
+        EXPECT_EQ(name.find("-2026"), std::string::npos) << name;
 }
 
 TEST_F(SqlitePrefsTest, DeletionsSurviveReopen) {
@@ -249,7 +268,8 @@ TEST_F(SqlitePrefsTest, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
     auto goodStore = [this](const fs::path& file) {
         SqlitePreferencesStorage storage(file.parent_path(), nullptr, options());
         Preferences prefs(&storage);
-        for (int i = 0; i < 500; ++i) prefs.setString("key " + std::to_string(i), std::string(100, 'a' + i % 26));
+        for (int i = 0; i < 500; ++i)
+            prefs.setString("key " + std::to_string(i), std::string(100, 'a' + i % 26));
         prefs.flush();
     };
     std::vector<Case> cases = {
@@ -257,7 +277,8 @@ TEST_F(SqlitePrefsTest, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
          [](const fs::path& file) {
              std::mt19937 rng(7);
              std::string bytes(8192, '\0');
-             for (char& c : bytes) c = static_cast<char>(rng());
+             for (char& c : bytes)
+                 c = static_cast<char>(rng());
              writeBytes(file, bytes);
              writeBytes(file.string() + "-wal", "stale log");
          }},
@@ -340,7 +361,8 @@ TEST_F(SqlitePrefsTest, LockedFileIsSetAsideWithItsDataIntact) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite3").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 43",
+    ASSERT_EQ(sqlite3_exec(other,
+                           "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 43",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     {
@@ -373,10 +395,11 @@ TEST_F(SqlitePrefsTest, BadRowsAreSkippedAndTheRestIsKept) {
            "INSERT INTO prefs VALUES ('numeric kind', 0, 1);"
            "INSERT INTO prefs VALUES (x'00ff', 'int', 1);");
     PrefMap loaded = reopen();
-    EXPECT_TRUE(sameBits(loaded, PrefMap{{"Coin", int32_t{12}}, {"Name", std::string("Zoé")}, {"sensivity", 2.5f}}))
+    EXPECT_TRUE(
+        sameBits(loaded, PrefMap{{"Coin", int32_t{12}}, {"Name", std::string("Zoé")}, {"sensivity", 2.5f}}))
         << describe(loaded);
-    for (const char* key : {"text in int", "too big", "real in float", "negative float bits", "number in text",
-                            "unknown kind", "numeric kind"})
+    for (const char* key : {"text in int", "too big", "real in float", "negative float bits",
+                            "number in text", "unknown kind", "numeric kind"})
         EXPECT_TRUE(sink.has(LogLevel::Warning, std::string("\"") + key + "\"")) << key << "\n" << sink.all();
     EXPECT_EQ(sink.count(LogLevel::Warning), 8) << sink.all();
     EXPECT_EQ(sink.count(LogLevel::Error), 0) << sink.all();
@@ -403,8 +426,9 @@ TEST_F(SqlitePrefsTest, FactoryCreatesTheDirectoryOrFallsBackToMemory) {
     fs::path readOnly = dir / "read-only";
     fs::create_directory(readOnly);
     fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
-    for (const Case& c : {Case{"parent is a file", dir / "file" / "tessaro", false},
-                          Case{"path is a file", dir / "file", false}, Case{"read-only directory", readOnly, true}}) {
+    for (const Case& c :
+         {Case{"parent is a file", dir / "file" / "tessaro", false},
+          Case{"path is a file", dir / "file", false}, Case{"read-only directory", readOnly, true}}) {
         SCOPED_TRACE(c.name);
         if (c.needsNonRoot && runningAsRoot()) {
             std::printf("[ SKIPPED  ] case \"%s\": running as root, permissions do not apply\n", c.name);
@@ -428,8 +452,10 @@ TEST(DefaultDataDir, FollowsXdgThenHomeThenTheWorkingDirectory) {
         return v ? std::optional<std::string>(v) : std::nullopt;
     };
     auto restore = [](const char* name, const std::optional<std::string>& v) {
-        if (v) ::setenv(name, v->c_str(), 1);
-        else ::unsetenv(name);
+        if (v)
+            ::setenv(name, v->c_str(), 1);
+        else
+            ::unsetenv(name);
     };
     auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
 
@@ -450,28 +476,38 @@ TEST(DefaultDataDir, FollowsXdgThenHomeThenTheWorkingDirectory) {
 // The state of flush number i, the same whatever came before: so a reopened store must equal exactly one.
 PrefMap crashState(int32_t i) {
     PrefMap m;
-    if (i == 0) return m;
+    if (i == 0)
+        return m;
     m["n"] = i;
     m["Moyenne"] = static_cast<float>(i) * 0.37f;
     m["Name"] = "player " + std::to_string(i) + std::string(i % 3 == 0 ? 5000 : 10, 'a' + i % 26);
-    for (int j = 0; j < 5; ++j) m["score " + std::to_string(j)] = i * 10 + j;
-    if (i % 2 == 0) m["even"] = std::string("yes");
+    for (int j = 0; j < 5; ++j)
+        m["score " + std::to_string(j)] = i * 10 + j;
+    if (i % 2 == 0)
+        m["even"] = std::string("yes");
     return m;
 }
 
 [[noreturn]] void crashChild(const fs::path& dir) {
     SqlitePreferencesStorage storage(dir, nullptr);
-    if (!storage.isOpen()) ::_exit(3);
+    if (!storage.isOpen())
+        ::_exit(3);
     Preferences prefs(&storage);
     for (int32_t i = prefs.getInt("n") + 1; i < 10'000'000; ++i) {
-        if (i % 10 == 0) prefs.deleteAll(); // a clearing batch must be just as atomic
+        if (i % 10 == 0)
+            prefs.deleteAll(); // a clearing batch must be just as atomic
         for (auto& [key, value] : crashState(i)) {
-            if (auto* n = std::get_if<int32_t>(&value)) prefs.setInt(key, *n);
-            else if (auto* f = std::get_if<float>(&value)) prefs.setFloat(key, *f);
-            else prefs.setString(key, std::get<std::string>(value));
+            if (auto* n = std::get_if<int32_t>(&value))
+                prefs.setInt(key, *n);
+            else if (auto* f = std::get_if<float>(&value))
+                prefs.setFloat(key, *f);
+            else
+                prefs.setString(key, std::get<std::string>(value));
         }
-        if (i % 2 != 0) prefs.deleteKey("even");
-        if (!prefs.flush()) ::_exit(4);
+        if (i % 2 != 0)
+            prefs.deleteKey("even");
+        if (!prefs.flush())
+            ::_exit(4);
     }
     ::_exit(0);
 }
@@ -484,7 +520,8 @@ TEST_F(SqlitePrefsTest, KilledWriterLeavesExactlyOneFlushedState) {
     for (int iteration = 0; iteration < 200; ++iteration) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) crashChild(dir);
+        if (pid == 0)
+            crashChild(dir);
         ::usleep(static_cast<useconds_t>(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
