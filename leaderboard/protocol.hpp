@@ -1,0 +1,164 @@
+#pragma once
+// The leaderboard's wire protocol, client side: the bytes of every message and how replies are read.
+// Every operation works on an abstract Connection (platform/net.hpp), bounded in time and size, and runs
+// on whichever thread calls it: it touches only its connection, its arguments and the Log.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/log.hpp"
+#include "platform/net.hpp"
+
+namespace tessaro {
+
+// One leaderboard row.
+struct PlayerScore {
+    std::string Name;
+    int32_t highScore = 0;
+    double scoreMoyen = 0;
+    int32_t point = 0;
+    std::string OperatingSystem;
+
+    PlayerScore() = default;
+    // point = 2 x highScore + 4 x (average rounded, halves to even), computed in 64 bits and clamped to
+    // the 32-bit range. A non-finite average is stored as 0, so no sort of rows ever meets a NaN.
+    PlayerScore(std::string name, int32_t highScore, double average, std::string platform);
+
+    // Ascending by highScore: -1, 0 or 1.
+    int CompareTo(const PlayerScore& other) const;
+};
+
+namespace protocol {
+
+inline constexpr char separator = '-';
+inline constexpr std::string_view endMarker = "%end%";
+inline constexpr std::string_view nullMarker = "%null%";
+// Every receive asks for at most this many bytes.
+inline constexpr size_t receiveBufferSize = 9999;
+
+enum class RunningPlatform { IPhone, Android, Other };
+
+struct ClientSettings {
+    // The client's decimal convention: true reads "." as the decimal separator, false ",". Also picks
+    // the platform field of an upload.
+    bool isBuiled = true;
+    // The installed application's version text.
+    std::string AppliVersion;
+    RunningPlatform platform = RunningPlatform::Other;
+
+    std::chrono::milliseconds connectTimeout{5000};
+    std::chrono::milliseconds sendTimeout{5000};
+    // Each receive waits at most this long ...
+    std::chrono::milliseconds receiveTimeout{5000};
+    // ... and a whole exchange (version check plus table, or an upload) at most this long.
+    std::chrono::milliseconds exchangeTimeout{20000};
+    // A table reply longer than this without "%end%" is a failure.
+    size_t maxTableBytes = 1 << 20;
+    // Null: the steady system clock.
+    const NetClock* clock = nullptr;
+};
+
+// ---- Text and numbers, as the client reads them ----------------------------------------------------
+
+// The bytes as UTF-8 text; invalid sequences become U+FFFD, so every text handed on is valid UTF-8.
+std::string decodeUtf8(std::string_view bytes);
+
+// With isBuiled every "," becomes "."; otherwise every "." becomes ",".
+std::string normaliseDecimal(std::string_view text, bool isBuiled);
+
+// Decimal integer: optional white space around, optional sign, ASCII digits; out of the 32-bit range
+// is unreadable.
+std::optional<int32_t> readInteger(std::string_view text);
+
+// A 32-bit float in the client's convention (isBuiled: "." separator, otherwise ","): optional white
+// space around, optional sign, digits with an optional fraction, optional exponent. Only finite values
+// are readable: "NaN", "Infinity" and values beyond the float range ("1e39") are not.
+std::optional<float> readDecimal(std::string_view text, bool isBuiled);
+
+// Normalises a text from outside (server reply, application version), then reads it as above.
+std::optional<float> readOutsideDecimal(std::string_view text, bool isBuiled);
+
+// Rounds to the nearest integer, halves to the even neighbour (12.5 -> 12, 13.5 -> 14).
+double roundHalfEven(double value);
+
+// ---- Replies ---------------------------------------------------------------------------------------
+
+enum class FetchStatus { Outdated, Table, EmptyTable, Failure };
+
+struct FetchOutcome {
+    FetchStatus status = FetchStatus::Failure;
+    std::vector<PlayerScore> rows; // Table only: highest high score first
+    std::string error;             // Failure only: already logged as a warning
+    // The application's version text normalised by the version check (empty when it did not get there);
+    // the caller stores it back as its AppliVersion.
+    std::string AppliVersion;
+};
+
+// Builds one row from parsed fields and appends it.
+void adPlayer(std::vector<PlayerScore>& table, std::string_view name, int32_t highScore, float average,
+              std::string_view platform);
+
+// Parses the text of a table reply that precedes "%end%": the rows sorted by high score (highest first,
+// ties keep the server's order), an empty table, or a failure. Failures are logged as warnings; an
+// unreadable average becomes 0 after the error line "Il y a un gros problème !".
+FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log);
+
+// One receive of at most receiveBufferSize bytes within the time-out; appends the bytes received.
+NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chrono::milliseconds timeout);
+
+// The table fetch: sends "s", gathers reads until "%end%" (bounded by maxTableBytes and the time-outs),
+// logs the table text and parses it.
+FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log);
+
+// The version check on a freshly connected connection, then, when the client is up to date, the table
+// fetch on the same connection. Logs the server's and the client's version as warnings.
+FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log);
+
+// ---- Upload ----------------------------------------------------------------------------------------
+
+// What an upload carries, as the client holds them when it composes the request.
+struct UploadRequest {
+    std::string Name;
+    int32_t HighScore = 0;
+    float MoyenneScore = 0;
+    int32_t Id = -1; // -1: no id yet
+};
+
+// The average as sent: general format with at most 7 significant digits, "," for the decimal point
+// ("21,66667", "1,234568E+07"). Negative, non-finite and tiny values (below 0.0001, which would be
+// written "1E-05") are sent as "0": a "-" would break the framing.
+std::string formatAverage(float average);
+
+// "Android" when !isBuiled; otherwise "IOS", "Android" or "invalid platform" by the running platform.
+std::string_view platformField(bool isBuiled, RunningPlatform platform);
+
+// "z-<pseudo>-<best>-<average>-<platform>-<id|null>-". Nullopt (with the reason in error) when a field
+// would break the framing: an empty pseudo, a pseudo with "-" or "%", a negative best score. Any
+// negative id is sent as "null".
+std::optional<std::string> composeUpload(const UploadRequest& request, bool isBuiled, RunningPlatform platform,
+                                         std::string* error = nullptr);
+
+struct UploadOutcome {
+    bool ok = false;
+    int32_t id = -1;
+    std::string error; // not logged here: the caller logs its own line
+};
+
+// Sends the request and reads the id reply (one receive). Logs "Son nouvelle id est : " with the reply
+// when the request carried "null".
+UploadOutcome uploadExchange(Connection& connection, const UploadRequest& request, const ClientSettings& settings,
+                             Log& log);
+
+// The whole upload on a connection of its own: connect, log "Connection effectué", take the values
+// (takeValues is called right after the connection is established), then uploadExchange.
+UploadOutcome uploadScore(Network& network, const NetAddress& address, uint16_t port,
+                          const std::function<UploadRequest()>& takeValues, const ClientSettings& settings,
+                          Log& log);
+
+} // namespace protocol
+} // namespace tessaro
