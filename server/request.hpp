@@ -1,0 +1,65 @@
+#pragma once
+// How the score server reads what a client sends. Requests carry no terminator: "v" and "s" are one
+// byte each, and an upload is complete once "z-<pseudo>-<best>-<average>-<platform>-<id|null>-" has
+// all its separators. Requests are read from the front of what has arrived, one after the other.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaro::server {
+
+struct RequestLimits {
+    size_t maxRequestBytes = 9999;
+    int32_t maxScore = 10'000'000; // best scores and averages above this are absurd
+};
+
+struct Upload {
+    std::string pseudo;
+    int32_t best = 0;
+    double average = 0;
+    std::string platform;
+    std::optional<int32_t> id; // empty for "null"
+};
+
+enum class RequestKind {
+    Incomplete, // wait for more bytes
+    Version,    // "v"
+    Table,      // "s"
+    Upload,     // a complete, valid upload
+    Bad,        // close the connection; reason says why
+};
+
+struct Request {
+    RequestKind kind = RequestKind::Incomplete;
+    size_t consumed = 0; // bytes of the buffer this request took (complete requests only)
+    Upload upload;
+    std::string reason;
+};
+
+// Field limits in bytes: a field that grows past its limit is refused before its separator arrives, so a
+// client cannot make the server hold a long partial upload.
+inline constexpr size_t maxPseudoBytes = 64; // 16 characters of up to 4 bytes
+inline constexpr size_t maxNumberBytes = 16;
+inline constexpr size_t maxPlatformBytes = 32;
+inline constexpr size_t minPseudoCharacters = 5;
+inline constexpr size_t maxPseudoCharacters = 16;
+
+Request parseRequest(std::string_view buffer, const RequestLimits& limits);
+
+// Code points of a strictly valid UTF-8 text, or nullopt when it is not valid UTF-8.
+std::optional<size_t> countUtf8(std::string_view text);
+
+// The table as the client reads it: rows "pseudo-best-average-platform" joined by "-", then "%end%";
+// "%null%%end%" when there are none. Averages are written in plain decimal with a ",".
+struct TableRow {
+    std::string pseudo;
+    int32_t best = 0;
+    double average = 0;
+    std::string platform;
+};
+void appendRow(std::string& out, const TableRow& row);
+std::string formatServerAverage(double average);
+
+} // namespace tessaro::server

@@ -1,0 +1,111 @@
+#include "server/settings.hpp"
+
+#include <charconv>
+
+#include "platform/net.hpp"
+
+namespace tessaro::server {
+
+namespace {
+
+bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& out) {
+    int64_t value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+std::string helpText() {
+    ServerSettings d;
+    auto line = [](const char* option, const char* what, const std::string& value) {
+        std::string s = "  ";
+        s += option;
+        while (s.size() < 26) s += ' ';
+        return s + what + " (default " + value + ")\n";
+    };
+    std::string out = "Usage: tessaro-server [options]\n"
+                      "The Tessaro leaderboard score server. Logs go to standard error.\n\nOptions:\n";
+    out += line("--bind ADDRESS", "numeric IPv4 or IPv6 address to listen on", d.bind);
+    out += line("--port N", "TCP port, 0 for any free port", std::to_string(d.port));
+    out += line("--db FILE", "SQLite file holding the scores (WAL mode)", d.db);
+    out += line("--version-text TEXT", "the reply to \"v\": the current game version", d.versionText);
+    out += line("--table-size N", "rows in the reply to \"s\", 1 to 10000", std::to_string(d.tableSize));
+    out += line("--max-connections N", "connections served at once; more are closed",
+                std::to_string(d.maxConnections));
+    out += line("--read-timeout-ms N", "time a client has to send a whole request or take a reply",
+                std::to_string(d.readTimeoutMs));
+    out += line("--upload-rate N", "uploads per address per minute; more close the connection",
+                std::to_string(d.uploadRate));
+    out += line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
+    out += line("--help", "this text", "off");
+    return out;
+}
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
+    ParsedArguments parsed;
+    ServerSettings& s = parsed.settings;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--help" || option == "-h") {
+            parsed.help = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            parsed.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            return parsed;
+        }
+        const std::string& value = arguments[++i];
+        int64_t n = 0;
+        auto number = [&](int64_t low, int64_t high) {
+            if (readNumber(value, low, high, n)) return true;
+            parsed.error = option + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
+            return false;
+        };
+        if (option == "--bind") {
+            if (!NetAddress::parse(value)) {
+                parsed.error = "--bind wants a numeric address, not " + value;
+                return parsed;
+            }
+            s.bind = value;
+        } else if (option == "--port") {
+            if (!number(0, 65535)) return parsed;
+            s.port = static_cast<uint16_t>(n);
+        } else if (option == "--db") {
+            if (value.empty()) {
+                parsed.error = "--db wants a file name";
+                return parsed;
+            }
+            s.db = value;
+        } else if (option == "--version-text") {
+            if (value.empty() || value.size() > 64) {
+                parsed.error = "--version-text wants 1 to 64 bytes";
+                return parsed;
+            }
+            s.versionText = value;
+        } else if (option == "--table-size") {
+            if (!number(1, 10000)) return parsed;
+            s.tableSize = static_cast<int>(n);
+        } else if (option == "--max-connections") {
+            if (!number(1, 100000)) return parsed;
+            s.maxConnections = static_cast<int>(n);
+        } else if (option == "--read-timeout-ms") {
+            if (!number(10, 600000)) return parsed;
+            s.readTimeoutMs = static_cast<int>(n);
+        } else if (option == "--upload-rate") {
+            if (!number(1, 1000000)) return parsed;
+            s.uploadRate = static_cast<int>(n);
+        } else if (option == "--max-score") {
+            if (!number(1, INT32_MAX)) return parsed;
+            s.maxScore = static_cast<int32_t>(n);
+        } else {
+            parsed.error = "unknown option " + option;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+} // namespace tessaro::server

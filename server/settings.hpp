@@ -1,0 +1,33 @@
+#pragma once
+// The score server's settings and its command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro::server {
+
+struct ServerSettings {
+    std::string bind = "127.0.0.1";
+    uint16_t port = 4444; // 0: any free port (tests)
+    std::string db = "tessaro-scores.db";
+    std::string versionText = "1.0";
+    int tableSize = 100;
+    int maxConnections = 256;
+    int readTimeoutMs = 5000;  // time to deliver one whole request (and to take one reply)
+    int uploadRate = 30;       // uploads per address per minute
+    int32_t maxScore = 10'000'000;
+};
+
+// The help text, every setting with its default.
+std::string helpText();
+
+struct ParsedArguments {
+    ServerSettings settings;
+    bool help = false;
+    std::string error; // non-empty: the arguments cannot be used
+};
+
+ParsedArguments parseArguments(const std::vector<std::string>& arguments);
+
+} // namespace tessaro::server

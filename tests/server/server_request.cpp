@@ -1,0 +1,127 @@
+// How the server frames and checks requests, and the table text it writes.
+#include <gtest/gtest.h>
+
+#include "leaderboard/protocol.hpp"
+#include "server/request.hpp"
+
+namespace tessaro::server {
+namespace {
+
+TEST(ServerRequest, OneByteRequestsAreTakenOneAtATime) {
+    RequestLimits limits;
+    EXPECT_EQ(parseRequest("", limits).kind, RequestKind::Incomplete);
+    Request v = parseRequest("vs", limits);
+    EXPECT_EQ(v.kind, RequestKind::Version);
+    EXPECT_EQ(v.consumed, 1u);
+    Request s = parseRequest("s", limits);
+    EXPECT_EQ(s.kind, RequestKind::Table);
+    EXPECT_EQ(s.consumed, 1u);
+    for (const char* bad : {"x", "V", " v", "\n", "%end%", "\xFF"})
+        EXPECT_EQ(parseRequest(bad, limits).kind, RequestKind::Bad) << bad;
+}
+
+TEST(ServerRequest, UploadIsCompleteWhenItsLastSeparatorArrives) {
+    RequestLimits limits;
+    const std::string full = "z-runner01-412-87,25-Android-null-";
+    for (size_t n = 1; n < full.size(); ++n)
+        EXPECT_EQ(parseRequest(full.substr(0, n), limits).kind, RequestKind::Incomplete) << n;
+    Request r = parseRequest(full + "s", limits);
+    ASSERT_EQ(r.kind, RequestKind::Upload);
+    EXPECT_EQ(r.consumed, full.size());
+    EXPECT_EQ(r.upload.pseudo, "runner01");
+    EXPECT_EQ(r.upload.best, 412);
+    EXPECT_EQ(r.upload.average, 87.25);
+    EXPECT_EQ(r.upload.platform, "Android");
+    EXPECT_FALSE(r.upload.id);
+
+    r = parseRequest("z-\xC3\xA9t\xC3\xA9" "42-0-1,234568E+06-invalid platform-17-", limits);
+    ASSERT_EQ(r.kind, RequestKind::Upload);
+    EXPECT_EQ(r.upload.pseudo, "\xC3\xA9t\xC3\xA9" "42");
+    EXPECT_EQ(r.upload.average, static_cast<double>(1.234568e6f));
+    EXPECT_EQ(r.upload.id, 17);
+}
+
+TEST(ServerRequest, BadUploadsAreRefused) {
+    RequestLimits limits;
+    const std::string sixteenChars = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" "abcdefghijkl";
+    EXPECT_EQ(parseRequest("z-" + sixteenChars + "-1-1-IOS-null-", limits).kind, RequestKind::Upload);
+    const std::string cases[] = {
+        "z+runner01-1-1-IOS-null-",
+        "z-abcd-1-1-IOS-null-",                         // 4 characters
+        "z-" + sixteenChars + "x-1-1-IOS-null-",        // 17 characters
+        "z-run%er01-1-1-IOS-null-",
+        "z-run\ner01-1-1-IOS-null-",
+        "z-runner\xFF-1-1-IOS-null-",
+        "z--runner01-1-1-IOS-null-",                    // empty pseudo
+        "z-runner01--5-1-IOS-null-",                    // a negative score leaves an empty field
+        "z-runner01-+5-1-IOS-null-",
+        "z-runner01-10000001-1-IOS-null-",              // absurd
+        "z-runner01-99999999999-1-IOS-null-",
+        "z-runner01-5-NaN-IOS-null-",
+        "z-runner01-5-Infinity-IOS-null-",
+        "z-runner01-5-1e39-IOS-null-",
+        "z-runner01-5-2,0E+07-IOS-null-",               // absurd average
+        "z-runner01-5-1,5,5-IOS-null-",
+        "z-runner01-5-1--null-",                        // empty platform
+        "z-runner01-5-1-I%S-null-",
+        "z-runner01-5-1-IOS-nul-",
+        "z-runner01-5-1-IOS-2147483648-",
+        "z-runner01-5-1-IOS--",
+    };
+    for (const std::string& c : cases) {
+        Request r = parseRequest(c, limits);
+        EXPECT_EQ(r.kind, RequestKind::Bad) << c;
+        EXPECT_FALSE(r.reason.empty()) << c;
+    }
+}
+
+TEST(ServerRequest, OverlongFieldsAreRefusedBeforeTheirSeparatorArrives) {
+    RequestLimits limits;
+    EXPECT_EQ(parseRequest("z-" + std::string(maxPseudoBytes + 1, 'a'), limits).kind, RequestKind::Bad);
+    EXPECT_EQ(parseRequest("z-runner01-" + std::string(maxNumberBytes + 1, '1'), limits).kind, RequestKind::Bad);
+    EXPECT_EQ(parseRequest("z-runner01-1-1-" + std::string(maxPlatformBytes + 1, 'A'), limits).kind,
+              RequestKind::Bad);
+    limits.maxRequestBytes = 20;
+    EXPECT_EQ(parseRequest("z-runner01-1-1-Android", limits).kind, RequestKind::Bad);
+}
+
+TEST(ServerRequest, WhatTheClientComposesTheServerReadsBack) {
+    struct Case { protocol::UploadRequest request; protocol::RunningPlatform platform; };
+    const Case cases[] = {
+        {{"runner01", 412, 87.25f, -1}, protocol::RunningPlatform::Android},
+        {{"\xC3\xA9t\xC3\xA9" "42", 0, 65.0f / 3.0f, 17}, protocol::RunningPlatform::IPhone},
+        {{"abcdefghijklmnop", 9999999, 1234567.0f, 2147483647}, protocol::RunningPlatform::Other},
+        {{"tinyavg", 3, 0.00001f, 5}, protocol::RunningPlatform::Android},
+    };
+    for (const Case& c : cases) {
+        auto text = protocol::composeUpload(c.request, true, c.platform);
+        ASSERT_TRUE(text);
+        Request r = parseRequest(*text, RequestLimits{});
+        ASSERT_EQ(r.kind, RequestKind::Upload) << *text << ": " << r.reason;
+        EXPECT_EQ(r.upload.pseudo, c.request.Name);
+        EXPECT_EQ(r.upload.best, c.request.HighScore);
+        EXPECT_NEAR(r.upload.average, c.request.MoyenneScore, 1e-6 * (1 + c.request.MoyenneScore) + 1e-4);
+        EXPECT_EQ(r.upload.platform, protocol::platformField(true, c.platform));
+        EXPECT_EQ(r.upload.id.value_or(-1), c.request.Id);
+    }
+}
+
+TEST(ServerTable, RowsAreWrittenSoTheClientReadsThemBack) {
+    EXPECT_EQ(formatServerAverage(35.5), "35,5");
+    EXPECT_EQ(formatServerAverage(0.00001), "0,00001"); // never an exponent
+    EXPECT_EQ(formatServerAverage(12345678), "12345678");
+    EXPECT_EQ(formatServerAverage(-1), "0");
+    std::string table;
+    appendRow(table, {"alpha7", 120, 35.5, "Android"});
+    table += '-';
+    appendRow(table, {"beta9", 90, 0.00001, "IOS"});
+    EXPECT_EQ(table, "alpha7-120-35,5-Android-beta9-90-0,00001-IOS");
+    Log log;
+    auto outcome = protocol::parseTable(table, false, log);
+    ASSERT_EQ(outcome.status, protocol::FetchStatus::Table);
+    ASSERT_EQ(outcome.rows.size(), 2u);
+    EXPECT_EQ(outcome.rows[1].scoreMoyen, static_cast<double>(0.00001f));
+}
+
+} // namespace
+} // namespace tessaro::server
