@@ -191,8 +191,10 @@ std::string decodeUtf8(std::string_view bytes) {
     while (i < n) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
-            out += static_cast<char>(b);
-            ++i;
+            size_t j = i + 1;
+            while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+            out.append(bytes.substr(i, j - i));
+            i = j;
             continue;
         }
         // Sequence length and the allowed range of the second byte (no overlongs, no surrogates,
@@ -280,6 +282,7 @@ void adPlayer(std::vector<PlayerScore>& table, std::string_view name, int32_t hi
 
 FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
     std::vector<PlayerScore> rows;
+    rows.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) / 4 + 1);
     std::string_view group[4];
     size_t inGroup = 0, fields = 0;
     size_t pos = 0;
@@ -309,11 +312,15 @@ FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
     if (fields == 0) return failure("the table reply holds no field", log);
     if (inGroup != 0)
         return failure("the table reply has " + std::to_string(fields) + " fields, not a multiple of four", log);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const PlayerScore& a, const PlayerScore& b) { return a.highScore > b.highScore; });
+    // Sort small keys, then move each row once: moving whole rows around in the sort costs more than
+    // the parse itself on large tables.
+    std::vector<std::pair<int32_t, uint32_t>> order(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) order[i] = {rows[i].highScore, static_cast<uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     FetchOutcome outcome;
     outcome.status = FetchStatus::Table;
-    outcome.rows = std::move(rows);
+    outcome.rows.reserve(rows.size());
+    for (const auto& key : order) outcome.rows.push_back(std::move(rows[key.second]));
     return outcome;
 }
 
