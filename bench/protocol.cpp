@@ -15,7 +15,8 @@ const std::string& tableReply() {
         std::string s;
         for (int i = 0; i < 10000; ++i) {
             s += "player" + std::to_string(i) + "-" + std::to_string((i * 7919) % 100000) + "-" +
-                 std::to_string(i % 500) + "," + std::to_string(i % 100) + "-" + (i % 2 ? "Android" : "IOS") + "-";
+                 std::to_string(i % 500) + "," + std::to_string(i % 100) + "-" + (i % 2 ? "Android" : "IOS") +
+                 "-";
         }
         s += "%end%";
         return s;

@@ -23,7 +23,8 @@ constexpr int kExchangesPerClient = 20;
 
 struct RunningServer {
     RunningServer() {
-        path = std::filesystem::temp_directory_path() / ("tessaro-bench-" + std::to_string(::getpid()) + ".db");
+        path =
+            std::filesystem::temp_directory_path() / ("tessaro-bench-" + std::to_string(::getpid()) + ".db");
         removeFiles();
         store = server::ScoreStore::open(path.string(), server::randomIds(), nullptr);
         server::ServerSettings settings;
@@ -42,7 +43,8 @@ struct RunningServer {
         removeFiles();
     }
     void removeFiles() {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path.string() + suffix);
     }
     std::filesystem::path path;
     Log log;
@@ -58,36 +60,41 @@ double peakRssKiB() {
 }
 
 double percentile(std::vector<double>& v, double p) {
-    if (v.empty()) return 0;
+    if (v.empty())
+        return 0;
     size_t k = static_cast<size_t>(p * static_cast<double>(v.size() - 1));
     std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(k), v.end());
     return v[k];
 }
 
 // Runs kClients threads of kExchangesPerClient exchanges each; returns the latencies in microseconds.
-template <typename Exchange>
-std::vector<double> round(Exchange exchange, std::atomic<int>& failures) {
+template <typename Exchange> std::vector<double> round(Exchange exchange, std::atomic<int>& failures) {
     std::vector<std::vector<double>> latencies(kClients);
     std::vector<std::thread> threads;
     std::atomic<bool> go{false};
     for (int c = 0; c < kClients; ++c) {
         threads.emplace_back([&, c] {
-            while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+            while (!go.load(std::memory_order_acquire))
+                std::this_thread::yield();
             for (int i = 0; i < kExchangesPerClient; ++i) {
                 auto t0 = Clock::now();
-                if (!exchange(c, i)) failures.fetch_add(1);
+                if (!exchange(c, i))
+                    failures.fetch_add(1);
                 latencies[c].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             }
         });
     }
     go.store(true, std::memory_order_release);
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     std::vector<double> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    for (auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
     return all;
 }
 
-void report(benchmark::State& state, std::vector<double>& all, double seconds, int failures, const char* rate) {
+void report(benchmark::State& state, std::vector<double>& all, double seconds, int failures,
+            const char* rate) {
     state.counters[rate] = static_cast<double>(all.size()) / seconds;
     state.counters["p50_us"] = percentile(all, 0.50);
     state.counters["p99_us"] = percentile(all, 0.99);
@@ -118,7 +125,8 @@ void BM_ServerUploads(benchmark::State& state) {
                                                        i * 10, 3.5f, i == 0 ? -1 : ids[c]};
                     },
                     settings, quiet);
-                if (outcome.ok) ids[c] = outcome.id;
+                if (outcome.ok)
+                    ids[c] = outcome.id;
                 return outcome.ok;
             },
             failures);
@@ -137,9 +145,12 @@ void BM_ServerTableFetches(benchmark::State& state) {
     settings.AppliVersion = "1.0";
     for (int c = 0; c < 100; ++c) { // a full 100-row table
         Log quiet;
-        protocol::uploadScore(network, NetAddress::loopbackV4(), port,
-                              [&] { return protocol::UploadRequest{"player" + std::to_string(1000 + c), c, 2.5f, -1}; },
-                              settings, quiet);
+        protocol::uploadScore(
+            network, NetAddress::loopbackV4(), port,
+            [&] {
+                return protocol::UploadRequest{"player" + std::to_string(1000 + c), c, 2.5f, -1};
+            },
+            settings, quiet);
     }
     std::vector<double> all;
     std::atomic<int> failures{0};
@@ -149,7 +160,8 @@ void BM_ServerTableFetches(benchmark::State& state) {
         auto latencies = round(
             [&](int, int) {
                 ConnectResult connected = network.connect(NetAddress::loopbackV4(), port, 5000ms);
-                if (!connected.connection) return false;
+                if (!connected.connection)
+                    return false;
                 Log quiet;
                 auto outcome = protocol::version(*connected.connection, settings, quiet);
                 return outcome.status == protocol::FetchStatus::Table && outcome.rows.size() == 100;

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     using namespace tessaro;
     using namespace tessaro::testing;
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     protocol::ClientSettings settings;
     settings.isBuiled = input[0] & 1;
     settings.AppliVersion = (input[0] & 2) ? "1.0" : "9,5";
@@ -22,15 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     size_t pos = 2;
     while (pos < size) {
         uint8_t control = input[pos++];
-        if (control == 0xFF) connection.play(closed());
-        else if (control == 0xFE) connection.play(silence());
+        if (control == 0xFF)
+            connection.play(closed());
+        else if (control == 0xFE)
+            connection.play(silence());
         size_t length = std::min<size_t>(control % 64 + 1, size - pos);
         connection.play(testing::data(std::string(reinterpret_cast<const char*>(input) + pos, length)));
         pos += length;
     }
     Log log;
     protocol::FetchOutcome outcome = protocol::version(connection, settings, log);
-    if (outcome.status == protocol::FetchStatus::Failure && outcome.error.empty()) std::abort();
-    if (connection.largestAsk > protocol::receiveBufferSize) std::abort();
+    if (outcome.status == protocol::FetchStatus::Failure && outcome.error.empty())
+        std::abort();
+    if (connection.largestAsk > protocol::receiveBufferSize)
+        std::abort();
     return 0;
 }

@@ -13,27 +13,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!buffer.empty()) {
         Request r = parseRequest(buffer, limits);
         if (r.kind == RequestKind::Incomplete) {
-            if (buffer.size() > limits.maxRequestBytes) std::abort();
+            if (buffer.size() > limits.maxRequestBytes)
+                std::abort();
             break;
         }
         if (r.kind == RequestKind::Bad) {
-            if (r.reason.empty()) std::abort();
+            if (r.reason.empty())
+                std::abort();
             break;
         }
-        if (r.consumed == 0 || r.consumed > buffer.size()) std::abort();
+        if (r.consumed == 0 || r.consumed > buffer.size())
+            std::abort();
         if (r.kind == RequestKind::Upload) {
             const Upload& u = r.upload;
             auto n = countUtf8(u.pseudo);
-            if (!n || *n < minPseudoCharacters || *n > maxPseudoCharacters) std::abort();
-            if (u.pseudo.find_first_of("-%") != std::string::npos) std::abort();
+            if (!n || *n < minPseudoCharacters || *n > maxPseudoCharacters)
+                std::abort();
+            if (u.pseudo.find_first_of("-%") != std::string::npos)
+                std::abort();
             if (u.best < 0 || u.best > limits.maxScore || !(u.average >= 0) || u.average > limits.maxScore)
                 std::abort();
-            if (u.id && *u.id < 0) std::abort();
+            if (u.id && *u.id < 0)
+                std::abort();
             std::string row;
             appendRow(row, {u.pseudo, u.best, u.average, u.platform});
             size_t separators = 0;
-            for (char c : row) separators += c == '-';
-            if (separators != 3) std::abort(); // a stored row always splits into exactly four fields
+            for (char c : row)
+                separators += c == '-';
+            if (separators != 3)
+                std::abort(); // a stored row always splits into exactly four fields
         }
         buffer.remove_prefix(r.consumed);
     }

@@ -10,22 +10,30 @@ namespace tessaro {
 namespace protocol {
 namespace {
 
-bool isWhite(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isWhite(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 std::string_view trimWhite(std::string_view text) {
-    while (!text.empty() && isWhite(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isWhite(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isWhite(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isWhite(text.back()))
+        text.remove_suffix(1);
     return text;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // At most 64 bytes of an outside text for an error line, cut on a character boundary.
 std::string excerpt(std::string_view text) {
     constexpr size_t limit = 64;
-    if (text.size() <= limit) return std::string(text);
+    if (text.size() <= limit)
+        return std::string(text);
     size_t cut = limit;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
     return std::string(text.substr(0, cut)) + "...";
 }
 
@@ -34,33 +42,42 @@ std::optional<float> readFloat(std::string_view text, std::string_view seps) {
     text = trimWhite(text);
     size_t i = 0, n = text.size();
     bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
     size_t intStart = i;
-    while (i < n && isDigit(text[i])) ++i;
+    while (i < n && isDigit(text[i]))
+        ++i;
     std::string_view intDigits = text.substr(intStart, i - intStart);
     std::string_view fracDigits;
     if (i < n && seps.find(text[i]) != std::string_view::npos) {
         size_t fracStart = ++i;
-        while (i < n && isDigit(text[i])) ++i;
+        while (i < n && isDigit(text[i]))
+            ++i;
         fracDigits = text.substr(fracStart, i - fracStart);
     }
-    if (intDigits.empty() && fracDigits.empty()) return std::nullopt;
+    if (intDigits.empty() && fracDigits.empty())
+        return std::nullopt;
     bool expNegative = false;
     std::string_view expDigits;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) expNegative = text[i++] == '-';
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            expNegative = text[i++] == '-';
         size_t expStart = i;
-        while (i < n && isDigit(text[i])) ++i;
+        while (i < n && isDigit(text[i]))
+            ++i;
         expDigits = text.substr(expStart, i - expStart);
-        if (expDigits.empty()) return std::nullopt;
+        if (expDigits.empty())
+            return std::nullopt;
     }
-    if (i != n) return std::nullopt;
+    if (i != n)
+        return std::nullopt;
 
     // A canonical ASCII form for from_chars, which never looks at the locale.
     std::string canonical;
     canonical.reserve(intDigits.size() + fracDigits.size() + expDigits.size() + 4);
-    if (negative) canonical += '-';
+    if (negative)
+        canonical += '-';
     canonical += intDigits.empty() ? std::string_view("0") : intDigits;
     if (!fracDigits.empty()) {
         canonical += '.';
@@ -76,8 +93,10 @@ std::optional<float> readFloat(std::string_view text, std::string_view seps) {
         // Out of range both ways: a tiny magnitude reads as zero (as the reference parser does), a huge
         // one is unreadable. The decimal exponent of the first significant digit tells them apart.
         int64_t exponent = 0;
-        for (char c : expDigits) exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
-        if (expNegative) exponent = -exponent;
+        for (char c : expDigits)
+            exponent = std::min<int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+        if (expNegative)
+            exponent = -exponent;
         int64_t lead;
         size_t firstInt = intDigits.find_first_not_of('0');
         if (firstInt != std::string_view::npos) {
@@ -86,19 +105,24 @@ std::optional<float> readFloat(std::string_view text, std::string_view seps) {
             size_t firstFrac = fracDigits.find_first_not_of('0');
             lead = -static_cast<int64_t>(firstFrac == std::string_view::npos ? 0 : firstFrac) - 1;
         }
-        if (lead + exponent < 0) return negative ? -0.0f : 0.0f;
+        if (lead + exponent < 0)
+            return negative ? -0.0f : 0.0f;
         return std::nullopt;
     }
-    if (r.ec != std::errc() || r.ptr != canonical.data() + canonical.size()) return std::nullopt;
-    if (!std::isfinite(value)) return std::nullopt;
+    if (r.ec != std::errc() || r.ptr != canonical.data() + canonical.size())
+        return std::nullopt;
+    if (!std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
-std::string_view decimalSeparators(bool isBuiled) { return isBuiled ? "." : ","; }
+std::string_view decimalSeparators(bool isBuiled) {
+    return isBuiled ? "." : ",";
+}
 
 // Reads at most one receive's worth within an exchange's overall deadline.
 class Exchange {
-public:
+  public:
     explicit Exchange(const ClientSettings& settings)
         : settings_(settings), clock_(settings.clock ? *settings.clock : steadyNetClock()),
           deadline_(clock_.now() + settings.exchangeTimeout) {}
@@ -106,25 +130,28 @@ public:
     // The time-out for the next blocking step, or zero when the exchange's time is up.
     std::chrono::milliseconds budget(std::chrono::milliseconds step) const {
         auto left = deadline_ - clock_.now();
-        if (left.count() <= 0) return std::chrono::milliseconds(0);
+        if (left.count() <= 0)
+            return std::chrono::milliseconds(0);
         return std::min(step, left);
     }
 
     NetResult send(Connection& connection, std::string_view bytes) const {
         auto timeout = budget(settings_.sendTimeout);
-        if (timeout.count() <= 0) return {NetStatus::TimedOut, 0, 0};
+        if (timeout.count() <= 0)
+            return {NetStatus::TimedOut, 0, 0};
         return connection.send(bytes, timeout);
     }
 
     NetResult receive(Connection& connection, std::string& bytes) const {
         auto timeout = budget(settings_.receiveTimeout);
-        if (timeout.count() <= 0) return {NetStatus::TimedOut, 0, 0};
+        if (timeout.count() <= 0)
+            return {NetStatus::TimedOut, 0, 0};
         return receiveFromServer(connection, bytes, timeout);
     }
 
     const ClientSettings& settings() const { return settings_; }
 
-private:
+  private:
     const ClientSettings& settings_;
     const NetClock& clock_;
     std::chrono::milliseconds deadline_;
@@ -140,7 +167,8 @@ FetchOutcome failure(std::string error, Log& log) {
 
 FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log& log) {
     NetResult sent = exchange.send(connection, "s");
-    if (!sent.ok()) return failure("the table request could not be sent: " + describe(sent), log);
+    if (!sent.ok())
+        return failure("the table request could not be sent: " + describe(sent), log);
 
     const size_t cap = exchange.settings().maxTableBytes;
     std::string bytes;
@@ -148,7 +176,8 @@ FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log
     while (end == std::string::npos) {
         size_t before = bytes.size();
         NetResult got = exchange.receive(connection, bytes);
-        if (!got.ok()) return failure("the table reply ended before \"%end%\": " + describe(got), log);
+        if (!got.ok())
+            return failure("the table reply ended before \"%end%\": " + describe(got), log);
         // The marker may straddle two reads: look again from just before the new bytes.
         size_t from = before >= endMarker.size() - 1 ? before - (endMarker.size() - 1) : 0;
         end = bytes.find(endMarker, from);
@@ -171,9 +200,12 @@ PlayerScore::PlayerScore(std::string name, int32_t highScore_, double average, s
     double r = protocol::roundHalfEven(scoreMoyen);
     int64_t total;
     // Past 2^40 the average alone is far beyond the 32-bit range, whatever the high score.
-    if (r >= 0x1p40) total = hi;
-    else if (r <= -0x1p40) total = lo;
-    else total = 2 * static_cast<int64_t>(highScore) + 4 * static_cast<int64_t>(r);
+    if (r >= 0x1p40)
+        total = hi;
+    else if (r <= -0x1p40)
+        total = lo;
+    else
+        total = 2 * static_cast<int64_t>(highScore) + 4 * static_cast<int64_t>(r);
     point = static_cast<int32_t>(std::clamp(total, lo, hi));
 }
 
@@ -192,7 +224,8 @@ std::string decodeUtf8(std::string_view bytes) {
         auto b = static_cast<unsigned char>(bytes[i]);
         if (b < 0x80) {
             size_t j = i + 1;
-            while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80) ++j;
+            while (j < n && static_cast<unsigned char>(bytes[j]) < 0x80)
+                ++j;
             out.append(bytes.substr(i, j - i));
             i = j;
             continue;
@@ -201,14 +234,27 @@ std::string decodeUtf8(std::string_view bytes) {
         // nothing past U+10FFFF); a broken sequence is replaced once, up to where it broke.
         size_t length = 0;
         unsigned lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) length = 2;
-        else if (b == 0xE0) { length = 3; lo = 0xA0; }
-        else if (b >= 0xE1 && b <= 0xEC) length = 3;
-        else if (b == 0xED) { length = 3; hi = 0x9F; }
-        else if (b >= 0xEE && b <= 0xEF) length = 3;
-        else if (b == 0xF0) { length = 4; lo = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) length = 4;
-        else if (b == 0xF4) { length = 4; hi = 0x8F; }
+        if (b >= 0xC2 && b <= 0xDF)
+            length = 2;
+        else if (b == 0xE0) {
+            length = 3;
+            lo = 0xA0;
+        } else if (b >= 0xE1 && b <= 0xEC)
+            length = 3;
+        else if (b == 0xED) {
+            length = 3;
+            hi = 0x9F;
+        } else if (b >= 0xEE && b <= 0xEF)
+            length = 3;
+        else if (b == 0xF0) {
+            length = 4;
+            lo = 0x90;
+        } else if (b >= 0xF1 && b <= 0xF3)
+            length = 4;
+        else if (b == 0xF4) {
+            length = 4;
+            hi = 0x8F;
+        }
         if (length == 0) {
             out += replacement;
             ++i;
@@ -217,13 +263,21 @@ std::string decodeUtf8(std::string_view bytes) {
         size_t j = i + 1;
         bool good = true;
         for (size_t k = 1; k < length; ++k, ++j) {
-            if (j >= n) { good = false; break; }
+            if (j >= n) {
+                good = false;
+                break;
+            }
             auto c = static_cast<unsigned char>(bytes[j]);
             unsigned low = k == 1 ? lo : 0x80, high = k == 1 ? hi : 0xBF;
-            if (c < low || c > high) { good = false; break; }
+            if (c < low || c > high) {
+                good = false;
+                break;
+            }
         }
-        if (good) out.append(bytes.substr(i, length));
-        else out += replacement;
+        if (good)
+            out.append(bytes.substr(i, length));
+        else
+            out += replacement;
         i = j;
     }
     return out;
@@ -243,14 +297,18 @@ std::optional<int32_t> readInteger(std::string_view text) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     int64_t value = 0;
     for (char c : text) {
-        if (!isDigit(c)) return std::nullopt;
+        if (!isDigit(c))
+            return std::nullopt;
         value = value * 10 + (c - '0');
-        if (value > int64_t{1} << 31) return std::nullopt;
+        if (value > int64_t{1} << 31)
+            return std::nullopt;
     }
-    if (negative) value = -value;
+    if (negative)
+        value = -value;
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
         return std::nullopt;
     return static_cast<int32_t>(value);
@@ -267,11 +325,14 @@ std::optional<float> readOutsideDecimal(std::string_view text, bool /*isBuiled*/
 }
 
 double roundHalfEven(double value) {
-    if (!std::isfinite(value)) return value;
+    if (!std::isfinite(value))
+        return value;
     double lower = std::floor(value);
     double fraction = value - lower;
-    if (fraction > 0.5) return lower + 1;
-    if (fraction < 0.5) return lower;
+    if (fraction > 0.5)
+        return lower + 1;
+    if (fraction < 0.5)
+        return lower;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
@@ -288,39 +349,48 @@ FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t next = text.find(separator, pos);
-        if (next == std::string_view::npos) next = text.size();
+        if (next == std::string_view::npos)
+            next = text.size();
         std::string_view field = text.substr(pos, next - pos);
         pos = next + 1;
-        if (field.empty()) continue;
+        if (field.empty())
+            continue;
         if (fields++ == 0 && field.find(nullMarker) != std::string_view::npos) {
             FetchOutcome outcome;
             outcome.status = FetchStatus::EmptyTable;
             return outcome;
         }
         group[inGroup++] = field;
-        if (inGroup < 4) continue;
+        if (inGroup < 4)
+            continue;
         inGroup = 0;
         auto highScore = readInteger(group[1]);
         if (!highScore)
-            return failure("the high score \"" + excerpt(group[1]) + "\" of row " + std::to_string(rows.size() + 1) +
-                               " is not an integer",
+            return failure("the high score \"" + excerpt(group[1]) + "\" of row " +
+                               std::to_string(rows.size() + 1) + " is not an integer",
                            log);
         auto average = readOutsideDecimal(group[2], isBuiled);
-        if (!average) log.error("Il y a un gros problème !");
+        if (!average)
+            log.error("Il y a un gros problème !");
         adPlayer(rows, group[0], *highScore, average.value_or(0.0f), group[3]);
     }
-    if (fields == 0) return failure("the table reply holds no field", log);
+    if (fields == 0)
+        return failure("the table reply holds no field", log);
     if (inGroup != 0)
-        return failure("the table reply has " + std::to_string(fields) + " fields, not a multiple of four", log);
+        return failure("the table reply has " + std::to_string(fields) + " fields, not a multiple of four",
+                       log);
     // Sort small keys, then move each row once: moving whole rows around in the sort costs more than
     // the parse itself on large tables.
     std::vector<std::pair<int32_t, uint32_t>> order(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) order[i] = {rows[i].highScore, static_cast<uint32_t>(i)};
-    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = 0; i < rows.size(); ++i)
+        order[i] = {rows[i].highScore, static_cast<uint32_t>(i)};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     FetchOutcome outcome;
     outcome.status = FetchStatus::Table;
     outcome.rows.reserve(rows.size());
-    for (const auto& key : order) outcome.rows.push_back(std::move(rows[key.second]));
+    for (const auto& key : order)
+        outcome.rows.push_back(std::move(rows[key.second]));
     return outcome;
 }
 
@@ -330,7 +400,8 @@ NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chr
     if (result.ok()) {
         // Only what this read returned, and never more than was asked for.
         size_t count = std::min(result.bytes, sizeof(buffer));
-        if (count == 0) return {NetStatus::Closed, 0, 0};
+        if (count == 0)
+            return {NetStatus::Closed, 0, 0};
         bytes.append(buffer, count);
         result.bytes = count;
     }
@@ -353,7 +424,8 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
     };
 
     NetResult sent = exchange.send(connection, "v");
-    if (!sent.ok()) return fail("the version request could not be sent: " + describe(sent));
+    if (!sent.ok())
+        return fail("the version request could not be sent: " + describe(sent));
     std::string bytes;
     NetResult got = exchange.receive(connection, bytes);
     // A closed connection leaves the text empty, which is no number: the check fails on it below.
@@ -362,9 +434,11 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
     std::string serverText = normaliseDecimal(decodeUtf8(bytes), settings.isBuiled);
 
     auto serverVersion = readDecimal(serverText, settings.isBuiled);
-    if (!serverVersion) return fail("the server's version \"" + excerpt(serverText) + "\" is not a number");
+    if (!serverVersion)
+        return fail("the server's version \"" + excerpt(serverText) + "\" is not a number");
     auto appliVersion = readDecimal(appli, settings.isBuiled);
-    if (!appliVersion) return fail("the application's version \"" + excerpt(appli) + "\" is not a number");
+    if (!appliVersion)
+        return fail("the application's version \"" + excerpt(appli) + "\" is not a number");
     {
         LogLine line;
         line << *serverVersion;
@@ -388,36 +462,47 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
 
 std::string formatAverage(float average) {
     // Below 0.0001 the general format switches to "1E-05", whose "-" would split the field.
-    if (!(average >= 0.0001f) || !std::isfinite(average)) return "0";
+    if (!(average >= 0.0001f) || !std::isfinite(average))
+        return "0";
     char buffer[32];
     auto r = std::to_chars(buffer, buffer + sizeof(buffer), average, std::chars_format::general, 7);
     std::string out(buffer, r.ptr);
     for (char& c : out) {
-        if (c == '.') c = ',';
-        else if (c == 'e') c = 'E';
+        if (c == '.')
+            c = ',';
+        else if (c == 'e')
+            c = 'E';
     }
     return out;
 }
 
 std::string_view platformField(bool isBuiled, RunningPlatform platform) {
-    if (!isBuiled) return "Android";
+    if (!isBuiled)
+        return "Android";
     switch (platform) {
-    case RunningPlatform::IPhone: return "IOS";
-    case RunningPlatform::Android: return "Android";
-    case RunningPlatform::Other: break;
+    case RunningPlatform::IPhone:
+        return "IOS";
+    case RunningPlatform::Android:
+        return "Android";
+    case RunningPlatform::Other:
+        break;
     }
     return "invalid platform";
 }
 
-std::optional<std::string> composeUpload(const UploadRequest& request, bool isBuiled, RunningPlatform platform,
-                                         std::string* error) {
+std::optional<std::string> composeUpload(const UploadRequest& request, bool isBuiled,
+                                         RunningPlatform platform, std::string* error) {
     auto refuse = [&](const char* why) -> std::optional<std::string> {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return std::nullopt;
     };
-    if (request.Name.empty()) return refuse("the pseudo is empty");
-    if (request.Name.find_first_of("-%") != std::string::npos) return refuse("the pseudo contains \"-\" or \"%\"");
-    if (request.HighScore < 0) return refuse("the best score is negative");
+    if (request.Name.empty())
+        return refuse("the pseudo is empty");
+    if (request.Name.find_first_of("-%") != std::string::npos)
+        return refuse("the pseudo contains \"-\" or \"%\"");
+    if (request.HighScore < 0)
+        return refuse("the best score is negative");
     std::string out;
     out.reserve(request.Name.size() + 48);
     out += 'z';
@@ -435,8 +520,8 @@ std::optional<std::string> composeUpload(const UploadRequest& request, bool isBu
     return out;
 }
 
-UploadOutcome uploadExchange(Connection& connection, const UploadRequest& request, const ClientSettings& settings,
-                             Log& log) {
+UploadOutcome uploadExchange(Connection& connection, const UploadRequest& request,
+                             const ClientSettings& settings, Log& log) {
     UploadOutcome outcome;
     std::string error;
     auto message = composeUpload(request, settings.isBuiled, settings.platform, &error);

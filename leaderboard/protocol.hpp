@@ -140,8 +140,8 @@ std::string_view platformField(bool isBuiled, RunningPlatform platform);
 // "z-<pseudo>-<best>-<average>-<platform>-<id|null>-". Nullopt (with the reason in error) when a field
 // would break the framing: an empty pseudo, a pseudo with "-" or "%", a negative best score. Any
 // negative id is sent as "null".
-std::optional<std::string> composeUpload(const UploadRequest& request, bool isBuiled, RunningPlatform platform,
-                                         std::string* error = nullptr);
+std::optional<std::string> composeUpload(const UploadRequest& request, bool isBuiled,
+                                         RunningPlatform platform, std::string* error = nullptr);
 
 struct UploadOutcome {
     bool ok = false;
@@ -151,8 +151,8 @@ struct UploadOutcome {
 
 // Sends the request and reads the id reply (one receive). Logs "Son nouvelle id est : " with the reply
 // when the request carried "null".
-UploadOutcome uploadExchange(Connection& connection, const UploadRequest& request, const ClientSettings& settings,
-                             Log& log);
+UploadOutcome uploadExchange(Connection& connection, const UploadRequest& request,
+                             const ClientSettings& settings, Log& log);
 
 // The whole upload on a connection of its own: connect, log "Connection effectué", take the values
 // (takeValues is called right after the connection is established), then uploadExchange.

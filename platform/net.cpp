@@ -8,9 +8,12 @@ namespace tessaro {
 namespace {
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -19,18 +22,22 @@ std::optional<std::array<uint8_t, 4>> parseV4(std::string_view text) {
     size_t pos = 0;
     for (int part = 0; part < 4; ++part) {
         if (part > 0) {
-            if (pos >= text.size() || text[pos] != '.') return std::nullopt;
+            if (pos >= text.size() || text[pos] != '.')
+                return std::nullopt;
             ++pos;
         }
         size_t start = pos;
         unsigned value = 0;
         while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && pos - start < 3)
             value = value * 10 + static_cast<unsigned>(text[pos++] - '0');
-        if (pos == start || value > 255) return std::nullopt;
-        if (pos - start > 1 && text[start] == '0') return std::nullopt; // no octal look-alikes
+        if (pos == start || value > 255)
+            return std::nullopt;
+        if (pos - start > 1 && text[start] == '0')
+            return std::nullopt; // no octal look-alikes
         out[part] = static_cast<uint8_t>(value);
     }
-    if (pos != text.size()) return std::nullopt;
+    if (pos != text.size())
+        return std::nullopt;
     return out;
 }
 
@@ -48,10 +55,12 @@ std::optional<std::array<uint8_t, 16>> parseV6(std::string_view text) {
     while (pos < text.size()) {
         // An embedded IPv4 tail ("::ffff:1.2.3.4").
         size_t next = text.find(':', pos);
-        std::string_view group = text.substr(pos, next == std::string_view::npos ? text.size() - pos : next - pos);
+        std::string_view group =
+            text.substr(pos, next == std::string_view::npos ? text.size() - pos : next - pos);
         if (next == std::string_view::npos && group.find('.') != std::string_view::npos) {
             auto v4 = parseV4(group);
-            if (!v4 || nHead + nTail > 6) return std::nullopt;
+            if (!v4 || nHead + nTail > 6)
+                return std::nullopt;
             uint16_t* dst = gap ? tail : head;
             int& n = gap ? nTail : nHead;
             dst[n++] = static_cast<uint16_t>((*v4)[0] << 8 | (*v4)[1]);
@@ -59,30 +68,38 @@ std::optional<std::array<uint8_t, 16>> parseV6(std::string_view text) {
             pos = text.size();
             break;
         }
-        if (group.empty() || group.size() > 4) return std::nullopt;
+        if (group.empty() || group.size() > 4)
+            return std::nullopt;
         unsigned value = 0;
         for (char c : group) {
             int d = hexDigit(c);
-            if (d < 0) return std::nullopt;
+            if (d < 0)
+                return std::nullopt;
             value = value * 16 + static_cast<unsigned>(d);
         }
-        if (nHead + nTail >= 8) return std::nullopt;
+        if (nHead + nTail >= 8)
+            return std::nullopt;
         (gap ? tail[nTail++] : head[nHead++]) = static_cast<uint16_t>(value);
         if (next == std::string_view::npos) {
             pos = text.size();
         } else if (next + 1 < text.size() && text[next + 1] == ':') {
-            if (gap) return std::nullopt;
+            if (gap)
+                return std::nullopt;
             gap = true;
             pos = next + 2;
         } else {
             pos = next + 1;
-            if (pos == text.size()) return std::nullopt; // trailing single ':'
+            if (pos == text.size())
+                return std::nullopt; // trailing single ':'
         }
     }
-    if (gap ? nHead + nTail > 7 : nHead != 8) return std::nullopt;
+    if (gap ? nHead + nTail > 7 : nHead != 8)
+        return std::nullopt;
     uint16_t groups[8] = {};
-    for (int i = 0; i < nHead; ++i) groups[i] = head[i];
-    for (int i = 0; i < nTail; ++i) groups[8 - nTail + i] = tail[i];
+    for (int i = 0; i < nHead; ++i)
+        groups[i] = head[i];
+    for (int i = 0; i < nTail; ++i)
+        groups[8 - nTail + i] = tail[i];
     std::array<uint8_t, 16> out{};
     for (int i = 0; i < 8; ++i) {
         out[2 * i] = static_cast<uint8_t>(groups[i] >> 8);
@@ -92,7 +109,7 @@ std::optional<std::array<uint8_t, 16>> parseV6(std::string_view text) {
 }
 
 class SteadyNetClock final : public NetClock {
-public:
+  public:
     std::chrono::milliseconds now() const override {
         return std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now().time_since_epoch());
@@ -107,20 +124,29 @@ std::string NetAddress::text() const {
     char* end = buffer + sizeof(buffer);
     if (family == Family::V4) {
         for (int i = 0; i < 4; ++i) {
-            if (i) *p++ = '.';
+            if (i)
+                *p++ = '.';
             p = std::to_chars(p, end, bytes[i]).ptr;
         }
         return std::string(buffer, p);
     }
     uint16_t groups[8];
-    for (int i = 0; i < 8; ++i) groups[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+    for (int i = 0; i < 8; ++i)
+        groups[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
     // The longest run of two or more zero groups becomes "::" (the first such run on a tie).
     int bestStart = -1, bestLength = 1;
     for (int i = 0; i < 8;) {
-        if (groups[i] != 0) { ++i; continue; }
+        if (groups[i] != 0) {
+            ++i;
+            continue;
+        }
         int j = i;
-        while (j < 8 && groups[j] == 0) ++j;
-        if (j - i > bestLength) { bestStart = i; bestLength = j - i; }
+        while (j < 8 && groups[j] == 0)
+            ++j;
+        if (j - i > bestLength) {
+            bestStart = i;
+            bestLength = j - i;
+        }
         i = j;
     }
     for (int i = 0; i < 8; ++i) {
@@ -130,7 +156,8 @@ std::string NetAddress::text() const {
             i += bestLength - 1;
             continue;
         }
-        if (i > 0 && i != bestStart + bestLength) *p++ = ':';
+        if (i > 0 && i != bestStart + bestLength)
+            *p++ = ':';
         p = std::to_chars(p, end, groups[i], 16).ptr;
     }
     return std::string(buffer, p);
@@ -140,7 +167,8 @@ std::optional<NetAddress> NetAddress::parse(std::string_view text) {
     NetAddress address;
     if (auto v4 = parseV4(text)) {
         address.family = Family::V4;
-        for (int i = 0; i < 4; ++i) address.bytes[i] = (*v4)[i];
+        for (int i = 0; i < 4; ++i)
+            address.bytes[i] = (*v4)[i];
         return address;
     }
     if (auto v6 = parseV6(text)) {
@@ -160,11 +188,15 @@ NetAddress NetAddress::loopbackV4() {
 
 std::string describe(const NetResult& result) {
     switch (result.status) {
-    case NetStatus::Ok: return "ok";
-    case NetStatus::Closed: return "connection closed by the peer";
-    case NetStatus::TimedOut: return "timed out";
+    case NetStatus::Ok:
+        return "ok";
+    case NetStatus::Closed:
+        return "connection closed by the peer";
+    case NetStatus::TimedOut:
+        return "timed out";
     case NetStatus::Failed:
-        if (result.code != 0) return std::error_code(result.code, std::system_category()).message();
+        if (result.code != 0)
+            return std::error_code(result.code, std::system_category()).message();
         return "network failure";
     }
     return "network failure";

@@ -55,7 +55,7 @@ struct NetResult {
 std::string describe(const NetResult& result);
 
 class Connection {
-public:
+  public:
     virtual ~Connection() = default;
     // Sends every byte of data; the time-out bounds the whole send.
     virtual NetResult send(std::string_view data, std::chrono::milliseconds timeout) = 0;
@@ -72,7 +72,7 @@ struct ConnectResult {
 };
 
 class Network {
-public:
+  public:
     virtual ~Network() = default;
     // Blocking; the resolver's own time limits apply.
     virtual ResolveResult resolve(std::string_view host) = 0;
@@ -82,7 +82,7 @@ public:
 
 // Where exchanges read the time for their overall deadlines; tests inject a scripted one.
 class NetClock {
-public:
+  public:
     virtual ~NetClock() = default;
     virtual std::chrono::milliseconds now() const = 0;
 };

@@ -10,9 +10,10 @@
 namespace {
 
 class StderrSink final : public tessaro::LogSink {
-public:
+  public:
     void write(tessaro::LogLevel level, std::string_view line) override {
-        std::fprintf(stderr, "[%s] %.*s\n", tessaro::levelName(level), static_cast<int>(line.size()), line.data());
+        std::fprintf(stderr, "[%s] %.*s\n", tessaro::levelName(level), static_cast<int>(line.size()),
+                     line.data());
     }
 };
 
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto store = ScoreStore::open(parsed.settings.db, randomIds(), &error);
     if (!store) {
-        std::fprintf(stderr, "tessaro-server: cannot open %s: %s\n", parsed.settings.db.c_str(), error.c_str());
+        std::fprintf(stderr, "tessaro-server: cannot open %s: %s\n", parsed.settings.db.c_str(),
+                     error.c_str());
         return 1;
     }
     // Termination signals are taken by sigwait below, never delivered to the serving thread.

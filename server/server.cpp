@@ -58,8 +58,9 @@ struct ScoreServer::Impl {
 };
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> {
-public:
-    Session(Impl& server, tcp::socket socket) : server_(server), socket_(std::move(socket)), timer_(server.io) {
+  public:
+    Session(Impl& server, tcp::socket socket)
+        : server_(server), socket_(std::move(socket)), timer_(server.io) {
         asio::error_code ec;
         auto endpoint = socket_.remote_endpoint(ec);
         peer_ = ec ? std::string("?") : endpoint.address().to_string();
@@ -78,7 +79,8 @@ public:
     }
 
     void close() {
-        if (closed_) return;
+        if (closed_)
+            return;
         closed_ = true;
         asio::error_code ec;
         socket_.shutdown(tcp::socket::shutdown_both, ec);
@@ -94,25 +96,29 @@ public:
         close();
     }
 
-private:
+  private:
     // The deadline covers one whole request (or one reply): bytes trickling in do not extend it.
     void armTimer() {
         uint64_t generation = ++timerGeneration_;
         timer_.expires_after(std::chrono::milliseconds(server_.settings.readTimeoutMs));
         timer_.async_wait([self = shared_from_this(), generation](const asio::error_code& ec) {
-            if (ec || self->closed_ || generation != self->timerGeneration_) return;
+            if (ec || self->closed_ || generation != self->timerGeneration_)
+                return;
             self->server_.counters.timeouts.fetch_add(1, std::memory_order_relaxed);
-            self->refuse(self->in_.empty() ? "time-out waiting for a request" : "time-out in the middle of a request");
+            self->refuse(self->in_.empty() ? "time-out waiting for a request"
+                                           : "time-out in the middle of a request");
         });
     }
 
     void read() {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
-                                                                                 size_t n) { self->onRead(ec, n); });
+        socket_.async_read_some(
+            asio::buffer(chunk_),
+            [self = shared_from_this()](const asio::error_code& ec, size_t n) { self->onRead(ec, n); });
     }
 
     void onRead(const asio::error_code& ec, size_t n) {
-        if (closed_) return;
+        if (closed_)
+            return;
         if (ec) {
             if (ec == asio::error::eof && in_.empty()) {
                 close(); // the client is done
@@ -152,7 +158,9 @@ private:
             reply(*table, request.consumed);
             return;
         }
-        case RequestKind::Upload: upload(request); return;
+        case RequestKind::Upload:
+            upload(request);
+            return;
         }
     }
 
@@ -182,16 +190,20 @@ private:
         in_.erase(0, consumed);
         out_ = std::move(text);
         armTimer();
-        asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
-            if (self->closed_) return;
-            if (ec) {
-                self->refuse(ec.message());
-                return;
-            }
-            self->armTimer();
-            if (self->in_.empty()) self->read();
-            else self->process();
-        });
+        asio::async_write(socket_, asio::buffer(out_),
+                          [self = shared_from_this()](const asio::error_code& ec, size_t) {
+                              if (self->closed_)
+                                  return;
+                              if (ec) {
+                                  self->refuse(ec.message());
+                                  return;
+                              }
+                              self->armTimer();
+                              if (self->in_.empty())
+                                  self->read();
+                              else
+                                  self->process();
+                          });
     }
 
     Impl& server_;
@@ -206,16 +218,19 @@ private:
 
 void ScoreServer::Impl::accept() {
     acceptor.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
-        if (stopping) return;
+        if (stopping)
+            return;
         if (ec) {
-            if (ec == asio::error::operation_aborted) return;
+            if (ec == asio::error::operation_aborted)
+                return;
             LogLine line;
             line << "accept failed: " << ec.message();
             log.error(line);
             // Out of descriptors and the like: wait a little instead of spinning.
             retry.expires_after(std::chrono::milliseconds(100));
             retry.async_wait([this](const asio::error_code& e) {
-                if (!e && !stopping) accept();
+                if (!e && !stopping)
+                    accept();
             });
             return;
         }
@@ -225,7 +240,8 @@ void ScoreServer::Impl::accept() {
             asio::error_code e;
             auto endpoint = socket.remote_endpoint(e);
             LogLine line;
-            line << (e ? std::string("?") : endpoint.address().to_string()) << " closed: too many connections";
+            line << (e ? std::string("?") : endpoint.address().to_string())
+                 << " closed: too many connections";
             log.warning(line);
             socket.close(e);
         } else {
@@ -242,19 +258,22 @@ void ScoreServer::Impl::shutdown() {
     retry.cancel();
     // Copy: closing never erases, but be safe against it.
     std::vector<Session*> open(sessions.begin(), sessions.end());
-    for (Session* s : open) s->close();
+    for (Session* s : open)
+        s->close();
 }
 
 const std::string* ScoreServer::Impl::table(std::string& error) {
     if (!tableValid) {
         std::vector<TableRow> rows;
-        if (!store.top(settings.tableSize, rows, &error)) return nullptr;
+        if (!store.top(settings.tableSize, rows, &error))
+            return nullptr;
         tableCache.clear();
         if (rows.empty()) {
             tableCache = "%null%%end%";
         } else {
             for (size_t i = 0; i < rows.size(); ++i) {
-                if (i) tableCache += '-';
+                if (i)
+                    tableCache += '-';
                 appendRow(tableCache, rows[i]);
             }
             tableCache += "%end%";
@@ -269,8 +288,10 @@ bool ScoreServer::Impl::allowUpload(const std::string& address) {
     auto now = clock.now();
     if (rates.size() > 4096) {
         for (auto it = rates.begin(); it != rates.end();) {
-            if (now - it->second.start >= 60s) it = rates.erase(it);
-            else ++it;
+            if (now - it->second.start >= 60s)
+                it = rates.erase(it);
+            else
+                ++it;
         }
     }
     RateWindow& w = rates[address];
@@ -278,7 +299,8 @@ bool ScoreServer::Impl::allowUpload(const std::string& address) {
         w.start = now;
         w.count = 0;
     }
-    if (w.count >= settings.uploadRate) return false;
+    if (w.count >= settings.uploadRate)
+        return false;
     ++w.count;
     return true;
 }
@@ -297,24 +319,30 @@ bool ScoreServer::start(std::string* error) {
     asio::error_code ec;
     auto address = asio::ip::make_address(impl_->settings.bind, ec);
     if (ec) {
-        if (error) *error = "bad bind address " + impl_->settings.bind + ": " + ec.message();
+        if (error)
+            *error = "bad bind address " + impl_->settings.bind + ": " + ec.message();
         return false;
     }
     tcp::endpoint endpoint(address, impl_->settings.port);
     auto fail = [&](const char* what) {
-        if (error) *error = std::string(what) + ": " + ec.message();
+        if (error)
+            *error = std::string(what) + ": " + ec.message();
         asio::error_code ignored;
         impl_->acceptor.close(ignored);
         return false;
     };
     impl_->acceptor.open(endpoint.protocol(), ec);
-    if (ec) return fail("cannot open the socket");
+    if (ec)
+        return fail("cannot open the socket");
     impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (ec) return fail("cannot set SO_REUSEADDR");
+    if (ec)
+        return fail("cannot set SO_REUSEADDR");
     impl_->acceptor.bind(endpoint, ec);
-    if (ec) return fail("cannot bind");
+    if (ec)
+        return fail("cannot bind");
     impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec) return fail("cannot listen");
+    if (ec)
+        return fail("cannot listen");
     impl_->port = impl_->acceptor.local_endpoint(ec).port();
     impl_->accept();
     LogLine line;
@@ -323,14 +351,20 @@ bool ScoreServer::start(std::string* error) {
     return true;
 }
 
-uint16_t ScoreServer::port() const { return impl_->port; }
+uint16_t ScoreServer::port() const {
+    return impl_->port;
+}
 
-void ScoreServer::run() { impl_->io.run(); }
+void ScoreServer::run() {
+    impl_->io.run();
+}
 
 void ScoreServer::stop() {
     asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(); });
 }
 
-const ServerCounters& ScoreServer::counters() const { return impl_->counters; }
+const ServerCounters& ScoreServer::counters() const {
+    return impl_->counters;
+}
 
 } // namespace tessaro::server

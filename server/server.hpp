@@ -17,20 +17,21 @@ namespace tessaro::server {
 
 struct ServerCounters {
     std::atomic<uint64_t> accepted{0};
-    std::atomic<uint64_t> refused{0};    // over the connection limit
+    std::atomic<uint64_t> refused{0}; // over the connection limit
     std::atomic<uint64_t> versions{0};
     std::atomic<uint64_t> tables{0};
-    std::atomic<uint64_t> uploads{0};    // stored
+    std::atomic<uint64_t> uploads{0}; // stored
     std::atomic<uint64_t> badRequests{0};
     std::atomic<uint64_t> rateLimited{0};
     std::atomic<uint64_t> timeouts{0};
-    std::atomic<int64_t> open{0};        // connections being served now
+    std::atomic<int64_t> open{0}; // connections being served now
 };
 
 class ScoreServer {
-public:
+  public:
     // The store and the log must outlive the server; the clock times the upload rate windows.
-    ScoreServer(ServerSettings settings, ScoreStore& store, Log& log, const NetClock& clock = steadyNetClock());
+    ScoreServer(ServerSettings settings, ScoreStore& store, Log& log,
+                const NetClock& clock = steadyNetClock());
     ~ScoreServer();
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;
@@ -47,7 +48,7 @@ public:
 
     const ServerCounters& counters() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

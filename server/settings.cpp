@@ -11,7 +11,8 @@ namespace {
 bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& out) {
     int64_t value = 0;
     auto r = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < low || value > high) return false;
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || value < low || value > high)
+        return false;
     out = value;
     return true;
 }
@@ -23,7 +24,8 @@ std::string helpText() {
     auto line = [](const char* option, const char* what, const std::string& value) {
         std::string s = "  ";
         s += option;
-        while (s.size() < 26) s += ' ';
+        while (s.size() < 26)
+            s += ' ';
         return s + what + " (default " + value + ")\n";
     };
     std::string out = "Usage: tessaro-server [options]\n"
@@ -39,7 +41,8 @@ std::string helpText() {
                 std::to_string(d.readTimeoutMs));
     out += line("--upload-rate N", "uploads per address per minute; more close the connection",
                 std::to_string(d.uploadRate));
-    out += line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
+    out +=
+        line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
     out += line("--help", "this text", "off");
     return out;
 }
@@ -54,14 +57,17 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             continue;
         }
         if (i + 1 >= arguments.size()) {
-            parsed.error = option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            parsed.error =
+                option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
             return parsed;
         }
         const std::string& value = arguments[++i];
         int64_t n = 0;
         auto number = [&](int64_t low, int64_t high) {
-            if (readNumber(value, low, high, n)) return true;
-            parsed.error = option + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
+            if (readNumber(value, low, high, n))
+                return true;
+            parsed.error =
+                option + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
             return false;
         };
         if (option == "--bind") {
@@ -71,7 +77,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             }
             s.bind = value;
         } else if (option == "--port") {
-            if (!number(0, 65535)) return parsed;
+            if (!number(0, 65535))
+                return parsed;
             s.port = static_cast<uint16_t>(n);
         } else if (option == "--db") {
             if (value.empty()) {
@@ -86,19 +93,24 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             }
             s.versionText = value;
         } else if (option == "--table-size") {
-            if (!number(1, 10000)) return parsed;
+            if (!number(1, 10000))
+                return parsed;
             s.tableSize = static_cast<int>(n);
         } else if (option == "--max-connections") {
-            if (!number(1, 100000)) return parsed;
+            if (!number(1, 100000))
+                return parsed;
             s.maxConnections = static_cast<int>(n);
         } else if (option == "--read-timeout-ms") {
-            if (!number(10, 600000)) return parsed;
+            if (!number(10, 600000))
+                return parsed;
             s.readTimeoutMs = static_cast<int>(n);
         } else if (option == "--upload-rate") {
-            if (!number(1, 1000000)) return parsed;
+            if (!number(1, 1000000))
+                return parsed;
             s.uploadRate = static_cast<int>(n);
         } else if (option == "--max-score") {
-            if (!number(1, INT32_MAX)) return parsed;
+            if (!number(1, INT32_MAX))
+                return parsed;
             s.maxScore = static_cast<int32_t>(n);
         } else {
             parsed.error = "unknown option " + option;

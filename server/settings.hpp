@@ -14,8 +14,8 @@ struct ServerSettings {
     std::string versionText = "1.0";
     int tableSize = 100;
     int maxConnections = 256;
-    int readTimeoutMs = 5000;  // time to deliver one whole request (and to take one reply)
-    int uploadRate = 30;       // uploads per address per minute
+    int readTimeoutMs = 5000; // time to deliver one whole request (and to take one reply)
+    int uploadRate = 30;      // uploads per address per minute
     int32_t maxScore = 10'000'000;
 };
 

@@ -17,18 +17,24 @@ struct Reset {
 };
 
 bool bindText(sqlite3_stmt* s, int index, const std::string& text) {
-    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 } // namespace
 
 const char* describe(StoreResult result) {
     switch (result) {
-    case StoreResult::Stored: return "stored";
-    case StoreResult::UnknownId: return "unknown id";
-    case StoreResult::PseudoMismatch: return "the id belongs to another pseudo";
-    case StoreResult::PseudoTaken: return "the pseudo is already taken";
-    case StoreResult::Failed: return "store failure";
+    case StoreResult::Stored:
+        return "stored";
+    case StoreResult::UnknownId:
+        return "unknown id";
+    case StoreResult::PseudoMismatch:
+        return "the id belongs to another pseudo";
+    case StoreResult::PseudoTaken:
+        return "the pseudo is already taken";
+    case StoreResult::Failed:
+        return "store failure";
     }
     return "store failure";
 }
@@ -44,27 +50,29 @@ std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, IdSource i
     int rc = sqlite3_open_v2(path.c_str(), &store->db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        if (error) *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+        if (error)
+            *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
         return nullptr;
     }
     sqlite3_busy_timeout(store->db_, 2000);
-    const char* schema =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS players ("
-        " id INTEGER PRIMARY KEY,"
-        " pseudo TEXT NOT NULL UNIQUE,"
-        " best INTEGER NOT NULL CHECK (best >= 0),"
-        " average REAL NOT NULL,"
-        " platform TEXT NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);";
+    const char* schema = "PRAGMA journal_mode=WAL;"
+                         "PRAGMA synchronous=NORMAL;"
+                         "CREATE TABLE IF NOT EXISTS players ("
+                         " id INTEGER PRIMARY KEY,"
+                         " pseudo TEXT NOT NULL UNIQUE,"
+                         " best INTEGER NOT NULL CHECK (best >= 0),"
+                         " average REAL NOT NULL,"
+                         " platform TEXT NOT NULL);"
+                         "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);";
     char* message = nullptr;
     if (sqlite3_exec(store->db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error) *error = message ? message : "cannot create the schema";
+        if (error)
+            *error = message ? message : "cannot create the schema";
         sqlite3_free(message);
         return nullptr;
     }
-    if (!store->prepare(error)) return nullptr;
+    if (!store->prepare(error))
+        return nullptr;
     return store;
 }
 
@@ -75,7 +83,10 @@ ScoreStore::~ScoreStore() {
 }
 
 bool ScoreStore::prepare(std::string* error) {
-    struct Entry { sqlite3_stmt** statement; const char* sql; };
+    struct Entry {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
     const Entry entries[] = {
         {&begin_, "BEGIN IMMEDIATE"},
         {&commit_, "COMMIT"},
@@ -89,19 +100,24 @@ bool ScoreStore::prepare(std::string* error) {
     };
     for (const Entry& e : entries) {
         if (sqlite3_prepare_v2(db_, e.sql, -1, e.statement, nullptr) != SQLITE_OK) {
-            if (error) *error = lastError();
+            if (error)
+                *error = lastError();
             return false;
         }
     }
     return true;
 }
 
-std::string ScoreStore::lastError() const { return sqlite3_errmsg(db_); }
+std::string ScoreStore::lastError() const {
+    return sqlite3_errmsg(db_);
+}
 
 StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* error) {
     auto fail = [&](StoreResult result) {
-        if (error) *error = result == StoreResult::Failed ? lastError() : describe(result);
-        for (sqlite3_stmt* s : {byId_, byPseudo_, insert_, update_}) sqlite3_reset(s);
+        if (error)
+            *error = result == StoreResult::Failed ? lastError() : describe(result);
+        for (sqlite3_stmt* s : {byId_, byPseudo_, insert_, update_})
+            sqlite3_reset(s);
         sqlite3_step(rollback_);
         sqlite3_reset(rollback_);
         return result;
@@ -109,7 +125,8 @@ StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* e
     {
         Reset r{begin_};
         if (sqlite3_step(begin_) != SQLITE_DONE) {
-            if (error) *error = lastError();
+            if (error)
+                *error = lastError();
             return StoreResult::Failed;
         }
     }
@@ -118,8 +135,10 @@ StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* e
         Reset r{byId_};
         sqlite3_bind_int(byId_, 1, *upload.id);
         int rc = sqlite3_step(byId_);
-        if (rc == SQLITE_DONE) return fail(StoreResult::UnknownId);
-        if (rc != SQLITE_ROW) return fail(StoreResult::Failed);
+        if (rc == SQLITE_DONE)
+            return fail(StoreResult::UnknownId);
+        if (rc != SQLITE_ROW)
+            return fail(StoreResult::Failed);
         auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(byId_, 0));
         int length = sqlite3_column_bytes(byId_, 0);
         if (!stored || std::string_view(stored, static_cast<size_t>(length)) != upload.pseudo)
@@ -134,20 +153,26 @@ StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* e
     } else {
         {
             Reset r{byPseudo_};
-            if (!bindText(byPseudo_, 1, upload.pseudo)) return fail(StoreResult::Failed);
+            if (!bindText(byPseudo_, 1, upload.pseudo))
+                return fail(StoreResult::Failed);
             int rc = sqlite3_step(byPseudo_);
-            if (rc == SQLITE_ROW) return fail(StoreResult::PseudoTaken);
-            if (rc != SQLITE_DONE) return fail(StoreResult::Failed);
+            if (rc == SQLITE_ROW)
+                return fail(StoreResult::PseudoTaken);
+            if (rc != SQLITE_DONE)
+                return fail(StoreResult::Failed);
         }
         bool inserted = false;
         for (int attempt = 0; attempt < 16 && !inserted; ++attempt) {
             rowId = ids_();
-            if (rowId <= 0) continue;
+            if (rowId <= 0)
+                continue;
             Reset r{byId_};
             sqlite3_bind_int(byId_, 1, rowId);
             int rc = sqlite3_step(byId_);
-            if (rc == SQLITE_ROW) continue; // taken: draw again
-            if (rc != SQLITE_DONE) return fail(StoreResult::Failed);
+            if (rc == SQLITE_ROW)
+                continue; // taken: draw again
+            if (rc != SQLITE_DONE)
+                return fail(StoreResult::Failed);
             Reset i{insert_};
             sqlite3_bind_int(insert_, 1, rowId);
             sqlite3_bind_int(insert_, 3, upload.best);
@@ -158,7 +183,8 @@ StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* e
             inserted = true;
         }
         if (!inserted) {
-            if (error) *error = "no free id found";
+            if (error)
+                *error = "no free id found";
             sqlite3_step(rollback_);
             sqlite3_reset(rollback_);
             return StoreResult::Failed;
@@ -166,9 +192,11 @@ StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* e
     }
     {
         Reset r{commit_};
-        if (sqlite3_step(commit_) != SQLITE_DONE) return fail(StoreResult::Failed);
+        if (sqlite3_step(commit_) != SQLITE_DONE)
+            return fail(StoreResult::Failed);
     }
-    if (id) *id = rowId;
+    if (id)
+        *id = rowId;
     return StoreResult::Stored;
 }
 
@@ -181,7 +209,8 @@ bool ScoreStore::top(int limit, std::vector<TableRow>& rows, std::string* error)
         TableRow row;
         auto text = [&](int column) {
             auto* p = reinterpret_cast<const char*>(sqlite3_column_text(top_, column));
-            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column))) : std::string();
+            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column)))
+                     : std::string();
         };
         row.pseudo = text(0);
         row.best = sqlite3_column_int(top_, 1);
@@ -190,7 +219,8 @@ bool ScoreStore::top(int limit, std::vector<TableRow>& rows, std::string* error)
         rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
-        if (error) *error = lastError();
+        if (error)
+            *error = lastError();
         rows.clear();
         return false;
     }

@@ -27,7 +27,7 @@ enum class StoreResult {
 const char* describe(StoreResult result);
 
 class ScoreStore {
-public:
+  public:
     // Draws a candidate id for a new player, 1 to 2^31 - 1. Ids are random, not sequential, so that
     // they cannot be guessed from one's own.
     using IdSource = std::function<int32_t()>;
@@ -50,7 +50,7 @@ public:
 
     int64_t rowCount();
 
-private:
+  private:
     ScoreStore() = default;
     bool prepare(std::string* error);
     std::string lastError() const;

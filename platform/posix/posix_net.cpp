@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 // poll() wants whole milliseconds in an int; round up so a 0.5 ms rest still waits.
 int pollMillis(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return 0;
+    if (left.count() <= 0)
+        return 0;
     return left.count() > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left.count());
 }
 
@@ -29,19 +30,23 @@ int waitFor(int fd, short events, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         int r = ::poll(&p, 1, pollMillis(deadline));
-        if (r > 0) return 1;
-        if (r == 0) return 0;
-        if (errno != EINTR) return -1;
+        if (r > 0)
+            return 1;
+        if (r == 0)
+            return 0;
+        if (errno != EINTR)
+            return -1;
     }
 }
 
 class PosixConnection final : public Connection {
-public:
+  public:
     explicit PosixConnection(int fd) : fd_(fd) {}
     ~PosixConnection() override { close(); }
 
     NetResult send(std::string_view data, std::chrono::milliseconds timeout) override {
-        if (fd_ < 0) return {NetStatus::Failed, 0, EBADF};
+        if (fd_ < 0)
+            return {NetStatus::Failed, 0, EBADF};
         auto deadline = Clock::now() + timeout;
         size_t sent = 0;
         while (sent < data.size()) {
@@ -50,11 +55,14 @@ public:
                 sent += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 int w = waitFor(fd_, POLLOUT, deadline);
-                if (w == 0) return {NetStatus::TimedOut, sent, 0};
-                if (w < 0) return {NetStatus::Failed, sent, errno};
+                if (w == 0)
+                    return {NetStatus::TimedOut, sent, 0};
+                if (w < 0)
+                    return {NetStatus::Failed, sent, errno};
                 continue;
             }
             return {NetStatus::Failed, sent, n < 0 ? errno : EPIPE};
@@ -63,18 +71,26 @@ public:
     }
 
     NetResult receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
-        if (fd_ < 0) return {NetStatus::Failed, 0, EBADF};
-        if (capacity == 0) return {NetStatus::Failed, 0, EINVAL};
+        if (fd_ < 0)
+            return {NetStatus::Failed, 0, EBADF};
+        if (capacity == 0)
+            return {NetStatus::Failed, 0, EINVAL};
         auto deadline = Clock::now() + timeout;
         for (;;) {
             ssize_t n = ::recv(fd_, buffer, capacity, 0);
-            if (n > 0) return {NetStatus::Ok, static_cast<size_t>(n), 0};
-            if (n == 0) return {NetStatus::Closed, 0, 0};
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return {NetStatus::Failed, 0, errno};
+            if (n > 0)
+                return {NetStatus::Ok, static_cast<size_t>(n), 0};
+            if (n == 0)
+                return {NetStatus::Closed, 0, 0};
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return {NetStatus::Failed, 0, errno};
             int w = waitFor(fd_, POLLIN, deadline);
-            if (w == 0) return {NetStatus::TimedOut, 0, 0};
-            if (w < 0) return {NetStatus::Failed, 0, errno};
+            if (w == 0)
+                return {NetStatus::TimedOut, 0, 0};
+            if (w < 0)
+                return {NetStatus::Failed, 0, errno};
         }
     }
 
@@ -85,7 +101,7 @@ public:
         }
     }
 
-private:
+  private:
     int fd_;
 };
 
@@ -106,7 +122,9 @@ socklen_t toSockaddr(const NetAddress& address, uint16_t port, sockaddr_storage&
     return sizeof(sockaddr_in6);
 }
 
-std::string errnoText(int code) { return describe(NetResult{NetStatus::Failed, 0, code}); }
+std::string errnoText(int code) {
+    return describe(NetResult{NetStatus::Failed, 0, code});
+}
 
 } // namespace
 
@@ -143,11 +161,13 @@ ResolveResult PosixNetwork::resolve(std::string_view host) {
         result.addresses.push_back(address);
     }
     ::freeaddrinfo(list);
-    if (result.addresses.empty()) result.error = "no address for this host name";
+    if (result.addresses.empty())
+        result.error = "no address for this host name";
     return result;
 }
 
-ConnectResult PosixNetwork::connect(const NetAddress& address, uint16_t port, std::chrono::milliseconds timeout) {
+ConnectResult PosixNetwork::connect(const NetAddress& address, uint16_t port,
+                                    std::chrono::milliseconds timeout) {
     ConnectResult result;
     sockaddr_storage storage;
     socklen_t length = toSockaddr(address, port, storage);
@@ -179,7 +199,8 @@ ConnectResult PosixNetwork::connect(const NetAddress& address, uint16_t port, st
         }
         int error = 0;
         socklen_t errorLength = sizeof(error);
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) < 0) error = errno;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &errorLength) < 0)
+            error = errno;
         if (error != 0) {
             result.error = errnoText(error);
             ::close(fd);

@@ -6,9 +6,10 @@
 namespace tessaro {
 
 class PosixNetwork final : public Network {
-public:
+  public:
     ResolveResult resolve(std::string_view host) override;
-    ConnectResult connect(const NetAddress& address, uint16_t port, std::chrono::milliseconds timeout) override;
+    ConnectResult connect(const NetAddress& address, uint16_t port,
+                          std::chrono::milliseconds timeout) override;
 };
 
 } // namespace tessaro

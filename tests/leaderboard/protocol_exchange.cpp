@@ -12,13 +12,19 @@ namespace {
 using namespace protocol;
 using namespace std::chrono_literals;
 using testing::CaptureLog;
-using testing::FakeConnection;
-using testing::Step;
 using testing::closed;
 using testing::data;
+using testing::FakeConnection;
 using testing::silence;
+using testing::Step;
 
-struct Row { std::string name; int32_t best; double average; std::string platform; int32_t point; };
+struct Row {
+    std::string name;
+    int32_t best;
+    double average;
+    std::string platform;
+    int32_t point;
+};
 
 std::vector<Row> rowsOf(const FetchOutcome& outcome) {
     std::vector<Row> rows;
@@ -33,7 +39,7 @@ MATCHER_P5(IsRow, name, best, average, platform, point, "") {
 }
 
 class TableFetch : public ::testing::Test {
-protected:
+  protected:
     FetchOutcome fetch(std::vector<Step> script) {
         connection = FakeConnection(std::move(script));
         return receiveTable(connection, settings, capture.log);
@@ -44,7 +50,11 @@ protected:
 };
 
 TEST_F(TableFetch, RepliesParseAsTheProtocolFixesThem) {
-    struct Case { const char* reply; FetchStatus status; size_t rows; };
+    struct Case {
+        const char* reply;
+        FetchStatus status;
+        size_t rows;
+    };
     const Case cases[] = {
         {"alpha7-120-35,5-Android-beta9-90-40,25-IOS-%end%", FetchStatus::Table, 2},
         {"alpha7-120-35,5-Android-beta9-90-40,25-IOS%end%", FetchStatus::Table, 2},
@@ -78,7 +88,8 @@ TEST_F(TableFetch, RowsAreSortedByHighScoreHighestFirstWithTheirPoints) {
     EXPECT_THAT(rowsOf(outcome), ::testing::ElementsAre(IsRow("alpha7", 120, 35.5, "Android", 384),
                                                         IsRow("beta9", 90, 40.25, "IOS", 340),
                                                         IsRow("gamma", 90, 1.0, "Other", 184)));
-    EXPECT_EQ(capture.count(LogLevel::Info, "beta9-90-40,25-IOS-alpha7-120-35,5-Android-gamma-90-1-Other-"), 1u);
+    EXPECT_EQ(capture.count(LogLevel::Info, "beta9-90-40,25-IOS-alpha7-120-35,5-Android-gamma-90-1-Other-"),
+              1u);
 }
 
 TEST_F(TableFetch, UnreadableAverageBecomesZeroAfterTheErrorLine) {
@@ -94,16 +105,22 @@ TEST_F(TableFetch, UnreadableAverageBecomesZeroAfterTheErrorLine) {
 
 TEST_F(TableFetch, ReplyIsGatheredAcrossReadsWithNothingInsertedBetweenThem) {
     // The marker and a two-byte character both straddle reads.
-    FetchOutcome outcome = fetch({data("caf\xC3"), data("\xA9" "01-1"), data("20-35,5-Andr"), data("oid-%e"),
-                                  data("nd"), data("%trailing bytes are ignored")});
+    FetchOutcome outcome =
+        fetch({data("caf\xC3"),
+               data("\xA9"
+                    "01-1"),
+               data("20-35,5-Andr"), data("oid-%e"), data("nd"), data("%trailing bytes are ignored")});
     ASSERT_EQ(outcome.status, FetchStatus::Table);
-    EXPECT_THAT(rowsOf(outcome), ::testing::ElementsAre(IsRow("caf\xC3\xA9" "01", 120, 35.5, "Android", 384)));
+    EXPECT_THAT(rowsOf(outcome), ::testing::ElementsAre(IsRow("caf\xC3\xA9"
+                                                              "01",
+                                                              120, 35.5, "Android", 384)));
     EXPECT_EQ(connection.receives, 6u);
 }
 
 TEST_F(TableFetch, EveryReadAsksForAtMost9999Bytes) {
     std::string reply;
-    for (int i = 0; i < 2000; ++i) reply += "player" + std::to_string(i) + "-" + std::to_string(i) + "-1,5-IOS-";
+    for (int i = 0; i < 2000; ++i)
+        reply += "player" + std::to_string(i) + "-" + std::to_string(i) + "-1,5-IOS-";
     reply += "%end%";
     FetchOutcome outcome = fetch({data(reply)});
     ASSERT_EQ(outcome.status, FetchStatus::Table);
@@ -115,7 +132,10 @@ TEST_F(TableFetch, EveryReadAsksForAtMost9999Bytes) {
 
 TEST_F(TableFetch, FaultsEndTheFetchAsAFailureWithAWarning) {
     settings.maxTableBytes = 64;
-    struct Case { const char* what; std::vector<Step> script; };
+    struct Case {
+        const char* what;
+        std::vector<Step> script;
+    };
     const Case cases[] = {
         {"closed before any byte", {closed()}},
         {"closed before %end%", {data("alpha7-120-35,5-Android-"), closed()}},
@@ -140,7 +160,8 @@ TEST_F(TableFetch, ADripFeedingServerIsCutOffByTheExchangeDeadline) {
     settings.receiveTimeout = 1000ms;
     settings.exchangeTimeout = 3000ms;
     std::vector<Step> drip;
-    for (int i = 0; i < 100; ++i) drip.push_back(data("a"));
+    for (int i = 0; i < 100; ++i)
+        drip.push_back(data("a"));
     connection = FakeConnection(drip);
     connection.clock = &clock;
     connection.perReceive = 500ms;
@@ -151,7 +172,7 @@ TEST_F(TableFetch, ADripFeedingServerIsCutOffByTheExchangeDeadline) {
 }
 
 class VersionCheck : public ::testing::Test {
-protected:
+  protected:
     FetchOutcome check(std::vector<Step> script) {
         connection = FakeConnection(std::move(script));
         return version(connection, settings, capture.log);
@@ -162,15 +183,19 @@ protected:
 };
 
 TEST_F(VersionCheck, NewerServerVersionIsOutdatedInEitherConvention) {
-    struct Case { const char* server; const char* appli; FetchStatus status; };
+    struct Case {
+        const char* server;
+        const char* appli;
+        FetchStatus status;
+    };
     const Case cases[] = {
-        {"1,5", "1.4", FetchStatus::Outdated}, {"1.5", "1,4", FetchStatus::Outdated},
-        {"1,5", "1.5", FetchStatus::EmptyTable}, {"1,4", "1.5", FetchStatus::EmptyTable},
+        {"1,5", "1.4", FetchStatus::Outdated},     {"1.5", "1,4", FetchStatus::Outdated},
+        {"1,5", "1.5", FetchStatus::EmptyTable},   {"1,4", "1.5", FetchStatus::EmptyTable},
         {"1,9", "1.10", FetchStatus::Outdated}, // versions compare as single numbers
-        {" 2 ", "1.99", FetchStatus::Outdated},
-        {"1.2.3", "1.0", FetchStatus::Failure}, {"1.0", "1.2.3", FetchStatus::Failure},
-        {"NaN", "1.0", FetchStatus::Failure}, {"Infinity", "1.0", FetchStatus::Failure},
-        {"beta", "1.0", FetchStatus::Failure}, {"1.0", "", FetchStatus::Failure},
+        {" 2 ", "1.99", FetchStatus::Outdated},    {"1.2.3", "1.0", FetchStatus::Failure},
+        {"1.0", "1.2.3", FetchStatus::Failure},    {"NaN", "1.0", FetchStatus::Failure},
+        {"Infinity", "1.0", FetchStatus::Failure}, {"beta", "1.0", FetchStatus::Failure},
+        {"1.0", "", FetchStatus::Failure},
     };
     for (bool isBuiled : {true, false}) {
         settings.isBuiled = isBuiled;
@@ -211,7 +236,7 @@ TEST_F(VersionCheck, MissingVersionReplyFails) {
 }
 
 class Upload : public ::testing::Test {
-protected:
+  protected:
     UploadOutcome upload(UploadRequest request, std::vector<Step> script) {
         connection = FakeConnection(std::move(script));
         return uploadExchange(connection, request, settings, capture.log);
@@ -239,10 +264,14 @@ TEST_F(Upload, LaterUploadsCarryTheIdAndStoreWhateverComesBack) {
 }
 
 TEST_F(Upload, FaultsEndTheUploadAsAFailure) {
-    struct Case { const char* what; std::vector<Step> script; };
+    struct Case {
+        const char* what;
+        std::vector<Step> script;
+    };
     const Case cases[] = {
-        {"closed", {closed()}}, {"silent", {silence()}}, {"garbage", {data("%null%")}},
-        {"overflowing id", {data("4294967296")}}, {"empty", {data("  ")}},
+        {"closed", {closed()}},        {"silent", {silence()}},
+        {"garbage", {data("%null%")}}, {"overflowing id", {data("4294967296")}},
+        {"empty", {data("  ")}},
     };
     for (const Case& c : cases) {
         UploadOutcome outcome = upload({"runner01", 1, 1.0f, 3}, c.script);
@@ -254,13 +283,15 @@ TEST_F(Upload, FaultsEndTheUploadAsAFailure) {
 }
 
 class FakeNetwork final : public Network {
-public:
+  public:
     ResolveResult resolve(std::string_view) override { return {}; }
     ConnectResult connect(const NetAddress&, uint16_t p, std::chrono::milliseconds) override {
         port = p;
         ConnectResult result;
-        if (refuse) result.error = "refused";
-        else result.connection = std::move(next);
+        if (refuse)
+            result.error = "refused";
+        else
+            result.connection = std::move(next);
         return result;
     }
     std::unique_ptr<Connection> next;
@@ -290,8 +321,13 @@ TEST(UploadScore, ConnectsThenTakesTheValuesThenExchanges) {
 
     network.refuse = true;
     bool taken = false;
-    outcome = uploadScore(network, NetAddress::loopbackV4(), 4444, [&] { taken = true; return UploadRequest{}; },
-                          ClientSettings{}, capture.log);
+    outcome = uploadScore(
+        network, NetAddress::loopbackV4(), 4444,
+        [&] {
+            taken = true;
+            return UploadRequest{};
+        },
+        ClientSettings{}, capture.log);
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(taken);
 }

@@ -16,11 +16,20 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(NetAddressText, ParsesAndWritesNumericAddresses) {
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     const Case cases[] = {
-        {"127.0.0.1", "127.0.0.1"}, {"0.0.0.0", "0.0.0.0"}, {"255.255.255.255", "255.255.255.255"},
-        {"::1", "::1"}, {"::", "::"}, {"2001:db8::8:800:200c:417a", "2001:db8::8:800:200c:417a"},
-        {"2001:DB8:0:0:1:0:0:1", "2001:db8::1:0:0:1"}, {"fe80::1:0:0:0", "fe80::1:0:0:0"}, {"fe80:0:0:1::", "fe80:0:0:1::"},
+        {"127.0.0.1", "127.0.0.1"},
+        {"0.0.0.0", "0.0.0.0"},
+        {"255.255.255.255", "255.255.255.255"},
+        {"::1", "::1"},
+        {"::", "::"},
+        {"2001:db8::8:800:200c:417a", "2001:db8::8:800:200c:417a"},
+        {"2001:DB8:0:0:1:0:0:1", "2001:db8::1:0:0:1"},
+        {"fe80::1:0:0:0", "fe80::1:0:0:0"},
+        {"fe80:0:0:1::", "fe80:0:0:1::"},
         {"::ffff:1.2.3.4", "::ffff:102:304"},
     };
     for (const Case& c : cases) {
@@ -29,14 +38,14 @@ TEST(NetAddressText, ParsesAndWritesNumericAddresses) {
         EXPECT_EQ(address->text(), c.out);
         EXPECT_EQ(NetAddress::parse(address->text()), address);
     }
-    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "01.2.3.4", "1::2::3", ":1", "1:", "12345::",
-                            "1:2:3:4:5:6:7:8:9", "localhost", "1.2.3.4 "})
+    for (const char* bad : {"", "1.2.3", "1.2.3.4.5", "256.1.1.1", "01.2.3.4", "1::2::3", ":1",
+                            "1:", "12345::", "1:2:3:4:5:6:7:8:9", "localhost", "1.2.3.4 "})
         EXPECT_FALSE(NetAddress::parse(bad)) << bad;
 }
 
 // A loopback listener on a port the system picks.
 class Listener {
-public:
+  public:
     Listener() {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in in{};
@@ -52,7 +61,7 @@ public:
     int accept() { return ::accept(fd_, nullptr, nullptr); }
     uint16_t port = 0;
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -83,7 +92,8 @@ TEST(PosixNetwork, ExchangesBytesAndReportsCloseAndSilence) {
     EXPECT_EQ(connection.receive(buffer, sizeof(buffer), 1000ms).status, NetStatus::Closed);
     // Sending to a closed peer fails instead of killing the process with SIGPIPE.
     NetResult sent;
-    for (int i = 0; i < 50 && sent.ok(); ++i) sent = connection.send(std::string(65536, 'x'), 1000ms);
+    for (int i = 0; i < 50 && sent.ok(); ++i)
+        sent = connection.send(std::string(65536, 'x'), 1000ms);
     EXPECT_EQ(sent.status, NetStatus::Failed);
     EXPECT_FALSE(describe(sent).empty());
 }

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using protocol::FetchStatus;
 
 class LockedCapture final : public LogSink {
-public:
+  public:
     void write(LogLevel, std::string_view line) override {
         std::lock_guard lock(mutex_);
         lines_.emplace_back(line);
@@ -26,17 +26,18 @@ public:
     bool contains(std::string_view part) {
         std::lock_guard lock(mutex_);
         for (const std::string& l : lines_)
-            if (l.find(part) != std::string::npos) return true;
+            if (l.find(part) != std::string::npos)
+                return true;
         return false;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::vector<std::string> lines_;
 };
 
 class ServerEndToEnd : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { stopServer(); }
 
     void startServer(ServerSettings settings = {}) {
@@ -56,7 +57,8 @@ protected:
     }
 
     void stopServer() {
-        if (!server_) return;
+        if (!server_)
+            return;
         server_->stop();
         thread_.join();
         server_.reset();
@@ -66,7 +68,8 @@ protected:
     }
 
     void removeFiles() {
-        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path_.string() + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path_.string() + suffix);
     }
 
     std::unique_ptr<Connection> connect() {
@@ -77,7 +80,8 @@ protected:
 
     protocol::FetchOutcome fetch(const std::string& appliVersion = "1.0") {
         auto c = connect();
-        if (!c) return {};
+        if (!c)
+            return {};
         protocol::ClientSettings s = settings;
         s.AppliVersion = appliVersion;
         Log quiet;
@@ -86,19 +90,24 @@ protected:
 
     protocol::UploadOutcome upload(const std::string& name, int32_t best, float average, int32_t id) {
         Log quiet;
-        return protocol::uploadScore(network, NetAddress::loopbackV4(), port,
-                                     [&] { return protocol::UploadRequest{name, best, average, id}; }, settings,
-                                     quiet);
+        return protocol::uploadScore(
+            network, NetAddress::loopbackV4(), port,
+            [&] {
+                return protocol::UploadRequest{name, best, average, id};
+            },
+            settings, quiet);
     }
 
     // The raw table text as the server sends it.
     std::string tableText() {
         auto c = connect();
-        if (!c) return {};
+        if (!c)
+            return {};
         c->send("s", 1000ms);
         std::string bytes;
         while (bytes.find("%end%") == std::string::npos) {
-            if (!protocol::receiveFromServer(*c, bytes, 2000ms).ok()) break;
+            if (!protocol::receiveFromServer(*c, bytes, 2000ms).ok())
+                break;
         }
         return bytes;
     }
@@ -106,13 +115,17 @@ protected:
     // Sends the bytes, then reads until the server closes; true when it did close within the time-out.
     bool closedAfter(std::string_view bytes, std::string* reply = nullptr) {
         auto c = connect();
-        if (!c) return false;
-        if (!bytes.empty() && !c->send(bytes, 1000ms).ok()) return true;
+        if (!c)
+            return false;
+        if (!bytes.empty() && !c->send(bytes, 1000ms).ok())
+            return true;
         std::string got;
         for (;;) {
             NetResult r = protocol::receiveFromServer(*c, got, 3000ms);
-            if (r.status == NetStatus::Ok) continue;
-            if (reply) *reply = got;
+            if (r.status == NetStatus::Ok)
+                continue;
+            if (reply)
+                *reply = got;
             return r.status == NetStatus::Closed || r.status == NetStatus::Failed;
         }
     }
@@ -123,7 +136,7 @@ protected:
     uint16_t port = 0;
     std::unique_ptr<ScoreServer> server_;
 
-private:
+  private:
     Log log_;
     std::unique_ptr<ScoreStore> store_;
     std::thread thread_;
@@ -167,7 +180,8 @@ TEST_F(ServerEndToEnd, TableHoldsTheTopRowsUpToItsSize) {
     s.tableSize = 3;
     startServer(s);
     const int32_t bests[] = {30, 50, 10, 60, 40};
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(upload("player" + std::to_string(i), bests[i], 1.5f, -1).ok);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(upload("player" + std::to_string(i), bests[i], 1.5f, -1).ok);
     auto table = fetch();
     ASSERT_EQ(table.status, FetchStatus::Table);
     ASSERT_EQ(table.rows.size(), 3u);
@@ -185,7 +199,10 @@ TEST_F(ServerEndToEnd, BadInputClosesTheConnectionChangesNothingAndTheServerGoes
     const std::string before = tableText();
     const std::string id = std::to_string(mine.id);
     const std::string wrongId = std::to_string(mine.id == 1 ? 2 : mine.id - 1);
-    struct Case { const char* what; std::string bytes; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"garbage", "hello"},
         {"malformed upload", "z+runner01-1-1-IOS-null-"},
@@ -248,12 +265,14 @@ TEST_F(ServerEndToEnd, ConnectionsBeyondTheLimitAreClosed) {
     auto a = connect(), b = connect();
     ASSERT_TRUE(a && b);
     // Wait until both are being served, then a third is turned away at once.
-    for (int i = 0; i < 200 && server_->counters().open.load() < 2; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 200 && server_->counters().open.load() < 2; ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_TRUE(closedAfter(""));
     EXPECT_GE(server_->counters().refused.load(), 1u);
     a->close();
     b->close();
-    for (int i = 0; i < 200 && server_->counters().open.load() > 0; ++i) std::this_thread::sleep_for(5ms);
+    for (int i = 0; i < 200 && server_->counters().open.load() > 0; ++i)
+        std::this_thread::sleep_for(5ms);
     EXPECT_EQ(fetch().status, FetchStatus::EmptyTable);
 }
 
@@ -281,13 +300,16 @@ TEST_F(ServerEndToEnd, ManyClientsAtOnce) {
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&, i] {
             auto first = upload("player" + std::to_string(100 + i), 10 + i, 2.5f, -1);
-            if (!first.ok) return;
+            if (!first.ok)
+                return;
             auto second = upload("player" + std::to_string(100 + i), 5, 3.0f, first.id);
             auto table = fetch();
-            if (second.ok && second.id == first.id && table.status == FetchStatus::Table) ++good;
+            if (second.ok && second.id == first.id && table.status == FetchStatus::Table)
+                ++good;
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(good.load(), clients);
     auto table = fetch();
     ASSERT_EQ(table.rows.size(), static_cast<size_t>(clients));

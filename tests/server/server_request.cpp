@@ -34,35 +34,39 @@ TEST(ServerRequest, UploadIsCompleteWhenItsLastSeparatorArrives) {
     EXPECT_EQ(r.upload.platform, "Android");
     EXPECT_FALSE(r.upload.id);
 
-    r = parseRequest("z-\xC3\xA9t\xC3\xA9" "42-0-1,234568E+06-invalid platform-17-", limits);
+    r = parseRequest("z-\xC3\xA9t\xC3\xA9"
+                     "42-0-1,234568E+06-invalid platform-17-",
+                     limits);
     ASSERT_EQ(r.kind, RequestKind::Upload);
-    EXPECT_EQ(r.upload.pseudo, "\xC3\xA9t\xC3\xA9" "42");
+    EXPECT_EQ(r.upload.pseudo, "\xC3\xA9t\xC3\xA9"
+                               "42");
     EXPECT_EQ(r.upload.average, static_cast<double>(1.234568e6f));
     EXPECT_EQ(r.upload.id, 17);
 }
 
 TEST(ServerRequest, BadUploadsAreRefused) {
     RequestLimits limits;
-    const std::string sixteenChars = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC" "abcdefghijkl";
+    const std::string sixteenChars = "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC"
+                                     "abcdefghijkl";
     EXPECT_EQ(parseRequest("z-" + sixteenChars + "-1-1-IOS-null-", limits).kind, RequestKind::Upload);
     const std::string cases[] = {
         "z+runner01-1-1-IOS-null-",
-        "z-abcd-1-1-IOS-null-",                         // 4 characters
-        "z-" + sixteenChars + "x-1-1-IOS-null-",        // 17 characters
+        "z-abcd-1-1-IOS-null-",                  // 4 characters
+        "z-" + sixteenChars + "x-1-1-IOS-null-", // 17 characters
         "z-run%er01-1-1-IOS-null-",
         "z-run\ner01-1-1-IOS-null-",
         "z-runner\xFF-1-1-IOS-null-",
-        "z--runner01-1-1-IOS-null-",                    // empty pseudo
-        "z-runner01--5-1-IOS-null-",                    // a negative score leaves an empty field
+        "z--runner01-1-1-IOS-null-", // empty pseudo
+        "z-runner01--5-1-IOS-null-", // a negative score leaves an empty field
         "z-runner01-+5-1-IOS-null-",
-        "z-runner01-10000001-1-IOS-null-",              // absurd
+        "z-runner01-10000001-1-IOS-null-", // absurd
         "z-runner01-99999999999-1-IOS-null-",
         "z-runner01-5-NaN-IOS-null-",
         "z-runner01-5-Infinity-IOS-null-",
         "z-runner01-5-1e39-IOS-null-",
-        "z-runner01-5-2,0E+07-IOS-null-",               // absurd average
+        "z-runner01-5-2,0E+07-IOS-null-", // absurd average
         "z-runner01-5-1,5,5-IOS-null-",
-        "z-runner01-5-1--null-",                        // empty platform
+        "z-runner01-5-1--null-", // empty platform
         "z-runner01-5-1-I%S-null-",
         "z-runner01-5-1-IOS-nul-",
         "z-runner01-5-1-IOS-2147483648-",
@@ -78,7 +82,8 @@ TEST(ServerRequest, BadUploadsAreRefused) {
 TEST(ServerRequest, OverlongFieldsAreRefusedBeforeTheirSeparatorArrives) {
     RequestLimits limits;
     EXPECT_EQ(parseRequest("z-" + std::string(maxPseudoBytes + 1, 'a'), limits).kind, RequestKind::Bad);
-    EXPECT_EQ(parseRequest("z-runner01-" + std::string(maxNumberBytes + 1, '1'), limits).kind, RequestKind::Bad);
+    EXPECT_EQ(parseRequest("z-runner01-" + std::string(maxNumberBytes + 1, '1'), limits).kind,
+              RequestKind::Bad);
     EXPECT_EQ(parseRequest("z-runner01-1-1-" + std::string(maxPlatformBytes + 1, 'A'), limits).kind,
               RequestKind::Bad);
     limits.maxRequestBytes = 20;
@@ -86,10 +91,16 @@ TEST(ServerRequest, OverlongFieldsAreRefusedBeforeTheirSeparatorArrives) {
 }
 
 TEST(ServerRequest, WhatTheClientComposesTheServerReadsBack) {
-    struct Case { protocol::UploadRequest request; protocol::RunningPlatform platform; };
+    struct Case {
+        protocol::UploadRequest request;
+        protocol::RunningPlatform platform;
+    };
     const Case cases[] = {
         {{"runner01", 412, 87.25f, -1}, protocol::RunningPlatform::Android},
-        {{"\xC3\xA9t\xC3\xA9" "42", 0, 65.0f / 3.0f, 17}, protocol::RunningPlatform::IPhone},
+        {{"\xC3\xA9t\xC3\xA9"
+          "42",
+          0, 65.0f / 3.0f, 17},
+         protocol::RunningPlatform::IPhone},
         {{"abcdefghijklmnop", 9999999, 1234567.0f, 2147483647}, protocol::RunningPlatform::Other},
         {{"tinyavg", 3, 0.00001f, 5}, protocol::RunningPlatform::Android},
     };

@@ -22,7 +22,7 @@ ScoreStore::IdSource scripted(std::vector<int32_t> ids) {
 }
 
 class Store : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         store = ScoreStore::open(":memory:", scripted({101, 102, 103, 104, 105, 106, 107, 108}), &error);
@@ -101,7 +101,8 @@ TEST_F(Store, TopRowsComeByBestScoreUpToTheLimit) {
 }
 
 TEST(StoreFile, RowsSurviveReopeningAndTheJournalIsWal) {
-    auto path = std::filesystem::temp_directory_path() / ("tessaro-store-" + std::to_string(::getpid()) + ".db");
+    auto path =
+        std::filesystem::temp_directory_path() / ("tessaro-store-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(path);
     int32_t id = 0;
     {
@@ -130,7 +131,8 @@ TEST(StoreFile, RowsSurviveReopeningAndTheJournalIsWal) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
     sqlite3_finalize(s);
     sqlite3_close(db);
-    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
 }
 
 TEST(StoreFile, AnUnopenableFileIsAnErrorNotACrash) {
