@@ -52,7 +52,7 @@ private:
     std::array<Key, 32> keys_{};
     std::array<char, 256> typed_{};
     size_t typedSize_ = 0;
-    int screenW_ = 1280, screenH_ = 720;
+    int screenW_ = 1920, screenH_ = 1080;
 };
 
 // Something that fills the input state at the start of each frame (scripted file, autopilot, window events).

@@ -2,6 +2,7 @@
 
 #include "platform/animation.hpp"
 #include "platform/physics.hpp"
+#include "platform/rewarded_video.hpp"
 
 namespace tessaro {
 
@@ -90,6 +91,9 @@ void Runtime::frame() {
     input_.clearFrameEvents();
     if (services_.input) services_.input->beginFrame(time_.frameCount_, input_);
 
+    // Outside services hand their events to the main thread here.
+    if (video_) video_->deliverEvents();
+
     scene.startPending();
 
     // Fixed steps from accumulated game time. Frame length and step length are both derived from the
@@ -114,6 +118,8 @@ void Runtime::frame() {
         time_.fixedAccumulator_ = 0; // fell behind: drop the backlog rather than spiral
     if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
 
+    // Presses on buttons, then every component's frame step.
+    ui_.process(scene, input_, static_cast<float>(input_.screenWidth()), static_cast<float>(input_.screenHeight()));
     scene.updateAll();
     scene.sequences().resumeAfterFrame();
     animateScene(scene, time_.deltaTime_);

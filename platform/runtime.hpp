@@ -26,6 +26,7 @@
 #include "platform/scene.hpp"
 #include "platform/settings.hpp"
 #include "platform/time.hpp"
+#include "platform/ui_layout.hpp"
 #include "platform/url_opener.hpp"
 
 namespace tessaro {
@@ -68,6 +69,7 @@ public:
     bool reloadPending() const { return !pendingScene_.empty(); }
 
     void frame();
+    void setInputSource(InputSource* source) { services_.input = source; }
     void runFrames(int64_t count) { for (int64_t i = 0; i < count; ++i) frame(); }
 
     // The application lost focus or was minimised (true), or came back (false). The store is flushed.
@@ -126,6 +128,7 @@ private:
     Input input_;
     Random random_;
     Display display_;
+    UiPointer ui_;
     std::map<std::string, SceneBuilder> scenes_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;

@@ -1,1 +1,184 @@
-int main() { return 0; }
+// tessaro: the game. Headless (--headless) it runs on the simulated clock as fast as the CPU allows and
+// prints JSON lines; otherwise it opens a window.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "apps/tessaro/bot_input.hpp"
+#include "apps/tessaro/game_report.hpp"
+#include "apps/tessaro/options.hpp"
+#include "apps/tessaro/window_run.hpp"
+#include "content/sample_scene.hpp"
+#include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/headless_video.hpp"
+#include "platform/posix/posix_net.hpp"
+#include "platform/sqlite/sqlite_preferences.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+// Debug log lines to a file (--log) and the important ones to stderr.
+class StreamSink : public LogSink {
+public:
+    StreamSink(std::FILE* f, bool all) : f_(f), all_(all) {}
+    void write(LogLevel level, std::string_view line) override {
+        if (!all_ && level == LogLevel::Info) return;
+        std::fprintf(f_, "[%s] %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
+    }
+
+private:
+    std::FILE* f_;
+    bool all_;
+};
+
+bool parseServer(const std::string& text, AppSettings& s, std::string& error) {
+    if (text.empty()) return true;
+    size_t colon = text.rfind(':');
+    if (colon != std::string::npos && text.find(']') == std::string::npos && text.find(':') == colon) {
+        int port = 0;
+        try {
+            size_t used = 0;
+            port = std::stoi(text.substr(colon + 1), &used);
+            if (used != text.size() - colon - 1) throw std::invalid_argument("port");
+        } catch (...) {
+            port = -1;
+        }
+        if (port < 1 || port > 65535) {
+            error = "--server: the port must be a number from 1 to 65535";
+            return false;
+        }
+        s.leaderboardHost = text.substr(0, colon);
+        s.leaderboardPort = port;
+    } else {
+        s.leaderboardHost = text;
+    }
+    if (s.leaderboardHost.empty()) {
+        error = "--server: the host is empty";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto parsed = app::parseOptions(argc, argv, error);
+    if (!parsed) {
+        std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), app::usageText());
+        return 2;
+    }
+    app::Options opt = *parsed;
+    if (opt.help) {
+        std::fputs(app::usageText(), stdout);
+        return 0;
+    }
+
+    Log log;
+    StreamSink errSink(stderr, opt.verbose);
+    log.addSink(&errSink);
+    std::FILE* logFile = nullptr;
+    std::unique_ptr<StreamSink> fileSink;
+    if (!opt.logFile.empty()) {
+        logFile = std::fopen(opt.logFile.c_str(), "w");
+        if (!logFile) {
+            std::fprintf(stderr, "tessaro: cannot write the log file %s\n", opt.logFile.c_str());
+            return 2;
+        }
+        fileSink = std::make_unique<StreamSink>(logFile, true);
+        log.addSink(fileSink.get());
+    }
+
+    AppSettings settings;
+    if (!parseServer(opt.server, settings, error)) {
+        std::fprintf(stderr, "tessaro: %s\n", error.c_str());
+        return 2;
+    }
+
+    InputScript script;
+    if (!opt.inputFile.empty()) {
+        std::ifstream in(opt.inputFile, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "tessaro: cannot read the input file %s\n", opt.inputFile.c_str());
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        script = parseInputScript(text.str());
+        for (auto& e : script.errors) log.warning(LogLine() << opt.inputFile << ": " << e);
+    }
+    uint64_t seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
+
+    std::filesystem::path dataDir = opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+    auto storage = openPreferencesStorage(dataDir, &log);
+    Preferences prefs(storage.get(), &log);
+
+    VideoOutcome outcome = VideoOutcome::NeverLoads;
+    parseVideoOutcome(opt.video, outcome);
+    HeadlessRewardedVideoService video(outcome);
+    PosixNetwork network;
+    SystemCalendar calendar;
+
+    Runtime::Services services;
+    services.log = &log;
+    services.prefs = &prefs;
+    services.video = &video;
+    services.network = &network;
+    services.calendar = &calendar;
+    services.physics = [] { return makeBulletPhysicsWorld(); };
+    services.settings = settings;
+    services.seed = seed;
+
+    app::BotInput::Config bot;
+    bot.pressStartOnce = opt.start;
+    bot.pressStartEachScene = opt.autopilot && opt.inputFile.empty();
+    bot.steer = opt.autopilot && opt.inputFile.empty();
+    bot.pressRevive = opt.autopilot && opt.inputFile.empty() && outcome != VideoOutcome::NeverLoads;
+
+    std::unique_ptr<std::ofstream> record;
+    if (!opt.recordFile.empty()) {
+        record = std::make_unique<std::ofstream>(opt.recordFile, std::ios::trunc);
+        if (!*record) {
+            std::fprintf(stderr, "tessaro: cannot write the record file %s\n", opt.recordFile.c_str());
+            return 2;
+        }
+        *record << "seed " << seed << "\n";
+    }
+
+    int rc = 0;
+    {
+        std::unique_ptr<app::BotInput> input;
+        services.input = nullptr;
+        Runtime rt(services);
+        input = std::make_unique<app::BotInput>(rt, bot);
+        for (auto& e : script.events) input->push(e);
+        if (record) input->recorder = [&](const InputEvent& e) { *record << formatInputEvent(e) << "\n"; };
+        rt.setInputSource(input.get());
+
+        app::GameReport report(rt, stdout);
+        rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
+        content::registerScenes(rt);
+        if (!rt.loadScene(content::kSampleScene)) return 1;
+
+        int64_t frameLimit = opt.frames ? *opt.frames : (opt.games ? INT64_MAX : (opt.headless ? 1000 : INT64_MAX));
+        app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0};
+        if (opt.headless) {
+            rc = app::runHeadless(rt, report, limits);
+        } else {
+            rc = app::runWindow(rt, report, limits, opt);
+        }
+        report.sceneEnded();
+        rt.onSceneUnloading = nullptr;
+        rt.shutdown();
+    }
+    if (record) record->flush();
+    if (logFile) {
+        log.removeSink(fileSink.get());
+        std::fclose(logFile);
+    }
+    log.removeSink(&errSink);
+    return rc;
+}

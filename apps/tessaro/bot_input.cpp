@@ -1,0 +1,111 @@
+#include "apps/tessaro/bot_input.hpp"
+
+#include <cmath>
+
+#include "content/sample_scene.hpp"
+#include "platform/physics.hpp"
+#include "platform/ui_layout.hpp"
+#include "platform/widgets.hpp"
+#include "run/deplacemennt.hpp"
+
+namespace tessaro::app {
+
+namespace {
+Button* findButton(Scene& s, std::string_view name) {
+    GameObject* o = s.find(name);
+    return o ? o->getComponent<Button>() : nullptr;
+}
+} // namespace
+
+void BotInput::tap(int64_t frame, Vec2 at) {
+    push({frame, InputEvent::Kind::TouchBegan, {}, 0, at});
+    push({frame + 1, InputEvent::Kind::TouchEnded, {}, 0, at});
+    busyUntil_ = frame + 2;
+}
+
+void BotInput::hold(int64_t frame, const char* key, bool on) {
+    bool& held = key[0] == 'q' ? holdingQ_ : holdingD_;
+    if (held == on) return;
+    held = on;
+    push({frame, on ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, 0, {}});
+}
+
+void BotInput::produce(int64_t frame, const Input& input) {
+    if (!rt_.hasScene()) return;
+    Scene& scene = rt_.scene();
+    if (rt_.sceneLoads() != lastSceneLoad_) {
+        lastSceneLoad_ = rt_.sceneLoads();
+        sceneFrame_ = 0;
+        revivePressed_ = false;
+        reviveSeenAt_ = -1;
+        hold(frame, "q", false);
+        hold(frame, "d", false);
+    }
+    ++sceneFrame_;
+    if (frame < busyUntil_) return;
+    float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+
+    bool wantStart = (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene;
+    Deplacemennt* player = content::player(scene);
+    if (wantStart && sceneFrame_ == 1) {
+        if (Button* play = findButton(scene, "Play"); play && widgetVisible(*play)) {
+            tap(frame, widgetRect(*play, w, h).center());
+            startPressed_ = true;
+            return;
+        }
+    }
+    if (config_.pressRevive && !revivePressed_) {
+        Button* reward = findButton(scene, "Reward");
+        if (reward && widgetVisible(*reward)) {
+            if (reviveSeenAt_ < 0) reviveSeenAt_ = frame;
+            if (frame - reviveSeenAt_ >= 60) { // a second to "decide", as a player would
+                tap(frame, widgetRect(*reward, w, h).center());
+                revivePressed_ = true;
+                return;
+            }
+        }
+    }
+    if (config_.steer && player) {
+        if (player->Strt) steer(frame);
+        else {
+            hold(frame, "q", false);
+            hold(frame, "d", false);
+        }
+    }
+}
+
+void BotInput::steer(int64_t frame) {
+    Deplacemennt* player = content::player(rt_.scene());
+    if (!player || !player->rb) return;
+    PhysicsWorld& world = rt_.scene().physics();
+    const Collider* self = player->gameObject().getComponent<Collider>();
+    Vec3 p = player->transform().position();
+    float speed = player->rb->velocity().x;
+    float look = std::max(14.f, speed * 0.9f);
+    auto freeDistance = [&](float z) {
+        float best = look;
+        for (float y : {0.4f, 1.2f}) {
+            auto hit = world.raycast({p.x + 0.8f, y, z}, {1, 0, 0}, look, self, false);
+            if (hit && hit->collider->gameObject().tag() == "Obstacle") best = std::min(best, hit->distance);
+        }
+        return best;
+    };
+    float ahead = std::min({freeDistance(p.z - 0.9f), freeDistance(p.z), freeDistance(p.z + 0.9f)});
+    int dir = 0; // +1: towards +z ("q"), -1: towards -z ("d")
+    if (ahead < look) {
+        float plus = std::min(freeDistance(p.z + 2.2f), freeDistance(p.z + 3.4f));
+        float minus = std::min(freeDistance(p.z - 2.2f), freeDistance(p.z - 3.4f));
+        if (p.z > 5.f) plus = 0;  // keep off the edges
+        if (p.z < -5.f) minus = 0;
+        dir = plus > minus ? 1 : (minus > plus ? -1 : (p.z > 0 ? -1 : 1));
+    } else if (std::fabs(p.z) > 4.5f) {
+        dir = p.z > 0 ? -1 : 1;
+    }
+    // Let the sideways speed die down when nothing is in the way.
+    float vz = player->rb->velocity().z;
+    if (dir == 0 && std::fabs(vz) > 6.f) dir = vz > 0 ? -1 : 1;
+    hold(frame, "q", dir > 0);
+    hold(frame, "d", dir < 0);
+}
+
+} // namespace tessaro::app

@@ -1,0 +1,40 @@
+#pragma once
+// The input of a tessaro run: an optional script, plus a bot that presses the start control and the
+// revive button through real touches, and steers with "q" and "d" from ray casts ahead of the cube.
+// Everything it does is an input event, so --record captures it and --input replays it exactly.
+#include <functional>
+
+#include "platform/input_events.hpp"
+#include "platform/runtime.hpp"
+
+namespace tessaro::app {
+
+class BotInput : public EventInput {
+public:
+    struct Config {
+        bool pressStartOnce = false;   // --start
+        bool pressStartEachScene = false;
+        bool steer = false;            // --autopilot
+        bool pressRevive = false;      // take the revive offer when it shows
+    };
+    BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
+
+protected:
+    void produce(int64_t frame, const Input& input) override;
+
+private:
+    void tap(int64_t frame, Vec2 at);
+    void hold(int64_t frame, const char* key, bool on);
+    void steer(int64_t frame);
+    Runtime& rt_;
+    Config config_;
+    int64_t lastSceneLoad_ = 0;
+    int64_t sceneFrame_ = 0;
+    bool startPressed_ = false;
+    bool revivePressed_ = false;
+    int64_t reviveSeenAt_ = -1;
+    bool holdingQ_ = false, holdingD_ = false;
+    int64_t busyUntil_ = 0;
+};
+
+} // namespace tessaro::app

@@ -1,0 +1,83 @@
+#include "apps/tessaro/game_report.hpp"
+
+#include <string>
+
+#include "content/sample_scene.hpp"
+#include "foundations/keys.hpp"
+#include "leaderboard/connexion_server.hpp"
+#include "run/deplacemennt.hpp"
+
+namespace tessaro::app {
+
+namespace {
+// JSON string: quotes, backslashes and control characters escaped (texts may come from the server).
+std::string jsonText(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
+        else if (c < 0x20) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
+        else out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+} // namespace
+
+double GameReport::wallSeconds() const {
+    return std::chrono::duration<double>(clock::now() - wallStart_).count();
+}
+
+void GameReport::afterFrame() {
+    Scene& scene = rt_.scene();
+    if (rt_.sceneLoads() != sceneLoadSeen_) {
+        sceneLoadSeen_ = rt_.sceneLoads();
+        sceneStartFrame_ = rt_.time().frameCount() - 1;
+        sceneStartSteps_ = rt_.time().fixedStepCount();
+        sceneStartGameTime_ = rt_.time().timePrecise();
+        lastGameOverStep_ = -1;
+        revivedThisScene_ = false;
+        strtBefore_ = false;
+    }
+    Deplacemennt* p = content::player(scene);
+    if (!p) return;
+    // A run that goes on again after its game over is a revive.
+    if (p->Strt && !strtBefore_ && p->gameOverRan()) revivedThisScene_ = true;
+    strtBefore_ = p->Strt;
+    if (!p->gameOverRan() || p->gameOverStep() == lastGameOverStep_) return;
+    lastGameOverStep_ = p->gameOverStep();
+    ++games_;
+    Preferences& prefs = rt_.prefs();
+    ConnexionServer* server = nullptr;
+    if (GameObject* o = scene.find("Leaderboard")) server = o->getComponent<ConnexionServer>();
+    std::string rank = server ? server->rankText() : std::string();
+    std::fprintf(out_,
+                 "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%.9g,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
+                 "\"games_played\":%d,\"average\":%.9g,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
+                 games_, p->scoreTotal, p->coinsParty, static_cast<double>(p->transform().position().x),
+                 static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), revivedThisScene_ ? "true" : "false",
+                 prefs.getInt(keys::HighScore), prefs.getInt(keys::nbrParties),
+                 static_cast<double>(prefs.getFloat(keys::Moyenne)), server ? server->playerId() : -1,
+                 jsonText(rank).c_str(), server && server->online() ? "true" : "false");
+    std::fflush(out_);
+}
+
+void GameReport::sceneEnded() {
+    if (!rt_.hasScene()) return;
+    Deplacemennt* p = content::player(rt_.scene());
+    double wall = wallSeconds();
+    double gameTime = rt_.time().timePrecise();
+    double simPerWall = wall > 0 ? gameTime / wall : 0;
+    Vec3 pos = p ? p->transform().position() : Vec3{};
+    float speed = p && p->rb ? p->rb->velocity().x : 0.f;
+    std::fprintf(out_,
+                 "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%.9g,\"speed\":%.9g,"
+                 "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"total_frames\":%lld,\"total_game_time\":%.9g,"
+                 "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
+                 static_cast<long long>(rt_.sceneLoads()), static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
+                 gameTime - sceneStartGameTime_, static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_),
+                 static_cast<double>(pos.x), static_cast<double>(speed), p ? p->scoreTotal : 0,
+                 static_cast<double>(rt_.time().timeScale()), p && p->Strt ? "true" : "false",
+                 static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
+    std::fflush(out_);
+}
+
+} // namespace tessaro::app

@@ -1,0 +1,35 @@
+#pragma once
+// The JSON lines tessaro prints: one per finished game (at its game over), one per scene run.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/runtime.hpp"
+
+namespace tessaro::app {
+
+class GameReport {
+public:
+    explicit GameReport(Runtime& rt, std::FILE* out) : rt_(rt), out_(out), wallStart_(clock::now()) {}
+    // Call once per frame, after it is drawn.
+    void afterFrame();
+    // A scene run ends (reload or exit): its line.
+    void sceneEnded();
+    int gamesFinished() const { return games_; }
+    double wallSeconds() const;
+
+private:
+    using clock = std::chrono::steady_clock;
+    Runtime& rt_;
+    std::FILE* out_;
+    clock::time_point wallStart_;
+    int64_t sceneLoadSeen_ = -1;
+    int64_t sceneStartFrame_ = 0, sceneStartSteps_ = 0;
+    double sceneStartGameTime_ = 0;
+    int64_t lastGameOverStep_ = -1;
+    bool revivedThisScene_ = false;
+    bool strtBefore_ = false;
+    int games_ = 0;
+};
+
+} // namespace tessaro::app

@@ -1,0 +1,110 @@
+#include "apps/tessaro/options.hpp"
+
+#include <charconv>
+#include <string_view>
+
+#include "platform/headless/headless_video.hpp"
+
+namespace tessaro::app {
+
+namespace {
+template <class T> bool toNumber(std::string_view s, T& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+} // namespace
+
+const char* usageText() {
+    return "Usage: tessaro [options]\n"
+           "  --headless            run without a window, on the simulated clock, as fast as possible\n"
+           "  --data-dir DIR        where the saved progress lives (default: $XDG_DATA_HOME/tessaro)\n"
+           "  --seed N              random seed (default 1, or the seed of an --input file)\n"
+           "  --frames N            stop after N frames\n"
+           "  --start               press the start control at the first frame\n"
+           "  --input FILE          play a scripted input file (FRAME key down|up KEY, FRAME touch began|moved|ended X Y)\n"
+           "  --autopilot           steer by itself (and press start in every scene)\n"
+           "  --record FILE         write the seed and every input event, for --input\n"
+           "  --games N             with --autopilot: play N games (game over, restart) and exit\n"
+           "  --video OUTCOME       rewarded video: rewarded, skipped, failed or none (default none)\n"
+           "  --server HOST[:PORT]  leaderboard server (default 127.0.0.1:4444)\n"
+           "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
+           "  --screenshot-at FRAME FILE  write the rendered frame as PNG (window only; repeatable)\n"
+           "  --size WxH            window size (default 1280x720)\n"
+           "  --log FILE            write every log line to FILE\n"
+           "  --verbose             also print information lines of the debug log on stderr\n"
+           "  --help                this text\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string("option ") + std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--start") o.start = true;
+        else if (a == "--autopilot") o.autopilot = true;
+        else if (a == "--verbose") o.verbose = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--data-dir") { if (!value(v)) return std::nullopt; o.dataDir = v; }
+        else if (a == "--input") { if (!value(v)) return std::nullopt; o.inputFile = v; }
+        else if (a == "--record") { if (!value(v)) return std::nullopt; o.recordFile = v; }
+        else if (a == "--server") { if (!value(v)) return std::nullopt; o.server = v; }
+        else if (a == "--pseudo") { if (!value(v)) return std::nullopt; o.pseudo = v; }
+        else if (a == "--log") { if (!value(v)) return std::nullopt; o.logFile = v; }
+        else if (a == "--seed") {
+            uint64_t s;
+            if (!value(v)) return std::nullopt;
+            if (!toNumber(v, s)) { error = "--seed needs a non-negative integer"; return std::nullopt; }
+            o.seed = s;
+        } else if (a == "--frames") {
+            int64_t n;
+            if (!value(v)) return std::nullopt;
+            if (!toNumber(v, n) || n < 0) { error = "--frames needs a non-negative integer"; return std::nullopt; }
+            o.frames = n;
+        } else if (a == "--games") {
+            int n;
+            if (!value(v)) return std::nullopt;
+            if (!toNumber(v, n) || n < 1) { error = "--games needs a positive integer"; return std::nullopt; }
+            o.games = n;
+        } else if (a == "--video") {
+            VideoOutcome out;
+            if (!value(v)) return std::nullopt;
+            if (!parseVideoOutcome(v, out)) { error = "--video takes rewarded, skipped, failed or none"; return std::nullopt; }
+            o.video = v;
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            size_t x = v.find('x');
+            if (x == std::string_view::npos || !toNumber(v.substr(0, x), o.width) || !toNumber(v.substr(x + 1), o.height) ||
+                o.width < 64 || o.height < 64) {
+                error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
+                return std::nullopt;
+            }
+        } else if (a == "--screenshot-at") {
+            int64_t f;
+            if (i + 2 >= argc || !toNumber(std::string_view(argv[i + 1]), f) || f < 1) {
+                error = "--screenshot-at takes a frame number (1 or more) and a file name";
+                return std::nullopt;
+            }
+            o.screenshots.emplace_back(f, argv[i + 2]);
+            i += 2;
+        } else {
+            error = "unknown option: " + std::string(a);
+            return std::nullopt;
+        }
+    }
+    if (o.games && !o.autopilot && o.inputFile.empty()) {
+        error = "--games needs --autopilot (or an --input script) to play the games";
+        return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace tessaro::app

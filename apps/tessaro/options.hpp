@@ -1,0 +1,35 @@
+#pragma once
+// Command-line options of tessaro.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaro::app {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;
+    std::optional<uint64_t> seed;
+    std::optional<int64_t> frames;
+    bool start = false;
+    std::string inputFile;
+    bool autopilot = false;
+    std::string recordFile;
+    std::optional<int> games;
+    std::string video = "none";
+    std::string server; // HOST[:PORT]
+    std::string pseudo;
+    std::string logFile;
+    bool verbose = false;
+    std::vector<std::pair<int64_t, std::string>> screenshots;
+    int width = 1280, height = 720;
+    bool help = false;
+};
+
+// Returns the options, or an error text for the user.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usageText();
+
+} // namespace tessaro::app

@@ -1,0 +1,18 @@
+#pragma once
+// Daily reward. Its load step prepares the saved progress on a first launch and switches the tutorial.
+#include "platform/component.hpp"
+
+namespace tessaro {
+
+class Skin;
+class Component;
+
+class recompenseQuotidienne : public ComponentOf<recompenseQuotidienne> {
+public:
+    Skin* skin = nullptr;          // the catalogue, for the first-launch ownership keys
+    Component* tutorial = nullptr; // enabled only while the tutorial must run
+    void awake() override;
+    void remapReferences(const ReferenceMap& m) override { m.remap(skin); m.remap(tutorial); }
+};
+
+} // namespace tessaro

@@ -1,0 +1,70 @@
+#include "content/builders.hpp"
+
+namespace tessaro::content {
+
+GameObject& block(Scene& s, const BlockDef& d) {
+    GameObject& o = s.create(d.name, d.parent);
+    o.setTag(d.tag);
+    o.transform().setPosition(d.position);
+    o.transform().setLocalScale(d.scale);
+    if (d.material) {
+        auto& r = o.addComponent<MeshRenderer>();
+        r.material = d.material;
+        r.shape = d.shape;
+    }
+    if (d.collider) {
+        auto& c = o.addComponent<BoxCollider>();
+        c.isTrigger = d.trigger;
+    }
+    return o;
+}
+
+GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r, Color background) {
+    GameObject& o = s.create(name, parent);
+    auto& p = o.addComponent<Panel>();
+    p.rect = layout(r);
+    p.color = background;
+    return o;
+}
+
+Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r, int fontSize,
+            Color color) {
+    GameObject& o = s.create(name, parent);
+    auto& t = o.addComponent<Text>();
+    t.rect = layout(r);
+    t.text = text;
+    t.fontSize = fontSize;
+    t.color = color;
+    return t;
+}
+
+Button& button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption, RectDef r,
+               Color color) {
+    GameObject& o = s.create(name, parent);
+    auto& b = o.addComponent<Button>();
+    b.rect = layout(r);
+    b.color = color;
+    if (!caption.empty()) {
+        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, 40, Color::rgb8(30, 30, 40));
+        t.bold = true;
+    }
+    return b;
+}
+
+AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, Vec3 toEuler, float seconds) {
+    AnimClip c;
+    c.length = seconds;
+    c.tracks.push_back({target, AnimProperty::LocalPosition, {{0, fromPos}, {seconds, toPos}}});
+    c.tracks.push_back({target, AnimProperty::LocalEuler, {{0, fromEuler}, {seconds, toEuler}}});
+    return c;
+}
+
+AnimClip slideClip(GameObject* target, Vec2 from, Vec2 to, float alphaFrom, float alphaTo, float seconds) {
+    AnimClip c;
+    c.length = seconds;
+    c.tracks.push_back({target, AnimProperty::WidgetOffset, {{0, {from.x, from.y, 0}}, {seconds, {to.x, to.y, 0}}}});
+    c.tracks.push_back({target, AnimProperty::WidgetAlpha, {{0, {alphaFrom, 0, 0}}, {seconds, {alphaTo, 0, 0}}}});
+    return c;
+}
+
+} // namespace tessaro::content

@@ -1,0 +1,53 @@
+#pragma once
+// Small definitions with defaults for building scene objects and widgets, so the scene reads as a
+// description.
+#include <string>
+
+#include "platform/animation.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
+#include "platform/scene.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro::content {
+
+struct BlockDef {
+    std::string name;
+    std::string tag = "Untagged";
+    Vec3 position;
+    Vec3 scale{1, 1, 1};
+    Material* material = nullptr; // null: not drawn
+    MeshShape shape = MeshShape::Cube;
+    bool collider = true;
+    bool trigger = false;
+    GameObject* parent = nullptr;
+};
+
+GameObject& block(Scene& s, const BlockDef& d);
+
+struct RectDef {
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+};
+
+inline RectLayout layout(const RectDef& r) {
+    RectLayout l;
+    l.anchor = r.anchor;
+    l.offset = r.offset;
+    l.size = r.size;
+    return l;
+}
+
+GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r, Color background = {0, 0, 0, 0});
+Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r,
+            int fontSize = 44, Color color = Color::white());
+Button& button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption, RectDef r,
+               Color color = Color::rgb8(255, 255, 255));
+
+// A clip that moves a target's local position (and optionally Euler rotation) from one pose to another.
+AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, Vec3 toEuler, float seconds);
+// A clip that slides a widget's offset and fades it.
+AnimClip slideClip(GameObject* target, Vec2 from, Vec2 to, float alphaFrom, float alphaTo, float seconds);
+
+} // namespace tessaro::content

@@ -1,0 +1,7 @@
+#include "content/track.hpp"
+
+namespace tessaro::content {
+
+void buildTrack(Scene&, const TrackLinks&) {}
+
+} // namespace tessaro::content

@@ -1,0 +1,34 @@
+#pragma once
+// Tuning values the game logic leaves to the scene, written down once, each with its reason.
+#include "platform/math.hpp"
+
+namespace tessaro::content {
+
+// Cube
+inline constexpr float kCubeSize = 1.5f;          // big enough to read at speed, small enough to pass between obstacles
+inline constexpr float kCubeStartY = kCubeSize / 2; // resting on the track surface (y = 0)
+inline constexpr float kCubeMass = 1;             // forces then read directly as velocity changes per second
+inline constexpr float kEscquive = 2000;          // keyboard push: 0.2 units/s per step, about 20 units/s sideways at most
+inline constexpr int kScoreRalentissement = 0;    // no bonus on top of the distance score
+
+// Track
+inline constexpr float kTrackHalfWidth = 8;       // obstacles sit within |z| <= 7.5; a margin before the edge
+inline constexpr float kTrackLength = 400000;     // far beyond any reachable run (the ramp tops out near 75 units/s)
+inline constexpr float kUnderGroundY = -25;       // the fall volume: well below the track, above nothing else
+inline constexpr int kSpawnDistance = 50;         // spacing of main obstacles: one every 50 units
+inline constexpr int kModeDeJeu = 2;              // unit-size obstacles with the full 7-unit dodge band
+
+// Camera
+inline constexpr Vec3 kCamOffset{-5, 3, 0};        // 5 behind and 3 above the cube while following
+inline constexpr float kSmoothSpeed = 0.75f;        // height and sideways catch up quickly without jitter
+inline constexpr Vec3 kMenuCameraPosition{-12, 5, 9}; // menu view: three-quarter view of the cube (x < -4)
+inline constexpr Vec3 kRunCameraPosition{-4, 3.75f, 0}; // start animation end: behind the cube, x >= -4
+inline constexpr float kStartAnimationSeconds = 1.2f; // ends before the 1.5 s start cycle repeats
+inline constexpr float kDriftMass = 1;                // camera drift body: the force speed x 50 gives 0.5 x speed per step
+inline constexpr float kDriftDrag = 0;                // the controller's own damping (1/1.0025 per step) slows it
+
+// Screens
+inline constexpr float kScreenSlideSeconds = 0.5f; // menu slides: quick but visible
+inline constexpr float kExitFadeSeconds = 0.5f;    // the exit fade finishes within the restart's 0.6 s wait
+
+} // namespace tessaro::content

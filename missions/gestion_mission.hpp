@@ -1,0 +1,13 @@
+#pragma once
+// Mission manager. This first version only offers what the run calls; missions are built later.
+#include "platform/component.hpp"
+
+namespace tessaro {
+
+class GestionMission : public ComponentOf<GestionMission> {
+public:
+    // Fills the pause screen's mission panel.
+    void AffichageMissionPause() {}
+};
+
+} // namespace tessaro

@@ -1,0 +1,162 @@
+#include "platform/input_events.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace tessaro {
+
+namespace {
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+        if (j > i) out.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+template <class T> bool number(std::string_view s, T& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+} // namespace
+
+std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* error) {
+    auto w = words(line);
+    if (w.empty() || w[0][0] == '#') return std::nullopt;
+    auto fail = [&](const char* why) -> std::optional<InputEvent> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    InputEvent e;
+    if (!number(w[0], e.frame) || e.frame < 0) return fail("the first word must be a frame number");
+    if (w.size() == 4 && w[1] == "key") {
+        if (w[2] == "down") e.kind = InputEvent::Kind::KeyDown;
+        else if (w[2] == "up") e.kind = InputEvent::Kind::KeyUp;
+        else return fail("a key event is 'key down NAME' or 'key up NAME'");
+        if (w[3].size() >= 16) return fail("key name too long");
+        e.key = std::string(w[3]);
+        return e;
+    }
+    if ((w.size() == 5 || w.size() == 6) && w[1] == "touch") {
+        if (w[2] == "began") e.kind = InputEvent::Kind::TouchBegan;
+        else if (w[2] == "moved") e.kind = InputEvent::Kind::TouchMoved;
+        else if (w[2] == "ended") e.kind = InputEvent::Kind::TouchEnded;
+        else return fail("a touch event is 'touch began|moved|ended X Y [FINGER]'");
+        if (!number(w[3], e.position.x) || !number(w[4], e.position.y)) return fail("touch position must be two numbers");
+        if (w.size() == 6 && (!number(w[5], e.finger) || e.finger < 0)) return fail("finger must be a number");
+        return e;
+    }
+    return fail("expected 'FRAME key down|up NAME' or 'FRAME touch began|moved|ended X Y [FINGER]'");
+}
+
+std::string formatInputEvent(const InputEvent& e) {
+    char buf[128];
+    switch (e.kind) {
+    case InputEvent::Kind::KeyDown:
+    case InputEvent::Kind::KeyUp:
+        std::snprintf(buf, sizeof buf, "%lld key %s %s", static_cast<long long>(e.frame),
+                      e.kind == InputEvent::Kind::KeyDown ? "down" : "up", e.key.c_str());
+        break;
+    default: {
+        const char* phase = e.kind == InputEvent::Kind::TouchBegan   ? "began"
+                            : e.kind == InputEvent::Kind::TouchMoved ? "moved"
+                                                                     : "ended";
+        std::snprintf(buf, sizeof buf, "%lld touch %s %.9g %.9g %d", static_cast<long long>(e.frame), phase,
+                      static_cast<double>(e.position.x), static_cast<double>(e.position.y), e.finger);
+    }
+    }
+    return buf;
+}
+
+InputScript parseInputScript(std::string_view text) {
+    InputScript script;
+    size_t lineNo = 0;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++lineNo;
+        auto w = words(line);
+        if (w.size() == 2 && w[0] == "seed") {
+            uint64_t s = 0;
+            if (number(w[1], s)) script.seed = s;
+            else script.errors.push_back("line " + std::to_string(lineNo) + ": bad seed");
+            continue;
+        }
+        std::string err;
+        if (auto e = parseInputEvent(line, &err)) script.events.push_back(std::move(*e));
+        else if (!err.empty()) script.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
+    }
+    std::stable_sort(script.events.begin(), script.events.end(),
+                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
+    return script;
+}
+
+void EventInput::beginFrame(int64_t frame, Input& input) {
+    // Last frame's ended touches go; the others stand still unless an event moves them.
+    int kept = 0;
+    for (int i = 0; i < touchCount_; ++i) {
+        Active t = touches_[i];
+        if (t.phase == TouchPhase::Ended) continue;
+        if (t.endPending) {
+            t.phase = TouchPhase::Ended;
+            t.endPending = false;
+        } else {
+            t.phase = TouchPhase::Stationary;
+        }
+        touches_[kept++] = t;
+    }
+    touchCount_ = kept;
+
+    produce(frame, input);
+
+    size_t used = 0;
+    for (; used < queue_.size() && queue_[used].frame <= frame; ++used) {
+        const InputEvent& e = queue_[used];
+        if (recorder) {
+            InputEvent stamped = e;
+            stamped.frame = frame;
+            recorder(stamped);
+        }
+        auto find = [&](int finger) -> Active* {
+            for (int i = 0; i < touchCount_; ++i)
+                if (touches_[i].finger == finger) return &touches_[i];
+            return nullptr;
+        };
+        switch (e.kind) {
+        case InputEvent::Kind::KeyDown: input.setKey(e.key, true); break;
+        case InputEvent::Kind::KeyUp: input.setKey(e.key, false); break;
+        case InputEvent::Kind::TouchBegan:
+            if (!find(e.finger) && touchCount_ < Input::kMaxTouches)
+                touches_[touchCount_++] = {e.finger, e.position, TouchPhase::Began, false};
+            break;
+        case InputEvent::Kind::TouchMoved:
+            if (Active* t = find(e.finger)) {
+                t->position = e.position;
+                if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+            }
+            break;
+        case InputEvent::Kind::TouchEnded:
+            if (Active* t = find(e.finger)) {
+                t->position = e.position;
+                // A touch that began this frame keeps its Began phase and ends in the next frame.
+                if (t->phase == TouchPhase::Began) t->endPending = true;
+                else t->phase = TouchPhase::Ended;
+            }
+            break;
+        }
+    }
+    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(used));
+
+    Touch out[Input::kMaxTouches];
+    for (int i = 0; i < touchCount_; ++i) out[i] = {touches_[i].finger, touches_[i].phase, touches_[i].position};
+    input.setTouches(out, touchCount_);
+    if (touchCount_ > 0) input.setMouse(touches_[0].position);
+}
+
+} // namespace tessaro

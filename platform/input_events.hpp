@@ -1,0 +1,63 @@
+#pragma once
+// Input as a stream of events stamped with their frame. Every source (a scripted file, the autopilot,
+// the window) produces these events, so any run can be recorded and replayed exactly. Text form, one
+// event a line:  <frame> key down q | <frame> key up q | <frame> touch began|moved|ended <x> <y> [finger]
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/input.hpp"
+
+namespace tessaro {
+
+struct InputEvent {
+    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded };
+    int64_t frame = 0;
+    Kind kind = Kind::KeyDown;
+    std::string key; // for key events
+    int finger = 0;
+    Vec2 position;
+};
+
+// Parses one line; blank lines and lines starting with '#' give nullopt without an error.
+std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* error);
+std::string formatInputEvent(const InputEvent& e);
+
+// Applies queued events to the input state at each frame start and keeps touch phases right: a touch is
+// Began in its first frame, Moved in frames with a move, Stationary otherwise, Ended in its last frame.
+class EventInput : public InputSource {
+public:
+    void push(InputEvent e) { queue_.push_back(std::move(e)); }
+    void beginFrame(int64_t frame, Input& input) override;
+    // Sees every event as it is applied (used by --record).
+    std::function<void(const InputEvent&)> recorder;
+    bool idle() const { return queue_.empty() && touchCount_ == 0; }
+
+protected:
+    // Subclasses add this frame's events here (autopilot, window).
+    virtual void produce(int64_t /*frame*/, const Input& /*input*/) {}
+
+private:
+    struct Active {
+        int finger;
+        Vec2 position;
+        TouchPhase phase;
+        bool endPending;
+    };
+    std::vector<InputEvent> queue_;
+    Active touches_[Input::kMaxTouches] = {};
+    int touchCount_ = 0;
+};
+
+// Reads a whole script; bad lines are reported in errors (with their line number) and skipped.
+struct InputScript {
+    std::optional<uint64_t> seed;
+    std::vector<InputEvent> events;
+    std::vector<std::string> errors;
+};
+InputScript parseInputScript(std::string_view text);
+
+} // namespace tessaro

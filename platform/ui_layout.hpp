@@ -1,0 +1,40 @@
+#pragma once
+// Where widgets land on the screen, and presses on buttons. Canvases scale their reference resolution
+// to the screen's height (the width follows the screen's shape); screen coordinates start at the
+// bottom-left corner with y growing upwards, as touch positions do.
+#include <cstdint>
+
+#include "platform/math.hpp"
+
+namespace tessaro {
+
+class Scene;
+class Widget;
+class Input;
+class Button;
+
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0; // bottom-left corner and size, in screen pixels
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    Vec2 center() const { return {x + w / 2, y + h / 2}; }
+};
+
+// The widget's rectangle on a screen of the given size (its canvas and parents included).
+ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
+// Effective opacity: the widget's alpha times its parents'.
+float widgetAlpha(const Widget& w);
+// Whether the widget is drawn: active, enabled, and under an enabled canvas.
+bool widgetVisible(const Widget& w);
+
+// Turns touches into button clicks: a press that begins and ends over the same visible, interactable
+// button clicks it. Buttons drawn later (higher in the scene order) take the press first.
+class UiPointer {
+public:
+    void process(Scene& scene, const Input& input, float screenW, float screenH);
+
+private:
+    uint64_t pressedObject_ = 0;
+    int pressedFinger_ = -1;
+};
+
+} // namespace tessaro

@@ -1,0 +1,45 @@
+#include "run/cam.hpp"
+
+#include "run/deplacemennt.hpp"
+
+namespace tessaro {
+
+void Cam::remapReferences(const ReferenceMap& m) {
+    m.remap(Player);
+    m.remap(animator);
+    m.remap(Deplacemennt_);
+}
+
+void Cam::start() {
+    if (animator) animator->setEnabled(true);
+}
+
+void Cam::Started() {
+    if (Deplacemennt_) Deplacemennt_->preStart();
+    setAnim("Started", true);
+}
+
+void Cam::resetCamStart() {
+    isStarted = false;
+    transform().setPosition({-10, 10, 0});
+}
+
+void Cam::centreCam() {
+    if (Player) transform().lookAt(Player->transform().position());
+}
+
+void Cam::fixedUpdate() {
+    if (Plouf_) return;
+    if (isStarted && Player) {
+        desiredPosition = Player->transform().position() + offset;
+        smoothPosition = lerp(transform().position(), desiredPosition, smoothSpeed);
+        transform().setPosition({desiredPosition.x, smoothPosition.y, smoothPosition.z});
+    }
+    if (transform().localPosition().x >= -4.f && !isStarted) {
+        if (animator) animator->setEnabled(false);
+        if (Deplacemennt_) Deplacemennt_->Strt = true;
+        isStarted = true;
+    }
+}
+
+} // namespace tessaro

@@ -1,0 +1,174 @@
+#include "run/game_over.hpp"
+
+#include "foundations/keys.hpp"
+#include "platform/runtime.hpp"
+#include "run/cam.hpp"
+#include "run/deplacemennt.hpp"
+
+namespace tessaro {
+
+namespace {
+void setActive(GameObject* o, bool on) { if (o) o->setActive(on); }
+void setButtonObject(Button* b, bool on) { if (b) b->gameObject().setActive(on); }
+void showNumber(Text* label, int value) { if (label) label->text = (LogLine() << value).view(); }
+} // namespace
+
+// ---------------------------------------------------------------- HighScore
+
+void HighScore::remapReferences(const ReferenceMap& m) {
+    m.remap(Highscore); m.remap(HUD_Basique); m.remap(highScoreReward); m.remap(HUD_GameOver);
+    m.remap(deplacement); m.remap(VideoRecompense); m.remap(share); m.remap(skip); m.remap(Rewind);
+}
+
+void HighScore::start() {
+    showNumber(Highscore, runtime().prefs().getInt(keys::HighScore));
+    start_ = true;
+}
+
+bool HighScore::videoLoaded() const { return VideoRecompense && VideoRecompense->isLoaded(); }
+
+void HighScore::onCollisionEnter(const Collision& c) {
+    if (!start_ || c.gameObject->tag() != "Obstacle") return;
+    // Only a running game ends here: an obstacle touching the standing cube in the menu or the tutorial
+    // hold must not show the game-over screen nor reload the scene.
+    if (!deplacement || !deplacement->runEndedOrOn()) return;
+    Preferences& prefs = runtime().prefs();
+    int s = deplacement->scoreTotal;
+    if (prefs.getInt(keys::HighScore) < s) {
+        prefs.setInt(keys::HighScore, s);
+        showNumber(Highscore, prefs.getInt(keys::HighScore));
+        newHighScore();
+        setButtonObject(share, true);
+        setButtonObject(skip, true);
+    } else {
+        setButtonObject(skip, false);
+        setActive(HUD_GameOver, true);
+        if (videoLoaded() && s >= 11) startCountdown();
+        else restartNow();
+        setButtonObject(share, false);
+    }
+    start_ = false;
+}
+
+void HighScore::onTriggerEnter(Collider& other) {
+    if (!start_ || other.gameObject().tag() != "underGround") return;
+    Preferences& prefs = runtime().prefs();
+    int d = static_cast<int>(transform().position().x) / 100;
+    if (prefs.getInt(keys::HighScore) < d) {
+        prefs.setInt(keys::HighScore, d);
+        showNumber(Highscore, prefs.getInt(keys::HighScore));
+        newHighScore();
+    } else {
+        setActive(HUD_GameOver, true);
+        bool loaded = videoLoaded();
+        runtime().log().error(loaded ? "True" : "False");
+        if (loaded) startCountdown();
+        else restartNow();
+    }
+    start_ = false;
+}
+
+void HighScore::newHighScore() {
+    setActive(HUD_Basique, false);
+    setActive(HUD_GameOver, true);
+    bool loaded = videoLoaded();
+    runtime().log().error(loaded ? "True" : "False");
+    if (loaded) startCountdown();
+    else restartNow();
+    showNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
+}
+
+void HighScore::startCountdown() { couroutine = startSequence(numeratorRestart()); }
+
+Sequence HighScore::numeratorRestart() {
+    co_await WaitGameSeconds{7.f};
+    couroutine = 0;
+    restartNow();
+}
+
+void HighScore::restartNow() {
+    if (Rewind) Rewind->restart();
+}
+
+void HighScore::StopRestarting() {
+    stopSequence(couroutine);
+    couroutine = 0;
+}
+
+// ---------------------------------------------------------------- videoRecompense
+
+void videoRecompense::remapReferences(const ReferenceMap& m) {
+    m.remap(Player); m.remap(ScriptPlayer); m.remap(highScore); m.remap(Cam_); m.remap(_buttonRelancer);
+}
+
+void videoRecompense::InitializeRewardVideo() {
+    RewardedVideoService* service = runtime().video();
+    if (!service) return;
+    rewardedAd = service->create(runtime().settings().rewardedAdUnit);
+    Log& log = runtime().log();
+    RewardedVideo::Handlers h;
+    h.loaded = [] {};
+    h.failedToLoad = [&log](std::string_view message) {
+        log.info(LogLine() << "HandleRewardedAdFailedToLoad event received with message: " << message);
+    };
+    h.opening = [&log] { log.info("HandleRewardedAdOpening event received"); };
+    h.failedToShow = [&log](std::string_view message) {
+        log.info(LogLine() << "HandleRewardedAdFailedToShow event received with message: " << message);
+    };
+    h.userEarnedReward = [this] { HandleUserEarnedReward(); };
+    h.closed = [&log] { log.info("HandleRewardedAdClosed event received"); };
+    rewardedAd->subscribe(std::move(h));
+    rewardedAd->load();
+}
+
+void videoRecompense::onDestroy() {
+    // Events that come after the scene is gone must reach nobody.
+    if (rewardedAd) rewardedAd->unsubscribe();
+    rewardedAd.reset();
+}
+
+void videoRecompense::isDead() {
+    runtime().log().error(isLoaded() ? "True" : "False");
+    setActive(_buttonRelancer, true);
+}
+
+void videoRecompense::HandleUserEarnedReward() {
+    if (Player) {
+        Transform& t = Player->transform();
+        t.translate({-500, 0, 0});
+        t.setPosition({t.position().x, 1, 0});
+    }
+    // The countdown started at the game over would otherwise reload the scene under the revived run.
+    if (highScore) highScore->StopRestarting();
+    if (ScriptPlayer) ScriptPlayer->Restarting();
+    if (highScore) highScore->start_ = true;
+    if (Cam_) Cam_->Plouf_ = false;
+}
+
+// ---------------------------------------------------------------- rewind
+
+void rewind::restart() {
+    if (animator) animator->setBool("exit", true);
+    if (restarting_) return; // one reload per end is enough
+    restarting_ = true;
+    startSequence(restartAfterExit());
+}
+
+Sequence rewind::restartAfterExit() {
+    co_await WaitGameSeconds{0.6f};
+    // The game's figures are banked when GameOvers is set (1.5 s after the end): reload only after that.
+    while (deplacement && deplacement->gameOverRan() && !deplacement->GameOvers) co_await WaitFrame{};
+    if (deplacement) deplacement->Départ();
+}
+
+// ---------------------------------------------------------------- Ui_Game
+
+void Ui_Game::Back() {
+    if (auto* c = gameObject().getComponent<Canvas>()) c->setEnabled(false);
+}
+
+void Ui_Game::Active() {
+    if (auto* c = gameObject().getComponent<Canvas>()) c->setEnabled(true);
+}
+
+} // namespace tessaro

@@ -1,0 +1,63 @@
+#pragma once
+// Small behaviours carried by track pieces and short-lived objects: two obstacle motions, two gem spins
+// and three timed self-removals (one throws a flat gem across the screen).
+#include "platform/component.hpp"
+#include "platform/physics2d.hpp"
+
+namespace tessaro {
+
+// Shuttles sideways across the track; moves a fixed amount per fixed step (not slowed by slow motion).
+class ObstacleMove : public ComponentOf<ObstacleMove> {
+public:
+    bool direction = false; // false: towards -z
+    float speed = 0.1f;
+    void fixedUpdate() override;
+};
+
+// Rises out of the ground to the obstacles' height, 1.6.
+class ObstacleOut : public ComponentOf<ObstacleOut> {
+public:
+    float speed = 0.05f;
+    void fixedUpdate() override;
+};
+
+// Gem spins: 30 degrees per second of game time about the local y (Coin) or z (CoinOrge) axis.
+class Coin : public ComponentOf<Coin> {
+public:
+    void update() override;
+};
+
+class CoinOrge : public ComponentOf<CoinOrge> {
+public:
+    void update() override;
+};
+
+// Removes its object 0.5 s (AddCoin) or 1 s (EmraudeDestroyer) of game time after it starts.
+class AddCoin : public ComponentOf<AddCoin> {
+public:
+    void start() override;
+
+private:
+    Sequence destroyLater();
+};
+
+class EmraudeDestroyer : public ComponentOf<EmraudeDestroyer> {
+public:
+    void start() override;
+
+private:
+    Sequence destroyLater();
+};
+
+// A flat gem thrown once across the screen, then left to fall; removed after 15 s.
+class EmeraudeAnimation : public ComponentOf<EmeraudeAnimation> {
+public:
+    Rigidbody2D* rb = nullptr;
+    void start() override;
+    void remapReferences(const ReferenceMap& m) override { m.remap(rb); }
+
+private:
+    Sequence destroyLater();
+};
+
+} // namespace tessaro
