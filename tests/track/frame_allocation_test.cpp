@@ -1,0 +1,75 @@
+// The spawner runs every frame of the game: its frame step must not allocate once the pools are built.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/runtime.hpp"
+#include "track/object_pooler.hpp"
+#include "track/spawn.hpp"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+} // namespace
+
+// Out of line, so that the compiler does not pair these with the malloc and free inside them.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace tessaro;
+
+namespace {
+
+TEST(SpawnFrame, BuildsTheTrackWithoutAllocating) {
+    Runtime rt{{}};
+    Spawn* spawn = nullptr;
+    GameObject* cube = nullptr;
+    rt.registerScene("T", [&](Scene& s) {
+        cube = &s.create("Cube");
+        ObjectPooler* pools[8];
+        for (ObjectPooler*& pool : pools) {
+            GameObject& tmpl = s.create("Piece");
+            tmpl.setActive(false);
+            pool = &s.create("Pool").addComponent<ObjectPooler>();
+            pool->AddObject(&tmpl, 60, false);
+        }
+        spawn = &s.create("Spawner").addComponent<Spawn>();
+        spawn->Distance = 50;
+        spawn->modeDeJeu = 1;
+        spawn->Player = cube;
+        spawn->Players = &cube->transform();
+        spawn->OP = pools[0];
+        spawn->OP1 = pools[1];
+        spawn->OP2 = pools[2];
+        spawn->OP3 = pools[3];
+        spawn->OP4 = pools[4];
+        spawn->OP5 = pools[5];
+        spawn->OP6 = pools[6];
+        spawn->OP7 = pools[7];
+    });
+    ASSERT_TRUE(rt.loadScene("T"));
+    rt.runFrames(5); // warm-up: start step, first placements
+
+    // Run far past both score thresholds and through many style changes, the log line on every frame.
+    const int startDecor = spawn->decor;
+    bool styleChanged = false;
+    counting = true;
+    for (int i = 0; i < 3000; ++i) {
+        cube->transform().setPosition({static_cast<float>(i) * 20.f, 1, 0});
+        rt.frame();
+        styleChanged = styleChanged || spawn->decor != startDecor;
+    }
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_TRUE(styleChanged);
+    EXPECT_GT(spawn->LastSpawnCube.x, 60000.f);
+}
+
+} // namespace
