@@ -1,7 +1,119 @@
 #include "content/track.hpp"
 
+#include "content/builders.hpp"
+#include "content/values.hpp"
+#include "platform/runtime.hpp"
+#include "track/object_pooler.hpp"
+#include "track/obstacles_pickups.hpp"
+#include "track/spawn.hpp"
+
 namespace tessaro::content {
 
-void buildTrack(Scene&, const TrackLinks&) {}
+namespace {
+
+// Copies per pool: more than can be seen at once, since the spawner reuses slots in ring order.
+// Main obstacles and gems: 750 ahead at 50 apart is 15 in view; the row behind the cube needs a few more.
+constexpr int kMainObstacles = 40;
+constexpr int kGems = 40;
+constexpr int kRisingObstacles = 24; // at most one per main obstacle, by chance
+constexpr int kMovingObstacles = 24;
+// Scenery pairs (even counts): 1500 ahead at 150, 35 and 20 apart.
+constexpr int kBuildings = 40;
+constexpr int kStyle1 = 120;
+constexpr int kStyle2 = 170;
+constexpr int kStyle2Large = 50;
+
+ObjectPooler& pool(Scene& s, GameObject& parent, const char* name, GameObject& tmpl, int amount) {
+    GameObject& o = s.create(name, &parent);
+    auto& p = o.addComponent<ObjectPooler>();
+    ObjectPoolItem item;
+    item.objectToPool = &tmpl;
+    item.amountToPool = amount;
+    item.shouldExpand = false; // a run never creates objects: a pool that runs dry reuses its oldest copy
+    p.itemsToPool.push_back(item);
+    return p;
+}
+
+GameObject& scenery(Scene& s, GameObject& parent, const char* name, Material& m, MeshShape shape) {
+    return block(s, {.name = name, .material = &m, .shape = shape, .collider = false, .parent = &parent});
+}
+
+} // namespace
+
+void buildTrack(Scene& s, const TrackLinks& links) {
+    Material& obstacle = s.material("Obstacle");
+    obstacle.color = Color::rgb8(45, 52, 75);
+    Material& rising = s.material("Obstacle rising");
+    rising.color = Color::rgb8(120, 70, 190);
+    Material& moving = s.material("Obstacle moving");
+    moving.color = Color::rgb8(250, 120, 40);
+    Material& gem = s.material("Emeraude");
+    gem.color = Color::rgb8(30, 210, 120);
+    Material& building = s.material("Building");
+    building.color = Color::rgb8(180, 195, 215);
+    Material& rock = s.material("Rock");
+    rock.color = Color::rgb8(140, 200, 150);
+    Material& crystal = s.material("Crystal");
+    crystal.color = Color::rgb8(150, 190, 240);
+    Material& giant = s.material("Crystal large");
+    giant.color = Color::rgb8(110, 150, 230);
+
+    GameObject& templates = s.create("Track templates");
+    templates.setActive(false);
+    GameObject& tObstacle = block(s, {.name = "Obstacle", .tag = "Obstacle", .material = &obstacle, .parent = &templates});
+    GameObject& tRising = block(s, {.name = "Obstacle rising", .tag = "Obstacle", .material = &rising, .parent = &templates});
+    tRising.addComponent<ObstacleOut>();
+    GameObject& tMoving = block(s, {.name = "Obstacle moving", .tag = "Obstacle", .material = &moving, .parent = &templates});
+    tMoving.addComponent<ObstacleMove>();
+    GameObject& tGem = block(s, {.name = "Emeraude", .tag = "Emeraude", .scale = {0.8f, 1.2f, 0.8f}, .material = &gem,
+                                 .shape = MeshShape::Diamond, .trigger = true, .parent = &templates});
+    tGem.addComponent<Coin>();
+    GameObject& tBuilding = scenery(s, templates, "Building", building, MeshShape::Cube);
+    GameObject& tRock = scenery(s, templates, "Rock", rock, MeshShape::Sphere);
+    GameObject& tCrystal = scenery(s, templates, "Crystal", crystal, MeshShape::Diamond);
+    GameObject& tGiant = scenery(s, templates, "Crystal large", giant, MeshShape::Diamond);
+
+    GameObject& pools = s.create("Track pools");
+    auto& spawn = pools.addComponent<Spawn>();
+    spawn.OP = &pool(s, pools, "OP", tObstacle, kMainObstacles);
+    spawn.OP2 = &pool(s, pools, "OP2", tGem, kGems);
+    spawn.OP3 = &pool(s, pools, "OP3", tRising, kRisingObstacles);
+    spawn.OP4 = &pool(s, pools, "OP4", tMoving, kMovingObstacles);
+    spawn.OP1 = &pool(s, pools, "OP1", tBuilding, kBuildings);
+    spawn.OP5 = &pool(s, pools, "OP5", tRock, kStyle1);
+    spawn.OP6 = &pool(s, pools, "OP6", tCrystal, kStyle2);
+    spawn.OP7 = &pool(s, pools, "OP7", tGiant, kStyle2Large);
+    spawn.modeDeJeu = kModeDeJeu;
+    spawn.Distance = kSpawnDistance;
+    spawn.Player = links.cube;
+    spawn.Players = links.cube ? &links.cube->transform() : nullptr;
+    spawn.connexionServer = links.server;
+
+    // Markers along the track: the best score, the average, fireworks at the record, friends' scores.
+    Material& markerMat = s.material("Marker");
+    markerMat.color = Color::rgb8(255, 190, 60);
+    GameObject& record = s.create("Record marker");
+    record.transform().setPosition({-1000, 15, 0});
+    record.addComponent<TextMesh>().text = "RECORD";
+    GameObject& average = s.create("Average marker");
+    average.transform().setPosition({-1000, 15, 0});
+    auto& avgText = average.addComponent<TextMesh>();
+    avgText.text = "AVERAGE";
+    avgText.color = Color::rgb8(200, 230, 255);
+    GameObject& fireworks = s.create("Record fireworks");
+    fireworks.transform().setPosition({-1000, 0, 0});
+    fireworks.addComponent<ParticleSystem>().color = Color::rgb8(255, 80, 120);
+    GameObject& friendTemplate = s.create("Friend marker", &templates);
+    friendTemplate.addComponent<TextMesh>().color = Color::rgb8(120, 255, 180);
+    spawn.textRecord = &record.transform();
+    spawn.textMoyenne = &average.transform();
+    spawn.FireWorks = &fireworks;
+    spawn.text3D = &friendTemplate;
+    pools.addComponent<TrackMarkers>().spawn = &spawn;
+}
+
+void TrackMarkers::start() {
+    if (spawn) spawn->Affichage_HighMoyenScore();
+}
 
 } // namespace tessaro::content

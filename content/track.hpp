@@ -3,8 +3,13 @@
 #include "platform/scene.hpp"
 
 namespace tessaro {
+class Spawn;
+}
+
+namespace tessaro {
 class ConnexionServer;
 }
+
 
 namespace tessaro::content {
 
@@ -14,5 +19,13 @@ struct TrackLinks {
 };
 
 void buildTrack(Scene& s, const TrackLinks& links);
+
+// Places the score markers when the scene starts.
+class TrackMarkers : public ComponentOf<TrackMarkers> {
+public:
+    Spawn* spawn = nullptr;
+    void start() override;
+    void remapReferences(const ReferenceMap& m) override { m.remap(spawn); }
+};
 
 } // namespace tessaro::content

@@ -16,7 +16,7 @@ inline constexpr float kTrackHalfWidth = 8;       // obstacles sit within |z| <=
 inline constexpr float kTrackLength = 400000;     // far beyond any reachable run (the ramp tops out near 75 units/s)
 inline constexpr float kUnderGroundY = -25;       // the fall volume: well below the track, above nothing else
 inline constexpr int kSpawnDistance = 50;         // spacing of main obstacles: one every 50 units
-inline constexpr int kModeDeJeu = 2;              // unit-size obstacles with the full 7-unit dodge band
+inline constexpr int kModeDeJeu = 0;              // obstacles of size 2 (taller than the cube, easy to read) with a 7-unit dodge band
 
 // Camera
 inline constexpr Vec3 kCamOffset{-5, 3, 0};        // 5 behind and 3 above the cube while following

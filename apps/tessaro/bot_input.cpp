@@ -97,9 +97,14 @@ void BotInput::steer(int64_t frame) {
         float minus = std::min(freeDistance(p.z - 2.2f), freeDistance(p.z - 3.4f));
         if (p.z > 5.f) plus = 0;  // keep off the edges
         if (p.z < -5.f) minus = 0;
-        dir = plus > minus ? 1 : (minus > plus ? -1 : (p.z > 0 ? -1 : 1));
-    } else if (std::fabs(p.z) > 4.5f) {
-        dir = p.z > 0 ? -1 : 1;
+        // Keep the side already chosen unless the other is clearly better: no dithering.
+        if (committed_ > 0 && plus + 3.f >= minus) dir = 1;
+        else if (committed_ < 0 && minus + 3.f >= plus) dir = -1;
+        else dir = plus > minus ? 1 : (minus > plus ? -1 : (p.z > 0 ? -1 : 1));
+        committed_ = dir;
+    } else {
+        committed_ = 0;
+        if (std::fabs(p.z) > 4.5f) dir = p.z > 0 ? -1 : 1;
     }
     // Let the sideways speed die down when nothing is in the way.
     float vz = player->rb->velocity().z;

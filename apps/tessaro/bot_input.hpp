@@ -35,6 +35,7 @@ private:
     int64_t reviveSeenAt_ = -1;
     bool holdingQ_ = false, holdingD_ = false;
     int64_t busyUntil_ = 0;
+    int committed_ = 0;
 };
 
 } // namespace tessaro::app

@@ -26,17 +26,19 @@ double GameReport::wallSeconds() const {
     return std::chrono::duration<double>(clock::now() - wallStart_).count();
 }
 
+void GameReport::sceneStarted() {
+    sceneLoadSeen_ = rt_.sceneLoads();
+    sceneStartFrame_ = rt_.time().frameCount();
+    sceneStartSteps_ = rt_.time().fixedStepCount();
+    sceneStartGameTime_ = rt_.time().timePrecise();
+    lastGameOverStep_ = -1;
+    revivedThisScene_ = false;
+    strtBefore_ = false;
+}
+
 void GameReport::afterFrame() {
     Scene& scene = rt_.scene();
-    if (rt_.sceneLoads() != sceneLoadSeen_) {
-        sceneLoadSeen_ = rt_.sceneLoads();
-        sceneStartFrame_ = rt_.time().frameCount() - 1;
-        sceneStartSteps_ = rt_.time().fixedStepCount();
-        sceneStartGameTime_ = rt_.time().timePrecise();
-        lastGameOverStep_ = -1;
-        revivedThisScene_ = false;
-        strtBefore_ = false;
-    }
+    if (rt_.sceneLoads() != sceneLoadSeen_) sceneStarted();
     Deplacemennt* p = content::player(scene);
     if (!p) return;
     // A run that goes on again after its game over is a revive.

@@ -13,6 +13,8 @@ public:
     explicit GameReport(Runtime& rt, std::FILE* out) : rt_(rt), out_(out), wallStart_(clock::now()) {}
     // Call once per frame, after it is drawn.
     void afterFrame();
+    // Call right after each scene is built (its counters start there).
+    void sceneStarted();
     // A scene run ends (reload or exit): its line.
     void sceneEnded();
     int gamesFinished() const { return games_; }

@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
 
         app::GameReport report(rt, stdout);
         rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
+        rt.onSceneLoaded = [&](Scene&) { report.sceneStarted(); };
         content::registerScenes(rt);
         if (!rt.loadScene(content::kSampleScene)) return 1;
 
@@ -172,6 +173,7 @@ int main(int argc, char** argv) {
         }
         report.sceneEnded();
         rt.onSceneUnloading = nullptr;
+        rt.onSceneLoaded = nullptr;
         rt.shutdown();
     }
     if (record) record->flush();

@@ -1,0 +1,67 @@
+#pragma once
+// The real "SampleScene" on Bullet physics, a memory store and scripted input, for whole-game tests.
+#include <functional>
+
+#include "content/sample_scene.hpp"
+#include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/headless_video.hpp"
+#include "platform/input_events.hpp"
+#include "platform/runtime.hpp"
+#include "platform/ui_layout.hpp"
+#include "run/cam.hpp"
+#include "run/deplacemennt.hpp"
+#include "tests/support/capture_log.hpp"
+
+namespace tessaro::test {
+
+struct GameFixture {
+    explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1)
+        : video(outcome, 5), rt(services(seed)) {
+        content::registerScenes(rt);
+        rt.loadScene(content::kSampleScene);
+    }
+    Runtime::Services services(uint64_t seed) {
+        Runtime::Services s;
+        s.prefs = &prefs;
+        s.input = &input;
+        s.video = &video;
+        s.physics = [] { return makeBulletPhysicsWorld(); };
+        s.seed = seed;
+        return s;
+    }
+    Deplacemennt& player() { return *content::player(rt.scene()); }
+    Cam& cam() { return *content::camera(rt.scene()); }
+    int64_t frame() const { return rt.time().frameCount(); }
+    // Presses a button through a real touch (it must be visible).
+    void press(const char* buttonName) {
+        GameObject* o = rt.scene().find(buttonName);
+        ASSERT_NE(o, nullptr) << buttonName;
+        auto* b = o->getComponent<Button>();
+        ASSERT_TRUE(b && widgetVisible(*b)) << buttonName;
+        Vec2 at = widgetRect(*b, 1920, 1080).center();
+        input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
+        input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
+        rt.runFrames(2);
+    }
+    // Runs frames until the condition holds (at most `limit` frames); returns whether it held.
+    bool runUntil(const std::function<bool()>& done, int limit = 20000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            rt.frame();
+        }
+        return done();
+    }
+    void startRun() {
+        press("Play");
+        ASSERT_TRUE(runUntil([&] { return player().Strt; }, 1000));
+    }
+
+    MemoryPreferencesStorage storage;
+    Preferences prefs{&storage};
+    EventInput input;
+    HeadlessRewardedVideoService video;
+    Runtime rt;
+    CaptureLog log{rt.log()};
+};
+
+} // namespace tessaro::test
