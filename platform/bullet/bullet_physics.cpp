@@ -75,6 +75,7 @@ struct BulletPhysicsWorld::Impl {
         bool trigger = false;
         BodyEntry* body = nullptr; // the body it moves with, if any
         std::unique_ptr<btCollisionShape> shape;
+        std::unique_ptr<btCollisionShape> retired; // the previous shape, until nothing points at it
         // Own collision object: static solids and every trigger (a trigger on a body follows the body).
         std::unique_ptr<btCollisionObject> object;
         btVector3 offset{0, 0, 0}; // centre in the object's frame, scaled
@@ -228,6 +229,7 @@ struct BulletPhysicsWorld::Impl {
         e.builtScale = scale;
         e.builtRadius = radius;
 
+        e.retired = std::move(e.shape);
         bool degenerate = false;
         Vec3 s = absVec(scale);
         if (sphere) {
@@ -496,8 +498,9 @@ struct BulletPhysicsWorld::Impl {
             bool reshaped = buildShape(e, moved ? e.collider->transform().lossyScale() : e.builtScale);
             if (e.body) {
                 if (reshaped) {
+                    // At once: the body's compound still points at the old shape.
                     if (e.trigger) placeStandalone(e);
-                    else e.body->shapeDirty = true;
+                    else rebuildBody(*e.body);
                 }
             } else if (reshaped) {
                 placeStandalone(e);
@@ -505,6 +508,7 @@ struct BulletPhysicsWorld::Impl {
                 e.object->setWorldTransform(colliderPose(e));
                 world.updateSingleAabb(e.object.get());
             }
+            e.retired.reset();
         }
         for (auto& owned : bodies) {
             BodyEntry& b = *owned;

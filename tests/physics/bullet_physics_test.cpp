@@ -236,6 +236,16 @@ TEST_F(Physics, StaticTriggerMovedByHandIsMetAtItsNewPlace) {
     auto hit = scene().physics().raycast({0, -5, 0}, {0, -1, 0}, 20, nullptr, true);
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    // Rescaled from the pool, as a body's object: the shapes follow.
+    get("gem").transform().setLocalScale({1, 4, 1});
+    get("cube").transform().setLocalScale({1, 1, 6});
+    hit = scene().physics().raycast({0, -5, 0}, {0, -1, 0}, 20, nullptr, true);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 3, 1e-3f);
+    steps(1);
+    hit = scene().physics().raycast({0, 0, -10}, {0, 0, 1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 7, 1e-3f);
 }
 
 TEST_F(Physics, RaycastFindsTheClosestAllowedCollider) {
