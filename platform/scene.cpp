@@ -12,6 +12,7 @@ namespace tessaro {
 
 void Transform::touch() {
     ++version_;
+    ++owner_.scene_.transformEpoch_;
     for (GameObject* child : owner_.children_) child->transform_.touch();
 }
 

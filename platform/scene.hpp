@@ -166,12 +166,15 @@ public:
     void applicationPause(bool paused);
     void flushDestroyed();
     const std::vector<Component*>& componentList() const { return componentList_; }
+    // Bumped whenever any transform of the scene changes: lets a back end skip work when nothing moved.
+    uint64_t transformEpoch() const { return transformEpoch_; }
     // Enabled animators, evaluated once per frame in this order.
     std::vector<class Animator*> animators;
 
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
     void registerComponent(Component* c);
     void componentActivated(Component& c, bool active);
     void destroyNow(GameObject& object);
@@ -188,6 +191,7 @@ private:
     std::vector<GameObject*> pendingDestroy_;
     std::vector<std::unique_ptr<Material>> materials_;
     ObjectId nextId_ = 1;
+    uint64_t transformEpoch_ = 1;
     bool loaded_ = false;
     bool componentsRemoved_ = false;
 };

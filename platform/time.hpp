@@ -33,7 +33,7 @@ private:
     double fixedAccumulator_ = 0;
     float deltaTime_ = 0, unscaledDeltaTime_ = 0, smoothDeltaTime_ = 0;
     float timeScale_ = 1, fixedDeltaTime_ = 0.02f;
-    int targetFrameRate_ = 60;
+    int targetFrameRate_ = 100;
     int64_t frameCount_ = 0, fixedStepCount_ = 0;
     bool inFixedStep_ = false;
 };
