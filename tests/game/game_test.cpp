@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundations/keys.hpp"
+#include "run/game_over.hpp"
+#include "tests/game/game_fixture.hpp"
+#include "track/object_pooler.hpp"
+
+using namespace tessaro;
+using test::GameFixture;
+
+namespace {
+
+GameObject* nextObstacleAhead(Scene& s, float x) {
+    GameObject* best = nullptr;
+    for (GameObject* o : s.findAllWithTag("Obstacle")) {
+        float ox = o->transform().position().x;
+        if (ox > x + 5 && (!best || ox < best->transform().position().x)) best = o;
+    }
+    return best;
+}
+
+// Puts the running cube in line with the next obstacle, `gap` units before it.
+void aimAtNextObstacle(GameFixture& g, float gap = 6) {
+    Deplacemennt& p = g.player();
+    Vec3 at = p.transform().position();
+    GameObject* o = nextObstacleAhead(g.rt.scene(), at.x);
+    ASSERT_NE(o, nullptr);
+    Vec3 op = o->transform().position();
+    p.transform().setPosition({op.x - gap, at.y, op.z});
+    p.rb->setVelocity({p.vitesse, 0, 0});
+}
+
+bool visible(Scene& s, const char* name) {
+    GameObject* o = s.find(name);
+    return o && o->activeInHierarchy();
+}
+
+TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
+    GameFixture g;
+    g.startRun();
+    aimAtNextObstacle(g);
+    ASSERT_TRUE(g.runUntil([&] { return g.player().gameOverRan(); }, 500));
+    Deplacemennt& p = g.player();
+    int score = p.scoreTotal;
+    EXPECT_FALSE(p.Strt);
+    EXPECT_TRUE(g.cam().Plouf_);
+    EXPECT_NE(p._rbCam, nullptr);
+    EXPECT_TRUE(g.log.has("somthing ?"));
+    EXPECT_EQ(g.prefs.getInt(keys::LastScore, -1), score);
+    EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 1);
+    EXPECT_EQ(g.prefs.getFloat("0", -1), static_cast<float>(score));
+    EXPECT_TRUE(visible(g.rt.scene(), "HUD_GameOver"));
+    EXPECT_FALSE(p.GameOvers);
+    g.rt.runFrames(140);
+    EXPECT_FALSE(p.GameOvers); // 1.5 s of game time, not at once
+    // The restart waits for GameOvers, so the game's figures are banked before the reload.
+    bool overWhenUnloaded = false;
+    g.rt.onSceneUnloading = [&](Scene& s) { overWhenUnloaded = content::player(s)->GameOvers; };
+    ASSERT_TRUE(g.runUntil([&] { return g.rt.sceneLoads() == 2; }, 400));
+    EXPECT_TRUE(overWhenUnloaded);
+    EXPECT_EQ(g.log.count("Nouvelle enrengistememnt de " + std::to_string(score) + " points !"), 1u);
+    EXPECT_GE(g.storage.commits, 1); // flushed before the reload
+    // The next scene starts over from the saved store.
+    g.rt.frame();
+    EXPECT_FALSE(g.player().Strt);
+    EXPECT_EQ(g.prefs.getFloat(keys::Moyenne), static_cast<float>(score));
+    EXPECT_EQ(g.storage.saved.count(std::string(keys::nbrParties)), 1u);
+}
+
+TEST(Game, FallingOffTheTrackEndsTheGameOnceWithTheSplash) {
+    GameFixture g;
+    g.startRun();
+    Deplacemennt& p = g.player();
+    Vec3 at = p.transform().position();
+    p.transform().setPosition({at.x, at.y, 11}); // over the edge volume
+    ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 800));
+    EXPECT_TRUE(p.rb->useGravity());
+    auto& audio = static_cast<RecordingAudio&>(g.rt.audio());
+    ASSERT_FALSE(audio.played.empty());
+    EXPECT_EQ(audio.played.back().clip, "splash");
+    g.rt.runFrames(100);
+    EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 1);
+    EXPECT_TRUE(g.log.has(LogLevel::Error, "False")); // no video: restart at once
+}
+
+TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {
+    GameFixture g;
+    g.rt.runFrames(5);
+    Deplacemennt& p = g.player();
+    GameObject* o = nextObstacleAhead(g.rt.scene(), -10);
+    ASSERT_NE(o, nullptr);
+    o->transform().setPosition(p.transform().position() + Vec3{1.2f, 0.8f, 0});
+    g.rt.runFrames(200);
+    EXPECT_FALSE(p.gameOverRan());
+    EXPECT_FALSE(visible(g.rt.scene(), "HUD_GameOver"));
+    EXPECT_EQ(g.rt.sceneLoads(), 1);
+}
+
+TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
+    GameFixture g(VideoOutcome::Rewarded);
+    g.startRun();
+    Deplacemennt& p = g.player();
+    p.transform().setPosition({1800, p.transform().position().y, 0});
+    g.rt.runFrames(5);
+    aimAtNextObstacle(g);
+    ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 500));
+    float xAtEnd = p.transform().position().x;
+    ASSERT_GE(p.scoreTotal, 11);
+    g.rt.runFrames(30);
+    g.press("Reward");
+    ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
+    Vec3 at = p.transform().position();
+    EXPECT_NEAR(at.x, xAtEnd - 500, 60); // moved back 500, then ran on for a few frames
+    EXPECT_NEAR(at.z, 0, 0.5f);
+    EXPECT_FALSE(g.cam().Plouf_);
+    // The 7 s countdown was cancelled: no reload under the revived run.
+    g.rt.runFrames(1000);
+    EXPECT_EQ(g.rt.sceneLoads(), 1);
+    EXPECT_TRUE(p.GameOvers);
+    EXPECT_TRUE(g.log.has("HandleRewardedAdClosed event received"));
+    // The next end is a second recorded game.
+    aimAtNextObstacle(g);
+    ASSERT_TRUE(g.runUntil([&] { return !p.Strt; }, 500));
+    g.rt.runFrames(5);
+    EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 2);
+}
+
+TEST(Game, PoolsNeverGrowDuringARun) {
+    GameFixture g;
+    auto poolSizes = [&] {
+        std::vector<size_t> sizes;
+        for (auto& o : g.rt.scene().objects())
+            if (auto* pool = o->getComponent<ObjectPooler>())
+                for (auto& list : pool->pooledObjectsList) sizes.push_back(list.size());
+        return sizes;
+    };
+    auto before = poolSizes();
+    ASSERT_EQ(before.size(), 8u);
+    g.startRun();
+    Deplacemennt& p = g.player();
+    // Run far without dying: lift the obstacles' threat by riding along an empty lane far ahead.
+    for (int i = 0; i < 30; ++i) {
+        p.transform().setPosition({p.transform().position().x + 200, p.transform().position().y, 0});
+        p.Strt = true;
+        g.cam().Plouf_ = false;
+        g.rt.runFrames(20);
+    }
+    EXPECT_GT(p.transform().position().x, 5000);
+    EXPECT_EQ(poolSizes(), before);
+}
+
+TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
+    auto play = [](uint64_t seed) {
+        GameFixture g(VideoOutcome::NeverLoads, seed);
+        g.startRun();
+        using K = InputEvent::Kind;
+        for (int64_t f : {300, 700, 1100, 1500})
+            g.input.push({f, K::KeyDown, "q", 0, {}}), g.input.push({f + 40, K::KeyUp, "q", 0, {}});
+        g.rt.runFrames(1800);
+        // Hash every object's position bit for bit.
+        uint64_t h = 1469598103934665603ull;
+        for (auto& o : g.rt.scene().objects()) {
+            Vec3 p = o->transform().position();
+            uint32_t bits[3];
+            std::memcpy(bits, &p, sizeof bits);
+            for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+        }
+        return h;
+    };
+    EXPECT_EQ(play(7), play(7));
+    EXPECT_NE(play(7), play(8));
+}
+
+} // namespace
