@@ -149,6 +149,9 @@ struct BulletPhysicsWorld::Impl {
         info.m_numIterations = 10;
         info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD; // never SOLVER_RANDMIZE_ORDER
         info.m_splitImpulse = 1;
+        // Every penetration is resolved by position correction: velocity-based recovery makes a box land
+        // with a hop.
+        info.m_splitImpulsePenetrationThreshold = 0;
         info.m_erp = 0.2f;
         info.m_erp2 = 0.8f;
     }

@@ -158,12 +158,15 @@ TEST_F(Physics, FrozenRotationIgnoresTorqueUntilUnlocked) {
     EXPECT_NE(get("b").transform().rotation(), Quat::identity()); // the turn is written back
 }
 
-TEST_F(Physics, BoxDroppedOnStaticGroundComesToRest) {
-    load([](Scene& s) {
-        box(s, "Ground", {0, -0.5f, 0}, {20, 1, 20});
-        body(box(s, "b", {0, 2, 0}), true);
+TEST_F(Physics, BoxDroppedOnStaticGroundComesToRestTouchingItOnce) {
+    load([&](Scene& s) {
+        box(s, "Ground", {0, -0.5f, 0}, {20, 1, 20}, false, "Ground");
+        GameObject& b = box(s, "b", {0, 2, 0});
+        body(b, true);
+        record(b);
     });
-    steps(300);
+    steps(300); // lands without a hop: one contact, kept while it rests
+    EXPECT_EQ(events, (std::vector<std::string>{"b hit Ground"}));
     Vec3 p = get("b").transform().position();
     EXPECT_NEAR(p.y, 0.5f, 0.02f);
     EXPECT_NEAR(p.x, 0, 0.01f);
