@@ -1,24 +1,109 @@
 #pragma once
-// Leaderboard client. This first version offers what the run and the track read; it stays offline.
+// The leaderboard client: resolves the score server at load, reads the player's pseudo and id at start,
+// fetches the table and uploads the best score on worker threads, and shows what they bring back from
+// its per-frame step.
+//
+// Threads. Workers share one reference-counted state block with the client and nothing else: no scene
+// object, widget, saved preference or Log of the runtime. They publish their data under the block's
+// lock, then raise an atomic flag; the frame step takes each flag with an exchange before acting on it,
+// so a result that arrives meanwhile is never lost. A scene reload drops the client, never waits for a
+// worker; the block lives on until its last worker ends, and what a worker produces after that is
+// dropped (except a new player id, see leaderboard::Identity in connexion_server.cpp). Workers are
+// detached; every blocking step has a time-out, so each ends on its own.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "leaderboard/input_field_name.hpp"
 #include "leaderboard/protocol.hpp"
 #include "platform/component.hpp"
+#include "platform/net.hpp"
+#include "platform/widgets.hpp"
 
 namespace tessaro {
 
+namespace leaderboard {
+
+struct ClientState;
+
+// Leaderboard workers running in the process now.
+int workersInFlight();
+// Waits until no leaderboard worker runs, at most the time-out; true when none is left. Tools and tests
+// call it before they destroy a Network that workers may still use.
+bool waitForWorkers(std::chrono::milliseconds timeout);
+
+} // namespace leaderboard
+
 class ConnexionServer : public ComponentOf<ConnexionServer> {
 public:
+    ConnexionServer();
+    // A copy is a new client: same settings and references, a state block of its own.
+    ConnexionServer(const ConnexionServer& other);
+    ~ConnexionServer() override;
+
+    // The last table received, highest score first; main thread only (the spawner and the table view
+    // read it there).
     std::vector<PlayerScore> week;
     std::vector<std::string> friendsList;
+    int port = 4444;
+    static constexpr std::string_view separator = "-";
+    Text* MonClassement = nullptr;
+    // The main thread's view of the id and of the connection, brought up to date by every frame step
+    // and every handler; the workers' side lives in the state block.
+    int Id = 0;
+    bool isBuiled = true;
     bool isConnected = false;
-    int Id = -1;
-    void ConnectAndSendHighScore() {}
+    GameObject* Pseudo = nullptr;
+    GameObject* Classement = nullptr;
+    GameObject* Basique = nullptr;
+    InputField* newPseudo = nullptr;
+    GameObject* MustHave = nullptr;
+    GameObject* ButtonScoreBoard = nullptr;
+    GameObject* PanelLowerVersion = nullptr;
+
+    // Called at every game over and by TryConnect.
+    void ConnectAndSendHighScore();
+    // Widget handlers.
+    void TryConnect();
+    void CreatePseudo();
+    void openUrl();
+    void resetId();
+
     // What tools report: the rank label's text, the id and whether a table arrived.
-    std::string rankText() const { return {}; }
+    std::string rankText() const { return rank_; }
     int playerId() const { return Id; }
     bool online() const { return isConnected; }
+    // The application's store page.
+    std::string storePage() const;
+    const std::string& pseudo() const { return Name; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void remapReferences(const ReferenceMap& m) override;
+
+private:
+    void getInformation();
+    void FindMyClassement();
+    bool spawnFetch();
+    bool spawnUpload(bool withoutId);
+    void refreshView();
+    void drainWorkerLog();
+    void claimUnclaimedId();
+
+    std::shared_ptr<leaderboard::ClientState> state_;
+    std::vector<NetAddress> addresses;
+    std::optional<NetAddress> ip;
+    // Main-thread copies; the workers read theirs from the state block.
+    std::string Name;
+    int Games = 0;
+    bool isMoreThan10 = false;
+    bool lowerVersionShown_ = false;
+    std::string rank_;
 };
 
 } // namespace tessaro

@@ -1,0 +1,546 @@
+#include "leaderboard/connexion_server.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "foundations/keys.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+
+namespace tessaro {
+
+namespace leaderboard {
+
+namespace {
+
+// Log lines of workers wait here until the frame step hands them to the runtime's log: a worker never
+// holds on to a Log that a reload or a shutdown may destroy.
+class QueuedLines final : public LogSink {
+public:
+    void write(LogLevel level, std::string_view line) override {
+        std::lock_guard lock(mutex_);
+        if (lines_.size() < kMaxLines) lines_.emplace_back(level, std::string(line));
+    }
+    std::vector<std::pair<LogLevel, std::string>> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    static constexpr size_t kMaxLines = 256;
+    std::mutex mutex_;
+    std::vector<std::pair<LogLevel, std::string>> lines_;
+};
+
+// Counts the running workers for waitForWorkers; held by every worker, so it outlives the statics.
+struct WorkerCount {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+};
+
+std::shared_ptr<WorkerCount> workerCount() {
+    static const std::shared_ptr<WorkerCount> count = std::make_shared<WorkerCount>();
+    return count;
+}
+
+// Process-wide, so that it outlives scenes: which pseudo has an upload without an id under way (two of
+// them would ask the server for two ids), and the id that such an upload brought back after its client
+// was gone. The server refuses a second id for a taken pseudo, so dropping that id would lock the
+// player out; the next client of the same pseudo takes it instead.
+struct Identity {
+    std::mutex mutex;
+    int uploadsWithoutId = 0;
+    std::string unclaimedName;
+    int32_t unclaimedId = -1;
+    std::atomic<bool> hasUnclaimed{false};
+};
+
+std::shared_ptr<Identity> identity() {
+    static const std::shared_ptr<Identity> shared = std::make_shared<Identity>();
+    return shared;
+}
+
+// Starts a detached worker; false when the system refused a thread.
+bool spawn(std::function<void()> body) {
+    auto count = workerCount();
+    {
+        std::lock_guard lock(count->mutex);
+        ++count->running;
+    }
+    try {
+        std::thread([count, body = std::move(body)] {
+            body();
+            std::lock_guard lock(count->mutex);
+            --count->running;
+            count->idle.notify_all();
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        std::lock_guard lock(count->mutex);
+        --count->running;
+        count->idle.notify_all();
+        return false;
+    }
+}
+
+// Texts from outside (the server, the saved friends) go to the log as plain data: control characters,
+// which could drive a terminal, are shown as "?".
+std::string plain(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+// A numeric host needs no resolver. A name is resolved once per process: a reload then never waits on
+// the resolver again (a failure is tried again at the next load).
+bool resolveServer(Network& network, const std::string& host, std::vector<NetAddress>& out, std::string& error) {
+    if (auto numeric = NetAddress::parse(host)) {
+        out = {*numeric};
+        return true;
+    }
+    static std::mutex mutex;
+    static std::string cachedHost;
+    static std::vector<NetAddress> cached;
+    std::lock_guard lock(mutex);
+    if (!cached.empty() && cachedHost == host) {
+        out = cached;
+        return true;
+    }
+    ResolveResult resolved = network.resolve(host);
+    if (!resolved.ok()) {
+        error = resolved.error.empty() ? "no address for the leaderboard server " + host : resolved.error;
+        return false;
+    }
+    cachedHost = host;
+    cached = resolved.addresses;
+    out = std::move(resolved.addresses);
+    return true;
+}
+
+} // namespace
+
+// What a client and its workers share. Values under the lock; flags atomic (a worker writes its data,
+// then sets the flag with release; the frame step exchanges the flag with acquire, then reads the data).
+struct ClientState {
+    std::mutex mutex;
+    // Under mutex.
+    std::string Name;
+    int32_t HighScore = 0;
+    float MoyenneScore = 0;
+    int32_t Id = -1;
+    std::string AppliVersion;
+    std::vector<PlayerScore> received; // the newest table, announced by isFinished
+    bool attached = true;              // the client is alive
+
+    std::atomic<int> Games{0};
+    std::atomic<bool> isFinished{false};
+    std::atomic<bool> Updateid{false};
+    std::atomic<bool> isConnected{false};
+    std::atomic<bool> isMoreThan10{false};
+    std::atomic<bool> isLowerVersion{false};
+
+    // Fixed before the first worker starts.
+    Network* network = nullptr;
+    protocol::ClientSettings settings;
+
+    QueuedLines lines;
+    Log log;
+    ClientState() { log.addSink(&lines); }
+    ~ClientState() { log.removeSink(&lines); }
+};
+
+int workersInFlight() {
+    auto count = workerCount();
+    std::lock_guard lock(count->mutex);
+    return count->running;
+}
+
+bool waitForWorkers(std::chrono::milliseconds timeout) {
+    auto count = workerCount();
+    std::unique_lock lock(count->mutex);
+    return count->idle.wait_for(lock, timeout, [&] { return count->running == 0; });
+}
+
+namespace {
+
+void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port) {
+    Log& log = state->log;
+    log.info("starting the server...");
+    ConnectResult connected = state->network->connect(address, port, state->settings.connectTimeout);
+    if (!connected.connection) {
+        log.info("Connexion echoué !");
+        log.info(LogLine() << "the connection failed: " << connected.error);
+        return;
+    }
+    log.info("the serveur start");
+    protocol::ClientSettings settings = state->settings;
+    {
+        std::lock_guard lock(state->mutex);
+        settings.AppliVersion = state->AppliVersion;
+    }
+    protocol::FetchOutcome outcome = protocol::version(*connected.connection, settings, log);
+    connected.connection->close();
+    std::lock_guard lock(state->mutex);
+    if (!outcome.AppliVersion.empty()) state->AppliVersion = outcome.AppliVersion;
+    switch (outcome.status) {
+    case protocol::FetchStatus::Outdated:
+        state->isLowerVersion.store(true, std::memory_order_release);
+        break;
+    case protocol::FetchStatus::Table:
+        state->received = std::move(outcome.rows);
+        state->isFinished.store(true, std::memory_order_release);
+        if (state->Games.load() >= 10) state->isMoreThan10.store(true, std::memory_order_release);
+        state->isConnected.store(true, std::memory_order_release);
+        break;
+    case protocol::FetchStatus::EmptyTable:
+        state->isConnected.store(true, std::memory_order_release);
+        break;
+    case protocol::FetchStatus::Failure:
+        break; // already logged by the exchange
+    }
+}
+
+void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port, bool withoutId) {
+    Log& log = state->log;
+    auto shared = identity();
+    log.info("Trying to do something");
+    log.info("Sending Something");
+    // The values are taken once the connection is up, as late as possible.
+    auto takeValues = [&] {
+        std::lock_guard lock(state->mutex);
+        if (state->Id < 0 && shared->hasUnclaimed.load()) {
+            std::lock_guard idLock(shared->mutex);
+            if (shared->hasUnclaimed.load() && shared->unclaimedName == state->Name) {
+                state->Id = shared->unclaimedId;
+                shared->hasUnclaimed.store(false);
+            }
+        }
+        return protocol::UploadRequest{state->Name, state->HighScore, state->MoyenneScore, state->Id};
+    };
+    protocol::UploadOutcome outcome =
+        protocol::uploadScore(*state->network, address, port, takeValues, state->settings, log);
+    {
+        std::lock_guard lock(state->mutex);
+        if (outcome.ok) {
+            if (state->attached) {
+                state->Id = outcome.id;
+                state->Updateid.store(true, std::memory_order_release);
+            } else {
+                std::lock_guard idLock(shared->mutex);
+                shared->unclaimedName = state->Name;
+                shared->unclaimedId = outcome.id;
+                shared->hasUnclaimed.store(true);
+            }
+        } else {
+            log.warning("La connection n'a pas pu être établie");
+            log.info(LogLine() << "the upload failed: " << outcome.error);
+            state->isConnected.store(false, std::memory_order_release);
+        }
+    }
+    if (withoutId) {
+        std::lock_guard idLock(shared->mutex);
+        --shared->uploadsWithoutId;
+    }
+}
+
+} // namespace
+
+} // namespace leaderboard
+
+// ---- ConnexionServer ---------------------------------------------------------------------------------
+
+ConnexionServer::ConnexionServer() : state_(std::make_shared<leaderboard::ClientState>()) {}
+
+ConnexionServer::ConnexionServer(const ConnexionServer& o)
+    : ComponentOf(o), friendsList(o.friendsList), port(o.port), MonClassement(o.MonClassement), Id(o.Id),
+      isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique), newPseudo(o.newPseudo),
+      MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard), PanelLowerVersion(o.PanelLowerVersion),
+      state_(std::make_shared<leaderboard::ClientState>()) {}
+
+ConnexionServer::~ConnexionServer() {
+    // From here on the workers' results are dropped, except an id not yet stored.
+    std::lock_guard lock(state_->mutex);
+    state_->attached = false;
+    if (state_->Updateid.exchange(false) && state_->Id >= 0) {
+        auto shared = leaderboard::identity();
+        std::lock_guard idLock(shared->mutex);
+        shared->unclaimedName = state_->Name;
+        shared->unclaimedId = state_->Id;
+        shared->hasUnclaimed.store(true);
+    }
+}
+
+void ConnexionServer::remapReferences(const ReferenceMap& m) {
+    m.remap(MonClassement);
+    m.remap(Pseudo);
+    m.remap(Classement);
+    m.remap(Basique);
+    m.remap(newPseudo);
+    m.remap(MustHave);
+    m.remap(ButtonScoreBoard);
+    m.remap(PanelLowerVersion);
+}
+
+std::string ConnexionServer::storePage() const {
+    return runtime().settings().storeAddress + "/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US";
+}
+
+void ConnexionServer::awake() {
+    Runtime& rt = runtime();
+    const AppSettings& settings = rt.settings();
+    if (settings.leaderboardPort >= 1 && settings.leaderboardPort <= 65535) port = settings.leaderboardPort;
+
+    addresses.clear();
+    Network* network = rt.network();
+    if (!network) {
+        rt.log().console("no network: the leaderboard stays offline");
+        return;
+    }
+    std::string error;
+    if (!leaderboard::resolveServer(*network, settings.leaderboardHost, addresses, error)) {
+        rt.log().console(error);
+        return;
+    }
+
+    Preferences& prefs = rt.prefs();
+    for (int64_t n = 0;; ++n) {
+        auto key = keys::friendName(n);
+        if (!prefs.hasKey(key)) break;
+        friendsList.push_back(prefs.getStringCopy(key));
+        rt.log().warning(leaderboard::plain(friendsList.back()));
+    }
+}
+
+void ConnexionServer::start() {
+    Runtime& rt = runtime();
+    Preferences& prefs = rt.prefs();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->AppliVersion = rt.settings().appVersion;
+    }
+    prefs.setInt(keys::Tuto, 1);
+    if (addresses.empty()) return; // offline until the next scene
+    ip = addresses.front();
+    rt.log().info(LogLine() << ip->text() << "l'adresse ip est cele ci");
+
+    Games = prefs.getInt(keys::nbrParties);
+    Name = prefs.getStringCopy(keys::Name);
+    // A missing "id" means no id yet.
+    Id = prefs.getInt(keys::id, -1);
+    const std::string& platform = rt.settings().devicePlatform;
+    state_->network = rt.network();
+    state_->settings.isBuiled = isBuiled;
+    state_->settings.platform = platform == "android" ? protocol::RunningPlatform::Android
+                                : platform == "ios"   ? protocol::RunningPlatform::IPhone
+                                                      : protocol::RunningPlatform::Other;
+    state_->Games.store(Games);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->MoyenneScore = prefs.getFloat(keys::Moyenne);
+        state_->HighScore = prefs.getInt(keys::HighScore);
+        state_->Name = Name;
+        state_->Id = Id;
+    }
+    rt.log().console(LogLine() << "Le nom du joueur est : " << leaderboard::plain(Name));
+    if (Name.empty() && Basique && Basique->activeSelf()) {
+        Basique->setActive(false);
+        if (Pseudo) Pseudo->setActive(true);
+    }
+    claimUnclaimedId();
+    getInformation();
+}
+
+void ConnexionServer::update() {
+    Runtime& rt = runtime();
+    Preferences& prefs = rt.prefs();
+    drainWorkerLog();
+    claimUnclaimedId();
+
+    if (state_->isLowerVersion.exchange(false, std::memory_order_acq_rel) && !lowerVersionShown_) {
+        // Every refresh finds the version outdated again: the panel and the store page once per scene.
+        lowerVersionShown_ = true;
+        if (PanelLowerVersion) PanelLowerVersion->setActive(true);
+        openUrl();
+    }
+    isMoreThan10 = state_->isMoreThan10.load(std::memory_order_acquire);
+    if (ButtonScoreBoard && ButtonScoreBoard->activeSelf() != isMoreThan10) ButtonScoreBoard->setActive(isMoreThan10);
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->MoyenneScore = prefs.getFloat(keys::Moyenne);
+        state_->HighScore = prefs.getInt(keys::HighScore);
+    }
+    if (rt.input().getKey("g")) {
+        for (size_t i = 0; i < week.size() && i < 3; ++i)
+            rt.log().info(LogLine() << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1));
+    }
+    // The table view keeps its scroll content within bounds here once it exists.
+    if (state_->isFinished.exchange(false, std::memory_order_acq_rel)) {
+        {
+            std::lock_guard lock(state_->mutex);
+            week = std::move(state_->received);
+            state_->received.clear();
+        }
+        FindMyClassement();
+    }
+    if (state_->Updateid.exchange(false, std::memory_order_acq_rel)) {
+        {
+            std::lock_guard lock(state_->mutex);
+            Id = state_->Id;
+        }
+        prefs.setInt(keys::id, Id);
+        getInformation();
+    }
+    refreshView();
+}
+
+void ConnexionServer::refreshView() {
+    isConnected = state_->isConnected.load(std::memory_order_acquire);
+    std::lock_guard lock(state_->mutex);
+    Id = state_->Id;
+}
+
+void ConnexionServer::drainWorkerLog() {
+    Log& log = runtime().log();
+    for (auto& [level, line] : state_->lines.take()) log.write(level, line);
+}
+
+void ConnexionServer::claimUnclaimedId() {
+    auto shared = leaderboard::identity();
+    if (!shared->hasUnclaimed.load() || Name.empty()) return;
+    int32_t id = -1;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->Id >= 0) return;
+        std::lock_guard idLock(shared->mutex);
+        if (!shared->hasUnclaimed.load() || shared->unclaimedName != Name) return;
+        id = shared->unclaimedId;
+        shared->hasUnclaimed.store(false);
+        state_->Id = id;
+    }
+    Id = id;
+    runtime().prefs().setInt(keys::id, id);
+}
+
+bool ConnexionServer::spawnFetch() {
+    if (!ip || !state_->network) return false;
+    auto state = state_;
+    NetAddress address = *ip;
+    auto p = static_cast<uint16_t>(port);
+    return leaderboard::spawn([state, address, p] { leaderboard::fetchWorker(state, address, p); });
+}
+
+bool ConnexionServer::spawnUpload(bool withoutId) {
+    auto state = state_;
+    NetAddress address = *ip;
+    auto p = static_cast<uint16_t>(port);
+    return leaderboard::spawn(
+        [state, address, p, withoutId] { leaderboard::uploadWorker(state, address, p, withoutId); });
+}
+
+void ConnexionServer::getInformation() {
+    if (!spawnFetch()) runtime().log().info("Connexion echoué !");
+}
+
+void ConnexionServer::ConnectAndSendHighScore() {
+    Log& log = runtime().log();
+    if (!ip || !state_->network) {
+        // Offline since the load: the upload fails at once, as it would for want of an address.
+        log.warning("La connection n'a pas pu être établie");
+        state_->isConnected.store(false);
+        refreshView();
+        return;
+    }
+    if (Name.empty()) return;
+    bool withoutId;
+    {
+        std::lock_guard lock(state_->mutex);
+        withoutId = state_->Id < 0;
+    }
+    auto shared = leaderboard::identity();
+    if (withoutId) {
+        // Two uploads without an id would ask the server for two ids for one pseudo.
+        std::lock_guard idLock(shared->mutex);
+        if (shared->uploadsWithoutId > 0) {
+            log.info("an upload without an id is already under way: this one waits for its id");
+            return;
+        }
+        ++shared->uploadsWithoutId;
+    }
+    if (!spawnUpload(withoutId)) {
+        log.info("La connection n'as pas pu être établie");
+        if (withoutId) {
+            std::lock_guard idLock(shared->mutex);
+            --shared->uploadsWithoutId;
+        }
+    }
+}
+
+void ConnexionServer::TryConnect() {
+    refreshView();
+    if (!isConnected) {
+        ConnectAndSendHighScore();
+        return;
+    }
+    Preferences& prefs = runtime().prefs();
+    if (prefs.getInt(keys::scoardboarduse) == 0) prefs.setInt(keys::scoardboarduse, 1);
+    if (Basique) Basique->setActive(false);
+    if (Classement) Classement->setActive(true);
+}
+
+void ConnexionServer::CreatePseudo() {
+    if (!newPseudo) return;
+    const std::string t = newPseudo->text();
+    bool refused = leaderboard::characterCount(t) < 5 || leaderboard::filterPseudo(t, "-%") != t;
+    // Control characters would reach other players' screens through the table.
+    for (char c : t)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) refused = true;
+    for (const PlayerScore& row : week)
+        if (row.Name == t) refused = true;
+    if (refused) {
+        if (MustHave) MustHave->setActive(true);
+        return;
+    }
+    Name = t;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->Name = t;
+    }
+    runtime().prefs().setString(keys::Name, t);
+    if (Basique) Basique->setActive(true);
+    if (Pseudo) Pseudo->setActive(false);
+}
+
+void ConnexionServer::openUrl() { runtime().urls().open(storePage()); }
+
+void ConnexionServer::resetId() {
+    // Both the stored and the in-memory id: keeping the old one in memory would write it back.
+    runtime().prefs().setInt(keys::id, -1);
+    std::lock_guard lock(state_->mutex);
+    state_->Id = -1;
+    Id = -1;
+}
+
+void ConnexionServer::FindMyClassement() {
+    Preferences& prefs = runtime().prefs();
+    int g = prefs.getInt(keys::nbrParties);
+    if (g <= 9) {
+        rank_ = std::to_string(10 - g) + " more games";
+    } else {
+        std::string_view me = prefs.getString(keys::Name);
+        for (size_t i = 0; i < week.size(); ++i) {
+            if (week[i].Name != me) continue;
+            prefs.setInt(keys::Classement, static_cast<int32_t>(i + 1));
+            rank_ = "#" + std::to_string(i + 1);
+        }
+    }
+    if (MonClassement) MonClassement->text = rank_;
+}
+
+} // namespace tessaro

@@ -1,0 +1,33 @@
+#pragma once
+// The pseudo field's filter: a pseudo never carries the protocol's separator "-" or its marker "%".
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+namespace leaderboard {
+
+// The pseudo filter: at most 16 characters (code points, so a cut never splits one), then cut just before
+// the first character found in blocked.
+std::string filterPseudo(std::string_view text, std::string_view blocked);
+// Code points of a UTF-8 text.
+size_t characterCount(std::string_view text);
+
+} // namespace leaderboard
+
+// Keeps the pseudo field's text a valid pseudo while it is typed.
+class inputFieldName : public ComponentOf<inputFieldName> {
+public:
+    InputField* Name = nullptr;
+    std::string BlockWord = "-%";
+
+    // On every change of the field's text.
+    void ValueChange();
+    void remapReferences(const ReferenceMap& m) override { m.remap(Name); }
+};
+
+} // namespace tessaro
