@@ -28,14 +28,23 @@ constexpr float kFriction = 0.6f;
 
 enum OwnerKind { kBodyObject = 1, kColliderObject = 2 };
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-Quat toQuat(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+bool finite(Vec3 v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 toVec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat toQuat(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
 btQuaternion toBt(Quat q) {
     float len2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!std::isfinite(len2) || len2 < 1e-12f) return btQuaternion::getIdentity();
+    if (!std::isfinite(len2) || len2 < 1e-12f)
+        return btQuaternion::getIdentity();
     btQuaternion b(q.x, q.y, q.z, q.w);
     return b.normalize();
 }
@@ -52,15 +61,22 @@ float clampExtent(float v, bool& degenerate) {
     return v;
 }
 
-Vec3 absVec(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+Vec3 absVec(Vec3 v) {
+    return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // Bitwise equality: a NaN field compares equal to itself, so a bad value is rebuilt (and logged) once.
-bool sameBits(Vec3 a, Vec3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(Vec3 a, Vec3 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool sameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Mass as Bullet gets it: zero, negative or NaN masses would make a static or broken body.
 float usableMass(float m) {
-    if (std::isnan(m) || m < kMinMass) return kMinMass;
+    if (std::isnan(m) || m < kMinMass)
+        return kMinMass;
     return std::min(m, kMaxExtent);
 }
 
@@ -118,25 +134,33 @@ struct BulletPhysicsWorld::Impl {
             auto* o1 = static_cast<btCollisionObject*>(p1->m_clientObject);
             BodyEntry* b0 = bodyOf(o0);
             BodyEntry* b1 = bodyOf(o1);
-            if (!b0 && !b1) return false;
-            if (b0 && b0 == b1) return false;
-            if (o0->getUserIndex() == kBodyObject && b0->solids.empty()) return false;
-            if (o1->getUserIndex() == kBodyObject && b1->solids.empty()) return false;
+            if (!b0 && !b1)
+                return false;
+            if (b0 && b0 == b1)
+                return false;
+            if (o0->getUserIndex() == kBodyObject && b0->solids.empty())
+                return false;
+            if (o1->getUserIndex() == kBodyObject && b1->solids.empty())
+                return false;
             return true;
         }
     };
 
     static BodyEntry* bodyOf(const btCollisionObject* o) {
-        if (o->getUserIndex() == kBodyObject) return static_cast<BodyEntry*>(o->getUserPointer());
+        if (o->getUserIndex() == kBodyObject)
+            return static_cast<BodyEntry*>(o->getUserPointer());
         return static_cast<ColliderEntry*>(o->getUserPointer())->body;
     }
 
     // The collider a contact point or ray hit belongs to; child is the compound child index.
     static ColliderEntry* colliderOf(const btCollisionObject* o, int child) {
-        if (o->getUserIndex() == kColliderObject) return static_cast<ColliderEntry*>(o->getUserPointer());
+        if (o->getUserIndex() == kColliderObject)
+            return static_cast<ColliderEntry*>(o->getUserPointer());
         auto* b = static_cast<BodyEntry*>(o->getUserPointer());
-        if (b->solids.empty()) return nullptr;
-        if (child >= 0 && static_cast<size_t>(child) < b->solids.size()) return b->solids[static_cast<size_t>(child)];
+        if (b->solids.empty())
+            return nullptr;
+        if (child >= 0 && static_cast<size_t>(child) < b->solids.size())
+            return b->solids[static_cast<size_t>(child)];
         return b->solids.front();
     }
 
@@ -159,9 +183,11 @@ struct BulletPhysicsWorld::Impl {
     ~Impl() {
         // Take everything out of the Bullet world before any object goes; components are not touched.
         for (auto& b : bodies)
-            if (b->inWorld) world.removeRigidBody(b->body.get());
+            if (b->inWorld)
+                world.removeRigidBody(b->body.get());
         for (auto& c : colliders)
-            if (c->object) world.removeCollisionObject(c->object.get());
+            if (c->object)
+                world.removeCollisionObject(c->object.get());
     }
 
     PhysicsWorld& owner;
@@ -187,9 +213,10 @@ struct BulletPhysicsWorld::Impl {
     // ------------------------------------------------------------ helpers
 
     void warnOnce(const Component& c, std::string_view what) {
-        if (!warned.insert(&c).second) return;
-        c.scene().runtime().log().warning(LogLine() << "Physics: " << what << " on \"" << c.gameObject().name()
-                                                    << "\"");
+        if (!warned.insert(&c).second)
+            return;
+        c.scene().runtime().log().warning(LogLine() << "Physics: " << what << " on \""
+                                                    << c.gameObject().name() << "\"");
     }
 
     BodyEntry* find(const Rigidbody& rb) const {
@@ -226,7 +253,8 @@ struct BulletPhysicsWorld::Impl {
         float radius = sphere ? sphere->radius : 0;
         bool same = e.shape && sameBits(size, e.builtSize) && sameBits(c.center, e.builtCenter) &&
                     sameBits(scale, e.builtScale) && sameBits(radius, e.builtRadius);
-        if (same) return false;
+        if (same)
+            return false;
         e.builtSize = size;
         e.builtCenter = c.center;
         e.builtScale = scale;
@@ -240,16 +268,18 @@ struct BulletPhysicsWorld::Impl {
             e.shape = std::make_unique<btSphereShape>(clampExtent(std::fabs(radius) * m, degenerate));
         } else {
             Vec3 h = scaled(absVec(size), s) * 0.5f;
-            e.shape = std::make_unique<btBoxShape>(btVector3(clampExtent(h.x, degenerate), clampExtent(h.y, degenerate),
-                                                             clampExtent(h.z, degenerate)));
+            e.shape = std::make_unique<btBoxShape>(btVector3(
+                clampExtent(h.x, degenerate), clampExtent(h.y, degenerate), clampExtent(h.z, degenerate)));
         }
         Vec3 o = scaled(c.center, scale);
-        if (!finite(o) || std::fabs(o.x) > kMaxExtent || std::fabs(o.y) > kMaxExtent || std::fabs(o.z) > kMaxExtent) {
+        if (!finite(o) || std::fabs(o.x) > kMaxExtent || std::fabs(o.y) > kMaxExtent ||
+            std::fabs(o.z) > kMaxExtent) {
             degenerate = true;
             o = {};
         }
         e.offset = toBt(o);
-        if (degenerate) warnOnce(c, "collider with an unusable size or centre, clamped");
+        if (degenerate)
+            warnOnce(c, "collider with an unusable size or centre, clamped");
         return true;
     }
 
@@ -267,7 +297,8 @@ struct BulletPhysicsWorld::Impl {
 
     // (Re)creates the standalone object of a collider that has one.
     void placeStandalone(ColliderEntry& e) {
-        if (e.object) world.removeCollisionObject(e.object.get());
+        if (e.object)
+            world.removeCollisionObject(e.object.get());
         else {
             e.object = std::make_unique<btCollisionObject>();
             e.object->setUserPointer(&e);
@@ -278,7 +309,8 @@ struct BulletPhysicsWorld::Impl {
     }
 
     void dropStandalone(ColliderEntry& e) {
-        if (!e.object) return;
+        if (!e.object)
+            return;
         world.removeCollisionObject(e.object.get());
         e.object.reset();
     }
@@ -289,15 +321,18 @@ struct BulletPhysicsWorld::Impl {
             b.body->setMassProps(0, btVector3(0, 0, 0));
         } else {
             float m = usableMass(b.rb->mass);
-            if (m != b.rb->mass) warnOnce(*b.rb, "rigid body with an unusable mass, clamped");
+            if (m != b.rb->mass)
+                warnOnce(*b.rb, "rigid body with an unusable mass, clamped");
             btVector3 inertia(m / 6, m / 6, m / 6); // a unit cube, for a body without solid colliders
-            if (!b.solids.empty()) b.compound->calculateLocalInertia(m, inertia);
+            if (!b.solids.empty())
+                b.compound->calculateLocalInertia(m, inertia);
             b.body->setMassProps(m, inertia);
         }
         // A zero mass marks the body static: a kinematic body is moved by hand, so it is not.
         int flags = b.body->getCollisionFlags() &
                     ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-        if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+        if (b.kinematic)
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         b.body->setCollisionFlags(flags);
         b.body->updateInertiaTensor();
     }
@@ -305,12 +340,14 @@ struct BulletPhysicsWorld::Impl {
     void applySettings(BodyEntry& b) {
         b.frozen = b.rb->freezeRotation();
         b.body->setAngularFactor(b.frozen ? 0.f : 1.f);
-        if (b.frozen) b.body->setAngularVelocity({0, 0, 0});
+        if (b.frozen)
+            b.body->setAngularVelocity({0, 0, 0});
     }
 
     // Rebuilds the body's shape from its solid colliders and puts it (back) in the world.
     void rebuildBody(BodyEntry& b) {
-        if (b.inWorld) world.removeRigidBody(b.body.get());
+        if (b.inWorld)
+            world.removeRigidBody(b.body.get());
         std::sort(b.solids.begin(), b.solids.end(), [](auto* x, auto* y) { return x->order < y->order; });
         b.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.solids.size()));
         for (ColliderEntry* s : b.solids)
@@ -341,10 +378,12 @@ struct BulletPhysicsWorld::Impl {
 
     void detach(ColliderEntry& e) {
         BodyEntry* b = e.body;
-        if (!b) return;
+        if (!b)
+            return;
         std::erase(b->solids, &e);
         std::erase(b->triggers, &e);
-        if (!e.trigger) b->shapeDirty = true;
+        if (!e.trigger)
+            b->shapeDirty = true;
         e.body = nullptr;
     }
 
@@ -362,7 +401,8 @@ struct BulletPhysicsWorld::Impl {
     // ------------------------------------------------------------ lifecycle
 
     void addCollider(Collider& c) {
-        if (find(c)) return;
+        if (find(c))
+            return;
         auto owned = std::make_unique<ColliderEntry>();
         ColliderEntry& e = *owned;
         e.collider = &c;
@@ -385,19 +425,22 @@ struct BulletPhysicsWorld::Impl {
 
     void removeCollider(Collider& c) {
         ColliderEntry* e = find(c);
-        if (!e) return;
+        if (!e)
+            return;
         forgetPairs(*e);
         BodyEntry* b = e->body;
         detach(*e);
         dropStandalone(*e);
-        if (b) rebuildBody(*b); // before the shape goes: the compound points at it
+        if (b)
+            rebuildBody(*b); // before the shape goes: the compound points at it
         colliderIndex.erase(&c);
         c.backendHandle = nullptr;
         std::erase_if(colliders, [&](const auto& p) { return p.get() == e; });
     }
 
     void addBody(Rigidbody& rb) {
-        if (find(rb)) return;
+        if (find(rb))
+            return;
         auto owned = std::make_unique<BodyEntry>();
         BodyEntry& b = *owned;
         b.rb = &rb;
@@ -415,7 +458,8 @@ struct BulletPhysicsWorld::Impl {
         rb.backendHandle = &b;
         // Colliders already on the object now move with it.
         for (auto& c : colliders)
-            if (!c->body && c->collider->attachedRigidbody() == &rb) attach(*c, b);
+            if (!c->body && c->collider->attachedRigidbody() == &rb)
+                attach(*c, b);
         rebuildBody(b);
         setVelocity(b, rb.storedVelocity);
         setAngularVelocity(b, rb.storedAngularVelocity);
@@ -424,11 +468,13 @@ struct BulletPhysicsWorld::Impl {
 
     void removeBody(Rigidbody& rb) {
         BodyEntry* b = find(rb);
-        if (!b) return;
+        if (!b)
+            return;
         // Keep the last velocities for reads while the body is off.
         rb.storedVelocity = toVec(b->body->getLinearVelocity());
         rb.storedAngularVelocity = toVec(b->body->getAngularVelocity());
-        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->inWorld)
+            world.removeRigidBody(b->body.get());
         b->inWorld = false;
         // Its colliders stay, as static ones.
         std::vector<ColliderEntry*> attached = b->solids;
@@ -446,37 +492,58 @@ struct BulletPhysicsWorld::Impl {
     // ------------------------------------------------------------ velocities and forces
 
     void setVelocity(BodyEntry& b, Vec3 v) {
-        if (!finite(v)) return warnOnce(*b.rb, "non-finite velocity ignored");
+        if (!finite(v))
+            return warnOnce(*b.rb, "non-finite velocity ignored");
         b.body->setLinearVelocity(toBt(v));
     }
 
     void setAngularVelocity(BodyEntry& b, Vec3 w) {
-        if (!finite(w)) return warnOnce(*b.rb, "non-finite angular velocity ignored");
-        if (!b.frozen) b.body->setAngularVelocity(toBt(w));
+        if (!finite(w))
+            return warnOnce(*b.rb, "non-finite angular velocity ignored");
+        if (!b.frozen)
+            b.body->setAngularVelocity(toBt(w));
     }
 
     static float invMass(const BodyEntry& b) { return 1.f / usableMass(b.rb->mass); }
 
     void addForce(BodyEntry& b, Vec3 f, ForceMode mode) {
-        if (!finite(f)) return warnOnce(*b.rb, "non-finite force ignored");
+        if (!finite(f))
+            return warnOnce(*b.rb, "non-finite force ignored");
         switch (mode) {
-        case ForceMode::Force: b.accel += f * invMass(b); break;
-        case ForceMode::Acceleration: b.accel += f; break;
-        case ForceMode::Impulse: b.body->setLinearVelocity(b.body->getLinearVelocity() + toBt(f * invMass(b))); break;
-        case ForceMode::VelocityChange: b.body->setLinearVelocity(b.body->getLinearVelocity() + toBt(f)); break;
+        case ForceMode::Force:
+            b.accel += f * invMass(b);
+            break;
+        case ForceMode::Acceleration:
+            b.accel += f;
+            break;
+        case ForceMode::Impulse:
+            b.body->setLinearVelocity(b.body->getLinearVelocity() + toBt(f * invMass(b)));
+            break;
+        case ForceMode::VelocityChange:
+            b.body->setLinearVelocity(b.body->getLinearVelocity() + toBt(f));
+            break;
         }
     }
 
     void addTorque(BodyEntry& b, Vec3 t, ForceMode mode) {
-        if (!finite(t)) return warnOnce(*b.rb, "non-finite torque ignored");
-        if (b.frozen || b.kinematic) return;
+        if (!finite(t))
+            return warnOnce(*b.rb, "non-finite torque ignored");
+        if (b.frozen || b.kinematic)
+            return;
         switch (mode) {
-        case ForceMode::Force: b.torque += t; break;
-        case ForceMode::Acceleration: b.angularAccel += t; break;
-        case ForceMode::Impulse:
-            b.body->setAngularVelocity(b.body->getAngularVelocity() + b.body->getInvInertiaTensorWorld() * toBt(t));
+        case ForceMode::Force:
+            b.torque += t;
             break;
-        case ForceMode::VelocityChange: b.body->setAngularVelocity(b.body->getAngularVelocity() + toBt(t)); break;
+        case ForceMode::Acceleration:
+            b.angularAccel += t;
+            break;
+        case ForceMode::Impulse:
+            b.body->setAngularVelocity(b.body->getAngularVelocity() +
+                                       b.body->getInvInertiaTensorWorld() * toBt(t));
+            break;
+        case ForceMode::VelocityChange:
+            b.body->setAngularVelocity(b.body->getAngularVelocity() + toBt(t));
+            break;
         }
     }
 
@@ -487,7 +554,8 @@ struct BulletPhysicsWorld::Impl {
         // Colliders switched between solid and trigger come back as new colliders.
         std::vector<Collider*> flipped;
         for (auto& c : colliders)
-            if (c->collider->isTrigger != c->trigger) flipped.push_back(c->collider);
+            if (c->collider->isTrigger != c->trigger)
+                flipped.push_back(c->collider);
         for (Collider* c : flipped) {
             removeCollider(*c);
             addCollider(*c);
@@ -495,15 +563,18 @@ struct BulletPhysicsWorld::Impl {
         for (auto& owned : colliders) {
             ColliderEntry& e = *owned;
             uint64_t version = e.collider->transform().version();
-            // Field edits (size, centre, radius) are cheap to compare; the scale only changes with the version.
+            // Field edits (size, centre, radius) are cheap to compare; the scale only changes with the
+            // version.
             bool moved = version != e.syncedVersion;
             e.syncedVersion = version;
             bool reshaped = buildShape(e, moved ? e.collider->transform().lossyScale() : e.builtScale);
             if (e.body) {
                 if (reshaped) {
                     // At once: the body's compound still points at the old shape.
-                    if (e.trigger) placeStandalone(e);
-                    else rebuildBody(*e.body);
+                    if (e.trigger)
+                        placeStandalone(e);
+                    else
+                        rebuildBody(*e.body);
                 }
             } else if (reshaped) {
                 placeStandalone(e);
@@ -516,15 +587,19 @@ struct BulletPhysicsWorld::Impl {
         for (auto& owned : bodies) {
             BodyEntry& b = *owned;
             Rigidbody& rb = *b.rb;
-            if (b.shapeDirty || rb.isKinematic != b.kinematic) rebuildBody(b);
-            else if (!sameBits(rb.mass, b.mass)) applyMass(b);
-            if (rb.freezeRotation() != b.frozen) applySettings(b);
+            if (b.shapeDirty || rb.isKinematic != b.kinematic)
+                rebuildBody(b);
+            else if (!sameBits(rb.mass, b.mass))
+                applyMass(b);
+            if (rb.freezeRotation() != b.frozen)
+                applySettings(b);
             uint64_t version = rb.transform().version();
             if (version != b.syncedVersion) {
                 // Teleport: the velocity is kept.
                 btTransform pose = objectPose(rb);
                 b.body->setWorldTransform(pose);
-                if (!b.kinematic) b.body->setInterpolationWorldTransform(pose);
+                if (!b.kinematic)
+                    b.body->setInterpolationWorldTransform(pose);
                 b.body->updateInertiaTensor();
                 world.updateSingleAabb(b.body.get());
                 b.syncedVersion = version;
@@ -549,7 +624,8 @@ struct BulletPhysicsWorld::Impl {
                 } else {
                     btVector3 dw = b.body->getInvInertiaTensorWorld() * toBt(b.torque) + toBt(b.angularAccel);
                     Vec3 w = toVec(b.body->getAngularVelocity() + dw * dt);
-                    float angularDrag = std::isfinite(rb.angularDrag) && rb.angularDrag > 0 ? rb.angularDrag : 0;
+                    float angularDrag =
+                        std::isfinite(rb.angularDrag) && rb.angularDrag > 0 ? rb.angularDrag : 0;
                     w = w * (1.f / (1.f + dt * angularDrag));
                     b.body->setAngularVelocity(toBt(w));
                 }
@@ -561,16 +637,21 @@ struct BulletPhysicsWorld::Impl {
     void writeBack() {
         for (auto& owned : bodies) {
             BodyEntry& b = *owned;
-            if (b.kinematic) continue;
+            if (b.kinematic)
+                continue;
             const btTransform& pose = b.body->getWorldTransform();
             Vec3 p = toVec(pose.getOrigin());
-            if (!finite(p)) continue;
+            if (!finite(p))
+                continue;
             Transform& t = b.rb->transform();
             t.setPosition(p);
-            if (!b.frozen) t.setRotation(toQuat(pose.getRotation()));
+            if (!b.frozen)
+                t.setRotation(toQuat(pose.getRotation()));
             b.syncedVersion = t.version();
-            for (ColliderEntry* c : b.solids) c->syncedVersion = b.syncedVersion;
-            for (ColliderEntry* c : b.triggers) c->syncedVersion = b.syncedVersion;
+            for (ColliderEntry* c : b.solids)
+                c->syncedVersion = b.syncedVersion;
+            for (ColliderEntry* c : b.triggers)
+                c->syncedVersion = b.syncedVersion;
             followBody(b);
         }
     }
@@ -591,21 +672,27 @@ struct BulletPhysicsWorld::Impl {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 ColliderEntry* c0 = colliderOf(m->getBody0(), pt.m_index0);
                 ColliderEntry* c1 = colliderOf(m->getBody1(), pt.m_index1);
-                if (!c0 || !c1 || c0 == c1) continue;
-                if (c0->order > c1->order) std::swap(c0, c1);
+                if (!c0 || !c1 || c0 == c1)
+                    continue;
+                if (c0->order > c1->order)
+                    std::swap(c0, c1);
                 Pair p{c0->order, c1->order, c0, c1, c0->trigger || c1->trigger};
                 if (p.trigger) {
-                    if (!(c0->body || c1->body) || !(pt.getDistance() < 0)) continue;
+                    if (!(c0->body || c1->body) || !(pt.getDistance() < 0))
+                        continue;
                 } else {
-                    if (!dynamicBody(*c0) && !dynamicBody(*c1)) continue;
-                    if (!(pt.getDistance() < kContactOffset) && !wasTouching(p)) continue;
+                    if (!dynamicBody(*c0) && !dynamicBody(*c1))
+                        continue;
+                    if (!(pt.getDistance() < kContactOffset) && !wasTouching(p))
+                        continue;
                 }
                 current.push_back(p);
             }
         }
         std::sort(current.begin(), current.end());
-        current.erase(std::unique(current.begin(), current.end(), [](auto& x, auto& y) { return x.sameAs(y); }),
-                      current.end());
+        current.erase(
+            std::unique(current.begin(), current.end(), [](auto& x, auto& y) { return x.sameAs(y); }),
+            current.end());
 
         events.clear();
         size_t i = 0, j = 0;
@@ -618,11 +705,13 @@ struct BulletPhysicsWorld::Impl {
                                   p.ea->collider, p.eb->collider});
             } else if (takeOld) {
                 const Pair& p = touching[j++];
-                if (p.trigger) events.push_back({ContactKind::TriggerExit, p.ea->collider, p.eb->collider});
+                if (p.trigger)
+                    events.push_back({ContactKind::TriggerExit, p.ea->collider, p.eb->collider});
             } else {
                 const Pair& p = current[i++];
                 ++j;
-                if (p.trigger) events.push_back({ContactKind::TriggerStay, p.ea->collider, p.eb->collider});
+                if (p.trigger)
+                    events.push_back({ContactKind::TriggerStay, p.ea->collider, p.eb->collider});
             }
         }
         touching.swap(current);
@@ -630,7 +719,8 @@ struct BulletPhysicsWorld::Impl {
 
     void step(float dt) {
         events.clear();
-        if (!(dt > 0) || !std::isfinite(dt)) return;
+        if (!(dt > 0) || !std::isfinite(dt))
+            return;
         syncFromScene();
         integrate(dt);
         world.stepSimulation(dt, 0); // exactly one sub-step of dt
@@ -652,7 +742,8 @@ struct BulletPhysicsWorld::Impl {
         }
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kBodyObject) return !static_cast<BodyEntry*>(o->getUserPointer())->solids.empty();
+            if (o->getUserIndex() == kBodyObject)
+                return !static_cast<BodyEntry*>(o->getUserPointer())->solids.empty();
             return acceptable(static_cast<ColliderEntry*>(o->getUserPointer()));
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool) override {
@@ -669,9 +760,11 @@ struct BulletPhysicsWorld::Impl {
 
     std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, const Collider* ignore,
                                       bool hitTriggers) {
-        if (!finite(origin) || !finite(direction) || !(maxDistance > 0)) return std::nullopt;
+        if (!finite(origin) || !finite(direction) || !(maxDistance > 0))
+            return std::nullopt;
         Vec3 dir = direction.normalized();
-        if (dir == Vec3{}) return std::nullopt;
+        if (dir == Vec3{})
+            return std::nullopt;
         float length = std::min(maxDistance, kMaxRayLength);
         syncFromScene();
         RayCallback cb;
@@ -679,7 +772,8 @@ struct BulletPhysicsWorld::Impl {
         cb.hitTriggers = hitTriggers;
         Vec3 to = origin + dir * length;
         world.rayTest(toBt(origin), toBt(to), cb);
-        if (!cb.hit) return std::nullopt;
+        if (!cb.hit)
+            return std::nullopt;
         float distance = cb.m_closestHitFraction * length;
         return RaycastHit{distance, origin + dir * distance, cb.hit->collider};
     }
@@ -688,13 +782,22 @@ struct BulletPhysicsWorld::Impl {
 BulletPhysicsWorld::BulletPhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
 BulletPhysicsWorld::~BulletPhysicsWorld() = default;
 
-void BulletPhysicsWorld::addCollider(Collider& c) { impl_->addCollider(c); }
-void BulletPhysicsWorld::removeCollider(Collider& c) { impl_->removeCollider(c); }
-void BulletPhysicsWorld::addBody(Rigidbody& rb) { impl_->addBody(rb); }
-void BulletPhysicsWorld::removeBody(Rigidbody& rb) { impl_->removeBody(rb); }
+void BulletPhysicsWorld::addCollider(Collider& c) {
+    impl_->addCollider(c);
+}
+void BulletPhysicsWorld::removeCollider(Collider& c) {
+    impl_->removeCollider(c);
+}
+void BulletPhysicsWorld::addBody(Rigidbody& rb) {
+    impl_->addBody(rb);
+}
+void BulletPhysicsWorld::removeBody(Rigidbody& rb) {
+    impl_->removeBody(rb);
+}
 
 void BulletPhysicsWorld::bodySettingsChanged(Rigidbody& rb) {
-    if (auto* b = impl_->find(rb)) impl_->applySettings(*b);
+    if (auto* b = impl_->find(rb))
+        impl_->applySettings(*b);
 }
 
 Vec3 BulletPhysicsWorld::velocity(const Rigidbody& rb) const {
@@ -703,8 +806,10 @@ Vec3 BulletPhysicsWorld::velocity(const Rigidbody& rb) const {
 }
 
 void BulletPhysicsWorld::setVelocity(Rigidbody& rb, Vec3 v) {
-    if (auto* b = impl_->find(rb)) impl_->setVelocity(*b, v);
-    else rb.storedVelocity = v;
+    if (auto* b = impl_->find(rb))
+        impl_->setVelocity(*b, v);
+    else
+        rb.storedVelocity = v;
 }
 
 Vec3 BulletPhysicsWorld::angularVelocity(const Rigidbody& rb) const {
@@ -713,20 +818,28 @@ Vec3 BulletPhysicsWorld::angularVelocity(const Rigidbody& rb) const {
 }
 
 void BulletPhysicsWorld::setAngularVelocity(Rigidbody& rb, Vec3 w) {
-    if (auto* b = impl_->find(rb)) impl_->setAngularVelocity(*b, w);
-    else rb.storedAngularVelocity = w;
+    if (auto* b = impl_->find(rb))
+        impl_->setAngularVelocity(*b, w);
+    else
+        rb.storedAngularVelocity = w;
 }
 
 void BulletPhysicsWorld::addForce(Rigidbody& rb, Vec3 force, ForceMode mode) {
-    if (auto* b = impl_->find(rb)) impl_->addForce(*b, force, mode);
+    if (auto* b = impl_->find(rb))
+        impl_->addForce(*b, force, mode);
 }
 
 void BulletPhysicsWorld::addTorque(Rigidbody& rb, Vec3 torque, ForceMode mode) {
-    if (auto* b = impl_->find(rb)) impl_->addTorque(*b, torque, mode);
+    if (auto* b = impl_->find(rb))
+        impl_->addTorque(*b, torque, mode);
 }
 
-void BulletPhysicsWorld::step(float dt) { impl_->step(dt); }
-const std::vector<ContactEvent>& BulletPhysicsWorld::contacts() const { return impl_->events; }
+void BulletPhysicsWorld::step(float dt) {
+    impl_->step(dt);
+}
+const std::vector<ContactEvent>& BulletPhysicsWorld::contacts() const {
+    return impl_->events;
+}
 
 std::optional<RaycastHit> BulletPhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance,
                                                       const Collider* ignore, bool hitTriggers) {
@@ -737,6 +850,8 @@ size_t BulletPhysicsWorld::bulletObjectCount() const {
     return static_cast<size_t>(impl_->world.getNumCollisionObjects());
 }
 
-std::unique_ptr<PhysicsWorld> makeBulletPhysicsWorld() { return std::make_unique<BulletPhysicsWorld>(); }
+std::unique_ptr<PhysicsWorld> makeBulletPhysicsWorld() {
+    return std::make_unique<BulletPhysicsWorld>();
+}
 
 } // namespace tessaro

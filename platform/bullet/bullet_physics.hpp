@@ -22,7 +22,7 @@
 namespace tessaro {
 
 class BulletPhysicsWorld : public PhysicsWorld {
-public:
+  public:
     BulletPhysicsWorld();
     ~BulletPhysicsWorld() override;
     BulletPhysicsWorld(const BulletPhysicsWorld&) = delete;
@@ -43,15 +43,15 @@ public:
 
     void step(float dt) override;
     const std::vector<ContactEvent>& contacts() const override;
-    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, const Collider* ignore = nullptr,
-                                      bool hitTriggers = false) override;
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance,
+                                      const Collider* ignore = nullptr, bool hitTriggers = false) override;
 
     // Collision objects currently in the Bullet world (bodies and standalone colliders), for tests.
     size_t bulletObjectCount() const;
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

@@ -17,7 +17,8 @@ namespace {
 struct Recorder : ComponentOf<Recorder> {
     std::vector<std::string>* out = nullptr;
     void note(const char* what, const Collider& other) {
-        if (out) out->push_back(gameObject().name() + " " + what + " " + other.gameObject().tag());
+        if (out)
+            out->push_back(gameObject().name() + " " + what + " " + other.gameObject().tag());
     }
     void onCollisionEnter(const Collision& c) override { note("hit", *c.collider); }
     void onTriggerEnter(Collider& o) override { note("enter", o); }
@@ -89,8 +90,8 @@ TEST_F(Physics, ForceModesAndDragChangeVelocityByTheirOwnRule) {
              Case{"acceleration ignores mass", ForceMode::Acceleration, 2, 0, f * kDt, f * kDt},
              Case{"impulse divides by mass", ForceMode::Impulse, 2, 0, f / 2, f / 2},
              Case{"velocity change is taken as is", ForceMode::VelocityChange, 2, 0, f, f},
-             Case{"drag divides by 1 + dt x drag each step", ForceMode::VelocityChange, 1, 3, f / (1 + kDt * 3),
-                  f / (1 + kDt * 3) / (1 + kDt * 3)},
+             Case{"drag divides by 1 + dt x drag each step", ForceMode::VelocityChange, 1, 3,
+                  f / (1 + kDt * 3), f / (1 + kDt * 3) / (1 + kDt * 3)},
          }) {
         SCOPED_TRACE(c.name);
         load([&](Scene& s) {
@@ -209,8 +210,10 @@ TEST_F(Physics, TriggerReportsEnterStayExitAndNeverPushes) {
         events.clear();
         steps(1);
         std::string line;
-        for (auto& e : events) line += (line.empty() ? "" : ", ") + e;
-        if (!line.empty() && (runs.empty() || runs.back() != line)) runs.push_back(line);
+        for (auto& e : events)
+            line += (line.empty() ? "" : ", ") + e;
+        if (!line.empty() && (runs.empty() || runs.back() != line))
+            runs.push_back(line);
     }
     EXPECT_EQ(runs, (std::vector<std::string>{"ball enter Emeraude, gem enter player",
                                               "ball stay Emeraude, gem stay player",
@@ -279,10 +282,18 @@ TEST_F(Physics, RaycastFindsTheClosestAllowedCollider) {
              Case{"direction need not be unit", {0, 0, 0}, {3, 0, 0}, 100, true, false, "wall", 9.5f},
              Case{"beyond max distance", {0, 0, 0}, {1, 0, 0}, 9, true, false, nullptr, 0},
              Case{"zero direction", {0, 0, 0}, {0, 0, 0}, 100, true, true, nullptr, 0},
-             Case{"NaN distance", {0, 0, 0}, {1, 0, 0}, std::numeric_limits<float>::quiet_NaN(), true, true, nullptr, 0},
+             Case{"NaN distance",
+                  {0, 0, 0},
+                  {1, 0, 0},
+                  std::numeric_limits<float>::quiet_NaN(),
+                  true,
+                  true,
+                  nullptr,
+                  0},
          }) {
         SCOPED_TRACE(c.name);
-        auto hit = scene().physics().raycast(c.origin, c.dir, c.maxDistance, c.ignoreSelf ? self : nullptr, c.triggers);
+        auto hit = scene().physics().raycast(c.origin, c.dir, c.maxDistance, c.ignoreSelf ? self : nullptr,
+                                             c.triggers);
         if (!c.expected) {
             EXPECT_FALSE(hit);
             continue;
@@ -340,7 +351,8 @@ TEST_F(Physics, RemovedCollidersLeaveTheWorldAtOnceAndReportNoExit) {
     events.clear();
     steps(3);
     EXPECT_TRUE(events.empty());
-    EXPECT_FALSE(scene().physics().raycast({0, 5, 0}, {0, -1, 0}, 10, get("cube").getComponent<Collider>(), true));
+    EXPECT_FALSE(
+        scene().physics().raycast({0, 5, 0}, {0, -1, 0}, 10, get("cube").getComponent<Collider>(), true));
 
     feu.setActive(true); // back, still around the cube: a new entry
     steps(1);
@@ -364,7 +376,8 @@ TEST_F(Physics, DegenerateScalesAreClampedAndLoggedOnce) {
     get("flat").transform().setLocalScale({-2, 0, 1}); // rescaled from the pool: still unusable
     steps(50);
     EXPECT_EQ(log.lines.size(), 3u);
-    for (auto& l : log.lines) EXPECT_EQ(l.level, LogLevel::Warning);
+    for (auto& l : log.lines)
+        EXPECT_EQ(l.level, LogLevel::Warning);
     EXPECT_TRUE(log.contains("\"flat\""));
     EXPECT_TRUE(log.contains("\"broken\""));
     EXPECT_TRUE(log.contains("\"falling\""));
@@ -398,7 +411,8 @@ std::vector<float> replay() {
     rt.registerScene("T", [](Scene& s) {
         box(s, "Ground", {0, -0.5f, 0}, {30, 1, 30});
         for (int i = 0; i < 8; ++i) {
-            GameObject& o = box(s, "b" + std::to_string(i), {i * 0.3f, 1.5f + i * 1.1f, i * 0.2f}, {1, 0.5f, 1.5f});
+            GameObject& o =
+                box(s, "b" + std::to_string(i), {i * 0.3f, 1.5f + i * 1.1f, i * 0.2f}, {1, 0.5f, 1.5f});
             Rigidbody& rb = body(o, true, 1 + i * 0.5f);
             rb.drag = 0.1f;
             rb.angularDrag = 0.05f;
@@ -417,7 +431,8 @@ std::vector<float> replay() {
     std::vector<float> out;
     for (int i = 0; i < 400; ++i) {
         rt.frame();
-        if (i == 100) rt.scene().find("b3")->transform().setPosition({0, 6, 0}); // a hand-made move mid-way
+        if (i == 100)
+            rt.scene().find("b3")->transform().setPosition({0, 6, 0}); // a hand-made move mid-way
     }
     for (auto& o : rt.scene().objects()) {
         Vec3 p = o->transform().position();
