@@ -14,6 +14,8 @@
 //   Enabling it again while it overlaps reports a fresh enter.
 // - Contacts are those found at the start of the step (after hand-made moves), before bodies move.
 // - Events are sorted by the colliders' order of addition to the world; `a` is the earlier one.
+// Rays see the scene as it is when cast (hand-made moves are synced first); they skip the ignored collider
+// (on a body with several colliders, only that one) and see triggers only when asked.
 #include <cstddef>
 #include <memory>
 
