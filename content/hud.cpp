@@ -94,8 +94,14 @@ Hud buildHud(Scene& s) {
     popup.setActive(false);
     h.animCoins = &popup;
 
+    // Screens that show while the main canvas is not drawn (after a game over, in the pause) live on a
+    // canvas of their own, drawn above it.
+    GameObject& overlayObject = s.create("Canvas_Overlay");
+    overlayObject.addComponent<Canvas>().sortOrder = 1;
+    GameObject* overlay = &overlayObject;
+
     // Game over.
-    GameObject& over = screen(s, root, "HUD_GameOver", kShade);
+    GameObject& over = screen(s, overlay, "HUD_GameOver", kShade);
     h.HUD_GameOver = &over;
     label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft).bold = true;
     h.Score2 = &label(s, &over, "Score2", "SCORE", {{0.38f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
@@ -114,7 +120,7 @@ Hud buildHud(Scene& s) {
     over.setActive(false);
 
     // Pause screens.
-    GameObject& pause = screen(s, root, "Hud_Pause", kShade);
+    GameObject& pause = screen(s, overlay, "Hud_Pause", kShade);
     h.Hud_Pause = &pause;
     label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.7f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
     h.resume = &button(s, &pause, "Resume", "RESUME", {{0.5f, 0.4f}, {0, 0}, {420, 120}}, kAccent);
@@ -132,7 +138,7 @@ Hud buildHud(Scene& s) {
     h.RecompensedeMission = &banner;
 
     // The exit fade that covers the restart.
-    GameObject& fade = screen(s, root, "Exit fade", {0.97f, 0.97f, 0.98f, 1});
+    GameObject& fade = screen(s, overlay, "Exit fade", {0.97f, 0.97f, 0.98f, 1});
     fade.getComponent<Widget>()->alpha = 0;
     auto& fadeAnim = fade.addComponent<Animator>();
     int idle = fadeAnim.addState("Idle", slideClip(&fade, {0, 0}, {0, 0}, 0, 0, 0));
@@ -170,8 +176,10 @@ void wireMenuScreens(Scene& s, Hud& hud, Cam& cam, Deplacemennt&) {
         GestionAnimation* a = &attention;
         Cam* c = &cam;
         std::string name = e.name;
-        // Leaving the main menu: its state machine slides it away, then the screen arrives.
-        e.button->onClick.add([=] {
+        // Leaving the main menu: its state machine slides it away, then the screen arrives. The
+        // leaderboard's entry is the leaderboard client's (content/leaderboard_ui.cpp): it opens its
+        // screen only once a table has arrived.
+        if (name != "Classement") e.button->onClick.add([=] {
             a->BackHUDPrincipale();
             if (name == "HUD_Skin") {
                 c->activeSkin();

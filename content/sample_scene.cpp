@@ -4,6 +4,7 @@
 #include "collection/skin.hpp"
 #include "content/builders.hpp"
 #include "content/hud.hpp"
+#include "content/leaderboard_ui.hpp"
 #include "content/values.hpp"
 #include "foundations/economy_migration.hpp"
 #include "leaderboard/connexion_server.hpp"
@@ -183,6 +184,7 @@ void buildSampleScene(Scene& s) {
         p.Resume();
     });
     wireMenuScreens(s, hud, *cam, p);
+    buildLeaderboardUi(s, hud, server);
 }
 
 void registerScenes(Runtime& rt) { rt.registerScene(kSampleScene, buildSampleScene); }

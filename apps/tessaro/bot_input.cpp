@@ -45,12 +45,15 @@ void BotInput::produce(int64_t frame, const Input& input) {
     if (frame < busyUntil_) return;
     float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
 
-    bool wantStart = (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene;
+    if (answerPseudoPrompt(frame, w, h)) return;
+    bool wantStart = (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_;
     Deplacemennt* player = content::player(scene);
-    if (wantStart && sceneFrame_ == 1) {
+    if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
         if (Button* play = findButton(scene, "Play"); play && widgetVisible(*play)) {
             tap(frame, widgetRect(*play, w, h).center());
             startPressed_ = true;
+            startPressedScene_ = rt_.sceneLoads();
+            startDeferred_ = false;
             return;
         }
     }
@@ -72,6 +75,35 @@ void BotInput::produce(int64_t frame, const Input& input) {
             hold(frame, "d", false);
         }
     }
+}
+
+// The prompt shows at the scene's start, over the start control. With a pseudo the bot types it (the
+// field's filter runs) and confirms with a touch; without one it puts the prompt off. Either way the
+// start control is pressed once the menu is back, when the bot presses start at all.
+bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
+    Scene& scene = rt_.scene();
+    GameObject* prompt = scene.find("Pseudo");
+    if (!prompt || !prompt->activeInHierarchy()) return false;
+    Button* answer = nullptr;
+    if (!config_.pseudo.empty()) {
+        GameObject* field = scene.find("newPseudo");
+        InputField* input = field ? field->getComponent<InputField>() : nullptr;
+        if (!input) return false;
+        GameObject* refused = scene.find("MustHave");
+        if (refused && refused->activeInHierarchy()) {
+            answer = findButton(scene, "Pseudo later"); // the server's table already has this pseudo
+        } else {
+            input->setText(config_.pseudo);
+            answer = findButton(scene, "Pseudo confirm");
+        }
+    } else {
+        answer = findButton(scene, "Pseudo later");
+    }
+    if (!answer || !widgetVisible(*answer)) return false;
+    tap(frame, widgetRect(*answer, w, h).center());
+    startDeferred_ = config_.pressStartEachScene ||
+                     (config_.pressStartOnce && (!startPressed_ || startPressedScene_ == rt_.sceneLoads()));
+    return true;
 }
 
 void BotInput::steer(int64_t frame) {

@@ -1,8 +1,10 @@
 #pragma once
-// The input of a tessaro run: an optional script, plus a bot that presses the start control and the
-// revive button through real touches, and steers with "q" and "d" from ray casts ahead of the cube.
+// The input of a tessaro run: an optional script, plus a bot that answers the pseudo prompt, presses the
+// start control and the revive button through real touches, and steers with "q" and "d" from ray casts
+// ahead of the cube.
 // Everything it does is an input event, so --record captures it and --input replays it exactly.
 #include <functional>
+#include <string>
 
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
@@ -16,6 +18,7 @@ public:
         bool pressStartEachScene = false;
         bool steer = false;            // --autopilot
         bool pressRevive = false;      // take the revive offer when it shows
+        std::string pseudo;            // --pseudo: typed into the pseudo prompt and confirmed
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
 
@@ -26,12 +29,15 @@ private:
     void tap(int64_t frame, Vec2 at);
     void hold(int64_t frame, const char* key, bool on);
     void steer(int64_t frame);
+    bool answerPseudoPrompt(int64_t frame, float w, float h);
     Runtime& rt_;
     Config config_;
     int64_t lastSceneLoad_ = 0;
     int64_t sceneFrame_ = 0;
     bool startPressed_ = false;
     bool revivePressed_ = false;
+    int64_t startPressedScene_ = -1;
+    bool startDeferred_ = false; // the pseudo prompt hid the start control: press it once it shows
     int64_t reviveSeenAt_ = -1;
     bool holdingQ_ = false, holdingD_ = false;
     int64_t busyUntil_ = 0;

@@ -87,6 +87,9 @@ struct BulletPhysicsWorld::Impl {
 
     struct ColliderEntry {
         Collider* collider = nullptr;
+        // The collider's kind, found once: a cast per collider and sync was the hottest thing here.
+        BoxCollider* box = nullptr;
+        SphereCollider* sphere = nullptr;
         uint64_t order = 0;
         bool trigger = false;
         BodyEntry* body = nullptr; // the body it moves with, if any
@@ -247,8 +250,8 @@ struct BulletPhysicsWorld::Impl {
     // Builds the shape from the collider's fields and its object's scale. Returns true if it changed.
     bool buildShape(ColliderEntry& e, Vec3 scale) {
         Collider& c = *e.collider;
-        auto* box = dynamic_cast<BoxCollider*>(&c);
-        auto* sphere = dynamic_cast<SphereCollider*>(&c);
+        BoxCollider* box = e.box;
+        SphereCollider* sphere = e.sphere;
         Vec3 size = box ? box->size : Vec3{};
         float radius = sphere ? sphere->radius : 0;
         bool same = e.shape && sameBits(size, e.builtSize) && sameBits(c.center, e.builtCenter) &&
@@ -406,6 +409,8 @@ struct BulletPhysicsWorld::Impl {
         auto owned = std::make_unique<ColliderEntry>();
         ColliderEntry& e = *owned;
         e.collider = &c;
+        e.box = dynamic_cast<BoxCollider*>(&c);
+        e.sphere = dynamic_cast<SphereCollider*>(&c);
         e.order = nextOrder++;
         e.trigger = c.isTrigger;
         e.syncedVersion = c.transform().version();
@@ -717,8 +722,11 @@ struct BulletPhysicsWorld::Impl {
         touching.swap(current);
     }
 
+    uint64_t raySyncedEpoch = 0;
+
     void step(float dt) {
         events.clear();
+        raySyncedEpoch = 0;
         if (!(dt > 0) || !std::isfinite(dt))
             return;
         syncFromScene();
@@ -766,7 +774,13 @@ struct BulletPhysicsWorld::Impl {
         if (dir == Vec3{})
             return std::nullopt;
         float length = std::min(maxDistance, kMaxRayLength);
-        syncFromScene();
+        // Rays see hand-made moves at once; several rays in a row share one sync while nothing moves.
+        // (Field edits without a move wait for the next step, like everything else.)
+        uint64_t epoch = colliders.empty() ? 0 : colliders.front()->collider->scene().transformEpoch();
+        if (epoch != raySyncedEpoch) {
+            syncFromScene();
+            raySyncedEpoch = epoch;
+        }
         RayCallback cb;
         cb.ignore = ignore;
         cb.hitTriggers = hitTriggers;

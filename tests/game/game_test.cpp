@@ -103,7 +103,7 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     g.startRun();
     Deplacemennt& p = g.player();
     p.transform().setPosition({1800, p.transform().position().y, 0});
-    g.rt.runFrames(5);
+    g.rt.runFrames(60); // the spawner places one obstacle a frame until the row is ahead again
     aimAtNextObstacle(g);
     ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 500));
     float xAtEnd = p.transform().position().x;
@@ -115,13 +115,17 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     EXPECT_NEAR(at.x, xAtEnd - 500, 60); // moved back 500, then ran on for a few frames
     EXPECT_NEAR(at.z, 0, 0.5f);
     EXPECT_FALSE(g.cam().Plouf_);
-    // The 7 s countdown was cancelled: no reload under the revived run.
-    g.rt.runFrames(1000);
+    // The 7 s countdown was cancelled: no reload under the revived run (kept clear of obstacles here).
+    for (int i = 0; i < 1000; ++i) {
+        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle")) o->setActive(false);
+        g.rt.frame();
+    }
+    ASSERT_TRUE(p.Strt);
     EXPECT_EQ(g.rt.sceneLoads(), 1);
     EXPECT_TRUE(p.GameOvers);
     EXPECT_TRUE(g.log.has("HandleRewardedAdClosed event received"));
-    // The next end is a second recorded game.
-    aimAtNextObstacle(g);
+    // The next end is a second recorded game (a fall over the edge this time).
+    p.transform().setPosition(p.transform().position() + Vec3{0, 0, 11});
     ASSERT_TRUE(g.runUntil([&] { return !p.Strt; }, 500));
     g.rt.runFrames(5);
     EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 2);
