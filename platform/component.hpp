@@ -4,7 +4,9 @@
 //   step; fixed steps; contact and trigger callbacks after each physics step; the frame step; timed
 //   sequences; animation; the user-interface pass (gui); end-of-frame sequences; removals.
 // Within each phase components are visited in scene order: object creation order, then attach order.
+#include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/sequence.hpp"
@@ -71,6 +73,11 @@ public:
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void remapReferences(const ReferenceMap&) {}
 
+protected:
+    // Which per-step calls this component has: the frame loop visits only those (see ComponentOf).
+    enum Phase : uint8_t { kFixed = 1, kFrame = 2, kGui = 4, kAllPhases = 7 }; // as componentPhases()
+    uint8_t phases_ = kAllPhases;
+
 private:
     friend class GameObject;
     friend class Scene;
@@ -82,8 +89,20 @@ private:
     bool removed_ = false;
 };
 
+// The per-step calls T has. A member pointer names the class that declares the function: if that is
+// still Component, T has no step of its own and the frame loop can skip it.
+template <class T> constexpr uint8_t componentPhases() {
+    uint8_t p = 0;
+    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) p |= 1;
+    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) p |= 2;
+    if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>) p |= 4;
+    return p;
+}
+
 template <class T> class ComponentOf : public Component {
 public:
+    ComponentOf() { phases_ = componentPhases<T>(); }
+    ComponentOf(const ComponentOf& o) : Component(o) { phases_ = componentPhases<T>(); }
     std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };
 

@@ -33,12 +33,16 @@ public:
 
 class BoxCollider : public Collider {
 public:
+    BoxCollider() { phases_ = componentPhases<BoxCollider>(); }
+    BoxCollider(const BoxCollider& o) : Collider(o) { phases_ = componentPhases<BoxCollider>(); }
     Vec3 size{1, 1, 1};
     std::unique_ptr<Component> clone() const override { return std::make_unique<BoxCollider>(*this); }
 };
 
 class SphereCollider : public Collider {
 public:
+    SphereCollider() { phases_ = componentPhases<SphereCollider>(); }
+    SphereCollider(const SphereCollider& o) : Collider(o) { phases_ = componentPhases<SphereCollider>(); }
     float radius = 0.5f;
     std::unique_ptr<Component> clone() const override { return std::make_unique<SphereCollider>(*this); }
 };

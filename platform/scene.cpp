@@ -139,6 +139,9 @@ Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> p
     if (!physics_) physics_ = std::make_unique<NullPhysicsWorld>();
     objects_.reserve(1024);
     componentList_.reserve(1024);
+    fixedList_.reserve(256);
+    frameList_.reserve(256);
+    guiList_.reserve(64);
     pendingStart_.reserve(256);
     pendingDestroy_.reserve(64);
 }
@@ -155,6 +158,9 @@ Scene::~Scene() {
     }
     for (Component* c : componentList_) sequences_.stopAll(c);
     componentList_.clear();
+    fixedList_.clear();
+    frameList_.clear();
+    guiList_.clear();
     objects_.clear();
 }
 
@@ -219,6 +225,9 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent) {
 
 void Scene::registerComponent(Component* c) {
     componentList_.push_back(c);
+    if (c->phases_ & Component::kFixed) fixedList_.push_back(c);
+    if (c->phases_ & Component::kFrame) frameList_.push_back(c);
+    if (c->phases_ & Component::kGui) guiList_.push_back(c);
     if (loaded_ && c->owner_->activeInHierarchy_) componentActivated(*c, c->enabled_);
 }
 
@@ -266,25 +275,25 @@ void Scene::startPending() {
 }
 
 void Scene::fixedUpdateAll() {
-    size_t n = componentList_.size();
+    size_t n = fixedList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = componentList_[i];
+        Component* c = fixedList_[i];
         if (c->live_ && c->started_ && !c->removed_) c->fixedUpdate();
     }
 }
 
 void Scene::updateAll() {
-    size_t n = componentList_.size();
+    size_t n = frameList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = componentList_[i];
+        Component* c = frameList_[i];
         if (c->live_ && c->started_ && !c->removed_) c->update();
     }
 }
 
 void Scene::guiAll() {
-    size_t n = componentList_.size();
+    size_t n = guiList_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = componentList_[i];
+        Component* c = guiList_[i];
         if (c->live_ && c->started_ && !c->removed_) c->onGui();
     }
 }
@@ -333,7 +342,11 @@ void Scene::flushDestroyed() {
     }
     pendingDestroy_.clear();
     std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
-    std::erase_if(componentList_, [](Component* c) { return c->removed_; });
+    auto removed = [](Component* c) { return c->removed_; };
+    std::erase_if(componentList_, removed);
+    std::erase_if(fixedList_, removed);
+    std::erase_if(frameList_, removed);
+    std::erase_if(guiList_, removed);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
 }
 

@@ -187,6 +187,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<ObjectId, GameObject*> byId_;
     std::vector<Component*> componentList_;
+    // The components with a fixed step, a frame step or a gui pass, in scene order.
+    std::vector<Component*> fixedList_, frameList_, guiList_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<std::unique_ptr<Material>> materials_;

@@ -48,6 +48,8 @@ public:
 
 template <class T> class WidgetOf : public Widget {
 public:
+    WidgetOf() { phases_ = componentPhases<T>(); }
+    WidgetOf(const WidgetOf& o) : Widget(o) { phases_ = componentPhases<T>(); }
     std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
 };
 

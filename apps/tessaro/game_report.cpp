@@ -34,12 +34,13 @@ void GameReport::sceneStarted() {
     lastGameOverStep_ = -1;
     revivedThisScene_ = false;
     strtBefore_ = false;
+    player_ = content::player(rt_.scene());
 }
 
 void GameReport::afterFrame() {
     Scene& scene = rt_.scene();
     if (rt_.sceneLoads() != sceneLoadSeen_) sceneStarted();
-    Deplacemennt* p = content::player(scene);
+    Deplacemennt* p = player_;
     if (!p) return;
     // A run that goes on again after its game over is a revive.
     if (p->Strt && !strtBefore_ && p->gameOverRan()) revivedThisScene_ = true;

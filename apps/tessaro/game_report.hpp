@@ -32,6 +32,7 @@ private:
     bool revivedThisScene_ = false;
     bool strtBefore_ = false;
     int games_ = 0;
+    class Deplacemennt* player_ = nullptr; // found once per scene
 };
 
 } // namespace tessaro::app
