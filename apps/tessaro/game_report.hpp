@@ -6,6 +6,10 @@
 
 #include "platform/runtime.hpp"
 
+namespace tessaro {
+class Deplacemennt;
+}
+
 namespace tessaro::app {
 
 class GameReport {
@@ -32,7 +36,7 @@ private:
     bool revivedThisScene_ = false;
     bool strtBefore_ = false;
     int games_ = 0;
-    class Deplacemennt* player_ = nullptr; // found once per scene
+    tessaro::Deplacemennt* player_ = nullptr; // found once per scene
 };
 
 } // namespace tessaro::app
