@@ -12,8 +12,25 @@ namespace tessaro {
 
 void Transform::touch() {
     ++version_;
+    worldDirty_ = true;
     ++owner_.scene_.transformEpoch_;
     for (GameObject* child : owner_.children_) child->transform_.touch();
+}
+
+void Transform::refreshWorld() const {
+    if (!worldDirty_) return;
+    if (const GameObject* p = owner_.parent_) {
+        const Transform& pt = p->transform_;
+        pt.refreshWorld();
+        worldPosition_ = pt.worldPosition_ + pt.worldRotation_.rotate(scaled(pt.worldScale_, localPosition_));
+        worldRotation_ = pt.worldRotation_ * localRotation_;
+        worldScale_ = scaled(pt.worldScale_, localScale_);
+    } else {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
+    }
+    worldDirty_ = false;
 }
 
 void Transform::setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
@@ -21,22 +38,23 @@ void Transform::setLocalRotation(Quat q) { localRotation_ = q; touch(); }
 void Transform::setLocalScale(Vec3 s) { localScale_ = s; touch(); }
 
 Vec3 Transform::position() const {
-    const GameObject* p = owner_.parent_;
-    return p ? p->transform_.transformPoint(localPosition_) : localPosition_;
+    refreshWorld();
+    return worldPosition_;
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
-    return position() + rotation().rotate(scaled(lossyScale(), local));
+    refreshWorld();
+    return worldPosition_ + worldRotation_.rotate(scaled(worldScale_, local));
 }
 
 Quat Transform::rotation() const {
-    const GameObject* p = owner_.parent_;
-    return p ? p->transform_.rotation() * localRotation_ : localRotation_;
+    refreshWorld();
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    const GameObject* p = owner_.parent_;
-    return p ? scaled(p->transform_.lossyScale(), localScale_) : localScale_;
+    refreshWorld();
+    return worldScale_;
 }
 
 void Transform::setPosition(Vec3 world) {
@@ -206,6 +224,7 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent) {
         root.transform_.localRotation_ = tmpl.transform_.rotation();
         root.transform_.localScale_ = tmpl.transform_.lossyScale();
     }
+    root.transform_.touch(); // the pose fields were written directly
     ReferenceMap refs(map);
     // Register and run the lifecycle only once every reference points into the copy.
     std::vector<GameObject*> stack{&root};

@@ -51,11 +51,17 @@ private:
     friend class Scene;
     explicit Transform(GameObject& owner) : owner_(owner) {}
     void touch();
+    void refreshWorld() const;
     GameObject& owner_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_{1, 1, 1};
     uint64_t version_ = 1;
+    // World pose, computed on demand and kept until this object or an ancestor changes.
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_{1, 1, 1};
+    mutable bool worldDirty_ = true;
 };
 
 class GameObject {
