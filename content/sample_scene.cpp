@@ -190,7 +190,16 @@ void buildSampleScene(Scene& s) {
 void registerScenes(Runtime& rt) { rt.registerScene(kSampleScene, buildSampleScene); }
 
 Deplacemennt* player(Scene& s) {
+    // Tools ask every frame: remember the cube's id, check it still names the cube of this scene.
+    static thread_local const Scene* lastScene = nullptr;
+    static thread_local ObjectId lastId = 0;
+    if (lastScene == &s) {
+        GameObject* cube = s.get(lastId);
+        if (cube && cube->name() == "Cube") return cube->getComponent<Deplacemennt>();
+    }
     GameObject* cube = s.find("Cube");
+    lastScene = &s;
+    lastId = cube ? cube->id() : 0;
     return cube ? cube->getComponent<Deplacemennt>() : nullptr;
 }
 
