@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite: the threaded and network tests under ThreadSanitizer
-# and AddressSanitizer first, then every test of the default build (its ctest summary ends the output).
+# Builds everything and runs the whole test suite: the sanitizer runs (ASan+UBSan over the unit and game
+# tests, TSan over the threaded ones), a short run of each fuzzer, then every test of the default build
+# (its ctest summary ends the output). TESSARO_QUICK=1 skips the sanitizer and fuzzer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 jobs=$(nproc)
-if [ "${TESSARO_SKIP_SANITIZERS:-0}" != "1" ]; then
+if [ "${TESSARO_QUICK:-0}" != "1" ]; then
   scripts/sanitizers.sh
+  TESSARO_FUZZ_SECONDS=${TESSARO_FUZZ_SECONDS:-10} scripts/fuzz.sh
 fi
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$jobs"
