@@ -2,6 +2,7 @@
 // Input as a stream of events stamped with their frame. Every source (a scripted file, the autopilot,
 // the window) produces these events, so any run can be recorded and replayed exactly. Text form, one
 // event a line:  <frame> key down q | <frame> key up q | <frame> touch began|moved|ended <x> <y> [finger]
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -30,7 +31,13 @@ std::string formatInputEvent(const InputEvent& e);
 // Began in its first frame, Moved in frames with a move, Stationary otherwise, Ended in its last frame.
 class EventInput : public InputSource {
 public:
-    void push(InputEvent e) { queue_.push_back(std::move(e)); }
+    // Keeps the queue in frame order (stable): events for the current frame (the window's, the bot's)
+    // must not wait behind a script's later events.
+    void push(InputEvent e) {
+        auto at = std::upper_bound(queue_.begin(), queue_.end(), e.frame,
+                                   [](int64_t f, const InputEvent& q) { return f < q.frame; });
+        queue_.insert(at, std::move(e));
+    }
     void beginFrame(int64_t frame, Input& input) override;
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;

@@ -17,10 +17,13 @@ int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
 }
 
 #ifndef TESSARO_HAS_WINDOW
-int runWindow(Runtime&, GameReport&, const RunLimits&, const Options&) {
+struct WindowSession {};
+void WindowSessionDeleter::operator()(WindowSession* w) const { delete w; }
+WindowHandle openWindow(const Options&, Log&, Runtime::Services&) {
     std::fprintf(stderr, "tessaro: this build has no window; run with --headless\n");
-    return 2;
+    return nullptr;
 }
+int runWindow(Runtime&, GameReport&, const RunLimits&, const Options&, EventInput&, WindowSession&) { return 2; }
 #endif
 
 } // namespace tessaro::app

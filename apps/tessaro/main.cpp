@@ -132,6 +132,13 @@ int main(int argc, char** argv) {
     services.settings = settings;
     services.seed = seed;
 
+    // The window (when there is one) comes before the runtime: its clock and audio are runtime services.
+    app::WindowHandle window;
+    if (!opt.headless) {
+        window = app::openWindow(opt, log, services);
+        if (!window) return 1;
+    }
+
     app::BotInput::Config bot;
     bot.pressStartOnce = opt.start;
     bot.pressStartEachScene = opt.autopilot && opt.inputFile.empty();
@@ -170,7 +177,7 @@ int main(int argc, char** argv) {
         if (opt.headless) {
             rc = app::runHeadless(rt, report, limits);
         } else {
-            rc = app::runWindow(rt, report, limits, opt);
+            rc = app::runWindow(rt, report, limits, opt, *input, *window);
         }
         report.sceneEnded();
         rt.onSceneUnloading = nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 // The two ways tessaro runs: headless on the simulated clock, or in a window on the real clock.
 #include <cstdint>
+#include <memory>
 
 #include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/options.hpp"
+#include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
 
 namespace tessaro::app {
@@ -14,6 +16,19 @@ struct RunLimits {
 };
 
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits);
-int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options);
+
+// The window of a run. It is opened before the runtime exists, since its real clock and its audio are
+// runtime services.
+struct WindowSession;
+struct WindowSessionDeleter {
+    void operator()(WindowSession* w) const;
+};
+using WindowHandle = std::unique_ptr<WindowSession, WindowSessionDeleter>;
+// Opens the window and sets services.clock and services.audio; null, after a message on stderr, where
+// no window can be opened (no display).
+WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& services);
+// Runs the game in the window. The window's own events join the scripted and bot events in input.
+int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options, EventInput& input,
+              WindowSession& window);
 
 } // namespace tessaro::app

@@ -1,0 +1,125 @@
+// tessaro in a desktop window: the same scene, options, bot input and report as a headless run, on the
+// real clock paced to the game's frame rate, drawn with OpenGL after every frame.
+#ifdef TESSARO_HAS_WINDOW
+#include <algorithm>
+#include <cstdio>
+
+#include "apps/tessaro/window_run.hpp"
+#include "platform/image.hpp"
+#include "platform/sdl/gl_renderer.hpp"
+#include "platform/sdl/real_clock.hpp"
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/window_input.hpp"
+
+namespace tessaro::app {
+
+struct WindowSession {
+    std::unique_ptr<sdl::Window> window;
+    sdl::RealClock clock;
+    std::unique_ptr<sdl::SdlAudio> audio;
+};
+
+void WindowSessionDeleter::operator()(WindowSession* w) const {
+    if (!w) return;
+    w->audio.reset();
+    w->window.reset();
+    delete w;
+    SDL_Quit();
+}
+
+WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& services) {
+    std::string err;
+    auto window = sdl::Window::open("Tessaro", options.width, options.height, &err);
+    if (!window) {
+        std::fprintf(stderr,
+                     "tessaro: cannot open the game window: %s.\n"
+                     "tessaro: a desktop session (DISPLAY or WAYLAND_DISPLAY) is needed; without one, run "
+                     "with --headless.\n",
+                     err.c_str());
+        SDL_Quit();
+        return nullptr;
+    }
+    WindowHandle session(new WindowSession());
+    session->window = std::move(window);
+    session->audio = std::make_unique<sdl::SdlAudio>(log);
+    services.clock = &session->clock;
+    services.audio = session->audio.get();
+    return session;
+}
+
+int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options, EventInput& events,
+              WindowSession& session) {
+    Log& log = rt.log();
+    sdl::Window& window = *session.window;
+    sdl::Renderer renderer(log);
+    std::string err;
+    if (!renderer.init(&err)) {
+        std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
+        return 1;
+    }
+    log.info(LogLine() << "window open, OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
+                       << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+
+    sdl::WindowInput input(window, events);
+    rt.setInputSource(&input);
+
+    auto shots = options.screenshots;
+    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    size_t nextShot = 0;
+    rt.onFrameDrawn = [&] {
+        int w = 0, h = 0;
+        window.drawableSize(w, h);
+        renderer.draw(rt.scene(), w, h, rt.time().deltaTime(), rt.time().realTimePrecise());
+        int64_t frame = rt.time().frameCount();
+        for (; nextShot < shots.size() && shots[nextShot].first <= frame; ++nextShot) {
+            if (shots[nextShot].first != frame) continue;
+            std::string why;
+            if (writePng(shots[nextShot].second, window.readPixels(), &why))
+                log.info(LogLine() << "screenshot of frame " << frame << " written to " << shots[nextShot].second);
+            else
+                log.error(LogLine() << "screenshot of frame " << frame << " not written: " << why);
+        }
+        window.swap();
+    };
+
+    bool suspended = false, cursorShown = true, screenSaverOff = false;
+    int64_t loadsAtLastGame = -1;
+    for (int64_t f = 0; f < limits.frames; ++f) {
+        rt.frame();
+        report.afterFrame();
+        sdl::WindowSignals s = input.takeSignals();
+        if (s.toggleFullscreen) window.toggleFullscreen();
+        if (s.suspend >= 0 && (s.suspend == 1) != suspended) {
+            suspended = s.suspend == 1;
+            rt.setSuspended(suspended);
+        }
+        // The game hides the pointer for play; on a desktop it comes back as soon as the mouse moves.
+        bool wantCursor = rt.display().cursorVisible || SDL_GetTicks() - input.lastPointerTicks() < 2000;
+        if (wantCursor != cursorShown) {
+            SDL_ShowCursor(wantCursor ? SDL_ENABLE : SDL_DISABLE);
+            cursorShown = wantCursor;
+        }
+        if (rt.display().keepScreenAwake != screenSaverOff) {
+            screenSaverOff = rt.display().keepScreenAwake;
+            if (screenSaverOff) SDL_DisableScreenSaver();
+            else SDL_EnableScreenSaver();
+        }
+        if (s.quit) {
+            log.info("window closed");
+            rt.shutdown();
+            break;
+        }
+        if (limits.games > 0 && report.gamesFinished() >= limits.games) {
+            // As headless: play on until the restart has reloaded the scene, so the last game is saved.
+            if (loadsAtLastGame < 0) loadsAtLastGame = rt.sceneLoads();
+            else if (rt.sceneLoads() != loadsAtLastGame) break;
+        }
+    }
+    rt.onFrameDrawn = nullptr;
+    rt.setInputSource(&events);
+    return 0;
+}
+
+} // namespace tessaro::app
+#endif

@@ -1,0 +1,23 @@
+#pragma once
+// A 24-bit RGB picture in memory and its PNG file form (screenshots; the share feature reads them back).
+// Rows run top to bottom, three bytes a pixel.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro {
+
+struct Image24 {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb; // w * h * 3 bytes
+};
+
+// Writes the picture as an 8-bit RGB PNG. On failure returns false and says why in err.
+bool writePng(const std::string& path, const Image24& image, std::string* err);
+// Reads any PNG (palette, grey, alpha and 16-bit are converted to 8-bit RGB). Pictures above
+// kMaxPngPixels are refused, so a hostile file cannot make us allocate without bound.
+std::optional<Image24> readPng(const std::string& path, std::string* err);
+inline constexpr int64_t kMaxPngPixels = 64LL * 1024 * 1024;
+
+} // namespace tessaro

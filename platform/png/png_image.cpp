@@ -1,0 +1,64 @@
+// PNG through libpng's simplified API: it handles libpng's error jumps itself, so no setjmp here.
+#include <png.h>
+
+#include <cstring>
+
+#include "platform/image.hpp"
+
+namespace tessaro {
+
+namespace {
+void say(std::string* err, std::string text) {
+    if (err) *err = std::move(text);
+}
+} // namespace
+
+bool writePng(const std::string& path, const Image24& image, std::string* err) {
+    if (image.w <= 0 || image.h <= 0 ||
+        image.rgb.size() != static_cast<size_t>(image.w) * static_cast<size_t>(image.h) * 3) {
+        say(err, "the picture is empty or its size does not match its pixels");
+        return false;
+    }
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.w);
+    png.height = static_cast<png_uint_32>(image.h);
+    png.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), image.w * 3, nullptr)) {
+        say(err, "cannot write " + path + ": " + png.message);
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image24> readPng(const std::string& path, std::string* err) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        say(err, "cannot read " + path + ": " + png.message);
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    if (png.width == 0 || png.height == 0 ||
+        static_cast<int64_t>(png.width) * static_cast<int64_t>(png.height) > kMaxPngPixels) {
+        say(err, path + ": the picture is too large");
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    png.format = PNG_FORMAT_RGB;
+    Image24 out;
+    out.w = static_cast<int>(png.width);
+    out.h = static_cast<int>(png.height);
+    out.rgb.resize(static_cast<size_t>(out.w) * static_cast<size_t>(out.h) * 3);
+    if (!png_image_finish_read(&png, nullptr, out.rgb.data(), out.w * 3, nullptr)) {
+        say(err, "cannot decode " + path + ": " + png.message);
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return out;
+}
+
+} // namespace tessaro

@@ -1,0 +1,127 @@
+#pragma once
+// Draws a scene with OpenGL 3.3: flat-shaded meshes from their transforms and shared materials under one
+// light with distance fog toward the background, 3D texts facing the camera, particles as point sprites,
+// then the canvases' widgets in scene order.
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/log.hpp"
+#include "platform/math.hpp"
+#include "platform/sdl/text_cache.hpp"
+
+namespace tessaro {
+class Scene;
+class GameObject;
+class Widget;
+class Camera;
+class MeshRenderer;
+class TextMesh;
+class ParticleSystem;
+class Canvas;
+} // namespace tessaro
+
+namespace tessaro::sdl {
+
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; // column-major
+    Mat4 operator*(const Mat4& o) const;
+    Vec3 transformPoint(Vec3 p, float* wOut = nullptr) const;
+};
+// Model matrix: scale, then rotation, then translation.
+Mat4 modelMatrix(Vec3 position, Quat rotation, Vec3 scale);
+// View of a camera that looks along its local +z with y up, as a GL eye space (looking down -z).
+Mat4 viewMatrix(Vec3 position, Quat rotation);
+Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+
+struct DrawStats {
+    int meshes = 0;
+    int widgets = 0;
+    int texts3d = 0;
+    int particles = 0;
+};
+
+class Renderer {
+public:
+    explicit Renderer(Log& log);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool init(std::string* err);
+    // Draws the scene into the current framebuffer of the given size. dt: game seconds of this frame
+    // (particles move by it); realTime: seconds, for the caret's blink.
+    void draw(Scene& scene, int width, int height, float dt, double realTime);
+    const DrawStats& stats() const { return stats_; }
+    const TextCache& texts() const { return texts_; }
+
+private:
+    struct Mesh {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+    };
+    struct Particle {
+        Vec3 position, velocity;
+        float age = 0, life = 1;
+    };
+    struct Emitter {
+        std::vector<Particle> particles;
+        float carry = 0;
+        uint64_t seenFrame = 0;
+        uint32_t seed = 1;
+    };
+    struct ScissorBox {
+        int x, y, w, h;
+    };
+
+    void collect(Scene& scene);
+    void drawWorld(int width, int height, float dt);
+    void drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt);
+    void drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog);
+    void drawUi(int width, int height, double realTime);
+    void drawWidgetTree(GameObject& o, int width, int height, double realTime);
+    void drawWidget(const Widget& w, int width, int height, double realTime);
+    // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
+    void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0,
+              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
+              bool shrinkToFit = true);
+    Mesh makeMesh(const std::vector<float>& posNormal);
+
+    Log& log_;
+    TextCache texts_;
+    GLuint meshProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
+    struct {
+        GLint model, viewProj, normalMat, color, lightDir, camPos, fogColor, fog;
+    } mu_{};
+    struct {
+        GLint rect, screen, uv, color, radius, useTex, tex;
+    } uu_{};
+    struct {
+        GLint view, proj, pointScale;
+    } pu_{};
+    Mesh meshes_[4];
+    GLuint quadVao_ = 0, quadVbo_ = 0;
+    GLuint pointVao_ = 0, pointVbo_ = 0;
+    GLuint gemPicture_ = 0;
+    std::vector<float> pointData_;
+    std::unordered_map<uint64_t, Emitter> emitters_;
+    uint64_t frame_ = 0;
+    int screenW_ = 1, screenH_ = 1;
+    DrawStats stats_;
+
+    // Gathered per frame (reused storage).
+    Camera* camera_ = nullptr;
+    std::vector<MeshRenderer*> renderers_;
+    std::vector<TextMesh*> texts3d_;
+    std::vector<ParticleSystem*> systems_;
+    std::vector<Canvas*> canvases_;
+    std::vector<ScissorBox> scissors_;
+    bool ok_ = false;
+};
+
+} // namespace tessaro::sdl

@@ -1,0 +1,69 @@
+#include "platform/sdl/sdl_window.hpp"
+
+#include <GL/glcorearb.h>
+
+#include <cstring>
+
+namespace tessaro::sdl {
+
+std::unique_ptr<Window> Window::open(const char* title, int width, int height, std::string* err) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
+        if (err) *err = why;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fail(std::string("no display available (") + SDL_GetError() + ")");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    std::unique_ptr<Window> w(new Window());
+    w->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        std::string why = std::string("cannot create the window (") + SDL_GetError() + ")";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return fail(why);
+    }
+    w->context_ = SDL_GL_CreateContext(w->window_);
+    if (!w->context_) return fail(std::string("OpenGL 3.3 is not available (") + SDL_GetError() + ")");
+    SDL_GL_MakeCurrent(w->window_, w->context_);
+    SDL_GL_SetSwapInterval(0); // the real clock paces frames, not the display
+    SDL_StartTextInput();
+    return w;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
+void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+
+void Window::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+Image24 Window::readPixels() const {
+    Image24 img;
+    drawableSize(img.w, img.h);
+    if (img.w <= 0 || img.h <= 0) return {};
+    size_t row = static_cast<size_t>(img.w) * 3;
+    std::vector<uint8_t> bottomUp(row * static_cast<size_t>(img.h));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, img.w, img.h, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    img.rgb.resize(bottomUp.size());
+    for (int y = 0; y < img.h; ++y)
+        std::memcpy(img.rgb.data() + static_cast<size_t>(y) * row,
+                    bottomUp.data() + static_cast<size_t>(img.h - 1 - y) * row, row);
+    return img;
+}
+
+} // namespace tessaro::sdl
