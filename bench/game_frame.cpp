@@ -43,7 +43,9 @@ static void BM_RunningFrame(benchmark::State& state) {
     while (!g.player().Strt) g.rt->frame();
     Transform& t = g.player().transform();
     t.setPosition({t.position().x, 6, 0});
-    g.rt->runFrames(3000); // the track is built ahead; speed near its plateau
+    // Past x = 5000 every pool (the chance obstacles too) has placed each of its copies once: from then
+    // on the frame only recycles.
+    g.rt->runFrames(12000);
     long long before = bench::allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
