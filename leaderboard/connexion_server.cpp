@@ -138,6 +138,7 @@ struct ClientState {
     std::string AppliVersion;
     std::vector<PlayerScore> received; // the newest table, announced by isFinished
     bool attached = true;              // the client is alive
+    bool pendingIdIsNew = false;       // the id announced by Updateid answered an upload without one
 
     std::atomic<int> Games{0};
     std::atomic<bool> isFinished{false};
@@ -213,6 +214,7 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     log.info("Trying to do something");
     log.info("Sending Something");
     // The values are taken once the connection is up, as late as possible.
+    int32_t sentId = -1;
     auto takeValues = [&] {
         std::lock_guard lock(state->mutex);
         if (state->Id < 0 && shared->hasUnclaimed.load()) {
@@ -222,6 +224,7 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
                 shared->hasUnclaimed.store(false);
             }
         }
+        sentId = state->Id;
         return protocol::UploadRequest{state->Name, state->HighScore, state->MoyenneScore, state->Id};
     };
     protocol::UploadOutcome outcome =
@@ -231,8 +234,10 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
         if (outcome.ok) {
             if (state->attached) {
                 state->Id = outcome.id;
+                state->pendingIdIsNew = sentId < 0;
                 state->Updateid.store(true, std::memory_order_release);
-            } else {
+            } else if (sentId < 0) {
+                // A new id that its client will never store: keep it for the next client.
                 std::lock_guard idLock(shared->mutex);
                 shared->unclaimedName = state->Name;
                 shared->unclaimedId = outcome.id;
@@ -262,13 +267,13 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
     : ComponentOf(o), friendsList(o.friendsList), port(o.port), MonClassement(o.MonClassement), Id(o.Id),
       isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique), newPseudo(o.newPseudo),
       MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard), PanelLowerVersion(o.PanelLowerVersion),
-      state_(std::make_shared<leaderboard::ClientState>()) {}
+      limits(o.limits), state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {
     // From here on the workers' results are dropped, except an id not yet stored.
     std::lock_guard lock(state_->mutex);
     state_->attached = false;
-    if (state_->Updateid.exchange(false) && state_->Id >= 0) {
+    if (state_->Updateid.exchange(false) && state_->pendingIdIsNew && state_->Id >= 0) {
         auto shared = leaderboard::identity();
         std::lock_guard idLock(shared->mutex);
         shared->unclaimedName = state_->Name;
@@ -336,6 +341,8 @@ void ConnexionServer::start() {
     Id = prefs.getInt(keys::id, -1);
     const std::string& platform = rt.settings().devicePlatform;
     state_->network = rt.network();
+    state_->settings = limits;
+    state_->settings.clock = nullptr;
     state_->settings.isBuiled = isBuiled;
     state_->settings.platform = platform == "android" ? protocol::RunningPlatform::Android
                                 : platform == "ios"   ? protocol::RunningPlatform::IPhone
@@ -530,17 +537,22 @@ void ConnexionServer::resetId() {
 void ConnexionServer::FindMyClassement() {
     Preferences& prefs = runtime().prefs();
     int g = prefs.getInt(keys::nbrParties);
+    bool written = false;
     if (g <= 9) {
         rank_ = std::to_string(10 - g) + " more games";
+        written = true;
     } else {
+        // Every row is visited: with the name twice, the last position stays.
         std::string_view me = prefs.getString(keys::Name);
         for (size_t i = 0; i < week.size(); ++i) {
             if (week[i].Name != me) continue;
             prefs.setInt(keys::Classement, static_cast<int32_t>(i + 1));
             rank_ = "#" + std::to_string(i + 1);
+            written = true;
         }
     }
-    if (MonClassement) MonClassement->text = rank_;
+    // Not in the table: the label keeps its text.
+    if (written && MonClassement) MonClassement->text = rank_;
 }
 
 } // namespace tessaro

@@ -64,6 +64,9 @@ public:
     GameObject* MustHave = nullptr;
     GameObject* ButtonScoreBoard = nullptr;
     GameObject* PanelLowerVersion = nullptr;
+    // Time-outs of every connect, send and receive, and the size cap of a table reply; the decimal
+    // convention, the version and the platform are filled in at start.
+    protocol::ClientSettings limits;
 
     // Called at every game over and by TryConnect.
     void ConnectAndSendHighScore();

@@ -1,0 +1,229 @@
+#pragma once
+// The leaderboard client on a small scene of its own (the widgets it drives and nothing else), a memory
+// store, a recording URL opener, and a network: the real one against a server on a loopback port, or a
+// scripted one that can hold every reply back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundations/keys.hpp"
+#include "leaderboard/connexion_server.hpp"
+#include "platform/posix/posix_net.hpp"
+#include "platform/runtime.hpp"
+#include "platform/scene.hpp"
+#include "platform/widgets.hpp"
+#include "tests/support/capture_log.hpp"
+
+namespace tessaro::testing {
+
+using namespace std::chrono_literals;
+
+// A server played by the test. Each connection answers its last request: "v" with the version, "s" with
+// the table, an upload with the id. While held, every receive waits (up to its own time-out).
+class ScriptedNetwork final : public Network {
+public:
+    std::string version = "1.0";
+    std::string table = "%null%%end%";
+    std::string id = "17";
+    bool refuse = false;
+
+    ResolveResult resolve(std::string_view) override { return {{NetAddress::loopbackV4()}, {}}; }
+    ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
+        std::lock_guard lock(mutex_);
+        ++connects_;
+        if (refuse) return {nullptr, "refused by the test"};
+        return {std::make_unique<Conn>(*this), {}};
+    }
+
+    void hold() {
+        std::lock_guard lock(mutex_);
+        held_ = true;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+    // Waits until n receives are held back (bounded); true when they are.
+    bool waitHeld(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 5s, [&] { return waiting_ >= n; });
+    }
+    std::vector<std::string> requests() {
+        std::lock_guard lock(mutex_);
+        return requests_;
+    }
+    int uploads() {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (auto& r : requests_) n += r[0] == 'z';
+        return n;
+    }
+
+private:
+    class Conn final : public Connection {
+    public:
+        explicit Conn(ScriptedNetwork& n) : net_(n) {}
+        NetResult send(std::string_view data, std::chrono::milliseconds) override {
+            std::lock_guard lock(net_.mutex_);
+            net_.requests_.emplace_back(data);
+            last_ = std::string(data);
+            answered_ = false;
+            return {NetStatus::Ok, data.size(), 0};
+        }
+        NetResult receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
+            std::unique_lock lock(net_.mutex_);
+            ++net_.waiting_;
+            net_.changed_.notify_all();
+            bool free = net_.changed_.wait_for(lock, timeout, [&] { return !net_.held_; });
+            --net_.waiting_;
+            if (!free) return {NetStatus::TimedOut, 0, 0};
+            if (answered_ || last_.empty()) return {NetStatus::Closed, 0, 0};
+            answered_ = true;
+            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? net_.table : net_.id;
+            size_t n = std::min(capacity, reply.size());
+            std::memcpy(buffer, reply.data(), n);
+            return {NetStatus::Ok, n, 0};
+        }
+        void close() override {}
+
+    private:
+        ScriptedNetwork& net_;
+        std::string last_;
+        bool answered_ = false;
+    };
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    int waiting_ = 0;
+    int connects_ = 0;
+    std::vector<std::string> requests_;
+};
+
+// The widgets the client drives, by the names the scene content gives them.
+inline void buildClientScene(Scene& s) {
+    GameObject& canvas = s.create("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& basique = s.create("Basique", &canvas);
+    GameObject& pseudo = s.create("Pseudo", &canvas);
+    GameObject& field = s.create("newPseudo", &pseudo);
+    auto& input = field.addComponent<InputField>();
+    auto& filter = field.addComponent<inputFieldName>();
+    filter.Name = &input;
+    input.onValueChanged.add([&filter](std::string_view) { filter.ValueChange(); });
+    GameObject& mustHave = s.create("MustHave", &pseudo);
+    GameObject& classement = s.create("Classement", &canvas);
+    GameObject& button = s.create("ButtonScoreBoard", &basique);
+    GameObject& outdated = s.create("PanelLowerVersion", &canvas);
+    Text& rank = s.create("MonClassement", &basique).addComponent<Text>();
+    rank.text = "unchanged";
+    pseudo.setActive(false);
+    mustHave.setActive(false);
+    classement.setActive(false);
+    outdated.setActive(false);
+
+    auto& c = s.create("Leaderboard").addComponent<ConnexionServer>();
+    c.Basique = &basique;
+    c.Pseudo = &pseudo;
+    c.newPseudo = &input;
+    c.MustHave = &mustHave;
+    c.Classement = &classement;
+    c.ButtonScoreBoard = &button;
+    c.PanelLowerVersion = &outdated;
+    c.MonClassement = &rank;
+    // Short enough for a held server to time out inside a test.
+    c.limits.connectTimeout = 2000ms;
+    c.limits.receiveTimeout = 3000ms;
+    c.limits.exchangeTimeout = 4000ms;
+}
+
+class ClientFixture : public ::testing::Test {
+protected:
+    ~ClientFixture() override {
+        net.release();
+        // Workers use the network, which the test owns: none may be left when it goes.
+        EXPECT_TRUE(leaderboard::waitForWorkers(10s));
+    }
+
+    // Builds the runtime and loads the scene; set the saved preferences first.
+    void load(Network* network, int port = 4444, std::string appVersion = "1.0") {
+        capture.reset();
+        rt.reset();
+        Runtime::Services services;
+        services.prefs = &prefs;
+        services.urls = &urls;
+        services.network = network;
+        services.settings.leaderboardHost = "127.0.0.1";
+        services.settings.leaderboardPort = port;
+        services.settings.appVersion = std::move(appVersion);
+        rt = std::make_unique<Runtime>(services);
+        capture = std::make_unique<test::CaptureLog>(rt->log());
+        rt->registerScene("Client", [this](Scene& s) {
+            buildClientScene(s);
+            if (tweak) tweak(*client(s));
+        });
+        ASSERT_TRUE(rt->loadScene("Client"));
+    }
+    void reload() {
+        rt->loadSceneAsync("Client");
+        rt->frame();
+    }
+
+    static ConnexionServer* client(Scene& s) { return s.find("Leaderboard")->getComponent<ConnexionServer>(); }
+    ConnexionServer& client() { return *client(rt->scene()); }
+    GameObject& object(std::string_view name) {
+        for (auto& o : rt->scene().objects())
+            if (o->name() == name) return *o;
+        throw std::runtime_error("no object " + std::string(name));
+    }
+
+    // Frames until the condition holds; while it does not, each frame leaves a worker a millisecond.
+    bool runUntil(const std::function<bool()>& done, int limit = 2000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            rt->frame();
+            if (!done()) std::this_thread::sleep_for(1ms);
+        }
+        return done();
+    }
+    // Frames until no worker runs and a frame step starts none (a stored id starts a refresh).
+    bool settle() {
+        for (int round = 0; round < 20; ++round) {
+            if (!runUntil([] { return leaderboard::workersInFlight() == 0; })) return false;
+            rt->frame();
+            if (leaderboard::workersInFlight() == 0) {
+                rt->frame();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void givePlayer(std::string name, int games, int32_t id = -1) {
+        if (!name.empty()) prefs.setString(keys::Name, name);
+        prefs.setInt(keys::nbrParties, games);
+        prefs.setInt(keys::id, id);
+    }
+
+    // Both outlive every worker (the destructor waits for them before members go).
+    ScriptedNetwork net;
+    PosixNetwork posix;
+    MemoryPreferencesStorage storage;
+    Preferences prefs{&storage};
+    RecordingUrlOpener urls;
+    std::function<void(ConnexionServer&)> tweak;
+    std::unique_ptr<Runtime> rt;
+    std::unique_ptr<test::CaptureLog> capture;
+};
+
+} // namespace tessaro::testing

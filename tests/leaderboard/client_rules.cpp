@@ -1,0 +1,203 @@
+// The client's rules on a scripted server: the pseudo filter and prompt, the rank text, the leaderboard
+// entry, the update-required panel.
+#include "tests/leaderboard/client_fixture.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+TEST(PseudoFilter, CutsAtTheFirstBlockedCharacterAndKeepsSixteenCharacters) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {"ab-cd", "ab"},
+        {"50%off", "50"},
+        {"abcdefghijklmnopqrst", "abcdefghijklmnop"},
+        {"-abc", ""},
+        {"runner01", "runner01"},
+        // Sixteen characters, not bytes: a cut never splits a character.
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9\xC3\xA9"},
+        // The length cut comes first: a "-" past the sixteenth character is already gone.
+        {"abcdefghijklmnopq-r", "abcdefghijklmnop"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(leaderboard::filterPseudo(c.typed, "-%"), c.kept) << c.typed;
+}
+
+class ClientRules : public ClientFixture {};
+
+TEST_F(ClientRules, ThePromptShowsWithoutAPseudoAndTheFieldFiltersWhatIsTyped) {
+    givePlayer("", 0);
+    load(&net);
+    rt->frame();
+    EXPECT_TRUE(object("Pseudo").activeSelf());
+    EXPECT_FALSE(object("Basique").activeSelf());
+    client().newPseudo->setText("ab-cd");
+    EXPECT_EQ(client().newPseudo->text(), "ab");
+    client().newPseudo->setText("12345678901234567890");
+    EXPECT_EQ(client().newPseudo->text(), "1234567890123456");
+}
+
+TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest) {
+    net.table = "alpha7-120-35,5-Android-beta9-90-40,25-IOS-%end%";
+    givePlayer("", 0);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().week.size() == 2; }));
+    struct Case {
+        const char* typed;
+        bool accepted;
+    } cases[] = {
+        {"abcd", false},
+        {"alpha7", false},  // already in the table
+        {"ab\x01" "cde", false}, // a control character
+        {"Alpha7", true},   // names compare case-sensitively
+        {"abcde", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        prefs.deleteKey(keys::Name);
+        object("MustHave").setActive(false);
+        object("Pseudo").setActive(true);
+        object("Basique").setActive(false);
+        client().newPseudo->setTextWithoutNotify(c.typed);
+        client().CreatePseudo();
+        EXPECT_EQ(object("MustHave").activeSelf(), !c.accepted);
+        EXPECT_EQ(object("Pseudo").activeSelf(), !c.accepted);
+        EXPECT_EQ(object("Basique").activeSelf(), c.accepted);
+        EXPECT_EQ(prefs.getStringCopy(keys::Name), c.accepted ? c.typed : "");
+        if (c.accepted) {
+            EXPECT_EQ(client().pseudo(), c.typed);
+        }
+    }
+}
+
+TEST_F(ClientRules, TheRankCountsGamesUntilTenThenShowsThePlayersPosition) {
+    net.table = "alpha7-120-35,5-Android-me-100-1-IOS-beta9-90-40,25-IOS-%end%";
+    struct Case {
+        int games;
+        const char* pseudo;
+        const char* rank;
+        bool button;
+    } cases[] = {
+        {3, "me", "7 more games", false},
+        {7, "me", "3 more games", false},
+        {9, "me", "1 more games", false},
+        {10, "me", "#2", true},
+        {12, "nobody", "unchanged", true}, // not in the table: the label keeps its text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.games);
+        givePlayer(c.pseudo, c.games);
+        prefs.deleteKey(keys::Classement);
+        load(&net);
+        ASSERT_TRUE(runUntil([&] { return client().online(); }));
+        rt->frame();
+        EXPECT_EQ(client().MonClassement->text, c.rank);
+        EXPECT_EQ(object("ButtonScoreBoard").activeSelf(), c.button);
+        EXPECT_EQ(prefs.getInt(keys::Classement, -1), std::string(c.rank) == "#2" ? 2 : -1);
+        ASSERT_TRUE(settle());
+    }
+}
+
+TEST_F(ClientRules, AnEmptyTableConnectsButWritesNoRankAndKeepsTheButtonHidden) {
+    net.table = "%null%-%end%";
+    givePlayer("me", 12, 5);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    rt->frame();
+    EXPECT_EQ(client().MonClassement->text, "unchanged");
+    EXPECT_FALSE(object("ButtonScoreBoard").activeSelf());
+    EXPECT_TRUE(client().week.empty());
+}
+
+TEST_F(ClientRules, TheEntryOpensTheBoardOnceConnectedAndMarksItUsed) {
+    net.table = "me-100-1-IOS-%end%";
+    givePlayer("me", 12, 5);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    for (int press = 0; press < 2; ++press) {
+        object("Basique").setActive(true);
+        object("Classement").setActive(false);
+        client().TryConnect();
+        EXPECT_TRUE(object("Classement").activeSelf());
+        EXPECT_FALSE(object("Basique").activeSelf());
+        EXPECT_EQ(prefs.getInt(keys::scoardboarduse), 1);
+    }
+    EXPECT_EQ(net.uploads(), 0);
+}
+
+TEST_F(ClientRules, AFailedUploadClearsTheConnectionSoTheEntryUploadsInstead) {
+    net.table = "me-100-1-IOS-%end%";
+    givePlayer("me", 12, 5);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    net.refuse = true;
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return !client().online(); }));
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "La connection n'a pas pu être établie"));
+    client().TryConnect();
+    EXPECT_FALSE(object("Classement").activeSelf());
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(capture->count("La connection n'a pas pu être établie"), 2u);
+}
+
+TEST_F(ClientRules, AnOutdatedVersionShowsThePanelAndTheStorePageOncePerScene) {
+    net.version = "1,5";
+    givePlayer("me", 12, 5);
+    load(&net, 4444, "1.4");
+    ASSERT_TRUE(runUntil([&] { return urls.opened.size() == 1; }));
+    EXPECT_TRUE(object("PanelLowerVersion").activeSelf());
+    EXPECT_EQ(urls.opened[0], "https://play.google.com/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US");
+    // Each upload refreshes the table and finds the version outdated again: nothing opens again.
+    for (int game = 0; game < 2; ++game) {
+        client().ConnectAndSendHighScore();
+        ASSERT_TRUE(settle());
+    }
+    EXPECT_EQ(urls.opened.size(), 1u);
+    EXPECT_FALSE(client().online());
+    EXPECT_TRUE(client().week.empty());
+    auto requests = net.requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "s"), 0);
+    // A new scene tells the player once more.
+    reload();
+    ASSERT_TRUE(runUntil([&] { return urls.opened.size() == 2; }));
+}
+
+TEST_F(ClientRules, AnEqualVersionFetchesTheTable) {
+    net.version = "1,5";
+    net.table = "me-100-1-IOS-%end%";
+    givePlayer("me", 12, 5);
+    load(&net, 4444, "1.5");
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    EXPECT_TRUE(urls.opened.empty());
+    ASSERT_EQ(client().week.size(), 1u);
+}
+
+TEST_F(ClientRules, OfflineAfterAFailedResolutionNoPromptNoFetchAndUploadsFailAtOnce) {
+    givePlayer("", 0);
+    prefs.setString(keys::friendName(0), "pal");
+    load(nullptr);
+    rt->runFrames(3);
+    EXPECT_FALSE(object("Pseudo").activeSelf());
+    EXPECT_TRUE(client().friendsList.empty());
+    EXPECT_EQ(prefs.getInt(keys::Tuto), 1);
+    client().ConnectAndSendHighScore();
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "La connection n'a pas pu être établie"));
+    EXPECT_EQ(leaderboard::workersInFlight(), 0);
+}
+
+TEST_F(ClientRules, FriendsLoadInOrderUpToTheFirstGapAndReachTheLogAsPlainText) {
+    givePlayer("me", 1, 5);
+    prefs.setString(keys::friendName(0), "pal");
+    prefs.setString(keys::friendName(1), "bud\x1b[2J");
+    prefs.setString(keys::friendName(3), "after a gap");
+    load(&net);
+    EXPECT_EQ(client().friendsList, (std::vector<std::string>{"pal", "bud\x1b[2J"}));
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "bud?[2J"));
+    EXPECT_FALSE(capture->contains("\x1b"));
+}
+
+} // namespace
+} // namespace tessaro::testing

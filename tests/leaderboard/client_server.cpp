@@ -1,0 +1,93 @@
+// The client against the real score server on a loopback port chosen at run time.
+#include <thread>
+
+#include "server/server.hpp"
+#include "tests/leaderboard/client_fixture.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+class ClientAgainstServer : public ClientFixture {
+protected:
+    void SetUp() override {
+        std::string error;
+        store_ = server::ScoreStore::open(":memory:", server::randomIds(), &error);
+        ASSERT_TRUE(store_) << error;
+        server::ServerSettings settings;
+        settings.port = 0;
+        server_ = std::make_unique<server::ScoreServer>(settings, *store_, serverLog_);
+        ASSERT_TRUE(server_->start(&error)) << error;
+        port = server_->port();
+        thread_ = std::thread([this] { server_->run(); });
+    }
+    void TearDown() override {
+        server_->stop();
+        thread_.join();
+    }
+    // Another player's row, straight through the protocol.
+    void otherPlayer(const std::string& name, int32_t best) {
+        Log quiet;
+        auto outcome = protocol::uploadScore(
+            posix, NetAddress::loopbackV4(), static_cast<uint16_t>(port),
+            [&] { return protocol::UploadRequest{name, best, 1.0f, -1}; }, protocol::ClientSettings{}, quiet);
+        ASSERT_TRUE(outcome.ok) << outcome.error;
+    }
+
+    int port = 0;
+
+private:
+    Log serverLog_;
+    std::unique_ptr<server::ScoreStore> store_;
+    std::unique_ptr<server::ScoreServer> server_;
+    std::thread thread_;
+};
+
+TEST_F(ClientAgainstServer, TheFirstUploadGetsAnIdLaterOnesKeepItAndTheRankAppears) {
+    otherPlayer("alpha7", 900);
+    givePlayer("runner01", 12, -1);
+    prefs.setInt(keys::HighScore, 412);
+    prefs.setFloat(keys::Moyenne, 87.25f);
+    load(&posix, port);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    EXPECT_EQ(client().week.size(), 1u);
+
+    client().ConnectAndSendHighScore(); // a game over
+    ASSERT_TRUE(runUntil([&] { return prefs.getInt(keys::id) > 0 && client().week.size() == 2; }));
+    const int id = prefs.getInt(keys::id);
+    EXPECT_EQ(client().playerId(), id);
+    EXPECT_EQ(client().rankText(), "#2");
+    EXPECT_EQ(prefs.getInt(keys::Classement), 2);
+    EXPECT_EQ(client().week[1].highScore, 412);
+    EXPECT_TRUE(capture->has("Son nouvelle id est : " + std::to_string(id)));
+
+    // Next scene: a better score goes up under the same id and the refreshed table replaces the old one.
+    prefs.setInt(keys::HighScore, 1000);
+    reload();
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    EXPECT_EQ(client().playerId(), id);
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return client().rankText() == "#1"; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(prefs.getInt(keys::id), id);
+    ASSERT_EQ(client().week.size(), 2u);
+    EXPECT_EQ(client().week[0].Name, "runner01");
+    EXPECT_EQ(client().week[0].highScore, 1000);
+    EXPECT_EQ(capture->count("Son nouvelle id est : " + std::to_string(id)), 1u);
+}
+
+TEST_F(ClientAgainstServer, TheLeaderboardButtonShowsOnceATableArrivedWithTenGames) {
+    otherPlayer("alpha7", 900);
+    for (int games : {9, 10}) {
+        SCOPED_TRACE(games);
+        givePlayer("alpha7", games, -1);
+        load(&posix, port);
+        ASSERT_TRUE(runUntil([&] { return client().online(); }));
+        rt->frame();
+        EXPECT_EQ(object("ButtonScoreBoard").activeSelf(), games >= 10);
+        EXPECT_EQ(client().rankText(), games >= 10 ? "#1" : "1 more games");
+        ASSERT_TRUE(settle());
+    }
+}
+
+} // namespace
+} // namespace tessaro::testing

@@ -1,0 +1,128 @@
+// The client's workers against a scripted server that can hold its replies: reloads in the middle of an
+// exchange, uploads without an id, the id reset, time-outs.
+#include "tests/leaderboard/client_fixture.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+class ClientThreads : public ClientFixture {};
+
+TEST_F(ClientThreads, AReloadDuringAHeldExchangeNeitherWaitsNorTakesTheOldResults) {
+    net.table = "old7-500-1-IOS-%end%";
+    givePlayer("me", 12, 5);
+    net.hold();
+    load(&net);
+    rt->frame();
+    ASSERT_TRUE(net.waitHeld(1)); // the first fetch waits for its version reply
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(net.waitHeld(2));
+    // Two reloads while both workers are held: the frame loop goes on.
+    reload();
+    rt->runFrames(5);
+    reload();
+    rt->runFrames(5);
+    EXPECT_GE(leaderboard::workersInFlight(), 2);
+    // The new client holds nothing of the old one's; once the server answers, every client gets its own
+    // table and the old ones' results are dropped with them.
+    EXPECT_TRUE(client().week.empty());
+    EXPECT_FALSE(client().online());
+    net.table = "new7-600-1-IOS-%end%";
+    net.release();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(client().week.size(), 1u);
+    EXPECT_EQ(client().week[0].Name, "new7");
+    EXPECT_EQ(client().playerId(), 5);
+}
+
+TEST_F(ClientThreads, AnUploadWithoutAnIdStartsNoOtherUntilItsIdIsBack) {
+    givePlayer("me", 12, -1);
+    net.id = "77";
+    load(&net);
+    ASSERT_TRUE(settle());
+    net.hold();
+    client().ConnectAndSendHighScore(); // the game over ...
+    client().TryConnect();              // ... and the leaderboard entry, while the first is in flight
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(net.waitHeld(1));
+    net.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(net.uploads(), 1);
+    EXPECT_EQ(prefs.getInt(keys::id), 77);
+    // From now on the id goes with every upload.
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(settle());
+    auto requests = net.requests();
+    ASSERT_EQ(net.uploads(), 2);
+    std::vector<std::string> uploads;
+    for (auto& r : requests)
+        if (r[0] == 'z') uploads.push_back(r);
+    EXPECT_EQ(uploads[0], "z-me-0-0-invalid platform-null-");
+    EXPECT_EQ(uploads[1], "z-me-0-0-invalid platform-77-");
+    EXPECT_EQ(capture->count("Son nouvelle id est : 77"), 1u);
+}
+
+TEST_F(ClientThreads, AnIdThatArrivesAfterAReloadGoesToTheNextClientOfThatPseudo) {
+    givePlayer("me", 12, -1);
+    net.id = "88";
+    load(&net);
+    ASSERT_TRUE(settle());
+    net.hold();
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(net.waitHeld(1));
+    reload();
+    rt->runFrames(3);
+    // The new client has no id yet and must not ask for a second one.
+    client().ConnectAndSendHighScore();
+    net.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(client().playerId(), 88);
+    EXPECT_EQ(prefs.getInt(keys::id), 88);
+    EXPECT_EQ(net.uploads(), 1);
+}
+
+TEST_F(ClientThreads, ResetIdClearsTheStoredAndTheHeldId) {
+    givePlayer("me", 12, 17);
+    load(&net);
+    ASSERT_TRUE(settle());
+    client().resetId();
+    EXPECT_EQ(prefs.getInt(keys::id), -1);
+    EXPECT_EQ(client().playerId(), -1);
+    net.id = "18";
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(settle());
+    auto requests = net.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), "s");
+    EXPECT_TRUE(std::count(requests.begin(), requests.end(), "z-me-0-0-invalid platform-null-"));
+    EXPECT_EQ(prefs.getInt(keys::id), 18);
+}
+
+TEST_F(ClientThreads, ASilentServerTimesTheExchangeOutAsAFailure) {
+    givePlayer("me", 12, 5);
+    tweak = [](ConnexionServer& c) {
+        c.limits.receiveTimeout = 50ms;
+        c.limits.exchangeTimeout = 200ms;
+    };
+    net.hold();
+    load(&net);
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(client().online());
+    EXPECT_TRUE(capture->contains("the version reply") || capture->contains("no version reply"));
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "La connection n'a pas pu être établie"));
+    EXPECT_EQ(prefs.getInt(keys::id), 5);
+}
+
+TEST_F(ClientThreads, ARefusedConnectionLogsTheConnectFailureAndSetsNothing) {
+    givePlayer("me", 12, 5);
+    net.refuse = true;
+    load(&net);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(capture->has("Connexion echoué !"));
+    EXPECT_FALSE(client().online());
+    EXPECT_FALSE(object("ButtonScoreBoard").activeSelf());
+}
+
+} // namespace
+} // namespace tessaro::testing
