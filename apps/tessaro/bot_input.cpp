@@ -82,6 +82,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
 // start control is pressed once the menu is back, when the bot presses start at all.
 bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     Scene& scene = rt_.scene();
+    // A passive bot (a replay of --input) must add nothing to the recorded events.
+    if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer) return false;
     GameObject* prompt = scene.find("Pseudo");
     if (!prompt || !prompt->activeInHierarchy()) return false;
     Button* answer = nullptr;
