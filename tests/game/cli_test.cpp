@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,7 +33,24 @@ std::vector<std::string> lines(const std::string& s) {
 
 // The figures that depend on the wall clock are the only ones allowed to differ between runs.
 std::string withoutWall(const std::string& s) {
-    return std::regex_replace(s, std::regex("\"[a-z_]*wall[a-z_]*\":[-0-9.e+]*"), "\"wall\":_");
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t q = s.find('"', i);
+        if (q == std::string::npos) break;
+        size_t e = s.find('"', q + 1);
+        if (e == std::string::npos) break;
+        out.append(s, i, e + 1 - i);
+        i = e + 1;
+        if (s.substr(q, e - q).find("wall") != std::string::npos &&
+            i < s.size() && s[i] == ':') {
+            out += ":_";
+            i = s.find_first_of(",}", i); // drop the figure
+            if (i == std::string::npos) i = s.size();
+        }
+    }
+    out.append(s, std::min(i, s.size()), std::string::npos);
+    return out;
 }
 
 struct Cli : ::testing::Test {
