@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/runtime.hpp"
 #include "shell/gestion_hud.hpp"
 
@@ -44,15 +46,15 @@ struct Screens : ::testing::Test {
 };
 
 TEST_F(Screens, TransitionsWaitTheirGameTimeThenActivate) {
-    struct Case { void (GestionHUD::*call)(); GameObject* Screens::*screen; int frames; };
-    for (Case c : {Case{&GestionHUD::SkinToBasique, &Screens::basique, 110},
-                   Case{&GestionHUD::BasiqueToSkin, &Screens::skin, 120},
-                   Case{&GestionHUD::BasiqueToRoullette, &Screens::roulette, 100},
-                   Case{&GestionHUD::RoulletteToBasic, &Screens::basique, 120}}) {
-        GameObject* target = this->*c.screen;
-        target->setActive(false);
-        (hud->*c.call)();
-        EXPECT_EQ(framesUntilActive(target), c.frames);
+    struct Case { std::function<void()> call; GameObject* screen; int frames; };
+    std::vector<Case> cases{{[&] { hud->SkinToBasique(); }, basique, 110},
+                            {[&] { hud->BasiqueToSkin(); }, skin, 120},
+                            {[&] { hud->BasiqueToRoullette(); }, roulette, 100},
+                            {[&] { hud->RoulletteToBasic(); }, basique, 120}};
+    for (Case& c : cases) {
+        c.screen->setActive(false);
+        c.call();
+        EXPECT_EQ(framesUntilActive(c.screen), c.frames) << c.screen->name();
     }
 }
 
