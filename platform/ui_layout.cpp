@@ -1,5 +1,7 @@
 #include "platform/ui_layout.hpp"
 
+#include <string>
+
 #include "platform/input.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
@@ -46,29 +48,159 @@ bool widgetVisible(const Widget& w) {
     return c && c->isActiveAndEnabled();
 }
 
+namespace {
+enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView };
+
+Kind kindOf(Widget* w) {
+    if (dynamic_cast<Button*>(w)) return kButton;
+    if (dynamic_cast<Toggle*>(w)) return kToggle;
+    if (dynamic_cast<Slider*>(w)) return kSlider;
+    if (dynamic_cast<Scrollbar*>(w)) return kScrollbar;
+    if (dynamic_cast<InputField*>(w)) return kField;
+    if (dynamic_cast<ScrollView*>(w)) return kScrollView;
+    return kNone;
+}
+
+template <class T> T* widgetOf(Scene& scene, uint64_t id) {
+    GameObject* o = id ? scene.get(id) : nullptr;
+    T* w = o ? o->getComponent<T>() : nullptr;
+    return w && widgetVisible(*w) ? w : nullptr;
+}
+
+float along(const ScreenRect& r, Vec2 p, float handle) {
+    bool vertical = r.h > r.w;
+    float pos = vertical ? p.y - r.y : p.x - r.x, len = vertical ? r.h : r.w;
+    float span = len - handle;
+    if (span <= 0) return 0;
+    float k = (pos - handle / 2) / span;
+    return k < 0 ? 0 : (k > 1 ? 1 : k);
+}
+
+void dragSlider(Slider& s, Vec2 p, float screenW, float screenH) {
+    float k = along(widgetRect(s, screenW, screenH), p, 0);
+    s.setValue(s.minValue + k * (s.maxValue - s.minValue));
+}
+
+void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
+    ScreenRect r = widgetRect(s, screenW, screenH);
+    float size = s.size < 0.05f ? 0.05f : (s.size > 1 ? 1 : s.size);
+    s.setValue(along(r, p, (r.h > r.w ? r.h : r.w) * size));
+}
+
+// Moves the content by dy screen pixels, kept so that it never leaves a gap at the view's top or bottom.
+void scrollContent(ScrollView& v, float dy, float screenW, float screenH) {
+    Widget* content = v.content ? v.content->getComponent<Widget>() : nullptr;
+    if (!content) return;
+    ScreenRect vr = widgetRect(v, screenW, screenH), cr = widgetRect(*content, screenW, screenH);
+    float unit = cr.h / (content->rect.size.y > 0 ? content->rect.size.y : 1); // screen pixels per reference pixel
+    if (unit <= 0) return;
+    float travel = cr.h > vr.h ? cr.h - vr.h : 0;
+    float top = cr.y + cr.h + dy, viewTop = vr.y + vr.h;
+    if (top < viewTop) top = viewTop;
+    if (top > viewTop + travel) top = viewTop + travel;
+    content->rect.offset.y += (top - (cr.y + cr.h)) / unit;
+    v.verticalPosition = travel > 0 ? 1 - (top - viewTop) / travel : 1;
+}
+
+// Drops the last UTF-8 character.
+void popCharacter(std::string& s) {
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+    if (!s.empty()) s.pop_back();
+}
+} // namespace
+
+void UiPointer::endEdit(Scene& scene) {
+    GameObject* o = focusedField_ ? scene.get(focusedField_) : nullptr;
+    focusedField_ = 0;
+    if (InputField* f = o ? o->getComponent<InputField>() : nullptr) {
+        f->focused = false;
+        f->onEndEdit.invoke(f->text());
+    }
+}
+
+void UiPointer::type(Scene& scene, const Input& input) {
+    if (!focusedField_) return;
+    InputField* f = widgetOf<InputField>(scene, focusedField_);
+    if (!f || !f->focused) { // gone, hidden, or let go by the game
+        if (f) f->focused = false;
+        focusedField_ = 0;
+        return;
+    }
+    std::string_view typed = input.typedText();
+    bool back = input.getKeyDown("backspace");
+    if (!typed.empty() || back) {
+        std::string t = f->text();
+        if (back) popCharacter(t);
+        for (char c : typed) {
+            if (static_cast<unsigned char>(c) < 0x20 || t.size() >= kMaxFieldLength) continue;
+            t += c;
+        }
+        while (t.size() > kMaxFieldLength) popCharacter(t);
+        f->setText(t);
+    }
+    if (input.getKeyDown("return")) endEdit(scene);
+}
+
 void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
+    type(scene, input);
     if (input.touchCount() == 0) {
         pressedObject_ = 0;
         return;
     }
     const Touch& t = input.getTouch(0);
-    auto hit = [&]() -> Button* {
+    auto hit = [&](Kind only) -> Widget* {
         const auto& list = scene.componentList();
         for (size_t i = list.size(); i-- > 0;) {
-            auto* b = dynamic_cast<Button*>(list[i]);
-            if (!b || !b->interactable || !b->raycastTarget || !widgetVisible(*b)) continue;
-            if (widgetAlpha(*b) <= 0.01f) continue;
-            if (widgetRect(*b, screenW, screenH).contains(t.position)) return b;
+            auto* w = dynamic_cast<Widget*>(list[i]);
+            if (!w || !w->raycastTarget) continue;
+            Kind k = kindOf(w);
+            if (k == kNone || (only != kNone && k != only)) continue;
+            if (auto* b = dynamic_cast<Button*>(w); b && !b->interactable) continue;
+            if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f) continue;
+            if (widgetRect(*w, screenW, screenH).contains(t.position)) return w;
         }
         return nullptr;
     };
     if (t.phase == TouchPhase::Began) {
-        Button* b = hit();
-        pressedObject_ = b ? b->gameObject().id() : 0;
+        Widget* w = hit(kNone);
+        pressedObject_ = w ? w->gameObject().id() : 0;
+        pressedKind_ = w ? kindOf(w) : kNone;
         pressedFinger_ = t.fingerId;
-    } else if (t.phase == TouchPhase::Ended && pressedObject_ != 0 && t.fingerId == pressedFinger_) {
-        Button* b = hit();
-        if (b && b->gameObject().id() == pressedObject_) b->click();
+        lastPosition_ = t.position;
+        if (focusedField_ && (!w || w->gameObject().id() != focusedField_)) endEdit(scene);
+        if (pressedKind_ == kField) {
+            static_cast<InputField*>(w)->focused = true;
+            focusedField_ = pressedObject_;
+        } else if (pressedKind_ == kSlider) {
+            dragSlider(*static_cast<Slider*>(w), t.position, screenW, screenH);
+        } else if (pressedKind_ == kScrollbar) {
+            dragScrollbar(*static_cast<Scrollbar*>(w), t.position, screenW, screenH);
+        }
+        return;
+    }
+    if (pressedObject_ == 0 || t.fingerId != pressedFinger_) return;
+    if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended) {
+        if (pressedKind_ == kSlider) {
+            if (auto* s = widgetOf<Slider>(scene, pressedObject_)) dragSlider(*s, t.position, screenW, screenH);
+        } else if (pressedKind_ == kScrollbar) {
+            if (auto* s = widgetOf<Scrollbar>(scene, pressedObject_)) dragScrollbar(*s, t.position, screenW, screenH);
+        } else if (pressedKind_ == kScrollView) {
+            if (auto* v = widgetOf<ScrollView>(scene, pressedObject_))
+                scrollContent(*v, t.position.y - lastPosition_.y, screenW, screenH);
+        }
+        lastPosition_ = t.position;
+    }
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+        if (t.phase == TouchPhase::Ended && pressedKind_ == kButton) {
+            Widget* w = hit(kButton);
+            if (w && w->gameObject().id() == pressedObject_) static_cast<Button*>(w)->click();
+        } else if (t.phase == TouchPhase::Ended && pressedKind_ == kToggle) {
+            Widget* w = hit(kToggle);
+            if (w && w->gameObject().id() == pressedObject_) {
+                auto* tg = static_cast<Toggle*>(w);
+                tg->setIsOn(!tg->isOn());
+            }
+        }
         pressedObject_ = 0;
     }
 }

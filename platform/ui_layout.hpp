@@ -26,15 +26,25 @@ float widgetAlpha(const Widget& w);
 // Whether the widget is drawn: active, enabled, and under an enabled canvas.
 bool widgetVisible(const Widget& w);
 
-// Turns touches into button clicks: a press that begins and ends over the same visible, interactable
-// button clicks it. Buttons drawn later (higher in the scene order) take the press first.
+// Turns touches into widget presses. A press that begins and ends over the same visible, interactable
+// button clicks it, and one over a toggle flips it. A press on a slider or a scrollbar sets its value and
+// drags it; a drag on a scroll view moves its content. A press on a text input field focuses it: typed
+// text is appended, "backspace" removes the last character, "return" (or a press elsewhere) ends the
+// edit. Widgets drawn later (higher in the scene order) take the press first.
 class UiPointer {
 public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);
 
+    static constexpr size_t kMaxFieldLength = 64;
+
 private:
+    void type(Scene& scene, const Input& input);
+    void endEdit(Scene& scene);
     uint64_t pressedObject_ = 0;
     int pressedFinger_ = -1;
+    int pressedKind_ = 0;
+    Vec2 lastPosition_;
+    uint64_t focusedField_ = 0;
 };
 
 } // namespace tessaro

@@ -58,7 +58,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
         return 1;
     }
-    log.info(LogLine() << "window open, OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
+    log.info(LogLine() << "window open (" << SDL_GetCurrentVideoDriver() << "), OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
                        << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     sdl::WindowInput input(window, events);

@@ -1,0 +1,144 @@
+// tessaro in a real window under a private Xvfb: the menu, then a started and steered run, checked on
+// its own PNG screenshots as a player would see them.
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/image.hpp"
+#include "tests/window/xvfb_display.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb at(const Image24& img, int x, int y) {
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x)) * 3;
+    return {img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]};
+}
+bool near(Rgb a, Rgb b, int tol) { return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol; }
+
+// Pixels of a region (top-left origin) close to a colour.
+int countNear(const Image24& img, int x0, int y0, int x1, int y1, Rgb c, int tol) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x) n += near(at(img, x, y), c, tol);
+    return n;
+}
+
+int distinctColours(const Image24& img) {
+    std::vector<bool> seen(1 << 15);
+    int n = 0;
+    for (size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
+        int key = (img.rgb[i] >> 3) << 10 | (img.rgb[i + 1] >> 3) << 5 | (img.rgb[i + 2] >> 3);
+        if (!seen[static_cast<size_t>(key)]) seen[static_cast<size_t>(key)] = true, ++n;
+    }
+    return n;
+}
+
+int differingPixels(const Image24& a, const Image24& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += !near(at(a, x, y), at(b, x, y), 24);
+    return n;
+}
+
+// Runs tessaro with the given arguments and a display; returns its exit status (-1: did not finish).
+int runTessaro(const std::string& display, const std::vector<std::string>& args, const std::string& outFile) {
+    std::vector<std::string> env = {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+                                    "HOME=/tmp", "PATH=/usr/bin:/bin"};
+    std::vector<char*> argv{const_cast<char*>(TESSARO_BIN)};
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, TESSARO_BIN, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
+    tessaro::testing::XvfbDisplay x;
+    if (!x.ok()) GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_window_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string input = (dir / "steer.txt").string();
+    std::ofstream(input) << "# a short push each way while running\n600 key down q\n612 key up q\n700 key down d\n712 key up d\n";
+    std::string menu = (dir / "menu.png").string(), early = (dir / "run400.png").string(),
+                late = (dir / "run1000.png").string();
+    int rc = runTessaro(x.name(),
+                        {"--data-dir", (dir / "data").string(), "--seed", "3", "--start", "--input", input, "--frames",
+                         "1010", "--screenshot-at", "5", menu, "--screenshot-at", "400", early, "--screenshot-at",
+                         "1000", late},
+                        (dir / "out.txt").string());
+    ASSERT_EQ(rc, 0) << slurp((dir / "out.txt.err").string());
+
+    std::string err;
+    auto m = readPng(menu, &err);
+    auto a = readPng(early, &err);
+    auto b = readPng(late, &err);
+    ASSERT_TRUE(m && a && b) << err;
+    ASSERT_EQ(a->w, 1280);
+    ASSERT_EQ(a->h, 720);
+
+    // The menu: a real picture, not a cleared screen, and not the running view.
+    EXPECT_GT(distinctColours(*m), 40);
+    EXPECT_GT(differingPixels(*m, *a, 0, 0, 1280, 720), 1280 * 720 / 10);
+
+    // Running: the sky (the camera's background colour) across the top rows, the red cube in the middle.
+    const Rgb sky{120, 190, 240}, cube{230, 57, 70};
+    EXPECT_GT(distinctColours(*a), 40);
+    EXPECT_GT(countNear(*a, 0, 0, 1280, 8, sky, 6), 1280 * 8 * 9 / 10);
+    EXPECT_GT(countNear(*a, 1280 / 4, 720 / 4, 1280 * 3 / 4, 720, cube, 12), 2000);
+
+    // The score label (top centre: 600x150 reference pixels at 0.9 of the height) changed between shots.
+    EXPECT_GT(differingPixels(*a, *b, 440, 22, 840, 122), 200);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowRun, NoDisplayGivesAClearMessageNotACrash) {
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_nodisplay_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    int rc = runTessaro(":9999", {"--data-dir", (dir / "data").string(), "--frames", "5"}, (dir / "out.txt").string());
+    std::string err = slurp((dir / "out.txt.err").string());
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
+}
