@@ -100,11 +100,13 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string input = (dir / "steer.txt").string();
-    std::ofstream(input) << "# a short push each way while running\n600 key down q\n612 key up q\n700 key down d\n712 key up d\n";
+    // Seed 1 leaves the middle lane free up to the second shot; the steering keys come after it, so the
+    // shots do not depend on where a push would have taken the cube.
+    std::ofstream(input) << "1002 key down q\n1005 key up q\n1006 key down d\n1008 key up d\n";
     std::string menu = (dir / "menu.png").string(), early = (dir / "run400.png").string(),
                 late = (dir / "run1000.png").string();
     int rc = runTessaro(x.name(),
-                        {"--data-dir", (dir / "data").string(), "--seed", "3", "--start", "--input", input, "--frames",
+                        {"--data-dir", (dir / "data").string(), "--seed", "1", "--start", "--input", input, "--frames",
                          "1010", "--screenshot-at", "5", menu, "--screenshot-at", "400", early, "--screenshot-at",
                          "1000", late},
                         (dir / "out.txt").string());
@@ -127,6 +129,12 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     EXPECT_GT(distinctColours(*a), 40);
     EXPECT_GT(countNear(*a, 0, 0, 1280, 8, sky, 6), 1280 * 8 * 9 / 10);
     EXPECT_GT(countNear(*a, 1280 / 4, 720 / 4, 1280 * 3 / 4, 720, cube, 12), 2000);
+
+    // Still the first run at the end (no game over, no restart).
+    std::string out = slurp((dir / "out.txt").string());
+    size_t line = out.find("{\"scene\":1,");
+    ASSERT_NE(line, std::string::npos) << out;
+    EXPECT_NE(out.substr(line, out.find('\n', line) - line).find("\"strt\":true"), std::string::npos) << out;
 
     // The score label (top centre: 600x150 reference pixels at 0.9 of the height) changed between shots.
     EXPECT_GT(differingPixels(*a, *b, 440, 22, 840, 122), 200);
