@@ -1,5 +1,7 @@
 #include "content/builders.hpp"
 
+#include <algorithm>
+
 namespace tessaro::content {
 
 GameObject& block(Scene& s, const BlockDef& d) {
@@ -45,7 +47,10 @@ Button& button(Scene& s, GameObject* parent, const std::string& name, const std:
     b.rect = layout(r);
     b.color = color;
     if (!caption.empty()) {
-        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, 40, Color::rgb8(30, 30, 40));
+        // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
+        int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
+        int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
+        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px, Color::rgb8(30, 30, 40));
         t.bold = true;
     }
     return b;

@@ -57,9 +57,10 @@ Hud buildHud(Scene& s) {
     GameObject& buttons = panel(s, &menu, "Boutaons_Principaux", {{0.5f, 0.5f}, {0, 0}, kFull});
     h.Boutaons_Principaux = &buttons;
     h.play = &button(s, &buttons, "Play", "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
-    const char* entries[] = {"SKINS", "ROULETTE", "UPGRADES", "DECOR", "MISSIONS", "RANKING", "SETTINGS"};
+    // RANKING comes last: it only shows once ten games are played, and leaves no gap while hidden.
+    const char* entries[] = {"SKINS", "ROULETTE", "UPGRADES", "DECOR", "MISSIONS", "SETTINGS", "RANKING"};
     Button** slots[] = {&h.skinsButton, &h.rouletteButton, &h.upgradesButton, &h.decorButton,
-                        &h.missionsButton, &h.leaderboardButton, &h.settingsButton};
+                        &h.missionsButton, &h.settingsButton, &h.leaderboardButton};
     for (int i = 0; i < 7; ++i)
         *slots[i] = &button(s, &buttons, std::string(entries[i]) + " button", entries[i],
                             {{0.14f + 0.12f * static_cast<float>(i), 0.07f}, {0, 0}, {215, 80}}, kSoft);
@@ -78,7 +79,7 @@ Hud buildHud(Scene& s) {
     h.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
     h.ButtonPause = &button(s, &basique, "ButtonPause", "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft).gameObject();
     h.ButtonPause->setActive(false);
-    h.Fps = &label(s, &basique, "Fps", "", {{0.06f, 0.03f}, {0, 0}, {240, 40}}, 26, kInk);
+    h.Fps = &label(s, &basique, "Fps", "", {{0.07f, 0.03f}, {0, 0}, {240, 40}}, 26, kInk);
     h.Fps->align = TextAlign::Left;
 
     // The gem popup: "+ n" rising from the wallet, removed after half a second.

@@ -14,6 +14,9 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
 }
 
 Quat Quat::euler(Vec3 d) {
+    // Turns about one axis (spins, yaw) are the common case: skip the identity factors.
+    if (d.x == 0 && d.z == 0) return axisAngle({0, 1, 0}, d.y);
+    if (d.x == 0 && d.y == 0) return axisAngle({0, 0, 1}, d.z);
     return axisAngle({0, 1, 0}, d.y) * axisAngle({1, 0, 0}, d.x) * axisAngle({0, 0, 1}, d.z);
 }
 

@@ -84,7 +84,17 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     Scene& scene = rt_.scene();
     // A passive bot (a replay of --input) must add nothing to the recorded events.
     if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer) return false;
-    GameObject* prompt = scene.find("Pseudo");
+    // The prompt is looked up once per scene (a name search every frame is not free).
+    if (promptScene_ != rt_.sceneLoads()) {
+        promptScene_ = rt_.sceneLoads();
+        GameObject* found = scene.find("Pseudo");
+        if (!found) { // inactive objects are not found by name: search the whole scene once
+            for (auto& o : scene.objects())
+                if (o->name() == "Pseudo") found = o.get();
+        }
+        promptId_ = found ? found->id() : 0;
+    }
+    GameObject* prompt = scene.get(promptId_);
     if (!prompt || !prompt->activeInHierarchy()) return false;
     Button* answer = nullptr;
     if (!config_.pseudo.empty()) {

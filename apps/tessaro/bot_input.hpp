@@ -42,6 +42,8 @@ private:
     bool holdingQ_ = false, holdingD_ = false;
     int64_t busyUntil_ = 0;
     int committed_ = 0;
+    int64_t promptScene_ = -1;
+    ObjectId promptId_ = 0;
 };
 
 } // namespace tessaro::app

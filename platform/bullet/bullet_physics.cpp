@@ -555,15 +555,19 @@ struct BulletPhysicsWorld::Impl {
     // ------------------------------------------------------------ stepping
 
     // Objects moved, scaled or reshaped by hand since the last look move their Bullet counterparts.
-    void syncFromScene() {
-        // Colliders switched between solid and trigger come back as new colliders.
-        std::vector<Collider*> flipped;
-        for (auto& c : colliders)
-            if (c->collider->isTrigger != c->trigger)
-                flipped.push_back(c->collider);
-        for (Collider* c : flipped) {
-            removeCollider(*c);
-            addCollider(*c);
+    // full: also catch field edits (solid/trigger switches, sizes, centres, radii, body settings); once per
+    // step is enough for those. Otherwise only what moved since the last sync (rays, after a step).
+    void syncFromScene(bool full = true) {
+        if (full) {
+            // Colliders switched between solid and trigger come back as new colliders.
+            std::vector<Collider*> flipped;
+            for (auto& c : colliders)
+                if (c->collider->isTrigger != c->trigger)
+                    flipped.push_back(c->collider);
+            for (Collider* c : flipped) {
+                removeCollider(*c);
+                addCollider(*c);
+            }
         }
         for (auto& owned : colliders) {
             ColliderEntry& e = *owned;
@@ -571,6 +575,8 @@ struct BulletPhysicsWorld::Impl {
             // Field edits (size, centre, radius) are cheap to compare; the scale only changes with the
             // version.
             bool moved = version != e.syncedVersion;
+            if (!full && !moved)
+                continue;
             e.syncedVersion = version;
             bool reshaped = buildShape(e, moved ? e.collider->transform().lossyScale() : e.builtScale);
             if (e.body) {
@@ -594,9 +600,9 @@ struct BulletPhysicsWorld::Impl {
             Rigidbody& rb = *b.rb;
             if (b.shapeDirty || rb.isKinematic != b.kinematic)
                 rebuildBody(b);
-            else if (!sameBits(rb.mass, b.mass))
+            else if (full && !sameBits(rb.mass, b.mass))
                 applyMass(b);
-            if (rb.freezeRotation() != b.frozen)
+            if (full && rb.freezeRotation() != b.frozen)
                 applySettings(b);
             uint64_t version = rb.transform().version();
             if (version != b.syncedVersion) {
@@ -733,7 +739,7 @@ struct BulletPhysicsWorld::Impl {
         integrate(dt);
         world.stepSimulation(dt, 0); // exactly one sub-step of dt
         writeBack();
-        syncFromScene(); // children of bodies moved with them
+        syncFromScene(false); // children of bodies moved with them
         world.updateAabbs();
         collectContacts();
     }
@@ -778,7 +784,7 @@ struct BulletPhysicsWorld::Impl {
         // (Field edits without a move wait for the next step, like everything else.)
         uint64_t epoch = colliders.empty() ? 0 : colliders.front()->collider->scene().transformEpoch();
         if (epoch != raySyncedEpoch) {
-            syncFromScene();
+            syncFromScene(false);
             raySyncedEpoch = epoch;
         }
         RayCallback cb;
