@@ -65,9 +65,12 @@ void buildTrack(Scene& s, const TrackLinks& links) {
     tRising.addComponent<ObstacleOut>();
     GameObject& tMoving = block(s, {.name = "Obstacle moving", .tag = "Obstacle", .material = &moving, .parent = &templates});
     tMoving.addComponent<ObstacleMove>();
-    GameObject& tGem = block(s, {.name = "Emeraude", .tag = "Emeraude", .scale = {0.8f, 1.2f, 0.8f}, .material = &gem,
-                                 .shape = MeshShape::Diamond, .trigger = true, .parent = &templates});
-    tGem.addComponent<Coin>();
+    // The pickup volume stands still while its gem spins inside it: only the visible child turns, so
+    // the physics has nothing to follow every frame.
+    GameObject& tGem = block(s, {.name = "Emeraude", .tag = "Emeraude", .scale = {0.8f, 1.2f, 0.8f}, .trigger = true,
+                                 .parent = &templates});
+    block(s, {.name = "Emeraude mesh", .material = &gem, .shape = MeshShape::Diamond, .collider = false, .parent = &tGem})
+        .addComponent<Coin>();
     GameObject& tBuilding = scenery(s, templates, "Building", building, MeshShape::Cube);
     GameObject& tRock = scenery(s, templates, "Rock", rock, MeshShape::Sphere);
     GameObject& tCrystal = scenery(s, templates, "Crystal", crystal, MeshShape::Diamond);

@@ -126,13 +126,10 @@ void BotInput::steer(int64_t frame) {
     Vec3 p = player->transform().position();
     float speed = player->rb->velocity().x;
     float look = std::max(14.f, speed * 0.9f);
+    // One ray a lane at the cube's upper half: every obstacle (size 2 at y 1.6, or rising through it) meets it.
     auto freeDistance = [&](float z) {
-        float best = look;
-        for (float y : {0.4f, 1.2f}) {
-            auto hit = world.raycast({p.x + 0.8f, y, z}, {1, 0, 0}, look, self, false);
-            if (hit && hit->collider->gameObject().tag() == "Obstacle") best = std::min(best, hit->distance);
-        }
-        return best;
+        auto hit = world.raycast({p.x + 0.8f, 1.2f, z}, {1, 0, 0}, look, self, false);
+        return hit && hit->collider->gameObject().tag() == "Obstacle" ? hit->distance : look;
     };
     float ahead = std::min({freeDistance(p.z - 0.9f), freeDistance(p.z), freeDistance(p.z + 0.9f)});
     int dir = 0; // +1: towards +z ("q"), -1: towards -z ("d")

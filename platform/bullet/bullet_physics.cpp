@@ -557,7 +557,8 @@ struct BulletPhysicsWorld::Impl {
     // Objects moved, scaled or reshaped by hand since the last look move their Bullet counterparts.
     // full: also catch field edits (solid/trigger switches, sizes, centres, radii, body settings); once per
     // step is enough for those. Otherwise only what moved since the last sync (rays, after a step).
-    void syncFromScene(bool full = true) {
+    // solidsOnly: leave trigger colliders for later (a ray that cannot hit them need not see them move).
+    void syncFromScene(bool full = true, bool solidsOnly = false) {
         if (full) {
             // Colliders switched between solid and trigger come back as new colliders.
             std::vector<Collider*> flipped;
@@ -575,7 +576,7 @@ struct BulletPhysicsWorld::Impl {
             // Field edits (size, centre, radius) are cheap to compare; the scale only changes with the
             // version.
             bool moved = version != e.syncedVersion;
-            if (!full && !moved)
+            if (!full && (!moved || (solidsOnly && e.trigger)))
                 continue;
             e.syncedVersion = version;
             bool reshaped = buildShape(e, moved ? e.collider->transform().lossyScale() : e.builtScale);
@@ -729,6 +730,7 @@ struct BulletPhysicsWorld::Impl {
     }
 
     uint64_t raySyncedEpoch = 0;
+    bool raySyncedTriggers = false;
 
     void step(float dt) {
         events.clear();
@@ -783,9 +785,10 @@ struct BulletPhysicsWorld::Impl {
         // Rays see hand-made moves at once; several rays in a row share one sync while nothing moves.
         // (Field edits without a move wait for the next step, like everything else.)
         uint64_t epoch = colliders.empty() ? 0 : colliders.front()->collider->scene().transformEpoch();
-        if (epoch != raySyncedEpoch) {
-            syncFromScene(false);
+        if (epoch != raySyncedEpoch || (hitTriggers && !raySyncedTriggers)) {
+            syncFromScene(false, !hitTriggers);
             raySyncedEpoch = epoch;
+            raySyncedTriggers = hitTriggers;
         }
         RayCallback cb;
         cb.ignore = ignore;
