@@ -30,6 +30,7 @@ const char* usageText() {
            "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
            "  --screenshot-at FRAME FILE  write the rendered frame as PNG (window only; repeatable)\n"
            "  --size WxH            window size (default 1280x720)\n"
+           "  --simulated-clock     window runs advance one simulated frame at a time (replays, tests)\n"
            "  --log FILE            write every log line to FILE\n"
            "  --verbose             also print information lines of the debug log on stderr\n"
            "  --help                this text\n";
@@ -52,6 +53,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         else if (a == "--start") o.start = true;
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--verbose") o.verbose = true;
+        else if (a == "--simulated-clock") o.simulatedClock = true;
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--data-dir") { if (!value(v)) return std::nullopt; o.dataDir = v; }
         else if (a == "--input") { if (!value(v)) return std::nullopt; o.inputFile = v; }

@@ -23,6 +23,7 @@ struct Options {
     std::string pseudo;
     std::string logFile;
     bool verbose = false;
+    bool simulatedClock = false;
     std::vector<std::pair<int64_t, std::string>> screenshots;
     int width = 1280, height = 720;
     bool help = false;

@@ -17,6 +17,7 @@ namespace tessaro::app {
 struct WindowSession {
     std::unique_ptr<sdl::Window> window;
     sdl::RealClock clock;
+    SimulatedClock simulated; // --simulated-clock: one frame is one frame of game time, however long it takes
     std::unique_ptr<sdl::SdlAudio> audio;
 };
 
@@ -43,7 +44,8 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     WindowHandle session(new WindowSession());
     session->window = std::move(window);
     session->audio = std::make_unique<sdl::SdlAudio>(log);
-    services.clock = &session->clock;
+    if (options.simulatedClock) services.clock = &session->simulated;
+    else services.clock = &session->clock;
     services.audio = session->audio.get();
     return session;
 }

@@ -100,13 +100,13 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::string input = (dir / "steer.txt").string();
-    // Seed 1 leaves the middle lane free up to the second shot; the steering keys come after it, so the
-    // shots do not depend on where a push would have taken the cube.
-    std::ofstream(input) << "1002 key down q\n1005 key up q\n1006 key down d\n1008 key up d\n";
+    // On the simulated clock the window run is the headless run, frame for frame: seed 1 with these
+    // pushes (one each way, between the two running shots) keeps the cube on the track to the end.
+    std::ofstream(input) << "500 key down q\n503 key up q\n700 key down d\n703 key up d\n";
     std::string menu = (dir / "menu.png").string(), early = (dir / "run400.png").string(),
                 late = (dir / "run1000.png").string();
     int rc = runTessaro(x.name(),
-                        {"--data-dir", (dir / "data").string(), "--seed", "1", "--start", "--input", input, "--frames",
+                        {"--data-dir", (dir / "data").string(), "--simulated-clock", "--seed", "1", "--start", "--input", input, "--frames",
                          "1010", "--screenshot-at", "5", menu, "--screenshot-at", "400", early, "--screenshot-at",
                          "1000", late},
                         (dir / "out.txt").string());
@@ -138,6 +138,20 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
 
     // The score label (top centre: 600x150 reference pixels at 0.9 of the height) changed between shots.
     EXPECT_GT(differingPixels(*a, *b, 440, 22, 840, 122), 200);
+
+    // The same run headless ends in the very same place: the window changes nothing in the game.
+    int hrc = runTessaro(x.name(),
+                         {"--headless", "--data-dir", (dir / "data2").string(), "--seed", "1", "--start", "--input",
+                          input, "--frames", "1010"},
+                         (dir / "headless.txt").string());
+    ASSERT_EQ(hrc, 0);
+    auto field = [](const std::string& text, const char* key) {
+        size_t at = text.rfind(std::string("\"") + key + "\":");
+        return at == std::string::npos ? std::string() : text.substr(at, text.find(',', at) - at);
+    };
+    std::string headless = slurp((dir / "headless.txt").string());
+    EXPECT_EQ(field(out, "x"), field(headless, "x"));
+    EXPECT_EQ(field(out, "score"), field(headless, "score"));
     std::filesystem::remove_all(dir);
 }
 
