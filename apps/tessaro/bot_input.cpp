@@ -38,6 +38,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
         sceneFrame_ = 0;
         revivePressed_ = false;
         reviveSeenAt_ = -1;
+        gameOverSeenAt_ = -1;
         hold(frame, "q", false);
         hold(frame, "d", false);
     }
@@ -54,6 +55,19 @@ void BotInput::produce(int64_t frame, const Input& input) {
             startPressed_ = true;
             startPressedScene_ = rt_.sceneLoads();
             startDeferred_ = false;
+            return;
+        }
+    }
+    // A game-over screen that stays up (the countdown was cancelled by a revive offer that gave no
+    // revive) waits for a player's restart: press it after a while, as a player would.
+    if (config_.pressStartEachScene) {
+        Button* restartButton = findButton(scene, "Restart1");
+        bool waiting = restartButton && widgetVisible(*restartButton) && player && !player->Strt;
+        if (!waiting) gameOverSeenAt_ = -1;
+        else if (gameOverSeenAt_ < 0) gameOverSeenAt_ = frame;
+        else if (frame - gameOverSeenAt_ >= 1000) { // longer than the 7 s countdown
+            tap(frame, widgetRect(*restartButton, w, h).center());
+            gameOverSeenAt_ = -1;
             return;
         }
     }

@@ -21,6 +21,8 @@ public:
         std::string pseudo;            // --pseudo: typed into the pseudo prompt and confirmed
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
+    // Once a run has played all its games, a revive would only add another.
+    void stopReviving() { config_.pressRevive = false; }
 
 protected:
     void produce(int64_t frame, const Input& input) override;
@@ -39,6 +41,7 @@ private:
     int64_t startPressedScene_ = -1;
     bool startDeferred_ = false; // the pseudo prompt hid the start control: press it once it shows
     int64_t reviveSeenAt_ = -1;
+    int64_t gameOverSeenAt_ = -1;
     bool holdingQ_ = false, holdingD_ = false;
     int64_t busyUntil_ = 0;
     int committed_ = 0;

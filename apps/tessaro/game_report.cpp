@@ -61,6 +61,7 @@ void GameReport::afterFrame() {
                  static_cast<double>(prefs.getFloat(keys::Moyenne)), server ? server->playerId() : -1,
                  jsonText(rank).c_str(), server && server->online() ? "true" : "false");
     std::fflush(out_);
+    if (onGame) onGame(games_);
 }
 
 void GameReport::sceneEnded() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 #include "platform/runtime.hpp"
 
@@ -22,6 +23,8 @@ public:
     // A scene run ends (reload or exit): its line.
     void sceneEnded();
     int gamesFinished() const { return games_; }
+    // Called after each game line, with the number of games finished so far.
+    std::function<void(int)> onGame;
     double wallSeconds() const;
 
 private:

@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
         rt.setInputSource(input.get());
 
         app::GameReport report(rt, stdout);
+        report.onGame = [&](int games) {
+            if (opt.games && games >= *opt.games) input->stopReviving();
+        };
         rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
         rt.onSceneLoaded = [&](Scene&) { report.sceneStarted(); };
         content::registerScenes(rt);
