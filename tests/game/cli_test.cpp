@@ -92,6 +92,22 @@ TEST_F(Cli, ARecordedRunReplaysExactly) {
     EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
 }
 
+TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGames) {
+    struct Case { const char* video; bool revive; };
+    for (Case c : {Case{"rewarded", true}, Case{"skipped", false}, Case{"failed", false}, Case{"none", false}}) {
+        Result r = run(std::string("--headless --autopilot --games 2 --seed 2 --video ") + c.video + " " + data(c.video));
+        ASSERT_EQ(r.status, 0) << c.video;
+        int games = 0;
+        bool revived = false;
+        for (auto& l : lines(r.out)) {
+            games += l.rfind("{\"game\":", 0) == 0;
+            revived |= l.find("\"revived\":true") != std::string::npos;
+        }
+        EXPECT_EQ(games, 2) << c.video;
+        EXPECT_EQ(revived, c.revive) << c.video;
+    }
+}
+
 TEST_F(Cli, AnUnusableDataDirStillPlays) {
     Result r = run("--headless --frames 200 --start --data-dir /dev/null/tessaro");
     EXPECT_EQ(r.status, 0);
