@@ -6,7 +6,9 @@ namespace tessaro::content {
 
 // Cube
 inline constexpr float kCubeSize = 1.5f;          // big enough to read at speed, small enough to pass between obstacles
-inline constexpr float kCubeStartY = kCubeSize / 2; // resting on the track surface (y = 0)
+// A hair above the track surface (y = 0): the cube runs without gravity, so nothing needs a resting
+// contact with the ground to be solved at every step.
+inline constexpr float kCubeStartY = kCubeSize / 2 + 0.05f;
 inline constexpr float kCubeMass = 1;             // forces then read directly as velocity changes per second
 inline constexpr float kEscquive = 2000;          // keyboard push: 0.2 units/s per step, about 20 units/s sideways at most
 inline constexpr int kScoreRalentissement = 0;    // no bonus on top of the distance score

@@ -1,5 +1,6 @@
 #include "apps/tessaro/bot_input.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/sample_scene.hpp"
@@ -10,12 +11,24 @@
 
 namespace tessaro::app {
 
-namespace {
-Button* findButton(Scene& s, std::string_view name) {
-    GameObject* o = s.find(name);
+Button* BotInput::findButton(Scene& s, std::string_view name) {
+    // Buttons are looked up by name once per scene: a name search every frame is not free.
+    if (buttonScene_ != rt_.sceneLoads()) {
+        buttonScene_ = rt_.sceneLoads();
+        buttonIds_.clear();
+    }
+    ObjectId id = 0;
+    auto it = std::find_if(buttonIds_.begin(), buttonIds_.end(), [&](const auto& b) { return b.first == name; });
+    if (it != buttonIds_.end()) {
+        id = it->second;
+    } else {
+        for (auto& o : s.objects())
+            if (o->name() == name && o->getComponent<Button>()) id = o->id();
+        buttonIds_.emplace_back(std::string(name), id);
+    }
+    GameObject* o = s.get(id);
     return o ? o->getComponent<Button>() : nullptr;
 }
-} // namespace
 
 void BotInput::tap(int64_t frame, Vec2 at) {
     push({frame, InputEvent::Kind::TouchBegan, {}, 0, at});
@@ -60,9 +73,11 @@ void BotInput::produce(int64_t frame, const Input& input) {
     }
     // A game-over screen that stays up (the countdown was cancelled by a revive offer that gave no
     // revive) waits for a player's restart: press it after a while, as a player would.
-    if (config_.pressStartEachScene) {
+    bool runOn = player && player->Strt;
+    if (runOn) gameOverSeenAt_ = -1;
+    if (config_.pressStartEachScene && !runOn) {
         Button* restartButton = findButton(scene, "Restart1");
-        bool waiting = restartButton && widgetVisible(*restartButton) && player && !player->Strt;
+        bool waiting = restartButton && widgetVisible(*restartButton) && player;
         if (!waiting) gameOverSeenAt_ = -1;
         else if (gameOverSeenAt_ < 0) gameOverSeenAt_ = frame;
         else if (frame - gameOverSeenAt_ >= 1000) { // longer than the 7 s countdown
@@ -71,7 +86,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
             return;
         }
     }
-    if (config_.pressRevive && !revivePressed_) {
+    if (config_.pressRevive && !revivePressed_ && !runOn) {
         Button* reward = findButton(scene, "Reward");
         if (reward && widgetVisible(*reward)) {
             if (reviveSeenAt_ < 0) reviveSeenAt_ = frame;

@@ -5,6 +5,9 @@
 // Everything it does is an input event, so --record captures it and --input replays it exactly.
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
+#include <string>
 
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
@@ -29,6 +32,7 @@ protected:
 
 private:
     void tap(int64_t frame, Vec2 at);
+    Button* findButton(Scene& s, std::string_view name);
     void hold(int64_t frame, const char* key, bool on);
     void steer(int64_t frame);
     bool answerPseudoPrompt(int64_t frame, float w, float h);
@@ -46,6 +50,8 @@ private:
     int64_t busyUntil_ = 0;
     int committed_ = 0;
     int64_t promptScene_ = -1;
+    int64_t buttonScene_ = -1;
+    std::vector<std::pair<std::string, ObjectId>> buttonIds_;
     ObjectId promptId_ = 0;
 };
 
