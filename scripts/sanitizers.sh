@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# One command for the sanitizer runs: ASan+UBSan over the whole suite's fast tests, TSan over the threaded ones.
+# One command for the sanitizer runs: ASan+UBSan over the unit and game tests, TSan over the threaded ones
+# (only the threaded test programs are built for TSan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-for preset in asan tsan; do
-  cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
-done
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan -j "$jobs" --target test_leaderboard test_server
+ctest --preset tsan -j "$jobs"

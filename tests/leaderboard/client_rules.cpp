@@ -135,8 +135,10 @@ TEST_F(ClientRules, AFailedUploadClearsTheConnectionSoTheEntryUploadsInstead) {
     ASSERT_TRUE(runUntil([&] { return client().online(); }));
     net.refuse = true;
     client().ConnectAndSendHighScore();
-    ASSERT_TRUE(runUntil([&] { return !client().online(); }));
-    EXPECT_TRUE(capture->has(LogLevel::Warning, "La connection n'a pas pu être établie"));
+    // The worker clears the flag, then its line is written out by a later frame step.
+    ASSERT_TRUE(runUntil([&] {
+        return !client().online() && capture->has(LogLevel::Warning, "La connection n'a pas pu être établie");
+    }));
     client().TryConnect();
     EXPECT_FALSE(object("Classement").activeSelf());
     ASSERT_TRUE(settle());
