@@ -34,6 +34,16 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
     };
     InputEvent e;
     if (!number(w[0], e.frame) || e.frame < 0) return fail("the first word must be a frame number");
+    if (w.size() >= 2 && w[1] == "text") {
+        // The text is everything after "text ", spaces included (typed text has no line breaks).
+        size_t at = line.find("text", static_cast<size_t>(w[1].data() - line.data())) + 4;
+        std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
+        if (rest.empty()) return fail("a text event needs its text");
+        e.kind = InputEvent::Kind::Text;
+        e.key = std::string(rest);
+        return e;
+    }
     if (w.size() == 4 && w[1] == "key") {
         if (w[2] == "down") e.kind = InputEvent::Kind::KeyDown;
         else if (w[2] == "up") e.kind = InputEvent::Kind::KeyUp;
@@ -62,6 +72,12 @@ std::string formatInputEvent(const InputEvent& e) {
         std::snprintf(buf, sizeof buf, "%lld key %s %s", static_cast<long long>(e.frame),
                       e.kind == InputEvent::Kind::KeyDown ? "down" : "up", e.key.c_str());
         break;
+    case InputEvent::Kind::Text: {
+        std::string text;
+        for (char c : e.key)
+            if (static_cast<unsigned char>(c) >= 0x20) text += c; // one event, one line
+        return std::to_string(e.frame) + " text " + text;
+    }
     default: {
         const char* phase = e.kind == InputEvent::Kind::TouchBegan   ? "began"
                             : e.kind == InputEvent::Kind::TouchMoved ? "moved"
@@ -129,6 +145,7 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
             return nullptr;
         };
         switch (e.kind) {
+        case InputEvent::Kind::Text: input.addTypedText(e.key); break;
         case InputEvent::Kind::KeyDown: input.setKey(e.key, true); break;
         case InputEvent::Kind::KeyUp: input.setKey(e.key, false); break;
         case InputEvent::Kind::TouchBegan:

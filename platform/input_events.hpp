@@ -2,6 +2,7 @@
 // Input as a stream of events stamped with their frame. Every source (a scripted file, the autopilot,
 // the window) produces these events, so any run can be recorded and replayed exactly. Text form, one
 // event a line:  <frame> key down q | <frame> key up q | <frame> touch began|moved|ended <x> <y> [finger]
+//                <frame> text <the typed text, to the end of the line>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -15,10 +16,10 @@
 namespace tessaro {
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded };
+    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded, Text };
     int64_t frame = 0;
     Kind kind = Kind::KeyDown;
-    std::string key; // for key events
+    std::string key; // the key's name, or the typed text of a Text event
     int finger = 0;
     Vec2 position;
 };

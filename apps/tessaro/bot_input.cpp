@@ -133,8 +133,16 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
         GameObject* refused = scene.find("MustHave");
         if (refused && refused->activeInHierarchy()) {
             answer = findButton(scene, "Pseudo later"); // the server's table already has this pseudo
+        } else if (typedPseudoScene_ != rt_.sceneLoads()) {
+            // Type it as a player would: a touch on the field, then the text (both are input events, so a
+            // recording replays them); the confirm touch follows in a later frame.
+            typedPseudoScene_ = rt_.sceneLoads();
+            if (!widgetVisible(*input)) return false;
+            tap(frame, widgetRect(*input, w, h).center());
+            push({frame + 2, InputEvent::Kind::Text, config_.pseudo, 0, {}});
+            busyUntil_ = frame + 3;
+            return true;
         } else {
-            input->setText(config_.pseudo);
             answer = findButton(scene, "Pseudo confirm");
         }
     } else {

@@ -50,6 +50,7 @@ private:
     int64_t busyUntil_ = 0;
     int committed_ = 0;
     int64_t promptScene_ = -1;
+    int64_t typedPseudoScene_ = -1;
     int64_t buttonScene_ = -1;
     std::vector<std::pair<std::string, ObjectId>> buttonIds_;
     ObjectId promptId_ = 0;

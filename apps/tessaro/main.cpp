@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     bot.pressStartEachScene = opt.autopilot && opt.inputFile.empty();
     bot.steer = opt.autopilot && opt.inputFile.empty();
     bot.pressRevive = opt.autopilot && opt.inputFile.empty() && outcome != VideoOutcome::NeverLoads;
-    bot.pseudo = opt.pseudo;
+    bot.pseudo = opt.inputFile.empty() ? opt.pseudo : std::string(); // a recording carries its typing
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {

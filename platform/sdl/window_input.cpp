@@ -187,9 +187,11 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
         translator_.handle(e, frame, events_, signals_);
     }
     translator_.flushMoves(frame, events_);
+    // Typed text is an event too, so --record keeps it.
+    if (!translator_.typedText().empty())
+        events_.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
     input.setScreenSize(translator_.drawableWidth(), translator_.drawableHeight());
     events_.beginFrame(frame, input);
-    if (!translator_.typedText().empty()) input.addTypedText(translator_.typedText());
     if (input.touchCount() == 0) input.setMouse(translator_.mouse());
 }
 

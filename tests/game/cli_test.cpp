@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,21 @@ TEST_F(Cli, ARecordedRunReplaysExactly) {
     ASSERT_EQ(a.status, 0);
     ASSERT_EQ(b.status, 0);
     EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
+}
+
+TEST_F(Cli, TypingThePseudoIsRecordedAndReplayed) {
+    std::string rec = (dir / "pseudo.txt").string();
+    std::filesystem::create_directories(dir);
+    // No server here: the game plays offline, the prompt still takes the pseudo.
+    std::string offline = "--server 127.0.0.1:9 ";
+    Result a = run("--headless --autopilot --pseudo runner01 --frames 2000 --seed 3 --record " + rec + " " + offline +
+                   data("a"));
+    Result b = run("--headless --frames 2000 --input " + rec + " " + offline + data("b"));
+    ASSERT_EQ(a.status, 0);
+    EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
+    std::ifstream in(rec);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(" text runner01\n"), std::string::npos) << text;
 }
 
 TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGames) {

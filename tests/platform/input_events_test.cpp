@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include "platform/input_events.hpp"
+
+using namespace tessaro;
+
+TEST(InputEvents, LinesParseAndFormatBack) {
+    for (const char* line : {"12 key down q", "13 key up d", "40 touch began 960 259.5 0", "41 touch moved 970 260 2",
+                             "42 touch ended 970 260 0", "50 text runner 01"}) {
+        std::string err;
+        auto e = parseInputEvent(line, &err);
+        ASSERT_TRUE(e.has_value()) << line << ": " << err;
+        EXPECT_EQ(formatInputEvent(*e), line);
+    }
+    for (const char* bad : {"x key down q", "-1 key down q", "3 key sideways q", "4 touch began 1", "5 text",
+                            "6 jump"}) {
+        std::string err;
+        EXPECT_FALSE(parseInputEvent(bad, &err).has_value()) << bad;
+        EXPECT_FALSE(err.empty()) << bad;
+    }
+    auto script = parseInputScript("seed 7\n# a comment\n\n3 key down q\nnonsense\n1 key up q\n");
+    EXPECT_EQ(script.seed, 7u);
+    ASSERT_EQ(script.events.size(), 2u);
+    EXPECT_EQ(script.events[0].frame, 1); // sorted by frame
+    ASSERT_EQ(script.errors.size(), 1u);
+    EXPECT_NE(script.errors[0].find("line 5"), std::string::npos);
+}
+
+TEST(InputEvents, TouchPhasesFollowTheEventsFrameByFrame) {
+    EventInput source;
+    Input input;
+    using K = InputEvent::Kind;
+    source.push({1, K::TouchBegan, {}, 0, {10, 10}});
+    source.push({1, K::TouchEnded, {}, 0, {10, 10}}); // a tap within one frame still shows both phases
+    source.push({3, K::TouchBegan, {}, 0, {20, 20}});
+    source.push({5, K::TouchMoved, {}, 0, {30, 20}});
+    source.push({6, K::TouchEnded, {}, 0, {30, 20}});
+    source.push({6, K::Text, "abc", 0, {}});
+    struct Expect { int64_t frame; int count; TouchPhase phase; };
+    for (Expect x : {Expect{1, 1, TouchPhase::Began}, {2, 1, TouchPhase::Ended}, {3, 1, TouchPhase::Began},
+                     {4, 1, TouchPhase::Stationary}, {5, 1, TouchPhase::Moved}, {6, 1, TouchPhase::Ended},
+                     {7, 0, TouchPhase::Began}}) {
+        input.clearFrameEvents();
+        source.beginFrame(x.frame, input);
+        ASSERT_EQ(input.touchCount(), x.count) << "frame " << x.frame;
+        if (x.count) {
+            EXPECT_EQ(input.getTouch(0).phase, x.phase) << "frame " << x.frame;
+        }
+        if (x.frame == 5) {
+            EXPECT_EQ(input.getTouch(0).position, (Vec2{30, 20}));
+        }
+        if (x.frame == 6) {
+            EXPECT_EQ(input.typedText(), "abc");
+        }
+    }
+}
