@@ -113,6 +113,9 @@ Hud buildHud(Scene& s) {
     h.Restart1 = &button(s, &over, "Restart1", "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
     h.share = &button(s, &over, "share", "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     h.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    // Shown only on a new high score.
+    h.share->gameObject().setActive(false);
+    h.skip->gameObject().setActive(false);
     GameObject& reward = panel(s, &over, "HUD_reward", {{0.5f, 0.08f}, {0, 0}, {700, 110}});
     h.HUD_reward = &reward;
     h.Reward = &button(s, &reward, "Reward", "REVIVE (VIDEO)", {{0.5f, 0.5f}, {0, 0}, {560, 100}},

@@ -2,6 +2,7 @@
 
 #include "content/builders.hpp"
 #include "content/values.hpp"
+#include "leaderboard/connexion_server.hpp"
 #include "platform/runtime.hpp"
 #include "track/object_pooler.hpp"
 #include "track/obstacles_pickups.hpp"
@@ -117,6 +118,12 @@ void buildTrack(Scene& s, const TrackLinks& links) {
 
 void TrackMarkers::start() {
     if (spawn) spawn->Affichage_HighMoyenScore();
+}
+
+void TrackMarkers::update() {
+    if (friendsPlaced_ || !spawn || !spawn->connexionServer || spawn->connexionServer->week.empty()) return;
+    friendsPlaced_ = true;
+    spawn->Affichage_HighMoyenScore();
 }
 
 } // namespace tessaro::content

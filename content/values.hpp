@@ -26,8 +26,8 @@ inline constexpr float kSmoothSpeed = 0.75f;        // height and sideways catch
 inline constexpr Vec3 kMenuCameraPosition{-12, 5, 9}; // menu view: three-quarter view of the cube (x < -4)
 inline constexpr Vec3 kRunCameraPosition{-4, 3.75f, 0}; // start animation end: behind the cube, x >= -4
 inline constexpr float kStartAnimationSeconds = 1.2f; // ends before the 1.5 s start cycle repeats
-inline constexpr float kDriftMass = 1;                // camera drift body: the force speed x 50 gives 0.5 x speed per step
-inline constexpr float kDriftDrag = 0;                // the controller's own damping (1/1.0025 per step) slows it
+// The camera's drift body keeps the body defaults (mass 1, no drag): the push of speed x 50 then adds half the
+// speed in one step, and the controller's own damping (1/1.0025 per step) slows it.
 
 // Screens
 inline constexpr float kScreenSlideSeconds = 0.5f; // menu slides: quick but visible

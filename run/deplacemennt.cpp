@@ -229,7 +229,10 @@ void Deplacemennt::onGui() {
     if (!Fps) return;
     float smooth = runtime().time().smoothDeltaTime();
     if (!(smooth > 0)) return; // paused or first frame: keep the last readout
-    Fps->text = (LogLine() << "FPS: " << static_cast<int>(1.f / smooth)).view();
+    // While time is frozen the smoothed length fades towards 0 and 1 / it leaves the int range.
+    float fps = 1.f / smooth;
+    if (!(fps < 2147483520.f)) return;
+    Fps->text = (LogLine() << "FPS: " << static_cast<int>(fps)).view();
 }
 
 void Deplacemennt::refreshHUD() {

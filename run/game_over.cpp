@@ -138,8 +138,12 @@ void videoRecompense::HandleUserEarnedReward() {
         t.translate({-500, 0, 0});
         t.setPosition({t.position().x, 1, 0});
     }
-    // The countdown started at the game over would otherwise reload the scene under the revived run.
-    if (highScore) highScore->StopRestarting();
+    // The countdown started at the game over, or a restart already under way (the end took the
+    // "restart now" path while the offer was shown), would otherwise reload the scene under the revived run.
+    if (highScore) {
+        highScore->StopRestarting();
+        if (highScore->Rewind) highScore->Rewind->cancel();
+    }
     if (ScriptPlayer) ScriptPlayer->Restarting();
     if (highScore) highScore->start_ = true;
     if (Cam_) Cam_->Plouf_ = false;
@@ -151,7 +155,15 @@ void rewind::restart() {
     if (animator) animator->setBool("exit", true);
     if (restarting_) return; // one reload per end is enough
     restarting_ = true;
-    startSequence(restartAfterExit());
+    sequence_ = startSequence(restartAfterExit());
+}
+
+void rewind::cancel() {
+    if (!restarting_) return;
+    stopSequence(sequence_);
+    sequence_ = 0;
+    restarting_ = false;
+    if (animator) animator->setBool("exit", false);
 }
 
 Sequence rewind::restartAfterExit() {

@@ -77,11 +77,14 @@ public:
     Deplacemennt* deplacement = nullptr;
     Animator* animator = nullptr;
     void restart();
+    // A revive takes back a restart that is already under way (the exit fade and the reload).
+    void cancel();
     void remapReferences(const ReferenceMap& m) override { m.remap(deplacement); m.remap(animator); }
 
 private:
     Sequence restartAfterExit();
     bool restarting_ = false;
+    SequenceId sequence_ = 0;
 };
 
 class Ui_Game : public ComponentOf<Ui_Game> {

@@ -22,13 +22,13 @@ void ObstacleOut::fixedUpdate() {
 void Coin::update() { transform().rotateLocal({0, 30.f * runtime().time().deltaTime(), 0}); }
 void CoinOrge::update() { transform().rotateLocal({0, 0, 30.f * runtime().time().deltaTime()}); }
 
-void AddCoin::start() { startSequence(destroyLater()); }
+void AddCoin::onEnable() { startSequence(destroyLater()); }
 Sequence AddCoin::destroyLater() {
     co_await WaitGameSeconds{0.5f};
     scene().destroy(gameObject());
 }
 
-void EmraudeDestroyer::start() { startSequence(destroyLater()); }
+void EmraudeDestroyer::onEnable() { startSequence(destroyLater()); }
 Sequence EmraudeDestroyer::destroyLater() {
     co_await WaitGameSeconds{1.f};
     scene().destroy(gameObject());

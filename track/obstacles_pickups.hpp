@@ -32,10 +32,12 @@ public:
     void update() override;
 };
 
-// Removes its object 0.5 s (AddCoin) or 1 s (EmraudeDestroyer) of game time after it starts.
+// Removes its object 0.5 s (AddCoin) or 1 s (EmraudeDestroyer) of game time after it starts. A screen
+// hidden in the meantime drops the wait; it starts again when the object shows again, so the object still
+// removes itself.
 class AddCoin : public ComponentOf<AddCoin> {
 public:
-    void start() override;
+    void onEnable() override;
 
 private:
     Sequence destroyLater();
@@ -43,7 +45,7 @@ private:
 
 class EmraudeDestroyer : public ComponentOf<EmraudeDestroyer> {
 public:
-    void start() override;
+    void onEnable() override;
 
 private:
     Sequence destroyLater();

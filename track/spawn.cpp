@@ -209,13 +209,6 @@ void Spawn::sceneryStep() {
     default: return; // not a style this spawner knows
     }
 
-    GameObject* first = nullptr;
-    GameObject* second = nullptr;
-    if (!takePair(pool, *cursor, first, second)) {
-        runtime().log().warning(kSpawnFailed);
-        return;
-    }
-
     Random& rnd = runtime().random();
     Vec3 pos[2], scale[2], euler[2];
     bool rotate = true;
@@ -253,6 +246,13 @@ void Spawn::sceneryStep() {
         if (decor == 2) type = large ? 0 : type + 1;
     }
 
+    // The style's draws and counters come first; only the placement itself depends on a free pair.
+    GameObject* first = nullptr;
+    GameObject* second = nullptr;
+    if (!takePair(pool, *cursor, first, second)) {
+        runtime().log().warning(kSpawnFailed);
+        return;
+    }
     GameObject* pieces[2] = {first, second};
     for (int i = 0; i < 2; ++i) {
         place(*pieces[i], pos[i]);

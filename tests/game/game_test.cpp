@@ -131,6 +131,29 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 2);
 }
 
+TEST(Game, ReviveTakesBackARestartAlreadyUnderWay) {
+    // A score of 10 with a video ready restarts at once (no countdown), yet the revive button is offered
+    // past x = 1000: the revive must stop that restart.
+    GameFixture g(VideoOutcome::Rewarded);
+    g.prefs.setInt(keys::HighScore, 100);
+    g.startRun();
+    Deplacemennt& p = g.player();
+    p.transform().setPosition({1000, p.transform().position().y, 0});
+    g.rt.runFrames(40);
+    aimAtNextObstacle(g, 3);
+    ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 500));
+    ASSERT_EQ(p.scoreTotal, 10);
+    g.rt.runFrames(10);
+    g.press("Reward");
+    ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
+    for (int i = 0; i < 600; ++i) {
+        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle")) o->setActive(false);
+        g.rt.frame();
+    }
+    EXPECT_EQ(g.rt.sceneLoads(), 1);
+    EXPECT_TRUE(p.Strt);
+}
+
 TEST(Game, PoolsNeverGrowDuringARun) {
     GameFixture g;
     auto poolSizes = [&] {

@@ -229,6 +229,22 @@ TEST_F(CubeFixture, DriftDampingLeavesAboutEightPercentAfterTenSeconds) {
     EXPECT_NEAR(body.velocity().x, 8.24f, 0.05f);
 }
 
+TEST_F(CubeFixture, FrameRateReadoutKeepsItsLastValueWhileTimeIsFrozen) {
+    auto& fps = rt.scene().create("fps").addComponent<Text>();
+    p->Fps = &fps;
+    rt.runFrames(10);
+    EXPECT_EQ(fps.text, "FPS: 100");
+    p->Pause();
+    for (int i = 0; i < 300; ++i) {
+        rt.frame();
+        ASSERT_EQ(fps.text.find('-'), std::string::npos) << fps.text; // never an overflowed number
+        ASSERT_LE(fps.text.size(), std::string("FPS: 2147483647").size());
+    }
+    p->Resume();
+    rt.runFrames(100);
+    EXPECT_EQ(fps.text, "FPS: 100");
+}
+
 TEST_F(CubeFixture, StartSequenceCyclesEveryOneAndAHalfSeconds) {
     GameObject& menu = rt.scene().create("menu");
     p->Boutaons_Principaux = &menu;

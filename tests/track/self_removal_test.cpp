@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/runtime.hpp"
+#include "track/obstacles_pickups.hpp"
+
+using namespace tessaro;
+
+TEST(SelfRemoval, APopupHiddenBeforeItsTimeStillRemovesItselfWhenShownAgain) {
+    Runtime rt({});
+    GameObject* screen = nullptr;
+    ObjectId popup = 0, quick = 0;
+    rt.registerScene("T", [&](Scene& s) {
+        screen = &s.create("screen");
+        popup = s.create("popup", screen).id();
+        s.get(popup)->addComponent<AddCoin>();
+        quick = s.create("gem").id();
+        s.get(quick)->addComponent<EmraudeDestroyer>();
+    });
+    rt.loadScene("T");
+    rt.runFrames(30);
+    screen->setActive(false); // the screen goes before the half second is up
+    rt.runFrames(200);
+    EXPECT_NE(rt.scene().get(popup), nullptr);
+    EXPECT_EQ(rt.scene().get(quick), nullptr); // 1 s of game time
+    screen->setActive(true);
+    rt.runFrames(49);
+    EXPECT_NE(rt.scene().get(popup), nullptr);
+    rt.runFrames(3);
+    EXPECT_EQ(rt.scene().get(popup), nullptr);
+}
