@@ -215,10 +215,21 @@ GameObject& Scene::copyTree(const GameObject& src, GameObject* parent, std::unor
     return o;
 }
 
-GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent) {
+GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool active) {
     std::unordered_map<const void*, void*> map;
     GameObject& root = copyTree(tmpl, parent, map);
     root.name_ = tmpl.name_ + std::string(kCopySuffix);
+    if (!active) {
+        // Nothing is registered yet: flags only, no lifecycle calls.
+        root.activeSelf_ = false;
+        std::vector<GameObject*> stack{&root};
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->activeInHierarchy_ = false;
+            for (GameObject* child : o->children_) stack.push_back(child);
+        }
+    }
     if (!parent) {
         root.transform_.localPosition_ = tmpl.transform_.position();
         root.transform_.localRotation_ = tmpl.transform_.rotation();

@@ -145,7 +145,8 @@ public:
     GameObject& create(std::string name, GameObject* parent = nullptr);
     // A copy of the template with all its children and components; references that point inside the
     // copied tree are remapped to the copy. The copy is named after the template plus kCopySuffix.
-    GameObject& instantiate(const GameObject& tmpl, GameObject* parent = nullptr);
+    // active = false: the copy starts deactivated, before any of its components load (pools).
+    GameObject& instantiate(const GameObject& tmpl, GameObject* parent = nullptr, bool active = true);
     static constexpr std::string_view kCopySuffix = "(Clone)";
     // Removal takes effect at the end of the frame.
     void destroy(GameObject& object);

@@ -22,8 +22,8 @@ void ObjectPooler::remapReferences(const ReferenceMap& m) {
 }
 
 GameObject* ObjectPooler::makeCopy(GameObject& tmpl) {
-    GameObject& copy = scene().instantiate(tmpl);
-    copy.setActive(false);
+    // Created deactivated: the copy's components load only when the spawner first activates it.
+    GameObject& copy = scene().instantiate(tmpl, nullptr, false);
     copy.setParent(&gameObject(), true);
     return &copy;
 }
