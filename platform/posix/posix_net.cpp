@@ -19,7 +19,7 @@ using Clock = std::chrono::steady_clock;
 
 // poll() wants whole milliseconds in an int; round up so a 0.5 ms rest still waits.
 int pollMillis(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
         return 0;
     return left.count() > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left.count());

@@ -81,6 +81,13 @@ TEST(PosixNetwork, ExchangesBytesAndReportsCloseAndSilence) {
 
     char buffer[4];
     EXPECT_EQ(connection.receive(buffer, sizeof(buffer), 20ms).status, NetStatus::TimedOut);
+    // A time-out is waited out in full, never cut short by rounding the rest down to 0 ms. Only a lower
+    // bound: however slow the machine, a wait cannot end early.
+    for (auto timeout : {1ms, 2ms}) {
+        auto before = std::chrono::steady_clock::now();
+        EXPECT_EQ(connection.receive(buffer, sizeof(buffer), timeout).status, NetStatus::TimedOut);
+        EXPECT_GE(std::chrono::steady_clock::now() - before, timeout);
+    }
     ASSERT_EQ(::send(peer, "1.0.0.0", 7, 0), 7);
     NetResult got = connection.receive(buffer, sizeof(buffer), 1000ms);
     EXPECT_EQ(got.status, NetStatus::Ok);
