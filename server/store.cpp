@@ -1,7 +1,9 @@
 #include "server/store.hpp"
 
+#include <cerrno>
 #include <random>
 #include <sqlite3.h>
+#include <sys/random.h>
 
 namespace tessaro::server {
 
@@ -40,8 +42,23 @@ const char* describe(StoreResult result) {
 }
 
 ScoreStore::IdSource randomIds() {
-    auto engine = std::make_shared<std::mt19937>(std::random_device{}());
-    return [engine] { return std::uniform_int_distribution<int32_t>(1, INT32_MAX)(*engine); };
+    // An id is the only key to a row, so each one comes straight from the kernel's secure generator: a
+    // seeded engine could be rebuilt from the ids it has handed out and the next ones predicted.
+    return [] {
+        for (;;) {
+            uint32_t bits = 0;
+            ssize_t got;
+            do {
+                got = ::getrandom(&bits, sizeof(bits), 0);
+            } while (got < 0 && errno == EINTR);
+            if (got != static_cast<ssize_t>(sizeof(bits)))
+                bits = std::random_device{}(); // no getrandom (old kernel): the system's random device
+            // 31 bits, 0 drawn again: uniform over 1 to 2^31 - 1.
+            auto id = static_cast<int32_t>(bits & 0x7FFFFFFFu);
+            if (id != 0)
+                return id;
+        }
+    };
 }
 
 std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, IdSource ids, std::string* error) {

@@ -68,7 +68,7 @@ class ScoreStore {
     sqlite3_stmt* count_ = nullptr;
 };
 
-// The default id source: a generator seeded from the system's random device.
+// The default id source: every id drawn from the kernel's secure random generator (getrandom).
 ScoreStore::IdSource randomIds();
 
 } // namespace tessaro::server

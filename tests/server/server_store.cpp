@@ -135,6 +135,21 @@ TEST(StoreFile, RowsSurviveReopeningAndTheJournalIsWal) {
         std::filesystem::remove(path.string() + suffix);
 }
 
+TEST(StoreIds, TheDefaultSourceDrawsOverTheWholePositiveRange) {
+    // Unpredictability itself cannot be shown by a test; what can go wrong in the drawing can: ids of 0
+    // or below, or part of the range never used.
+    auto ids = randomIds();
+    bool high = false, odd = false, even = false;
+    for (int i = 0; i < 1000; ++i) {
+        int32_t id = ids();
+        ASSERT_GE(id, 1);
+        high = high || id >= (1 << 30);
+        odd = odd || id % 2 == 1;
+        even = even || id % 2 == 0;
+    }
+    EXPECT_TRUE(high && odd && even);
+}
+
 TEST(StoreFile, AnUnopenableFileIsAnErrorNotACrash) {
     std::string error;
     EXPECT_FALSE(ScoreStore::open("/nonexistent-dir/x/y.db", randomIds(), &error));
