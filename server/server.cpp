@@ -13,25 +13,18 @@
 #include <unordered_set>
 
 #include "server/request.hpp"
+#include "server/upload_rates.hpp"
 
 namespace tessaro::server {
 
 using asio::ip::tcp;
 
-namespace {
-
-struct RateWindow {
-    std::chrono::milliseconds start{0};
-    int count = 0;
-};
-
-} // namespace
-
 struct ScoreServer::Impl {
     class Session;
 
     Impl(ServerSettings s, ScoreStore& st, Log& l, const NetClock& c)
-        : settings(std::move(s)), store(st), log(l), clock(c), acceptor(io), retry(io) {
+        : settings(std::move(s)), store(st), log(l), clock(c), acceptor(io), retry(io),
+          rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)) {
         limits.maxScore = settings.maxScore;
     }
 
@@ -52,7 +45,7 @@ struct ScoreServer::Impl {
     uint16_t port = 0;
     bool stopping = false;
     std::unordered_set<Session*> sessions;
-    std::unordered_map<std::string, RateWindow> rates;
+    UploadRates rates;
     std::string tableCache;
     bool tableValid = false;
 };
@@ -284,25 +277,7 @@ const std::string* ScoreServer::Impl::table(std::string& error) {
 }
 
 bool ScoreServer::Impl::allowUpload(const std::string& address) {
-    using namespace std::chrono_literals;
-    auto now = clock.now();
-    if (rates.size() > 4096) {
-        for (auto it = rates.begin(); it != rates.end();) {
-            if (now - it->second.start >= 60s)
-                it = rates.erase(it);
-            else
-                ++it;
-        }
-    }
-    RateWindow& w = rates[address];
-    if (w.count == 0 || now - w.start >= 60s) {
-        w.start = now;
-        w.count = 0;
-    }
-    if (w.count >= settings.uploadRate)
-        return false;
-    ++w.count;
-    return true;
+    return rates.allow(address, clock.now());
 }
 
 ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, Log& log, const NetClock& clock)

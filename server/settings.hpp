@@ -16,6 +16,7 @@ struct ServerSettings {
     int maxConnections = 256;
     int readTimeoutMs = 5000; // time to deliver one whole request (and to take one reply)
     int uploadRate = 30;      // uploads per address per minute
+    int maxRateAddresses = 4096; // addresses whose upload rate is tracked at once (oldest dropped first)
     int32_t maxScore = 10'000'000;
 };
 
