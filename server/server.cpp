@@ -48,6 +48,7 @@ struct ScoreServer::Impl {
     UploadRates rates;
     std::string tableCache;
     bool tableValid = false;
+    bool tableCutLogged = false; // the warning about a cut table is written once
 };
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> {
@@ -260,17 +261,30 @@ const std::string* ScoreServer::Impl::table(std::string& error) {
         std::vector<TableRow> rows;
         if (!store.top(settings.tableSize, rows, &error))
             return nullptr;
+        static constexpr std::string_view end = "%end%";
         tableCache.clear();
-        if (rows.empty()) {
-            tableCache = "%null%%end%";
-        } else {
-            for (size_t i = 0; i < rows.size(); ++i) {
-                if (i)
-                    tableCache += '-';
-                appendRow(tableCache, rows[i]);
-            }
-            tableCache += "%end%";
+        std::string row;
+        size_t kept = 0;
+        for (; kept < rows.size(); ++kept) {
+            row.clear();
+            if (kept)
+                row += '-';
+            appendRow(row, rows[kept]);
+            if (tableCache.size() + row.size() + end.size() > settings.maxTableBytes)
+                break;
+            tableCache += row;
         }
+        if (kept < rows.size() && !tableCutLogged) {
+            tableCutLogged = true;
+            LogLine line;
+            line << "the table reply holds only " << static_cast<int64_t>(kept) << " of "
+                 << static_cast<int64_t>(rows.size()) << " rows: more would pass "
+                 << static_cast<int64_t>(settings.maxTableBytes) << " bytes, which the game refuses";
+            log.warning(line);
+        }
+        if (kept == 0)
+            tableCache = "%null%";
+        tableCache += end;
         tableValid = true;
     }
     return &tableCache;

@@ -1,5 +1,6 @@
 #pragma once
 // The score server's settings and its command line.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@ struct ServerSettings {
     int readTimeoutMs = 5000; // time to deliver one whole request (and to take one reply)
     int uploadRate = 30;      // uploads per address per minute
     int maxRateAddresses = 4096; // addresses whose upload rate is tracked at once (oldest dropped first)
+    // The game's client refuses a table reply longer than this (1 MiB with "%end%"): rows past it are
+    // left out, whatever --table-size says (10000 long rows would need about 1.2 MiB).
+    size_t maxTableBytes = size_t{1} << 20;
     int32_t maxScore = 10'000'000;
 };
 

@@ -190,6 +190,25 @@ TEST_F(ServerEndToEnd, TableHoldsTheTopRowsUpToItsSize) {
     EXPECT_EQ(table.rows[2].highScore, 40);
 }
 
+TEST_F(ServerEndToEnd, TheTableReplyStopsAddingRowsBeforeTheClientsSizeCap) {
+    // By default the server stops exactly where the game's client would refuse the reply.
+    EXPECT_EQ(ServerSettings{}.maxTableBytes, protocol::ClientSettings{}.maxTableBytes);
+    ServerSettings s;
+    s.maxTableBytes = 100; // a bit over three rows of these
+    startServer(s);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(upload("player" + std::to_string(i), 10 * (i + 1), 1.5f, -1).ok);
+    const std::string text = tableText();
+    EXPECT_LE(text.size(), s.maxTableBytes);
+    settings.maxTableBytes = s.maxTableBytes;
+    auto table = fetch();
+    ASSERT_EQ(table.status, FetchStatus::Table);
+    ASSERT_EQ(table.rows.size(), 3u); // the top rows, whole
+    EXPECT_EQ(table.rows[0].highScore, 50);
+    EXPECT_EQ(table.rows[2].highScore, 30);
+    EXPECT_TRUE(capture.contains("the table reply holds only 3 of 5 rows"));
+}
+
 TEST_F(ServerEndToEnd, BadInputClosesTheConnectionChangesNothingAndTheServerGoesOn) {
     ServerSettings s;
     s.readTimeoutMs = 200;
