@@ -18,13 +18,34 @@ namespace leaderboard {
 
 namespace {
 
+// Texts from outside (the server, the saved friends) go to the log as plain data: control characters,
+// which could drive a terminal, are shown as "?".
+std::string plain(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
+// Worker lines carry server text (a table of up to 1 MiB, an id reply, excerpts of bad fields): each
+// goes out as plain text and at most this long.
+constexpr size_t kMaxLineBytes = 2000;
+
+std::string workerLine(std::string_view line) {
+    if (line.size() <= kMaxLineBytes) return plain(line);
+    size_t cut = kMaxLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut; // whole characters
+    return plain(line.substr(0, cut)) + "... (" + std::to_string(line.size() - cut) + " bytes cut)";
+}
+
 // Log lines of workers wait here until the frame step hands them to the runtime's log: a worker never
 // holds on to a Log that a reload or a shutdown may destroy.
 class QueuedLines final : public LogSink {
 public:
     void write(LogLevel level, std::string_view line) override {
+        std::string text = workerLine(line);
         std::lock_guard lock(mutex_);
-        if (lines_.size() < kMaxLines) lines_.emplace_back(level, std::string(line));
+        if (lines_.size() < kMaxLines) lines_.emplace_back(level, std::move(text));
     }
     std::vector<std::pair<LogLevel, std::string>> take() {
         std::lock_guard lock(mutex_);
@@ -87,15 +108,6 @@ bool spawn(std::function<void()> body) {
         count->idle.notify_all();
         return false;
     }
-}
-
-// Texts from outside (the server, the saved friends) go to the log as plain data: control characters,
-// which could drive a terminal, are shown as "?".
-std::string plain(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return out;
 }
 
 // A numeric host needs no resolver. A name is resolved once per process: a reload then never waits on

@@ -201,5 +201,27 @@ TEST_F(ClientRules, FriendsLoadInOrderUpToTheFirstGapAndReachTheLogAsPlainText) 
     EXPECT_FALSE(capture->contains("\x1b"));
 }
 
+TEST_F(ClientRules, ServerTextReachesTheLogAsPlainTextAndLongLinesAreCut) {
+    // A name with a terminal escape and a line break, then enough rows for a table line of ~3 kB.
+    std::string table = "bad\x1b[2J\nname-900-1-IOS";
+    for (int i = 0; i < 200; ++i) table += "-player" + std::to_string(100 + i) + "-1-1-IOS";
+    net.table = table + "-%end%";
+    givePlayer("me", 12, 5);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().online() && capture->contains("bad?[2J?name-900"); }));
+    bool cut = false;
+    for (const auto& line : capture->lines) {
+        EXPECT_EQ(line.text.find_first_of("\x1b\n"), std::string::npos) << line.text;
+        EXPECT_LE(line.text.size(), 2100u);
+        if (line.text.rfind("bad?[2J?name-900-1-IOS-player100", 0) == 0) {
+            cut = true;
+            EXPECT_NE(line.text.find(" bytes cut)"), std::string::npos);
+        }
+    }
+    EXPECT_TRUE(cut);
+    ASSERT_EQ(client().week.size(), 201u);
+    EXPECT_EQ(client().week[0].Name, "bad\x1b[2J\nname"); // the table itself keeps the text as sent
+}
+
 } // namespace
 } // namespace tessaro::testing
