@@ -148,7 +148,13 @@ struct ClientState {
     float MoyenneScore = 0;
     int32_t Id = -1;
     std::string AppliVersion;
-    std::vector<PlayerScore> received; // the newest table, announced by isFinished
+    // The newest table not yet taken by the frame step, announced by isFinished; empty once taken, so a
+    // frame that meets the flag again after a second publication never replaces week with nothing.
+    std::optional<std::vector<PlayerScore>> received;
+    // Fetches are numbered as they start; a result older than the newest published one is dropped, so a
+    // slow fetch that ends last never brings back an older table.
+    uint64_t fetchesStarted = 0;
+    uint64_t published = 0;
     bool attached = true;              // the client is alive
     bool pendingIdIsNew = false;       // the id announced by Updateid answered an upload without one
 
@@ -183,7 +189,7 @@ bool waitForWorkers(std::chrono::milliseconds timeout) {
 
 namespace {
 
-void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port) {
+void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port, uint64_t generation) {
     Log& log = state->log;
     log.info("starting the server...");
     ConnectResult connected = state->network->connect(address, port, state->settings.connectTimeout);
@@ -207,12 +213,19 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
         state->isLowerVersion.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::Table:
-        state->received = std::move(outcome.rows);
-        state->isFinished.store(true, std::memory_order_release);
-        if (state->Games.load() >= 10) state->isMoreThan10.store(true, std::memory_order_release);
+        if (generation < state->published) {
+            log.info("a table older than the one shown arrived last: dropped");
+        } else {
+            state->published = generation;
+            state->received = std::move(outcome.rows);
+            state->isFinished.store(true, std::memory_order_release);
+            if (state->Games.load() >= 10) state->isMoreThan10.store(true, std::memory_order_release);
+        }
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::EmptyTable:
+        // Newer than any table still on its way, which must not come back over it.
+        if (generation > state->published) state->published = generation;
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::Failure:
@@ -401,12 +414,16 @@ void ConnexionServer::update() {
     }
     // The table view keeps its scroll content within bounds here once it exists.
     if (state_->isFinished.exchange(false, std::memory_order_acq_rel)) {
+        std::optional<std::vector<PlayerScore>> table;
         {
             std::lock_guard lock(state_->mutex);
-            week = std::move(state_->received);
-            state_->received.clear();
+            table = std::exchange(state_->received, std::nullopt);
         }
-        FindMyClassement();
+        // Empty when a table published after the flag was taken has already been moved in.
+        if (table) {
+            week = std::move(*table);
+            FindMyClassement();
+        }
     }
     if (state_->Updateid.exchange(false, std::memory_order_acq_rel)) {
         {
@@ -452,7 +469,13 @@ bool ConnexionServer::spawnFetch() {
     auto state = state_;
     NetAddress address = *ip;
     auto p = static_cast<uint16_t>(port);
-    return leaderboard::spawn([state, address, p] { leaderboard::fetchWorker(state, address, p); });
+    uint64_t generation;
+    {
+        std::lock_guard lock(state_->mutex);
+        generation = ++state_->fetchesStarted;
+    }
+    return leaderboard::spawn(
+        [state, address, p, generation] { leaderboard::fetchWorker(state, address, p, generation); });
 }
 
 bool ConnexionServer::spawnUpload(bool withoutId) {

@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,30 +28,44 @@ namespace tessaro::testing {
 using namespace std::chrono_literals;
 
 // A server played by the test. Each connection answers its last request: "v" with the version, "s" with
-// the table, an upload with the id. While held, every receive waits (up to its own time-out).
+// the table, an upload with the id. While held, every receive waits (up to its own time-out). Connections
+// are numbered from 0 as they open; one of them can be held alone, or answer a table of its own.
 class ScriptedNetwork final : public Network {
 public:
     std::string version = "1.0";
     std::string table = "%null%%end%";
     std::string id = "17";
     bool refuse = false;
+    std::map<int, std::string> tableFor; // by connection number, set before that connection opens
 
     ResolveResult resolve(std::string_view) override { return {{NetAddress::loopbackV4()}, {}}; }
     ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
         std::lock_guard lock(mutex_);
         ++connects_;
         if (refuse) return {nullptr, "refused by the test"};
-        return {std::make_unique<Conn>(*this), {}};
+        return {std::make_unique<Conn>(*this, connects_ - 1), {}};
     }
 
     void hold() {
         std::lock_guard lock(mutex_);
         held_ = true;
     }
+    void holdConnection(int n) {
+        std::lock_guard lock(mutex_);
+        heldConnections_.insert(n);
+    }
     void release() {
         {
             std::lock_guard lock(mutex_);
             held_ = false;
+            heldConnections_.clear();
+        }
+        changed_.notify_all();
+    }
+    void releaseConnection(int n) {
+        {
+            std::lock_guard lock(mutex_);
+            heldConnections_.erase(n);
         }
         changed_.notify_all();
     }
@@ -72,7 +88,7 @@ public:
 private:
     class Conn final : public Connection {
     public:
-        explicit Conn(ScriptedNetwork& n) : net_(n) {}
+        Conn(ScriptedNetwork& n, int number) : net_(n), number_(number) {}
         NetResult send(std::string_view data, std::chrono::milliseconds) override {
             std::lock_guard lock(net_.mutex_);
             net_.requests_.emplace_back(data);
@@ -84,12 +100,15 @@ private:
             std::unique_lock lock(net_.mutex_);
             ++net_.waiting_;
             net_.changed_.notify_all();
-            bool free = net_.changed_.wait_for(lock, timeout, [&] { return !net_.held_; });
+            bool free = net_.changed_.wait_for(
+                lock, timeout, [&] { return !net_.held_ && !net_.heldConnections_.count(number_); });
             --net_.waiting_;
             if (!free) return {NetStatus::TimedOut, 0, 0};
             if (answered_ || last_.empty()) return {NetStatus::Closed, 0, 0};
             answered_ = true;
-            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? net_.table : net_.id;
+            auto own = net_.tableFor.find(number_);
+            const std::string& table = own != net_.tableFor.end() ? own->second : net_.table;
+            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? table : net_.id;
             size_t n = std::min(capacity, reply.size());
             std::memcpy(buffer, reply.data(), n);
             return {NetStatus::Ok, n, 0};
@@ -98,6 +117,7 @@ private:
 
     private:
         ScriptedNetwork& net_;
+        int number_;
         std::string last_;
         bool answered_ = false;
     };
@@ -105,6 +125,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
+    std::set<int> heldConnections_;
     int waiting_ = 0;
     int connects_ = 0;
     std::vector<std::string> requests_;

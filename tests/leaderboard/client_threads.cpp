@@ -34,6 +34,26 @@ TEST_F(ClientThreads, AReloadDuringAHeldExchangeNeitherWaitsNorTakesTheOldResult
     EXPECT_EQ(client().playerId(), 5);
 }
 
+TEST_F(ClientThreads, ATableFromAnOlderFetchThatEndsLastIsDropped) {
+    givePlayer("me", 12, 5);
+    net.tableFor[0] = "old7-500-1-IOS-%end%"; // the first fetch ...
+    net.table = "new7-600-1-IOS-me-10-1-IOS-%end%";
+    net.holdConnection(0);
+    load(&net);
+    rt->frame();
+    ASSERT_TRUE(net.waitHeld(1)); // ... waits for its version reply
+    // An upload's id starts a second fetch, which answers first.
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return client().week.size() == 2; }));
+    EXPECT_EQ(client().rankText(), "#2");
+    net.releaseConnection(0);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(client().week.size(), 2u);
+    EXPECT_EQ(client().week[0].Name, "new7");
+    EXPECT_EQ(client().rankText(), "#2");
+    EXPECT_TRUE(capture->has("a table older than the one shown arrived last: dropped"));
+}
+
 TEST_F(ClientThreads, AnUploadWithoutAnIdStartsNoOtherUntilItsIdIsBack) {
     givePlayer("me", 12, -1);
     net.id = "77";
