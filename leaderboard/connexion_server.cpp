@@ -157,6 +157,7 @@ struct ClientState {
     uint64_t published = 0;
     bool attached = true;              // the client is alive
     bool pendingIdIsNew = false;       // the id announced by Updateid answered an upload without one
+    std::string refusedName;           // the pseudo announced by pseudoRefused
 
     std::atomic<int> Games{0};
     std::atomic<bool> isFinished{false};
@@ -164,6 +165,8 @@ struct ClientState {
     std::atomic<bool> isConnected{false};
     std::atomic<bool> isMoreThan10{false};
     std::atomic<bool> isLowerVersion{false};
+    // The server refused an upload without an id: its pseudo belongs to another row.
+    std::atomic<bool> pseudoRefused{false};
 
     // Fixed before the first worker starts.
     Network* network = nullptr;
@@ -240,6 +243,7 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     log.info("Sending Something");
     // The values are taken once the connection is up, as late as possible.
     int32_t sentId = -1;
+    std::string sentName;
     auto takeValues = [&] {
         std::lock_guard lock(state->mutex);
         if (state->Id < 0 && shared->hasUnclaimed.load()) {
@@ -250,6 +254,7 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
             }
         }
         sentId = state->Id;
+        sentName = state->Name;
         return protocol::UploadRequest{state->Name, state->HighScore, state->MoyenneScore, state->Id};
     };
     protocol::UploadOutcome outcome =
@@ -272,6 +277,13 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
             log.warning("La connection n'a pas pu être établie");
             log.info(LogLine() << "the upload failed: " << outcome.error);
             state->isConnected.store(false, std::memory_order_release);
+            // Uploading "null" for this pseudo would fail at every game over from now on: the frame
+            // step forgets it and asks for another. Only while the pseudo is still the one sent.
+            if (outcome.refused && state->attached && !sentName.empty() && state->Name == sentName) {
+                log.warning(LogLine() << "the server refused the pseudo " << sentName << ": choose another");
+                state->refusedName = sentName;
+                state->pseudoRefused.store(true, std::memory_order_release);
+            }
         }
     }
     if (withoutId) {
@@ -433,7 +445,30 @@ void ConnexionServer::update() {
         prefs.setInt(keys::id, Id);
         getInformation();
     }
+    if (state_->pseudoRefused.exchange(false, std::memory_order_acq_rel)) {
+        std::string refused;
+        {
+            std::lock_guard lock(state_->mutex);
+            refused = std::exchange(state_->refusedName, {});
+        }
+        if (!Name.empty() && refused == Name) {
+            // As if the player never had a pseudo: the prompt again, with the refusal message.
+            forgetPseudo();
+            if (Basique) Basique->setActive(false);
+            if (Pseudo) Pseudo->setActive(true);
+            if (MustHave) MustHave->setActive(true);
+        }
+    }
     refreshView();
+}
+
+void ConnexionServer::forgetPseudo() {
+    Name.clear();
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->Name.clear();
+    }
+    runtime().prefs().deleteKey(keys::Name);
 }
 
 void ConnexionServer::refreshView() {
@@ -562,11 +597,16 @@ void ConnexionServer::CreatePseudo() {
 void ConnexionServer::openUrl() { runtime().urls().open(storePage()); }
 
 void ConnexionServer::resetId() {
-    // Both the stored and the in-memory id: keeping the old one in memory would write it back.
+    // Both the stored and the in-memory id: keeping the old one in memory would write it back. The
+    // pseudo goes too: the server keeps it for the old id, so an upload without an id under that pseudo
+    // would be refused. The prompt asks for a new one at the next start.
     runtime().prefs().setInt(keys::id, -1);
-    std::lock_guard lock(state_->mutex);
-    state_->Id = -1;
-    Id = -1;
+    {
+        std::lock_guard lock(state_->mutex);
+        state_->Id = -1;
+        Id = -1;
+    }
+    forgetPseudo();
 }
 
 void ConnexionServer::FindMyClassement() {

@@ -10,6 +10,14 @@
 // worker; the block lives on until its last worker ends, and what a worker produces after that is
 // dropped (except a new player id, see leaderboard::Identity in connexion_server.cpp). Workers are
 // detached; every blocking step has a time-out, so each ends on its own.
+//
+// Refused pseudo. The server keeps pseudos unique and answers an upload without an id whose pseudo it
+// already holds by closing the connection without a reply. So when such an upload was connected and
+// sent whole and the server then closed before any byte or answered something that is no id, the
+// pseudo counts as refused: the frame step forgets it ("Name" deleted) and shows the prompt with
+// MustHave again, as if the player had none. A failed connect or send, a time-out or a reset refuses
+// nothing and the pseudo stays. (A server that closes for another reason, such as its upload rate
+// limit, also reads as a refusal: the player then chooses a pseudo again.)
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -74,6 +82,7 @@ public:
     void TryConnect();
     void CreatePseudo();
     void openUrl();
+    // Stores "id" = -1 and forgets the pseudo (kept by the server for the old id), in memory as well.
     void resetId();
 
     // What tools report: the rank label's text, the id and whether a table arrived.
@@ -97,6 +106,8 @@ private:
     void refreshView();
     void drainWorkerLog();
     void claimUnclaimedId();
+    // Clears the pseudo in memory, in the state block and in the saved preferences ("Name" deleted).
+    void forgetPseudo();
 
     std::shared_ptr<leaderboard::ClientState> state_;
     std::vector<NetAddress> addresses;

@@ -549,7 +549,9 @@ UploadOutcome uploadExchange(Connection& connection, const UploadRequest& reques
     }
     auto id = readInteger(text);
     if (!id) {
-        outcome.error = "the id reply \"" + excerpt(text) + "\" is not an integer";
+        outcome.error = bytes.empty() ? std::string("the server closed the connection without an id")
+                                      : "the id reply \"" + excerpt(text) + "\" is not an integer";
+        outcome.refused = request.Id < 0;
         return outcome;
     }
     outcome.ok = true;

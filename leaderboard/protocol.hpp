@@ -147,6 +147,12 @@ struct UploadOutcome {
     bool ok = false;
     int32_t id = -1;
     std::string error; // not logged here: the caller logs its own line
+    // An upload without an id ("null") was sent whole on an open connection and the server answered it
+    // with a close before any byte, or with something that is no id. The server does exactly that when
+    // the pseudo already belongs to a row (another player's, or one whose id reply was lost), so the
+    // pseudo counts as refused. A failed connect or send, a time-out or a reset is a network failure
+    // and refuses nothing.
+    bool refused = false;
 };
 
 // Sends the request and reads the id reply (one receive). Logs "Son nouvelle id est : " with the reply

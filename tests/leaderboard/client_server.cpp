@@ -75,6 +75,26 @@ TEST_F(ClientAgainstServer, TheFirstUploadGetsAnIdLaterOnesKeepItAndTheRankAppea
     EXPECT_EQ(capture->count("Son nouvelle id est : " + std::to_string(id)), 1u);
 }
 
+TEST_F(ClientAgainstServer, APseudoTheServerHoldsIsForgottenAndANewOneGetsAnId) {
+    // Chosen before the table arrived (or held outside the top rows): the server refuses it by closing.
+    otherPlayer("alpha7", 900);
+    givePlayer("alpha7", 12, -1);
+    load(&posix, port);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return object("Pseudo").activeSelf(); }));
+    EXPECT_FALSE(prefs.hasKey(keys::Name));
+    EXPECT_TRUE(object("MustHave").activeSelf());
+    EXPECT_FALSE(object("Basique").activeSelf());
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "the server refused the pseudo alpha7: choose another"));
+    client().newPseudo->setText("alpha8");
+    client().CreatePseudo();
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return prefs.getInt(keys::id) > 0; }));
+    EXPECT_EQ(prefs.getStringCopy(keys::Name), "alpha8");
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(ClientAgainstServer, TheLeaderboardButtonShowsOnceATableArrivedWithTenGames) {
     otherPlayer("alpha7", 900);
     for (int games : {9, 10}) {

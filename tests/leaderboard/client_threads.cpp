@@ -100,21 +100,76 @@ TEST_F(ClientThreads, AnIdThatArrivesAfterAReloadGoesToTheNextClientOfThatPseudo
     EXPECT_EQ(net.uploads(), 1);
 }
 
-TEST_F(ClientThreads, ResetIdClearsTheStoredAndTheHeldId) {
+TEST_F(ClientThreads, ResetIdClearsTheIdAndThePseudoSoNoUploadGoesUnderIt) {
     givePlayer("me", 12, 17);
     load(&net);
     ASSERT_TRUE(settle());
     client().resetId();
     EXPECT_EQ(prefs.getInt(keys::id), -1);
     EXPECT_EQ(client().playerId(), -1);
+    EXPECT_EQ(client().pseudo(), "");
+    EXPECT_FALSE(prefs.hasKey(keys::Name));
+    // The server still holds "me" for id 17: no upload without an id goes out under it.
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(net.uploads(), 0);
+    // The next scene asks for a pseudo; the new one gets its own id.
+    reload();
+    rt->frame();
+    EXPECT_TRUE(object("Pseudo").activeSelf());
+    client().newPseudo->setText("fresh01");
+    client().CreatePseudo();
     net.id = "18";
     client().ConnectAndSendHighScore();
     ASSERT_TRUE(settle());
     auto requests = net.requests();
-    ASSERT_FALSE(requests.empty());
-    EXPECT_EQ(requests.back(), "s");
-    EXPECT_TRUE(std::count(requests.begin(), requests.end(), "z-me-0-0-invalid platform-null-"));
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "z-fresh01-0-0-invalid platform-null-"), 1);
     EXPECT_EQ(prefs.getInt(keys::id), 18);
+}
+
+TEST_F(ClientThreads, AnUploadWithoutAnIdThatGetsNoIdBackRefusesThePseudoANetworkFailureDoesNot) {
+    // refused: the server took the request and closed, or answered no id. Otherwise the pseudo stays.
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedNetwork&)> server;
+        bool refused;
+        int sent; // uploads that reach the server, with the next game over's
+    } cases[] = {
+        {"closed without a byte", [](ScriptedNetwork& n) { n.id = ""; }, true, 1},
+        {"no id", [](ScriptedNetwork& n) { n.id = "oops"; }, true, 1},
+        {"connect refused", [](ScriptedNetwork& n) { n.refuse = true; }, false, 1},
+        {"silent", [](ScriptedNetwork& n) { n.hold(); }, false, 2},
+    };
+    tweak = [](ConnexionServer& c) {
+        c.limits.receiveTimeout = 50ms;
+        c.limits.exchangeTimeout = 200ms;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.release();
+        net.refuse = false;
+        net.id = "17";
+        givePlayer("taken1", 12, -1);
+        load(&net);
+        ASSERT_TRUE(settle());
+        const int before = net.uploads();
+        c.server(net);
+        client().ConnectAndSendHighScore(); // a game over
+        ASSERT_TRUE(settle());
+        net.release();
+        EXPECT_EQ(client().pseudo(), c.refused ? "" : "taken1");
+        EXPECT_EQ(prefs.hasKey(keys::Name), !c.refused);
+        EXPECT_EQ(object("Pseudo").activeSelf(), c.refused);
+        EXPECT_EQ(object("MustHave").activeSelf(), c.refused);
+        EXPECT_EQ(object("Basique").activeSelf(), !c.refused);
+        EXPECT_EQ(prefs.getInt(keys::id), -1);
+        // Refused: the next game over sends nothing until a new pseudo is chosen.
+        net.refuse = false;
+        net.id = "17";
+        client().ConnectAndSendHighScore();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(net.uploads() - before, c.sent);
+    }
 }
 
 TEST_F(ClientThreads, ASilentServerTimesTheExchangeOutAsAFailure) {

@@ -264,21 +264,34 @@ TEST_F(Upload, LaterUploadsCarryTheIdAndStoreWhateverComesBack) {
 }
 
 TEST_F(Upload, FaultsEndTheUploadAsAFailure) {
+    // refused: what an upload without an id makes of it (an answer that is no id means the server
+    // holds the pseudo); an upload with an id never counts as refused.
     struct Case {
         const char* what;
         std::vector<Step> script;
+        bool refused;
     };
     const Case cases[] = {
-        {"closed", {closed()}},        {"silent", {silence()}},
-        {"garbage", {data("%null%")}}, {"overflowing id", {data("4294967296")}},
-        {"empty", {data("  ")}},
+        {"closed", {closed()}, true},
+        {"silent", {silence()}, false},
+        {"reset", {Step{Step::Fail, {}}}, false},
+        {"garbage", {data("%null%")}, true},
+        {"overflowing id", {data("4294967296")}, true},
+        {"empty", {data("  ")}, true},
     };
     for (const Case& c : cases) {
-        UploadOutcome outcome = upload({"runner01", 1, 1.0f, 3}, c.script);
-        EXPECT_FALSE(outcome.ok) << c.what;
-        EXPECT_FALSE(outcome.error.empty()) << c.what;
+        for (int32_t id : {3, -1}) {
+            UploadOutcome outcome = upload({"runner01", 1, 1.0f, id}, c.script);
+            EXPECT_FALSE(outcome.ok) << c.what;
+            EXPECT_FALSE(outcome.error.empty()) << c.what;
+            EXPECT_EQ(outcome.refused, id < 0 && c.refused) << c.what << " " << id;
+        }
     }
-    EXPECT_FALSE(upload({"bad-name", 1, 1.0f, 3}, {data("3")}).ok);
+    connection = FakeConnection({closed()});
+    connection.failSends = true;
+    UploadOutcome unsent = uploadExchange(connection, {"runner01", 1, 1.0f, -1}, settings, capture.log);
+    EXPECT_FALSE(unsent.ok || unsent.refused); // never sent: nothing was refused
+    EXPECT_FALSE(upload({"bad-name", 1, 1.0f, -1}, {closed()}).refused);
     EXPECT_EQ(connection.sent, ""); // a refused request is never sent
 }
 
