@@ -168,7 +168,9 @@ struct ClientState {
     // The server refused an upload without an id: its pseudo belongs to another row.
     std::atomic<bool> pseudoRefused{false};
 
-    // Fixed before the first worker starts.
+    // Fixed before the first worker starts. Not owned: the owner of the Network (main, a test) waits for
+    // every worker (waitForWorkers) before it destroys it. The default clock of the exchanges is never
+    // destroyed, and everything else a worker touches lives in this block.
     Network* network = nullptr;
     protocol::ClientSettings settings;
 

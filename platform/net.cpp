@@ -203,8 +203,9 @@ std::string describe(const NetResult& result) {
 }
 
 const NetClock& steadyNetClock() {
-    static const SteadyNetClock clock;
-    return clock;
+    // Never destroyed: detached network workers may still read it while the process exits.
+    static const NetClock* const clock = new SteadyNetClock;
+    return *clock;
 }
 
 } // namespace tessaro
