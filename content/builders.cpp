@@ -21,6 +21,12 @@ GameObject& block(Scene& s, const BlockDef& d) {
     return o;
 }
 
+Material& coloured(Scene& s, std::string_view name, Color colour) {
+    Material& m = s.material(name);
+    m.color = colour;
+    return m;
+}
+
 GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r, Color background) {
     GameObject& o = s.create(name, parent);
     auto& p = o.addComponent<Panel>();

@@ -25,6 +25,9 @@ struct BlockDef {
 
 GameObject& block(Scene& s, const BlockDef& d);
 
+// The shared material of that name, with its colour set.
+Material& coloured(Scene& s, std::string_view name, Color colour);
+
 struct RectDef {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset;

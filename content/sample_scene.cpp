@@ -38,12 +38,9 @@ struct World {
 
 World buildWorld(Scene& s) {
     World w;
-    Material& track = s.material("Track");
-    track.color = Color::rgb8(236, 240, 245);
-    Material& black = s.material("Black");
-    black.color = Color::rgb8(25, 25, 30);
-    Material& cubeMat = s.material("Cube");
-    cubeMat.color = Color::rgb8(230, 57, 70);
+    Material& track = coloured(s, "Track", Color::rgb8(236, 240, 245));
+    coloured(s, "Black", Color::rgb8(25, 25, 30)); // the ground after the colour switch
+    Material& cubeMat = coloured(s, "Cube", Color::rgb8(230, 57, 70));
 
     GameObject& ground = block(s, {.name = "Ground", .position = {kTrackLength / 2 - 100, -0.5f, 0},
                                    .scale = {kTrackLength, 1, kTrackHalfWidth * 2}, .material = &track});

@@ -39,8 +39,7 @@ Skin& buildSkinCatalogue(Scene& s) {
     GameObject& templates = s.create("Skin templates", &shop);
     templates.setActive(false); // templates are copied, never shown themselves
     for (const SkinDef& d : kCatalogue) {
-        Material& m = s.material(std::string("Skin ") + d.name);
-        m.color = d.color;
+        Material& m = coloured(s, std::string("Skin ") + d.name, d.color);
         GameObject& t = block(s, {.name = d.name, .tag = "Skin", .scale = {kCubeSkinScale, kCubeSkinScale, kCubeSkinScale},
                                   .material = &m, .collider = false, .parent = &templates});
         skin.Skin1.push_back(&t);

@@ -42,22 +42,14 @@ GameObject& scenery(Scene& s, GameObject& parent, const char* name, Material& m,
 } // namespace
 
 void buildTrack(Scene& s, const TrackLinks& links) {
-    Material& obstacle = s.material("Obstacle");
-    obstacle.color = Color::rgb8(45, 52, 75);
-    Material& rising = s.material("Obstacle rising");
-    rising.color = Color::rgb8(120, 70, 190);
-    Material& moving = s.material("Obstacle moving");
-    moving.color = Color::rgb8(250, 120, 40);
-    Material& gem = s.material("Emeraude");
-    gem.color = Color::rgb8(30, 210, 120);
-    Material& building = s.material("Building");
-    building.color = Color::rgb8(180, 195, 215);
-    Material& rock = s.material("Rock");
-    rock.color = Color::rgb8(140, 200, 150);
-    Material& crystal = s.material("Crystal");
-    crystal.color = Color::rgb8(150, 190, 240);
-    Material& giant = s.material("Crystal large");
-    giant.color = Color::rgb8(110, 150, 230);
+    Material& obstacle = coloured(s, "Obstacle", Color::rgb8(45, 52, 75));
+    Material& rising = coloured(s, "Obstacle rising", Color::rgb8(120, 70, 190));
+    Material& moving = coloured(s, "Obstacle moving", Color::rgb8(250, 120, 40));
+    Material& gem = coloured(s, "Emeraude", Color::rgb8(30, 210, 120));
+    Material& building = coloured(s, "Building", Color::rgb8(180, 195, 215));
+    Material& rock = coloured(s, "Rock", Color::rgb8(140, 200, 150));
+    Material& crystal = coloured(s, "Crystal", Color::rgb8(150, 190, 240));
+    Material& giant = coloured(s, "Crystal large", Color::rgb8(110, 150, 230));
 
     GameObject& templates = s.create("Track templates");
     templates.setActive(false);
@@ -94,8 +86,6 @@ void buildTrack(Scene& s, const TrackLinks& links) {
     spawn.connexionServer = links.server;
 
     // Markers along the track: the best score, the average, fireworks at the record, friends' scores.
-    Material& markerMat = s.material("Marker");
-    markerMat.color = Color::rgb8(255, 190, 60);
     GameObject& record = s.create("Record marker");
     record.transform().setPosition({-1000, 15, 0});
     record.addComponent<TextMesh>().text = "RECORD";
