@@ -178,26 +178,33 @@ TEST(Game, PoolsNeverGrowDuringARun) {
     EXPECT_EQ(poolSizes(), before);
 }
 
+// Every object's position after a scripted game, hashed bit for bit.
+uint64_t scriptedGameHash(uint64_t seed) {
+    GameFixture g(VideoOutcome::NeverLoads, seed);
+    g.startRun();
+    using K = InputEvent::Kind;
+    for (int64_t f : {300, 700, 1100, 1500})
+        g.input.push({f, K::KeyDown, "q", 0, {}}), g.input.push({f + 40, K::KeyUp, "q", 0, {}});
+    g.rt.runFrames(1800);
+    uint64_t h = 1469598103934665603ull;
+    for (auto& o : g.rt.scene().objects()) {
+        Vec3 p = o->transform().position();
+        uint32_t bits[3];
+        std::memcpy(bits, &p, sizeof bits);
+        for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
 TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
-    auto play = [](uint64_t seed) {
-        GameFixture g(VideoOutcome::NeverLoads, seed);
-        g.startRun();
-        using K = InputEvent::Kind;
-        for (int64_t f : {300, 700, 1100, 1500})
-            g.input.push({f, K::KeyDown, "q", 0, {}}), g.input.push({f + 40, K::KeyUp, "q", 0, {}});
-        g.rt.runFrames(1800);
-        // Hash every object's position bit for bit.
-        uint64_t h = 1469598103934665603ull;
-        for (auto& o : g.rt.scene().objects()) {
-            Vec3 p = o->transform().position();
-            uint32_t bits[3];
-            std::memcpy(bits, &p, sizeof bits);
-            for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
-        }
-        return h;
-    };
-    EXPECT_EQ(play(7), play(7));
-    EXPECT_NE(play(7), play(8));
+    EXPECT_EQ(scriptedGameHash(7), scriptedGameHash(7));
+    EXPECT_NE(scriptedGameHash(7), scriptedGameHash(8));
+}
+
+// The simulation of a scripted game, pinned. A change that alters any position of any object fails here:
+// if the change is meant (new content, new rules), put the new value in, saying why in the commit.
+TEST(Game, GoldenHashOfAScriptedGame) {
+    EXPECT_EQ(scriptedGameHash(7), 5462428485938393802ull);
 }
 
 } // namespace
