@@ -1,6 +1,8 @@
 #include "server/settings.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "platform/net.hpp"
 
@@ -56,9 +58,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             parsed.help = true;
             continue;
         }
+        static const char* const known[] = {"--bind",          "--port",          "--db",          "--version-text",
+                                            "--table-size",    "--max-connections", "--read-timeout-ms",
+                                            "--upload-rate",   "--max-score"};
+        if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
+            parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
+            return parsed;
+        }
         if (i + 1 >= arguments.size()) {
-            parsed.error =
-                option.rfind("--", 0) == 0 ? option + " needs a value" : "unknown argument " + option;
+            parsed.error = option + " needs a value";
             return parsed;
         }
         const std::string& value = arguments[++i];
