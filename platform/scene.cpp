@@ -107,6 +107,9 @@ void GameObject::refreshActive(bool parentActive) {
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == parent_ || parent == this) return;
+    for (const GameObject* p = parent; p; p = p->parent_)
+        if (p == this) return; // under its own descendant: a cycle, refused
+    if (parent && parent->destroyPending_) scene_.destroy(*this); // goes with its new parent
     Vec3 worldPos = transform_.position();
     Quat worldRot = transform_.rotation();
     if (parent_) std::erase(parent_->children_, this);
@@ -165,14 +168,18 @@ Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> p
 }
 
 Scene::~Scene() {
-    // Components see the scene go: disable then destroy, in scene order, before any memory goes.
-    for (Component* c : componentList_) {
+    // Components see the scene go: disable then destroy, in scene order, before any memory goes. Nothing
+    // loads any more, and the list is walked by index: a teardown step may still create objects.
+    loaded_ = false;
+    for (size_t i = 0; i < componentList_.size(); ++i) {
+        Component* c = componentList_[i];
         if (c->removed_) continue;
         if (c->live_) {
             c->live_ = false;
             c->onDisable();
         }
         c->onDestroy();
+        c->removed_ = true;
     }
     for (Component* c : componentList_) sequences_.stopAll(c);
     componentList_.clear();
@@ -191,6 +198,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
         o.activeInHierarchy_ = parent->activeInHierarchy_;
+        if (parent->destroyPending_) destroy(o); // a child of an object on its way out goes with it
     }
     return o;
 }
@@ -349,7 +357,6 @@ void Scene::destroy(GameObject& object) {
 }
 
 void Scene::destroyNow(GameObject& o) {
-    for (GameObject* child : o.children_) destroyNow(*child);
     for (auto& c : o.components_) {
         if (c->removed_) continue;
         if (c->live_) {
@@ -365,19 +372,29 @@ void Scene::destroyNow(GameObject& o) {
 
 void Scene::flushDestroyed() {
     if (pendingDestroy_.empty()) return;
-    for (size_t i = 0; i < pendingDestroy_.size(); ++i) {
-        GameObject* root = pendingDestroy_[i];
-        if (root->parent_ && !root->parent_->destroyPending_) std::erase(root->parent_->children_, root);
-        destroyNow(*root);
-    }
     pendingDestroy_.clear();
+    // Every object marked for removal goes, wherever it sits now (it may have been moved to another
+    // parent, or created under a doomed one, after the removal was asked for). The set is fixed first:
+    // removals asked for by a teardown step go at the end of the next frame.
+    std::vector<GameObject*> doomed;
+    for (auto& o : objects_)
+        if (o->destroyPending_) {
+            o->gone_ = true;
+            doomed.push_back(o.get());
+        }
+    for (GameObject* o : doomed) {
+        if (o->parent_ && !o->parent_->gone_) std::erase(o->parent_->children_, o);
+        destroyNow(*o);
+    }
+    for (auto& o : objects_)
+        if (!o->gone_ && o->parent_ && o->parent_->gone_) o->parent_ = nullptr; // made during teardown
     std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
     auto removed = [](Component* c) { return c->removed_; };
     std::erase_if(componentList_, removed);
     std::erase_if(fixedList_, removed);
     std::erase_if(frameList_, removed);
     std::erase_if(guiList_, removed);
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyPending_; });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->gone_; });
 }
 
 GameObject* Scene::find(std::string_view name) const {

@@ -124,6 +124,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool gone_ = false; // torn down by the current end-of-frame removal
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     Transform transform_{*this};

@@ -107,6 +107,35 @@ TEST_F(Fixture, RemovalTakesEffectAtTheEndOfTheFrameAndHandlesGoStale) {
     EXPECT_EQ(calls.back(), "a:destroy");
 }
 
+TEST_F(Fixture, RemovalFollowsObjectsCreatedOrMovedAfterItWasAsked) {
+    load([&](Scene& s) {
+        s.create("doomed").addComponent<Probe>().calls = &calls;
+        s.create("keeper");
+    });
+    rt.frame();
+    Scene& s = rt.scene();
+    GameObject* doomed = s.find("doomed");
+    GameObject* keeper = s.find("keeper");
+    GameObject& moved = s.create("moved", doomed);
+    moved.addComponent<Probe>();
+    s.destroy(*doomed);
+    GameObject& late = s.create("late", doomed);   // created under an object on its way out
+    moved.setParent(keeper);                         // moved away from it: still on its way out
+    late.addComponent<Probe>();
+    ObjectId lateId = late.id(), movedId = moved.id();
+    rt.frame();
+    EXPECT_EQ(s.get(lateId), nullptr);
+    EXPECT_EQ(s.get(movedId), nullptr);
+    EXPECT_TRUE(keeper->children().empty());
+    EXPECT_EQ(s.objectCount(), 1u);
+    rt.runFrames(2); // nothing left pointing at freed objects (ASan)
+    // A parent under its own child would make a cycle: refused.
+    GameObject& a = s.create("a");
+    GameObject& b = s.create("b", &a);
+    a.setParent(&b);
+    EXPECT_EQ(a.parent(), nullptr);
+}
+
 TEST_F(Fixture, FindSeesOnlyActiveObjectsAndActivationFollowsTheHierarchy) {
     load([](Scene& s) {
         GameObject& parent = s.create("parent");
