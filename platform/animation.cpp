@@ -36,7 +36,10 @@ const std::string& Animator::currentStateName() const {
                                                                         : none;
 }
 
-void Animator::awake() { current_ = defaultState; }
+void Animator::awake() {
+    // A default state outside the list (content error) falls back to the first one.
+    current_ = defaultState >= 0 && defaultState < static_cast<int>(states.size()) ? defaultState : 0;
+}
 
 void Animator::onEnable() {
     if (!registered_) {
@@ -61,10 +64,12 @@ void Animator::remapReferences(const ReferenceMap& m) {
 
 void Animator::evaluate(float dt) {
     if (states.empty()) return;
+    if (current_ < 0 || current_ >= static_cast<int>(states.size())) current_ = 0;
     const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
     bool clipDone = !clip.loop && stateTime_ >= clip.length;
     for (const AnimTransition& t : transitions) {
         if (t.to == current_ || (t.from != -1 && t.from != current_)) continue;
+        if (t.to < 0 || t.to >= static_cast<int>(states.size())) continue; // a transition to nowhere
         if (t.afterClipEnd && !clipDone) continue;
         bool ok = std::all_of(t.conditions.begin(), t.conditions.end(),
                               [&](const AnimCondition& c) { return getBool(c.parameter) == c.value; });
@@ -101,7 +106,7 @@ void Animator::sample() {
     float t = stateTime_;
     if (clip.loop && clip.length > 0) t = std::fmod(t, clip.length);
     for (const AnimTrack& track : clip.tracks) {
-        if (!track.target || track.keys.empty()) continue;
+        if (!track.target || track.target->destroyed() || track.keys.empty()) continue;
         Vec3 v = sampleKeys(track.keys, t);
         Transform& tr = track.target->transform();
         switch (track.property) {

@@ -132,7 +132,7 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     produce(frame, input);
 
     size_t used = 0;
-    for (; used < queue_.size() && queue_[used].frame <= frame; ++used) {
+    for (used = head_; used < queue_.size() && queue_[used].frame <= frame; ++used) {
         const InputEvent& e = queue_[used];
         if (recorder) {
             InputEvent stamped = e;
@@ -168,7 +168,15 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
             break;
         }
     }
-    queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(used));
+    head_ = used;
+    // Drop applied events now and then: rarely enough that it costs nothing per frame on average.
+    if (head_ == queue_.size()) {
+        queue_.clear();
+        head_ = 0;
+    } else if (head_ > 4096 && head_ * 2 > queue_.size()) {
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
 
     Touch out[Input::kMaxTouches];
     for (int i = 0; i < touchCount_; ++i) out[i] = {touches_[i].finger, touches_[i].phase, touches_[i].position};

@@ -35,14 +35,16 @@ public:
     // Keeps the queue in frame order (stable): events for the current frame (the window's, the bot's)
     // must not wait behind a script's later events.
     void push(InputEvent e) {
-        auto at = std::upper_bound(queue_.begin(), queue_.end(), e.frame,
+        // Events of the same frame keep their order; usually the new one goes at the end.
+        auto from = queue_.begin() + static_cast<std::ptrdiff_t>(head_);
+        auto at = std::upper_bound(from, queue_.end(), e.frame,
                                    [](int64_t f, const InputEvent& q) { return f < q.frame; });
         queue_.insert(at, std::move(e));
     }
     void beginFrame(int64_t frame, Input& input) override;
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
-    bool idle() const { return queue_.empty() && touchCount_ == 0; }
+    bool idle() const { return head_ == queue_.size() && touchCount_ == 0; }
 
 protected:
     // Subclasses add this frame's events here (autopilot, window).
@@ -56,6 +58,7 @@ private:
         bool endPending;
     };
     std::vector<InputEvent> queue_;
+    size_t head_ = 0; // events before it have been applied (a long script is not shifted every frame)
     Active touches_[Input::kMaxTouches] = {};
     int touchCount_ = 0;
 };

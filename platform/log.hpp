@@ -22,7 +22,7 @@ public:
 class LogLine {
 public:
     LogLine& operator<<(std::string_view text);
-    LogLine& operator<<(const char* text) { return *this << std::string_view(text); }
+    LogLine& operator<<(const char* text) { return *this << std::string_view(text ? text : "(null)"); }
     LogLine& operator<<(int64_t value);
     LogLine& operator<<(int value) { return *this << static_cast<int64_t>(value); }
     LogLine& operator<<(float value);

@@ -55,6 +55,7 @@ void Runtime::buildScene(const std::string& name) {
         if (onSceneUnloading) onSceneUnloading(*scene_);
         scene_.reset(); // everything of the old scene goes before the new one is built
     }
+    ui_ = UiPointer{}; // a press or a focused field of the old scene means nothing in the new one
     auto physics = services_.physics ? services_.physics() : std::make_unique<NullPhysicsWorld>();
     scene_ = std::make_unique<Scene>(*this, name, std::move(physics));
     scenes_[name](*scene_);

@@ -23,7 +23,8 @@ public:
     int64_t fixedStepCount() const { return fixedStepCount_; }
     bool inFixedStep() const { return inFixedStep_; }
 
-    void setTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+    // Negative or not-a-number scales count as 0 (time stands still), never as a frozen NaN clock.
+    void setTimeScale(float scale) { timeScale_ = scale >= 0 ? scale : 0; }
     void setFixedDeltaTime(float step) { fixedDeltaTime_ = step > 0.0001f ? step : 0.0001f; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 

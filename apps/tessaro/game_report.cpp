@@ -1,5 +1,6 @@
 #include "apps/tessaro/game_report.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "content/sample_scene.hpp"
@@ -19,6 +20,13 @@ std::string jsonText(std::string_view s) {
         else out += static_cast<char>(c);
     }
     return out + "\"";
+}
+// A JSON number, or null for what JSON cannot hold (NaN, infinities).
+std::string number(double v) {
+    if (!std::isfinite(v)) return "null";
+    char b[32];
+    std::snprintf(b, sizeof b, "%.9g", v);
+    return b;
 }
 } // namespace
 
@@ -53,12 +61,12 @@ void GameReport::afterFrame() {
     if (GameObject* o = scene.find("Leaderboard")) server = o->getComponent<ConnexionServer>();
     std::string rank = server ? server->rankText() : std::string();
     std::fprintf(out_,
-                 "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%.9g,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
-                 "\"games_played\":%d,\"average\":%.9g,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
-                 games_, p->scoreTotal, p->coinsParty, static_cast<double>(p->transform().position().x),
+                 "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
+                 "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
+                 games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
                  static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), revivedThisScene_ ? "true" : "false",
                  prefs.getInt(keys::HighScore), prefs.getInt(keys::nbrParties),
-                 static_cast<double>(prefs.getFloat(keys::Moyenne)), server ? server->playerId() : -1,
+                 number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
                  jsonText(rank).c_str(), server && server->online() ? "true" : "false");
     std::fflush(out_);
     if (onGame) onGame(games_);
@@ -73,12 +81,12 @@ void GameReport::sceneEnded() {
     Vec3 pos = p ? p->transform().position() : Vec3{};
     float speed = p && p->rb ? p->rb->velocity().x : 0.f;
     std::fprintf(out_,
-                 "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%.9g,\"speed\":%.9g,"
+                 "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%s,\"speed\":%s,"
                  "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"total_frames\":%lld,\"total_game_time\":%.9g,"
                  "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
                  static_cast<long long>(rt_.sceneLoads()), static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
                  gameTime - sceneStartGameTime_, static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_),
-                 static_cast<double>(pos.x), static_cast<double>(speed), p ? p->scoreTotal : 0,
+                 number(pos.x).c_str(), number(speed).c_str(), p ? p->scoreTotal : 0,
                  static_cast<double>(rt_.time().timeScale()), p && p->Strt ? "true" : "false",
                  static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
     std::fflush(out_);

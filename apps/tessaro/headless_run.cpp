@@ -1,10 +1,24 @@
 #include "apps/tessaro/window_run.hpp"
 
+#include <atomic>
+#include <csignal>
+
 namespace tessaro::app {
 
+namespace {
+std::atomic<bool> stopRequested{false};
+extern "C" void requestStop(int) { stopRequested.store(true); }
+} // namespace
+
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
+    // Ctrl+C or a kill from a harness ends the run between two frames, so the store is still flushed.
+    struct sigaction stop {};
+    stop.sa_handler = requestStop;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, nullptr);
+    sigaction(SIGTERM, &stop, nullptr);
     int64_t loadsAtLastGame = -1;
-    for (int64_t f = 0; f < limits.frames; ++f) {
+    for (int64_t f = 0; f < limits.frames && !stopRequested.load(); ++f) {
         rt.frame();
         report.afterFrame();
         if (limits.games > 0 && report.gamesFinished() >= limits.games) {
