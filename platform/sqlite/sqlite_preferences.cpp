@@ -64,12 +64,13 @@ const char* reasonFor(int rc) {
         return "corrupt";
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
-    case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return "unreadable";
     default:
-        return nullptr; // out of memory, disk full...: the file itself is not at fault
+        // Out of memory, disk full, a file that is only read-only...: the file itself is not at fault and
+        // stays where it is (this session cannot save; the next one may).
+        return nullptr;
     }
 }
 
