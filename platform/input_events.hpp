@@ -44,7 +44,6 @@ public:
     void beginFrame(int64_t frame, Input& input) override;
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
-    bool idle() const { return head_ == queue_.size() && touchCount_ == 0; }
 
 protected:
     // Subclasses add this frame's events here (autopilot, window).

@@ -156,7 +156,7 @@ void Component::stopAllSequences() { scene().sequences().stopAll(this); }
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics)
-    : runtime_(runtime), name_(std::move(name)), physics_(std::move(physics)), sequences_(runtime.time()) {
+    : runtime_(runtime), name_(std::move(name)), physics_(std::move(physics)), sequences_(runtime.time(), &runtime.log()) {
     if (!physics_) physics_ = std::make_unique<NullPhysicsWorld>();
     objects_.reserve(1024);
     componentList_.reserve(1024);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/log.hpp"
 #include "platform/time.hpp"
 
 namespace tessaro {
@@ -79,7 +80,7 @@ Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitFram
     return {this};
 }
 
-SequenceRunner::SequenceRunner(const Time& time) : time_(time) { entries_.reserve(256); }
+SequenceRunner::SequenceRunner(const Time& time, Log* log) : time_(time), log_(log) { entries_.reserve(256); }
 
 SequenceRunner::~SequenceRunner() {
     for (Entry& e : entries_)
@@ -110,6 +111,8 @@ void SequenceRunner::resume(Entry& e) {
     for (Entry& x : entries_) {
         if (x.id != id) continue;
         x.active = false;
+        if (h.done() && h.promise().failed && log_)
+            log_->error("A timed sequence stopped on an exception; the game goes on without it");
         if (h.done() || x.stopped) {
             h.destroy();
             x.h = {};

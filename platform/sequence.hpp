@@ -66,10 +66,12 @@ private:
 using SequenceId = uint32_t;
 
 class Time;
+class Log;
 
 class SequenceRunner {
 public:
-    explicit SequenceRunner(const Time& time);
+    // log: where a sequence that stops on an exception is reported (none: silently).
+    explicit SequenceRunner(const Time& time, Log* log = nullptr);
     ~SequenceRunner();
     SequenceRunner(const SequenceRunner&) = delete;
     SequenceRunner& operator=(const SequenceRunner&) = delete;
@@ -97,6 +99,7 @@ private:
     void resumePass(bool endOfFrame);
     void compact();
     const Time& time_;
+    Log* log_;
     std::vector<Entry> entries_;
     SequenceId nextId_ = 1;
     int depth_ = 0;

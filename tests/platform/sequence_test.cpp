@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/runtime.hpp"
+#include "tests/support/capture_log.hpp"
 
 using namespace tessaro;
 
@@ -21,6 +24,10 @@ struct Waiter : ComponentOf<Waiter> {
             co_await WaitFrame{};
             resumedAt.push_back(runtime().time().frameCount());
         }
+    }
+    Sequence throwsAfterAFrame() {
+        co_await WaitFrame{};
+        throw std::runtime_error("bad content");
     }
     Sequence endOfFrame(bool* flag) {
         co_await WaitEndOfFrame{};
@@ -82,6 +89,14 @@ TEST_F(Sequences, EndOfFrameResumesInTheSameFrame) {
     EXPECT_FALSE(done);
     rt.frame();
     EXPECT_TRUE(done);
+}
+
+TEST_F(Sequences, ASequenceThatThrowsIsReportedAndTheGameGoesOn) {
+    test::CaptureLog log(rt.log());
+    w->startSequence(w->throwsAfterAFrame());
+    rt.runFrames(3);
+    EXPECT_TRUE(log.has(LogLevel::Error, "A timed sequence stopped on an exception; the game goes on without it"));
+    EXPECT_EQ(rt.scene().sequences().running(), 0u);
 }
 
 TEST_F(Sequences, SequencesDieWithTheScene) {
