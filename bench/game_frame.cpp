@@ -40,7 +40,8 @@ struct Game {
 // spawner keeps every pool in use.
 static void BM_RunningFrame(benchmark::State& state) {
     Game g({.pressStartOnce = true});
-    while (!g.player().Strt) g.rt->frame();
+    while (!g.player().Strt)
+        g.rt->frame();
     Transform& t = g.player().transform();
     t.setPosition({t.position().x, 6, 0});
     // Past x = 5000 every pool (the chance obstacles too) has placed each of its copies once: from then
@@ -65,7 +66,8 @@ static void BM_AutopilotGame(benchmark::State& state) {
     for (auto _ : state) {
         Game g({.pressStartEachScene = true, .steer = true});
         auto start = std::chrono::steady_clock::now();
-        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < 200000) g.rt->frame();
+        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < 200000)
+            g.rt->frame();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += g.rt->time().timePrecise();
     }
@@ -85,7 +87,8 @@ static void BM_SceneReload(benchmark::State& state) {
         g.rt->frame();
         allocs += bench::allocations.load() - before;
     }
-    state.counters["allocs_per_reload"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_reload"] =
+        static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);
 

@@ -24,7 +24,8 @@ static void BM_RuntimeFrame(benchmark::State& state) {
         for (int i = 0; i < 10000; ++i) {
             GameObject& o = s.create("object");
             o.transform().setLocalPosition({static_cast<float>(i), 0, 0});
-            if (i % 10 == 0) o.addComponent<Mover>();
+            if (i % 10 == 0)
+                o.addComponent<Mover>();
         }
     });
     rt.loadScene("Bench");

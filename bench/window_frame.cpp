@@ -69,7 +69,8 @@ struct WindowGame {
         bot = std::make_unique<app::BotInput>(*rt, app::BotInput::Config{.pressStartOnce = true});
         rt->setInputSource(bot.get());
         rt->onFrameDrawn = [this] {
-            if (!draw) return;
+            if (!draw)
+                return;
             renderer->draw(rt->scene(), 1280, 720, rt->time().deltaTime(), rt->time().realTimePrecise());
             glFinish(); // count the software renderer's work in this frame, not in a later one
         };
@@ -77,7 +78,8 @@ struct WindowGame {
         rt->loadScene(content::kSampleScene);
         rt->frame(); // the bot reads the screen size the window gives
         Deplacemennt* p = content::player(rt->scene());
-        for (int i = 0; i < 2000 && p && !p->Strt; ++i) rt->frame();
+        for (int i = 0; i < 2000 && p && !p->Strt; ++i)
+            rt->frame();
         // Run above the obstacles (as the game-frame benchmark does) so the run never ends.
         if (p) {
             Transform& t = p->transform();
@@ -100,7 +102,8 @@ WindowGame& game() {
 }
 
 bool skipIfNoWindow(benchmark::State& state) {
-    if (game().ok()) return false;
+    if (game().ok())
+        return false;
     std::fprintf(stderr, "window_frame: no window to measure (%s); skipped\n", game().why.c_str());
     state.SkipWithError("no X display (Xvfb) for the window benchmark");
     return true;
@@ -110,17 +113,20 @@ bool skipIfNoWindow(benchmark::State& state) {
 
 // The runtime's frame alone: physics, components, animation, the gui pass.
 static void BM_WindowLogic(benchmark::State& state) {
-    if (skipIfNoWindow(state)) return;
+    if (skipIfNoWindow(state))
+        return;
     WindowGame& g = game();
     g.draw = false;
-    for (auto _ : state) g.rt->frame();
+    for (auto _ : state)
+        g.rt->frame();
     g.draw = true;
 }
 BENCHMARK(BM_WindowLogic)->Unit(benchmark::kMicrosecond);
 
 // Drawing one running frame of the same scene: meshes, texts, particles and widgets, finished by GL.
 static void BM_WindowDraw(benchmark::State& state) {
-    if (skipIfNoWindow(state)) return;
+    if (skipIfNoWindow(state))
+        return;
     WindowGame& g = game();
     g.draw = false;
     g.rt->frame();
@@ -138,7 +144,8 @@ BENCHMARK(BM_WindowDraw)->Unit(benchmark::kMicrosecond);
 // A whole frame with drawing and swap, paced by the real clock: how far each frame's length strays
 // from the 10 ms target.
 static void BM_WindowPacing(benchmark::State& state) {
-    if (skipIfNoWindow(state)) return;
+    if (skipIfNoWindow(state))
+        return;
     WindowGame& g = game();
     sdl::RealClock clock;
     std::vector<double> lengths;
@@ -147,12 +154,14 @@ static void BM_WindowPacing(benchmark::State& state) {
     for (auto _ : state) {
         clock.beginFrame(100);
         double now = clock.now();
-        if (last >= 0) lengths.push_back(now - last);
+        if (last >= 0)
+            lengths.push_back(now - last);
         last = now;
         g.rt->frame();
         g.window->swap();
     }
-    if (lengths.empty()) return;
+    if (lengths.empty())
+        return;
     double sum = 0, worst = 0, dev = 0;
     for (double l : lengths) {
         sum += l;

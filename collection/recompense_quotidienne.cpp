@@ -11,7 +11,8 @@ void recompenseQuotidienne::awake() {
     Preferences& prefs = runtime().prefs();
     std::vector<std::string> names = skin ? skin->catalogueNames() : std::vector<std::string>{};
     runFirstLaunch(prefs, names, formatDateTime(runtime().calendar().now()));
-    if (tutorial) tutorial->setEnabled(tutorialWanted(prefs));
+    if (tutorial)
+        tutorial->setEnabled(tutorialWanted(prefs));
 }
 
 } // namespace tessaro

@@ -8,11 +8,14 @@ class Skin;
 class Component;
 
 class recompenseQuotidienne : public ComponentOf<recompenseQuotidienne> {
-public:
+  public:
     Skin* skin = nullptr;          // the catalogue, for the first-launch ownership keys
     Component* tutorial = nullptr; // enabled only while the tutorial must run
     void awake() override;
-    void remapReferences(const ReferenceMap& m) override { m.remap(skin); m.remap(tutorial); }
+    void remapReferences(const ReferenceMap& m) override {
+        m.remap(skin);
+        m.remap(tutorial);
+    }
 };
 
 } // namespace tessaro

@@ -9,21 +9,23 @@
 namespace tessaro {
 
 class Skin : public ComponentOf<Skin> {
-public:
+  public:
     // Catalogue templates in catalogue order; each name is also its ownership key.
     std::vector<GameObject*> Skin1;
     std::vector<std::string> skin_commun;
 
     std::vector<std::string> catalogueNames() const {
         std::vector<std::string> names;
-        for (GameObject* o : Skin1) names.push_back(o ? o->name() : std::string());
+        for (GameObject* o : Skin1)
+            names.push_back(o ? o->name() : std::string());
         return names;
     }
     // Refreshes the shop's nudges (called every menu frame).
     void checkif() {}
     void changeSkin(int) {}
     void remapReferences(const ReferenceMap& m) override {
-        for (GameObject*& o : Skin1) m.remap(o);
+        for (GameObject*& o : Skin1)
+            m.remap(o);
     }
 };
 

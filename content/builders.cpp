@@ -35,8 +35,8 @@ GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef
     return o;
 }
 
-Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r, int fontSize,
-            Color color) {
+Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r,
+            int fontSize, Color color) {
     GameObject& o = s.create(name, parent);
     auto& t = o.addComponent<Text>();
     t.rect = layout(r);
@@ -56,7 +56,8 @@ Button& button(Scene& s, GameObject* parent, const std::string& name, const std:
         // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
         int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
         int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
-        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px, Color::rgb8(30, 30, 40));
+        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px,
+                        Color::rgb8(30, 30, 40));
         t.bold = true;
     }
     return b;
@@ -73,8 +74,10 @@ AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, 
 AnimClip slideClip(GameObject* target, Vec2 from, Vec2 to, float alphaFrom, float alphaTo, float seconds) {
     AnimClip c;
     c.length = seconds;
-    c.tracks.push_back({target, AnimProperty::WidgetOffset, {{0, {from.x, from.y, 0}}, {seconds, {to.x, to.y, 0}}}});
-    c.tracks.push_back({target, AnimProperty::WidgetAlpha, {{0, {alphaFrom, 0, 0}}, {seconds, {alphaTo, 0, 0}}}});
+    c.tracks.push_back(
+        {target, AnimProperty::WidgetOffset, {{0, {from.x, from.y, 0}}, {seconds, {to.x, to.y, 0}}}});
+    c.tracks.push_back(
+        {target, AnimProperty::WidgetAlpha, {{0, {alphaFrom, 0, 0}}, {seconds, {alphaTo, 0, 0}}}});
     return c;
 }
 

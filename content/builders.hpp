@@ -42,7 +42,8 @@ inline RectLayout layout(const RectDef& r) {
     return l;
 }
 
-GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r, Color background = {0, 0, 0, 0});
+GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r,
+                  Color background = {0, 0, 0, 0});
 Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r,
             int fontSize = 44, Color color = Color::white());
 Button& button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption, RectDef r,

@@ -22,7 +22,8 @@ GameObject& screen(Scene& s, GameObject* parent, const char* name, Color backgro
 
 // A "Back" button in the top-left corner of a screen.
 Button& backButton(Scene& s, GameObject& screenObject) {
-    return button(s, &screenObject, screenObject.name() + " back", "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    return button(s, &screenObject, screenObject.name() + " back", "BACK",
+                  {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
 }
 } // namespace
 
@@ -59,7 +60,7 @@ Hud buildHud(Scene& s) {
     h.play = &button(s, &buttons, "Play", "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
     // RANKING comes last: it only shows once ten games are played, and leaves no gap while hidden.
     const char* entries[] = {"SKINS", "ROULETTE", "UPGRADES", "DECOR", "MISSIONS", "SETTINGS", "RANKING"};
-    Button** slots[] = {&h.skinsButton, &h.rouletteButton, &h.upgradesButton, &h.decorButton,
+    Button** slots[] = {&h.skinsButton,    &h.rouletteButton, &h.upgradesButton,   &h.decorButton,
                         &h.missionsButton, &h.settingsButton, &h.leaderboardButton};
     for (int i = 0; i < 7; ++i)
         *slots[i] = &button(s, &buttons, std::string(entries[i]) + " button", entries[i],
@@ -77,7 +78,8 @@ Hud buildHud(Scene& s) {
     gem.picture = "gem";
     gem.color = Color::rgb8(40, 200, 120);
     h.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
-    h.ButtonPause = &button(s, &basique, "ButtonPause", "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft).gameObject();
+    h.ButtonPause =
+        &button(s, &basique, "ButtonPause", "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft).gameObject();
     h.ButtonPause->setActive(false);
     h.Fps = &label(s, &basique, "Fps", "", {{0.07f, 0.03f}, {0, 0}, {240, 40}}, 26, kInk);
     h.Fps->align = TextAlign::Left;
@@ -104,12 +106,15 @@ Hud buildHud(Scene& s) {
     // Game over.
     GameObject& over = screen(s, overlay, "HUD_GameOver", kShade);
     h.HUD_GameOver = &over;
-    label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft).bold = true;
+    label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft).bold =
+        true;
     h.Score2 = &label(s, &over, "Score2", "SCORE", {{0.38f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
     h.ScoreFini = &label(s, &over, "ScoreFini", "0", {{0.38f, 0.5f}, {0, 0}, {300, 110}}, 96, kSoft);
     h.highscore2 = &label(s, &over, "highscore2", "BEST", {{0.62f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
-    h.highScoreReward = &label(s, &over, "highScoreReward", "", {{0.62f, 0.5f}, {0, 0}, {300, 110}}, 96, kAccent);
-    h.Restart = &label(s, &over, "Restart", "The game restarts in a moment", {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
+    h.highScoreReward =
+        &label(s, &over, "highScoreReward", "", {{0.62f, 0.5f}, {0, 0}, {300, 110}}, 96, kAccent);
+    h.Restart = &label(s, &over, "Restart", "The game restarts in a moment",
+                       {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
     h.Restart1 = &button(s, &over, "Restart1", "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
     h.share = &button(s, &over, "share", "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     h.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
@@ -130,14 +135,17 @@ Hud buildHud(Scene& s) {
     h.resume = &button(s, &pause, "Resume", "RESUME", {{0.5f, 0.4f}, {0, 0}, {420, 120}}, kAccent);
     pause.setActive(false);
     GameObject& holdPause = screen(s, root, "ScreenPause", {0.08f, 0.09f, 0.14f, 0.35f});
-    label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64, kSoft);
+    label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
+          kSoft);
     holdPause.setActive(false);
     h.ScreenPause = &holdPause;
 
     // Mission reward banner.
-    GameObject& banner = panel(s, root, "RécompensedeMission", {{0.5f, 0.7f}, {0, 0}, {900, 170}}, {1, 1, 1, 0.85f});
+    GameObject& banner =
+        panel(s, root, "RécompensedeMission", {{0.5f, 0.7f}, {0, 0}, {900, 170}}, {1, 1, 1, 0.85f});
     h.NomDeMIssion = &label(s, &banner, "NomDeMIssion", "", {{0.5f, 0.7f}, {0, 0}, {860, 70}}, 44, kInk);
-    h.missionRecompense = &label(s, &banner, "missionRecompense", "", {{0.5f, 0.28f}, {0, 0}, {400, 70}}, 52, kAccent);
+    h.missionRecompense =
+        &label(s, &banner, "missionRecompense", "", {{0.5f, 0.28f}, {0, 0}, {400, 70}}, 52, kAccent);
     banner.setActive(false);
     h.RecompensedeMission = &banner;
 
@@ -165,14 +173,17 @@ void wireMenuScreens(Scene& s, Hud& hud, Cam& cam, Deplacemennt&) {
         const char* name;
         const char* title;
     };
-    Entry entries[] = {{hud.skinsButton, "HUD_Skin", "SKINS"},          {hud.rouletteButton, "HUD_roullette", "ROULETTE"},
-                       {hud.upgradesButton, "HUD_Upgrades", "UPGRADES"}, {hud.decorButton, "HUD_Decor", "DECOR"},
-                       {hud.missionsButton, "HUD_Mission", "MISSIONS"},  {hud.leaderboardButton, "Classement", "RANKING"},
-                       {hud.settingsButton, "HUD_Settings", "SETTINGS"}};
+    Entry entries[] = {
+        {hud.skinsButton, "HUD_Skin", "SKINS"},           {hud.rouletteButton, "HUD_roullette", "ROULETTE"},
+        {hud.upgradesButton, "HUD_Upgrades", "UPGRADES"}, {hud.decorButton, "HUD_Decor", "DECOR"},
+        {hud.missionsButton, "HUD_Mission", "MISSIONS"},  {hud.leaderboardButton, "Classement", "RANKING"},
+        {hud.settingsButton, "HUD_Settings", "SETTINGS"}};
     for (Entry& e : entries) {
         GameObject& scr = screen(s, root, e.name, {1, 1, 1, 0.35f});
-        label(s, &scr, std::string(e.name) + " title", e.title, {{0.5f, 0.88f}, {0, 0}, {900, 140}}, 96, kInk).bold = true;
-        label(s, &scr, std::string(e.name) + " soon", "Coming soon", {{0.5f, 0.5f}, {0, 0}, {900, 80}}, 48, kInk);
+        label(s, &scr, std::string(e.name) + " title", e.title, {{0.5f, 0.88f}, {0, 0}, {900, 140}}, 96, kInk)
+            .bold = true;
+        label(s, &scr, std::string(e.name) + " soon", "Coming soon", {{0.5f, 0.5f}, {0, 0}, {900, 80}}, 48,
+              kInk);
         Button& back = backButton(s, scr);
         scr.setActive(false);
         GameObject* screenObject = &scr;
@@ -183,31 +194,39 @@ void wireMenuScreens(Scene& s, Hud& hud, Cam& cam, Deplacemennt&) {
         // Leaving the main menu: its state machine slides it away, then the screen arrives. The
         // leaderboard's entry is the leaderboard client's (content/leaderboard_ui.cpp): it opens its
         // screen only once a table has arrived.
-        if (name != "Classement") e.button->onClick.add([=] {
-            a->BackHUDPrincipale();
-            if (name == "HUD_Skin") {
-                c->activeSkin();
-                m->BasiqueToSkin();
-            } else if (name == "HUD_roullette") {
-                m->BasiqueToRoullette();
-            } else if (name == "Classement") {
-                a->AffichageHUDClassement();
-            } else {
-                if (name == "HUD_Upgrades") c->activeAmélioration();
-                screenObject->setActive(true);
-            }
-        });
+        if (name != "Classement")
+            e.button->onClick.add([=] {
+                a->BackHUDPrincipale();
+                if (name == "HUD_Skin") {
+                    c->activeSkin();
+                    m->BasiqueToSkin();
+                } else if (name == "HUD_roullette") {
+                    m->BasiqueToRoullette();
+                } else if (name == "Classement") {
+                    a->AffichageHUDClassement();
+                } else {
+                    if (name == "HUD_Upgrades")
+                        c->activeAmélioration();
+                    screenObject->setActive(true);
+                }
+            });
         back.onClick.add([=] {
             screenObject->setActive(false);
             a->ActiveHUDPrincipale();
-            if (name == "HUD_Skin") c->desactivateSkin();
-            if (name == "HUD_Upgrades") c->desactiveAmélioration();
+            if (name == "HUD_Skin")
+                c->desactivateSkin();
+            if (name == "HUD_Upgrades")
+                c->desactiveAmélioration();
             menu->setActive(true);
         });
-        if (name == "HUD_Skin") manager.HUD_Skin = screenObject;
-        if (name == "HUD_roullette") manager.HUD_roullette = screenObject;
-        if (name == "Classement") attention.HUD_Classement = screenObject;
-        if (name == "HUD_Mission") attention.HUD_Mission = screenObject;
+        if (name == "HUD_Skin")
+            manager.HUD_Skin = screenObject;
+        if (name == "HUD_roullette")
+            manager.HUD_roullette = screenObject;
+        if (name == "Classement")
+            attention.HUD_Classement = screenObject;
+        if (name == "HUD_Mission")
+            attention.HUD_Mission = screenObject;
     }
     manager.HUD_Basique = menu;
 }

@@ -10,7 +10,7 @@
 namespace tessaro {
 class Cam;
 class Deplacemennt;
-}
+} // namespace tessaro
 
 namespace tessaro::content {
 

@@ -15,7 +15,8 @@ constexpr Vec2 kFull{1920, 1080};
 // Screens start hidden, so find() (active objects only) cannot see them.
 GameObject* findAny(Scene& s, std::string_view name) {
     for (auto& o : s.objects())
-        if (o->name() == name && !o->destroyed()) return o.get();
+        if (o->name() == name && !o->destroyed())
+            return o.get();
     return nullptr;
 }
 } // namespace
@@ -25,7 +26,8 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
 
     // The pseudo prompt, shown at start when the player has none.
     GameObject& prompt = panel(s, root, "Pseudo", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO", {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft).bold = true;
+    label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO", {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft)
+        .bold = true;
     GameObject& fieldObject = s.create("newPseudo", &prompt);
     auto& field = fieldObject.addComponent<InputField>();
     field.rect = layout({{0.5f, 0.55f}, {0, 0}, {800, 110}});
@@ -36,7 +38,8 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
     filter.Name = &field;
     inputFieldName* f = &filter;
     field.onValueChanged.add([f](std::string_view) { f->ValueChange(); });
-    Button& confirm = button(s, &prompt, "Pseudo confirm", "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
+    Button& confirm =
+        button(s, &prompt, "Pseudo confirm", "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
     Text& refused = label(s, &prompt, "MustHave", "At least 5 characters, and a pseudo nobody has yet",
                           {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
     refused.gameObject().setActive(false);
@@ -60,20 +63,23 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
     // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
     // only once the player has 10 games and a table arrived.
     GameObject* entry = hud.leaderboardButton ? &hud.leaderboardButton->gameObject() : nullptr;
-    if (hud.leaderboardButton) hud.leaderboardButton->onClick.add([client] { client->TryConnect(); });
-    if (entry) entry->setActive(false);
+    if (hud.leaderboardButton)
+        hud.leaderboardButton->onClick.add([client] { client->TryConnect(); });
+    if (entry)
+        entry->setActive(false);
 
     // The update-required panel.
     GameObject& outdated = panel(s, root, "PanelLowerVersion", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT", {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80,
-          kSoft)
+    label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
+          {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft)
         .bold = true;
-    label(s, &outdated, "PanelLowerVersion text", "Update the game to play online", {{0.5f, 0.54f}, {0, 0}, {1300, 70}},
-          44, kSoft);
-    Button& update = button(s, &outdated, "PanelLowerVersion update", "UPDATE", {{0.5f, 0.38f}, {0, 0}, {420, 120}},
-                            kAccent);
+    label(s, &outdated, "PanelLowerVersion text", "Update the game to play online",
+          {{0.5f, 0.54f}, {0, 0}, {1300, 70}}, 44, kSoft);
+    Button& update = button(s, &outdated, "PanelLowerVersion update", "UPDATE",
+                            {{0.5f, 0.38f}, {0, 0}, {420, 120}}, kAccent);
     update.onClick.add([client] { client->openUrl(); });
-    Button& close = button(s, &outdated, "PanelLowerVersion later", "LATER", {{0.5f, 0.24f}, {0, 0}, {300, 90}}, kSoft);
+    Button& close =
+        button(s, &outdated, "PanelLowerVersion later", "LATER", {{0.5f, 0.24f}, {0, 0}, {300, 90}}, kSoft);
     GameObject* outdatedObject = &outdated;
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });
     outdated.setActive(false);

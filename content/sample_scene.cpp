@@ -5,6 +5,7 @@
 #include "content/builders.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
+#include "content/track.hpp"
 #include "content/values.hpp"
 #include "foundations/economy_migration.hpp"
 #include "leaderboard/connexion_server.hpp"
@@ -17,13 +18,14 @@
 #include "run/gestion_flou.hpp"
 #include "run/tutoriel.hpp"
 #include "track/changement_decore.hpp"
-#include "content/track.hpp"
 
 namespace tessaro::content {
 
 namespace {
 
-Vec3 lookEuler(Vec3 from, Vec3 target) { return Quat::lookRotation(target - from).eulerDegrees(); }
+Vec3 lookEuler(Vec3 from, Vec3 target) {
+    return Quat::lookRotation(target - from).eulerDegrees();
+}
 
 struct World {
     GameObject* cube = nullptr;
@@ -42,20 +44,30 @@ World buildWorld(Scene& s) {
     coloured(s, "Black", Color::rgb8(25, 25, 30)); // the ground after the colour switch
     Material& cubeMat = coloured(s, "Cube", Color::rgb8(230, 57, 70));
 
-    GameObject& ground = block(s, {.name = "Ground", .position = {kTrackLength / 2 - 100, -0.5f, 0},
-                                   .scale = {kTrackLength, 1, kTrackHalfWidth * 2}, .material = &track});
+    GameObject& ground = block(s, {.name = "Ground",
+                                   .position = {kTrackLength / 2 - 100, -0.5f, 0},
+                                   .scale = {kTrackLength, 1, kTrackHalfWidth * 2},
+                                   .material = &track});
     w.ground = ground.getComponent<MeshRenderer>();
     // Past either edge the cube starts to fall...
     for (float side : {1.f, -1.f})
-        block(s, {.name = side > 0 ? "Edge left" : "Edge right", .tag = "gravity",
+        block(s, {.name = side > 0 ? "Edge left" : "Edge right",
+                  .tag = "gravity",
                   .position = {kTrackLength / 2 - 100, 0, side * (kTrackHalfWidth + 20.75f)},
-                  .scale = {kTrackLength, 8, 40}, .trigger = true});
+                  .scale = {kTrackLength, 8, 40},
+                  .trigger = true});
     // ...into the volume below the track, which ends the game.
-    block(s, {.name = "UnderGround", .tag = "underGround", .position = {kTrackLength / 2 - 100, kUnderGroundY, 0},
-              .scale = {kTrackLength, 10, 400}, .trigger = true});
+    block(s, {.name = "UnderGround",
+              .tag = "underGround",
+              .position = {kTrackLength / 2 - 100, kUnderGroundY, 0},
+              .scale = {kTrackLength, 10, 400},
+              .trigger = true});
 
-    GameObject& cube = block(s, {.name = "Cube", .tag = "player", .position = {0, kCubeStartY, 0},
-                                 .scale = {kCubeSize, kCubeSize, kCubeSize}, .material = &cubeMat});
+    GameObject& cube = block(s, {.name = "Cube",
+                                 .tag = "player",
+                                 .position = {0, kCubeStartY, 0},
+                                 .scale = {kCubeSize, kCubeSize, kCubeSize},
+                                 .material = &cubeMat});
     auto& rb = cube.addComponent<Rigidbody>();
     rb.mass = kCubeMass;
     rb.setUseGravity(false); // the track holds the cube; the edge volumes switch gravity on
@@ -86,13 +98,16 @@ World buildWorld(Scene& s) {
     w.camera = &camObject.addComponent<Camera>();
     auto& anim = camObject.addComponent<Animator>();
     Vec3 skinPos{-6, 2.5f, 10}, upgradePos{-9, 6, -9}, showPos{-3, 1.5f, 4};
-    int menu = anim.addState("Menu", moveClip(&camObject, kMenuCameraPosition, kMenuCameraPosition, menuEuler, menuEuler, 0));
-    int startState = anim.addState("Start", moveClip(&camObject, kMenuCameraPosition, kRunCameraPosition, menuEuler,
-                                                     runEuler, kStartAnimationSeconds));
+    int menu = anim.addState(
+        "Menu", moveClip(&camObject, kMenuCameraPosition, kMenuCameraPosition, menuEuler, menuEuler, 0));
+    int startState = anim.addState("Start", moveClip(&camObject, kMenuCameraPosition, kRunCameraPosition,
+                                                     menuEuler, runEuler, kStartAnimationSeconds));
     auto view = [&](const char* name, const char* param, Vec3 pos) {
         Vec3 e = lookEuler(pos, target);
-        int to = anim.addState(std::string(name), moveClip(&camObject, kMenuCameraPosition, pos, menuEuler, e, 1.f));
-        int back = anim.addState(std::string(name) + " back", moveClip(&camObject, pos, kMenuCameraPosition, e, menuEuler, 1.f));
+        int to = anim.addState(std::string(name),
+                               moveClip(&camObject, kMenuCameraPosition, pos, menuEuler, e, 1.f));
+        int back = anim.addState(std::string(name) + " back",
+                                 moveClip(&camObject, pos, kMenuCameraPosition, e, menuEuler, 1.f));
         anim.addParameter(param);
         anim.addTransition({menu, to, {{param, true}}});
         anim.addTransition({to, back, {{param, false}}});
@@ -138,38 +153,81 @@ void buildSampleScene(Scene& s) {
     buildTrack(s, {.cube = w.cube, .server = &server});
 
     Deplacemennt& p = *w.player;
-    p.Score = hud.Score; p.Score2 = hud.Score2; p.Restart = hud.Restart; p.Score3 = hud.Score3;
-    p.highscore = hud.highscore; p.highscore2 = hud.highscore2; p.coins = hud.coins; p.ScoreFini = hud.ScoreFini;
-    p.missionRecompense = hud.missionRecompense; p.NomDeMIssion = hud.NomDeMIssion; p.Fps = hud.Fps;
-    p.HUD_reward = hud.HUD_reward; p.HUD_GameOver = hud.HUD_GameOver; p.HUD_Basique = hud.HUD_Basique;
-    p.Boutaons_Principaux = hud.Boutaons_Principaux; p.GameObjectHUDtoHid = hud.GameObjectHUDtoHid;
-    p.ButtonPause = hud.ButtonPause; p.Hud_Pause = hud.Hud_Pause; p.ScreenPause = hud.ScreenPause;
-    p.RécompensedeMission = hud.RecompensedeMission; p.FeuArtifice = w.fireworks; p.animCoins = hud.animCoins;
-    p.Enrengistrement_ = &records.gameObject(); p.Restart1 = hud.Restart1; p.Reward = hud.Reward;
-    p.Canvas_Principale = hud.Canvas_Principale; p.HUD_Principale = hud.HUD_Principale;
-    p.Camera_Animator = w.cameraAnimator; p.Ground = w.ground; p.Black = s.findMaterial("Black");
-    p.Camera_ = w.camera; p.Cam_ = w.cam; p.connexionServer = &server; p.gestionMission = &missions;
-    p.ChangementDecore = &decor; p.SkinScript = &skin; p.gestionFlou_ = &blur;
+    p.Score = hud.Score;
+    p.Score2 = hud.Score2;
+    p.Restart = hud.Restart;
+    p.Score3 = hud.Score3;
+    p.highscore = hud.highscore;
+    p.highscore2 = hud.highscore2;
+    p.coins = hud.coins;
+    p.ScoreFini = hud.ScoreFini;
+    p.missionRecompense = hud.missionRecompense;
+    p.NomDeMIssion = hud.NomDeMIssion;
+    p.Fps = hud.Fps;
+    p.HUD_reward = hud.HUD_reward;
+    p.HUD_GameOver = hud.HUD_GameOver;
+    p.HUD_Basique = hud.HUD_Basique;
+    p.Boutaons_Principaux = hud.Boutaons_Principaux;
+    p.GameObjectHUDtoHid = hud.GameObjectHUDtoHid;
+    p.ButtonPause = hud.ButtonPause;
+    p.Hud_Pause = hud.Hud_Pause;
+    p.ScreenPause = hud.ScreenPause;
+    p.RécompensedeMission = hud.RecompensedeMission;
+    p.FeuArtifice = w.fireworks;
+    p.animCoins = hud.animCoins;
+    p.Enrengistrement_ = &records.gameObject();
+    p.Restart1 = hud.Restart1;
+    p.Reward = hud.Reward;
+    p.Canvas_Principale = hud.Canvas_Principale;
+    p.HUD_Principale = hud.HUD_Principale;
+    p.Camera_Animator = w.cameraAnimator;
+    p.Ground = w.ground;
+    p.Black = s.findMaterial("Black");
+    p.Camera_ = w.camera;
+    p.Cam_ = w.cam;
+    p.connexionServer = &server;
+    p.gestionMission = &missions;
+    p.ChangementDecore = &decor;
+    p.SkinScript = &skin;
+    p.gestionFlou_ = &blur;
 
     // Game over, revive and restart.
     auto& video = s.create("Revive").addComponent<videoRecompense>();
     auto& rew = s.create("Rewind").addComponent<rewind>();
     rew.deplacement = &p;
     rew.animator = hud.exitAnimator;
-    video.Player = w.cube; video.ScriptPlayer = &p; video.highScore = w.highScore; video.Cam_ = w.cam;
+    video.Player = w.cube;
+    video.ScriptPlayer = &p;
+    video.highScore = w.highScore;
+    video.Cam_ = w.cam;
     video._buttonRelancer = hud.HUD_reward;
     p.restart = &video;
     HighScore& hs = *w.highScore;
-    hs.Highscore = hud.highscore; hs.HUD_Basique = hud.HUD_Basique; hs.highScoreReward = hud.highScoreReward;
-    hs.HUD_GameOver = hud.HUD_GameOver; hs.deplacement = &p; hs.VideoRecompense = &video; hs.share = hud.share;
-    hs.skip = hud.skip; hs.Rewind = &rew;
+    hs.Highscore = hud.highscore;
+    hs.HUD_Basique = hud.HUD_Basique;
+    hs.highScoreReward = hud.highScoreReward;
+    hs.HUD_GameOver = hud.HUD_GameOver;
+    hs.deplacement = &p;
+    hs.VideoRecompense = &video;
+    hs.share = hud.share;
+    hs.skip = hud.skip;
+    hs.Rewind = &rew;
 
     // Controls.
     Cam* cam = w.cam;
     hud.play->onClick.add([cam] { cam->Started(); });
-    hud.Restart1->onClick.add([&hs, &rew] { hs.StopRestarting(); rew.restart(); });
-    hud.skip->onClick.add([&hs, &rew] { hs.StopRestarting(); rew.restart(); });
-    hud.Reward->onClick.add([&hs, &video] { hs.StopRestarting(); video.showRewardVideo(); });
+    hud.Restart1->onClick.add([&hs, &rew] {
+        hs.StopRestarting();
+        rew.restart();
+    });
+    hud.skip->onClick.add([&hs, &rew] {
+        hs.StopRestarting();
+        rew.restart();
+    });
+    hud.Reward->onClick.add([&hs, &video] {
+        hs.StopRestarting();
+        video.showRewardVideo();
+    });
     GameObject* pauseScreen = hud.Hud_Pause;
     hud.ButtonPause->getComponent<Button>()->onClick.add([&p, pauseScreen] {
         p.Pause();
@@ -177,14 +235,17 @@ void buildSampleScene(Scene& s) {
     });
     hud.resume->onClick.add([&p, hud] {
         hud.Hud_Pause->setActive(false);
-        if (hud.Canvas_Principale) hud.Canvas_Principale->setEnabled(true);
+        if (hud.Canvas_Principale)
+            hud.Canvas_Principale->setEnabled(true);
         p.Resume();
     });
     wireMenuScreens(s, hud, *cam, p);
     buildLeaderboardUi(s, hud, server);
 }
 
-void registerScenes(Runtime& rt) { rt.registerScene(kSampleScene, buildSampleScene); }
+void registerScenes(Runtime& rt) {
+    rt.registerScene(kSampleScene, buildSampleScene);
+}
 
 Deplacemennt* player(Scene& s) {
     // Tools ask every frame: remember the cube's id, check it still names the cube of this scene.
@@ -192,7 +253,8 @@ Deplacemennt* player(Scene& s) {
     static thread_local ObjectId lastId = 0;
     if (lastScene == &s) {
         GameObject* cube = s.get(lastId);
-        if (cube && cube->name() == "Cube") return cube->getComponent<Deplacemennt>();
+        if (cube && cube->name() == "Cube")
+            return cube->getComponent<Deplacemennt>();
     }
     GameObject* cube = s.find("Cube");
     lastScene = &s;

@@ -8,7 +8,7 @@ namespace tessaro {
 class Skin;
 class Deplacemennt;
 class Cam;
-}
+} // namespace tessaro
 
 namespace tessaro::content {
 

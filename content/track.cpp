@@ -53,16 +53,26 @@ void buildTrack(Scene& s, const TrackLinks& links) {
 
     GameObject& templates = s.create("Track templates");
     templates.setActive(false);
-    GameObject& tObstacle = block(s, {.name = "Obstacle", .tag = "Obstacle", .material = &obstacle, .parent = &templates});
-    GameObject& tRising = block(s, {.name = "Obstacle rising", .tag = "Obstacle", .material = &rising, .parent = &templates});
+    GameObject& tObstacle =
+        block(s, {.name = "Obstacle", .tag = "Obstacle", .material = &obstacle, .parent = &templates});
+    GameObject& tRising =
+        block(s, {.name = "Obstacle rising", .tag = "Obstacle", .material = &rising, .parent = &templates});
     tRising.addComponent<ObstacleOut>();
-    GameObject& tMoving = block(s, {.name = "Obstacle moving", .tag = "Obstacle", .material = &moving, .parent = &templates});
+    GameObject& tMoving =
+        block(s, {.name = "Obstacle moving", .tag = "Obstacle", .material = &moving, .parent = &templates});
     tMoving.addComponent<ObstacleMove>();
     // The pickup volume stands still while its gem spins inside it: only the visible child turns, so
     // the physics has nothing to follow every frame.
-    GameObject& tGem = block(s, {.name = "Emeraude", .tag = "Emeraude", .scale = {0.8f, 1.2f, 0.8f}, .trigger = true,
+    GameObject& tGem = block(s, {.name = "Emeraude",
+                                 .tag = "Emeraude",
+                                 .scale = {0.8f, 1.2f, 0.8f},
+                                 .trigger = true,
                                  .parent = &templates});
-    block(s, {.name = "Emeraude mesh", .material = &gem, .shape = MeshShape::Diamond, .collider = false, .parent = &tGem})
+    block(s, {.name = "Emeraude mesh",
+              .material = &gem,
+              .shape = MeshShape::Diamond,
+              .collider = false,
+              .parent = &tGem})
         .addComponent<Coin>();
     GameObject& tBuilding = scenery(s, templates, "Building", building, MeshShape::Cube);
     GameObject& tRock = scenery(s, templates, "Rock", rock, MeshShape::Sphere);
@@ -107,11 +117,13 @@ void buildTrack(Scene& s, const TrackLinks& links) {
 }
 
 void TrackMarkers::start() {
-    if (spawn) spawn->Affichage_HighMoyenScore();
+    if (spawn)
+        spawn->Affichage_HighMoyenScore();
 }
 
 void TrackMarkers::update() {
-    if (friendsPlaced_ || !spawn || !spawn->connexionServer || spawn->connexionServer->week.empty()) return;
+    if (friendsPlaced_ || !spawn || !spawn->connexionServer || spawn->connexionServer->week.empty())
+        return;
     friendsPlaced_ = true;
     spawn->Affichage_HighMoyenScore();
 }

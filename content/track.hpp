@@ -10,7 +10,6 @@ namespace tessaro {
 class ConnexionServer;
 }
 
-
 namespace tessaro::content {
 
 struct TrackLinks {
@@ -23,13 +22,13 @@ void buildTrack(Scene& s, const TrackLinks& links);
 // Places the score markers when the scene starts, and once more when the leaderboard's first table
 // arrives (the friends' markers need it; each placement adds new friend markers, so only once).
 class TrackMarkers : public ComponentOf<TrackMarkers> {
-public:
+  public:
     Spawn* spawn = nullptr;
     void start() override;
     void update() override;
     void remapReferences(const ReferenceMap& m) override { m.remap(spawn); }
 
-private:
+  private:
     bool friendsPlaced_ = false;
 };
 

@@ -5,29 +5,33 @@
 namespace tessaro::content {
 
 // Cube
-inline constexpr float kCubeSize = 1.5f;          // big enough to read at speed, small enough to pass between obstacles
+inline constexpr float kCubeSize =
+    1.5f; // big enough to read at speed, small enough to pass between obstacles
 // A hair above the track surface (y = 0): the cube runs without gravity, so nothing needs a resting
 // contact with the ground to be solved at every step.
 inline constexpr float kCubeStartY = kCubeSize / 2 + 0.05f;
-inline constexpr float kCubeMass = 1;             // forces then read directly as velocity changes per second
-inline constexpr float kEscquive = 2000;          // keyboard push: 0.2 units/s per step, about 20 units/s sideways at most
-inline constexpr int kScoreRalentissement = 0;    // no bonus on top of the distance score
+inline constexpr float kCubeMass = 1; // forces then read directly as velocity changes per second
+inline constexpr float kEscquive =
+    2000; // keyboard push: 0.2 units/s per step, about 20 units/s sideways at most
+inline constexpr int kScoreRalentissement = 0; // no bonus on top of the distance score
 
 // Track
-inline constexpr float kTrackHalfWidth = 8;       // obstacles sit within |z| <= 7.5; a margin before the edge
-inline constexpr float kTrackLength = 400000;     // far beyond any reachable run (the ramp tops out near 75 units/s)
-inline constexpr float kUnderGroundY = -25;       // the fall volume: well below the track, above nothing else
-inline constexpr int kSpawnDistance = 50;         // spacing of main obstacles: one every 50 units
-inline constexpr int kModeDeJeu = 0;              // obstacles of size 2 (taller than the cube, easy to read) with a 7-unit dodge band
+inline constexpr float kTrackHalfWidth = 8; // obstacles sit within |z| <= 7.5; a margin before the edge
+inline constexpr float kTrackLength =
+    400000; // far beyond any reachable run (the ramp tops out near 75 units/s)
+inline constexpr float kUnderGroundY = -25; // the fall volume: well below the track, above nothing else
+inline constexpr int kSpawnDistance = 50;   // spacing of main obstacles: one every 50 units
+inline constexpr int kModeDeJeu =
+    0; // obstacles of size 2 (taller than the cube, easy to read) with a 7-unit dodge band
 
 // Camera
-inline constexpr Vec3 kCamOffset{-5, 3, 0};        // 5 behind and 3 above the cube while following
-inline constexpr float kSmoothSpeed = 0.75f;        // height and sideways catch up quickly without jitter
-inline constexpr Vec3 kMenuCameraPosition{-12, 5, 9}; // menu view: three-quarter view of the cube (x < -4)
+inline constexpr Vec3 kCamOffset{-5, 3, 0};             // 5 behind and 3 above the cube while following
+inline constexpr float kSmoothSpeed = 0.75f;            // height and sideways catch up quickly without jitter
+inline constexpr Vec3 kMenuCameraPosition{-12, 5, 9};   // menu view: three-quarter view of the cube (x < -4)
 inline constexpr Vec3 kRunCameraPosition{-4, 3.75f, 0}; // start animation end: behind the cube, x >= -4
-inline constexpr float kStartAnimationSeconds = 1.2f; // ends before the 1.5 s start cycle repeats
-// The camera's drift body keeps the body defaults (mass 1, no drag): the push of speed x 50 then adds half the
-// speed in one step, and the controller's own damping (1/1.0025 per step) slows it.
+inline constexpr float kStartAnimationSeconds = 1.2f;   // ends before the 1.5 s start cycle repeats
+// The camera's drift body keeps the body defaults (mass 1, no drag): the push of speed x 50 then adds half
+// the speed in one step, and the controller's own damping (1/1.0025 per step) slows it.
 
 // Screens
 inline constexpr float kScreenSlideSeconds = 0.5f; // menu slides: quick but visible

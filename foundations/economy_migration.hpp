@@ -6,7 +6,7 @@
 namespace tessaro {
 
 class EconomyMigration : public ComponentOf<EconomyMigration> {
-public:
+  public:
     void awake() override { runEconomyMigration(runtime().prefs()); }
 };
 

@@ -50,11 +50,11 @@ inline constexpr std::string_view Review = "Review";
 // A key built at run time, held in a small fixed buffer (no allocation): the score of game n ("0", "1"...)
 // or the friend at position n ("0f", "1f"...).
 class BuiltKey {
-public:
+  public:
     std::string_view view() const { return {buf_, size_}; }
     operator std::string_view() const { return view(); }
 
-private:
+  private:
     friend BuiltKey gameScore(int64_t index);
     friend BuiltKey friendName(int64_t index);
     char buf_[24] = {};

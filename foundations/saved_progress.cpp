@@ -6,7 +6,8 @@
 namespace tessaro {
 
 bool runFirstLaunch(Preferences& prefs, std::span<const std::string> skinNames, std::string_view now) {
-    if (prefs.hasKey(keys::firstLaunch) && prefs.getInt(keys::firstLaunch, 0) != 0) return false;
+    if (prefs.hasKey(keys::firstLaunch) && prefs.getInt(keys::firstLaunch, 0) != 0)
+        return false;
     prefs.setInt(keys::GemmesM, 1);
     prefs.setInt(keys::SlowMotionDuration, 1);
     prefs.setInt(keys::SlowMotionStreght, 1);
@@ -26,15 +27,19 @@ bool runFirstLaunch(Preferences& prefs, std::span<const std::string> skinNames, 
     prefs.setInt(keys::MissionProgression, 0);
     // Written as an integer here; the mission manager replaces it with a text before it ever reads it.
     prefs.setInt(keys::MissionEnCours, 0);
-    for (const std::string& name : skinNames) prefs.setInt(name, 0);
+    for (const std::string& name : skinNames)
+        prefs.setInt(name, 0);
     prefs.setString(keys::Time, now);
     return true;
 }
 
-bool tutorialWanted(const Preferences& prefs) { return !prefs.hasKey(keys::Tuto); }
+bool tutorialWanted(const Preferences& prefs) {
+    return !prefs.hasKey(keys::Tuto);
+}
 
 void runEconomyMigration(Preferences& prefs) {
-    if (prefs.getInt(keys::newEconomicSystem, 0) != 0) return;
+    if (prefs.getInt(keys::newEconomicSystem, 0) != 0)
+        return;
     prefs.setInt(keys::newEconomicSystem, 1);
     prefs.setInt(keys::SkinPrix, 0);
 }

@@ -9,7 +9,8 @@ inline constexpr float kFixedStepAtScaleOne = 0.01f;
 
 inline void setGameTimeScale(Time& time, float scale) {
     time.setTimeScale(scale);
-    if (scale > 0) time.setFixedDeltaTime(scale * kFixedStepAtScaleOne);
+    if (scale > 0)
+        time.setFixedDeltaTime(scale * kFixedStepAtScaleOne);
 }
 
 } // namespace tessaro

@@ -23,7 +23,8 @@ namespace {
 std::string plain(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     return out;
 }
 
@@ -32,27 +33,30 @@ std::string plain(std::string_view text) {
 constexpr size_t kMaxLineBytes = 2000;
 
 std::string workerLine(std::string_view line) {
-    if (line.size() <= kMaxLineBytes) return plain(line);
+    if (line.size() <= kMaxLineBytes)
+        return plain(line);
     size_t cut = kMaxLineBytes;
-    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut; // whole characters
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut; // whole characters
     return plain(line.substr(0, cut)) + "... (" + std::to_string(line.size() - cut) + " bytes cut)";
 }
 
 // Log lines of workers wait here until the frame step hands them to the runtime's log: a worker never
 // holds on to a Log that a reload or a shutdown may destroy.
 class QueuedLines final : public LogSink {
-public:
+  public:
     void write(LogLevel level, std::string_view line) override {
         std::string text = workerLine(line);
         std::lock_guard lock(mutex_);
-        if (lines_.size() < kMaxLines) lines_.emplace_back(level, std::move(text));
+        if (lines_.size() < kMaxLines)
+            lines_.emplace_back(level, std::move(text));
     }
     std::vector<std::pair<LogLevel, std::string>> take() {
         std::lock_guard lock(mutex_);
         return std::exchange(lines_, {});
     }
 
-private:
+  private:
     static constexpr size_t kMaxLines = 256;
     std::mutex mutex_;
     std::vector<std::pair<LogLevel, std::string>> lines_;
@@ -112,7 +116,8 @@ bool spawn(std::function<void()> body) {
 
 // A numeric host needs no resolver. A name is resolved once per process: a reload then never waits on
 // the resolver again (a failure is tried again at the next load).
-bool resolveServer(Network& network, const std::string& host, std::vector<NetAddress>& out, std::string& error) {
+bool resolveServer(Network& network, const std::string& host, std::vector<NetAddress>& out,
+                   std::string& error) {
     if (auto numeric = NetAddress::parse(host)) {
         out = {*numeric};
         return true;
@@ -155,9 +160,9 @@ struct ClientState {
     // slow fetch that ends last never brings back an older table.
     uint64_t fetchesStarted = 0;
     uint64_t published = 0;
-    bool attached = true;              // the client is alive
-    bool pendingIdIsNew = false;       // the id announced by Updateid answered an upload without one
-    std::string refusedName;           // the pseudo announced by pseudoRefused
+    bool attached = true;        // the client is alive
+    bool pendingIdIsNew = false; // the id announced by Updateid answered an upload without one
+    std::string refusedName;     // the pseudo announced by pseudoRefused
 
     std::atomic<int> Games{0};
     std::atomic<bool> isFinished{false};
@@ -194,7 +199,8 @@ bool waitForWorkers(std::chrono::milliseconds timeout) {
 
 namespace {
 
-void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port, uint64_t generation) {
+void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port,
+                 uint64_t generation) {
     Log& log = state->log;
     log.info("starting the server...");
     ConnectResult connected = state->network->connect(address, port, state->settings.connectTimeout);
@@ -212,7 +218,8 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
     protocol::FetchOutcome outcome = protocol::version(*connected.connection, settings, log);
     connected.connection->close();
     std::lock_guard lock(state->mutex);
-    if (!outcome.AppliVersion.empty()) state->AppliVersion = outcome.AppliVersion;
+    if (!outcome.AppliVersion.empty())
+        state->AppliVersion = outcome.AppliVersion;
     switch (outcome.status) {
     case protocol::FetchStatus::Outdated:
         state->isLowerVersion.store(true, std::memory_order_release);
@@ -224,13 +231,15 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
             state->published = generation;
             state->received = std::move(outcome.rows);
             state->isFinished.store(true, std::memory_order_release);
-            if (state->Games.load() >= 10) state->isMoreThan10.store(true, std::memory_order_release);
+            if (state->Games.load() >= 10)
+                state->isMoreThan10.store(true, std::memory_order_release);
         }
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::EmptyTable:
         // Newer than any table still on its way, which must not come back over it.
-        if (generation > state->published) state->published = generation;
+        if (generation > state->published)
+            state->published = generation;
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::Failure:
@@ -238,7 +247,8 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
     }
 }
 
-void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port, bool withoutId) {
+void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port,
+                  bool withoutId) {
     Log& log = state->log;
     auto shared = identity();
     log.info("Trying to do something");
@@ -304,9 +314,10 @@ ConnexionServer::ConnexionServer() : state_(std::make_shared<leaderboard::Client
 
 ConnexionServer::ConnexionServer(const ConnexionServer& o)
     : ComponentOf(o), friendsList(o.friendsList), port(o.port), MonClassement(o.MonClassement), Id(o.Id),
-      isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique), newPseudo(o.newPseudo),
-      MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard), PanelLowerVersion(o.PanelLowerVersion),
-      limits(o.limits), state_(std::make_shared<leaderboard::ClientState>()) {}
+      isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique),
+      newPseudo(o.newPseudo), MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard),
+      PanelLowerVersion(o.PanelLowerVersion), limits(o.limits),
+      state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {
     // From here on the workers' results are dropped, except an id not yet stored.
@@ -339,7 +350,8 @@ std::string ConnexionServer::storePage() const {
 void ConnexionServer::awake() {
     Runtime& rt = runtime();
     const AppSettings& settings = rt.settings();
-    if (settings.leaderboardPort >= 1 && settings.leaderboardPort <= 65535) port = settings.leaderboardPort;
+    if (settings.leaderboardPort >= 1 && settings.leaderboardPort <= 65535)
+        port = settings.leaderboardPort;
 
     addresses.clear();
     Network* network = rt.network();
@@ -356,7 +368,8 @@ void ConnexionServer::awake() {
     Preferences& prefs = rt.prefs();
     for (int64_t n = 0;; ++n) {
         auto key = keys::friendName(n);
-        if (!prefs.hasKey(key)) break;
+        if (!prefs.hasKey(key))
+            break;
         friendsList.push_back(prefs.getStringCopy(key));
         rt.log().warning(leaderboard::plain(friendsList.back()));
     }
@@ -370,7 +383,8 @@ void ConnexionServer::start() {
         state_->AppliVersion = rt.settings().appVersion;
     }
     prefs.setInt(keys::Tuto, 1);
-    if (addresses.empty()) return; // offline until the next scene
+    if (addresses.empty())
+        return; // offline until the next scene
     ip = addresses.front();
     rt.log().info(LogLine() << ip->text() << "l'adresse ip est cele ci");
 
@@ -397,7 +411,8 @@ void ConnexionServer::start() {
     rt.log().console(LogLine() << "Le nom du joueur est : " << leaderboard::plain(Name));
     if (Name.empty() && Basique && Basique->activeSelf()) {
         Basique->setActive(false);
-        if (Pseudo) Pseudo->setActive(true);
+        if (Pseudo)
+            Pseudo->setActive(true);
     }
     claimUnclaimedId();
     getInformation();
@@ -412,11 +427,13 @@ void ConnexionServer::update() {
     if (state_->isLowerVersion.exchange(false, std::memory_order_acq_rel) && !lowerVersionShown_) {
         // Every refresh finds the version outdated again: the panel and the store page once per scene.
         lowerVersionShown_ = true;
-        if (PanelLowerVersion) PanelLowerVersion->setActive(true);
+        if (PanelLowerVersion)
+            PanelLowerVersion->setActive(true);
         openUrl();
     }
     isMoreThan10 = state_->isMoreThan10.load(std::memory_order_acquire);
-    if (ButtonScoreBoard && ButtonScoreBoard->activeSelf() != isMoreThan10) ButtonScoreBoard->setActive(isMoreThan10);
+    if (ButtonScoreBoard && ButtonScoreBoard->activeSelf() != isMoreThan10)
+        ButtonScoreBoard->setActive(isMoreThan10);
     {
         std::lock_guard lock(state_->mutex);
         state_->MoyenneScore = prefs.getFloat(keys::Moyenne);
@@ -456,9 +473,12 @@ void ConnexionServer::update() {
         if (!Name.empty() && refused == Name) {
             // As if the player never had a pseudo: the prompt again, with the refusal message.
             forgetPseudo();
-            if (Basique) Basique->setActive(false);
-            if (Pseudo) Pseudo->setActive(true);
-            if (MustHave) MustHave->setActive(true);
+            if (Basique)
+                Basique->setActive(false);
+            if (Pseudo)
+                Pseudo->setActive(true);
+            if (MustHave)
+                MustHave->setActive(true);
         }
     }
     refreshView();
@@ -481,18 +501,22 @@ void ConnexionServer::refreshView() {
 
 void ConnexionServer::drainWorkerLog() {
     Log& log = runtime().log();
-    for (auto& [level, line] : state_->lines.take()) log.write(level, line);
+    for (auto& [level, line] : state_->lines.take())
+        log.write(level, line);
 }
 
 void ConnexionServer::claimUnclaimedId() {
     auto shared = leaderboard::identity();
-    if (!shared->hasUnclaimed.load() || Name.empty()) return;
+    if (!shared->hasUnclaimed.load() || Name.empty())
+        return;
     int32_t id = -1;
     {
         std::lock_guard lock(state_->mutex);
-        if (state_->Id >= 0) return;
+        if (state_->Id >= 0)
+            return;
         std::lock_guard idLock(shared->mutex);
-        if (!shared->hasUnclaimed.load() || shared->unclaimedName != Name) return;
+        if (!shared->hasUnclaimed.load() || shared->unclaimedName != Name)
+            return;
         id = shared->unclaimedId;
         shared->hasUnclaimed.store(false);
         state_->Id = id;
@@ -502,7 +526,8 @@ void ConnexionServer::claimUnclaimedId() {
 }
 
 bool ConnexionServer::spawnFetch() {
-    if (!ip || !state_->network) return false;
+    if (!ip || !state_->network)
+        return false;
     auto state = state_;
     NetAddress address = *ip;
     auto p = static_cast<uint16_t>(port);
@@ -524,7 +549,8 @@ bool ConnexionServer::spawnUpload(bool withoutId) {
 }
 
 void ConnexionServer::getInformation() {
-    if (!spawnFetch()) runtime().log().info("Connexion echoué !");
+    if (!spawnFetch())
+        runtime().log().info("Connexion echoué !");
 }
 
 void ConnexionServer::ConnectAndSendHighScore() {
@@ -536,7 +562,8 @@ void ConnexionServer::ConnectAndSendHighScore() {
         refreshView();
         return;
     }
-    if (Name.empty()) return;
+    if (Name.empty())
+        return;
     bool withoutId;
     {
         std::lock_guard lock(state_->mutex);
@@ -568,22 +595,29 @@ void ConnexionServer::TryConnect() {
         return;
     }
     Preferences& prefs = runtime().prefs();
-    if (prefs.getInt(keys::scoardboarduse) == 0) prefs.setInt(keys::scoardboarduse, 1);
-    if (Basique) Basique->setActive(false);
-    if (Classement) Classement->setActive(true);
+    if (prefs.getInt(keys::scoardboarduse) == 0)
+        prefs.setInt(keys::scoardboarduse, 1);
+    if (Basique)
+        Basique->setActive(false);
+    if (Classement)
+        Classement->setActive(true);
 }
 
 void ConnexionServer::CreatePseudo() {
-    if (!newPseudo) return;
+    if (!newPseudo)
+        return;
     const std::string t = newPseudo->text();
     bool refused = leaderboard::characterCount(t) < 5 || leaderboard::filterPseudo(t, "-%") != t;
     // Control characters would reach other players' screens through the table.
     for (char c : t)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) refused = true;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            refused = true;
     for (const PlayerScore& row : week)
-        if (row.Name == t) refused = true;
+        if (row.Name == t)
+            refused = true;
     if (refused) {
-        if (MustHave) MustHave->setActive(true);
+        if (MustHave)
+            MustHave->setActive(true);
         return;
     }
     Name = t;
@@ -592,11 +626,15 @@ void ConnexionServer::CreatePseudo() {
         state_->Name = t;
     }
     runtime().prefs().setString(keys::Name, t);
-    if (Basique) Basique->setActive(true);
-    if (Pseudo) Pseudo->setActive(false);
+    if (Basique)
+        Basique->setActive(true);
+    if (Pseudo)
+        Pseudo->setActive(false);
 }
 
-void ConnexionServer::openUrl() { runtime().urls().open(storePage()); }
+void ConnexionServer::openUrl() {
+    runtime().urls().open(storePage());
+}
 
 void ConnexionServer::resetId() {
     // Both the stored and the in-memory id: keeping the old one in memory would write it back. The
@@ -622,14 +660,16 @@ void ConnexionServer::FindMyClassement() {
         // Every row is visited: with the name twice, the last position stays.
         std::string_view me = prefs.getString(keys::Name);
         for (size_t i = 0; i < week.size(); ++i) {
-            if (week[i].Name != me) continue;
+            if (week[i].Name != me)
+                continue;
             prefs.setInt(keys::Classement, static_cast<int32_t>(i + 1));
             rank_ = "#" + std::to_string(i + 1);
             written = true;
         }
     }
     // Not in the table: the label keeps its text.
-    if (written && MonClassement) MonClassement->text = rank_;
+    if (written && MonClassement)
+        MonClassement->text = rank_;
 }
 
 } // namespace tessaro

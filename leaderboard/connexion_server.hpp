@@ -47,7 +47,7 @@ bool waitForWorkers(std::chrono::milliseconds timeout);
 } // namespace leaderboard
 
 class ConnexionServer : public ComponentOf<ConnexionServer> {
-public:
+  public:
     ConnexionServer();
     // A copy is a new client: same settings and references, a state block of its own.
     ConnexionServer(const ConnexionServer& other);
@@ -98,7 +98,7 @@ public:
     void update() override;
     void remapReferences(const ReferenceMap& m) override;
 
-private:
+  private:
     void getInformation();
     void FindMyClassement();
     bool spawnFetch();

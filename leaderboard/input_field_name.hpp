@@ -21,7 +21,7 @@ size_t characterCount(std::string_view text);
 
 // Keeps the pseudo field's text a valid pseudo while it is typed.
 class inputFieldName : public ComponentOf<inputFieldName> {
-public:
+  public:
     InputField* Name = nullptr;
     std::string BlockWord = "-%";
 

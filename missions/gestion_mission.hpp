@@ -5,7 +5,7 @@
 namespace tessaro {
 
 class GestionMission : public ComponentOf<GestionMission> {
-public:
+  public:
     // Fills the pause screen's mission panel.
     void AffichageMissionPause() {}
 };

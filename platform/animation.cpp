@@ -14,26 +14,34 @@ int Animator::addState(std::string name, AnimClip clip) {
 
 void Animator::addParameter(std::string name, bool initial) {
     for (auto& p : parameters_)
-        if (p.name == name) { p.value = initial; return; }
+        if (p.name == name) {
+            p.value = initial;
+            return;
+        }
     parameters_.push_back({std::move(name), initial});
 }
 
 void Animator::setBool(std::string_view name, bool value) {
     for (auto& p : parameters_)
-        if (p.name == name) { p.value = value; return; }
+        if (p.name == name) {
+            p.value = value;
+            return;
+        }
     parameters_.push_back({std::string(name), value});
 }
 
 bool Animator::getBool(std::string_view name) const {
     for (auto& p : parameters_)
-        if (p.name == name) return p.value;
+        if (p.name == name)
+            return p.value;
     return false;
 }
 
 const std::string& Animator::currentStateName() const {
     static const std::string none;
-    return current_ >= 0 && current_ < static_cast<int>(states.size()) ? states[static_cast<size_t>(current_)].name
-                                                                        : none;
+    return current_ >= 0 && current_ < static_cast<int>(states.size())
+               ? states[static_cast<size_t>(current_)].name
+               : none;
 }
 
 void Animator::awake() {
@@ -55,25 +63,34 @@ void Animator::onDisable() {
     }
 }
 
-void Animator::onDestroy() { onDisable(); }
+void Animator::onDestroy() {
+    onDisable();
+}
 
 void Animator::remapReferences(const ReferenceMap& m) {
     for (auto& s : states)
-        for (auto& t : s.clip.tracks) m.remap(t.target);
+        for (auto& t : s.clip.tracks)
+            m.remap(t.target);
 }
 
 void Animator::evaluate(float dt) {
-    if (states.empty()) return;
-    if (current_ < 0 || current_ >= static_cast<int>(states.size())) current_ = 0;
+    if (states.empty())
+        return;
+    if (current_ < 0 || current_ >= static_cast<int>(states.size()))
+        current_ = 0;
     const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
     bool clipDone = !clip.loop && stateTime_ >= clip.length;
     for (const AnimTransition& t : transitions) {
-        if (t.to == current_ || (t.from != -1 && t.from != current_)) continue;
-        if (t.to < 0 || t.to >= static_cast<int>(states.size())) continue; // a transition to nowhere
-        if (t.afterClipEnd && !clipDone) continue;
+        if (t.to == current_ || (t.from != -1 && t.from != current_))
+            continue;
+        if (t.to < 0 || t.to >= static_cast<int>(states.size()))
+            continue; // a transition to nowhere
+        if (t.afterClipEnd && !clipDone)
+            continue;
         bool ok = std::all_of(t.conditions.begin(), t.conditions.end(),
                               [&](const AnimCondition& c) { return getBool(c.parameter) == c.value; });
-        if (!ok) continue;
+        if (!ok)
+            continue;
         current_ = t.to;
         stateTime_ = 0;
         break;
@@ -84,11 +101,15 @@ void Animator::evaluate(float dt) {
 
 namespace {
 Vec3 sampleKeys(const std::vector<Keyframe>& keys, float t) {
-    if (keys.empty()) return {};
-    if (t <= keys.front().time) return keys.front().value;
-    if (t >= keys.back().time) return keys.back().value;
+    if (keys.empty())
+        return {};
+    if (t <= keys.front().time)
+        return keys.front().value;
+    if (t >= keys.back().time)
+        return keys.back().value;
     for (size_t i = 1; i < keys.size(); ++i) {
-        if (t > keys[i].time) continue;
+        if (t > keys[i].time)
+            continue;
         const Keyframe& a = keys[i - 1];
         const Keyframe& b = keys[i];
         float span = b.time - a.time;
@@ -104,27 +125,38 @@ Vec3 sampleKeys(const std::vector<Keyframe>& keys, float t) {
 void Animator::sample() {
     const AnimClip& clip = states[static_cast<size_t>(current_)].clip;
     float t = stateTime_;
-    if (clip.loop && clip.length > 0) t = std::fmod(t, clip.length);
+    if (clip.loop && clip.length > 0)
+        t = std::fmod(t, clip.length);
     for (const AnimTrack& track : clip.tracks) {
-        if (!track.target || track.target->destroyed() || track.keys.empty()) continue;
+        if (!track.target || track.target->destroyed() || track.keys.empty())
+            continue;
         Vec3 v = sampleKeys(track.keys, t);
         Transform& tr = track.target->transform();
         switch (track.property) {
-        case AnimProperty::LocalPosition: tr.setLocalPosition(v); break;
-        case AnimProperty::LocalEuler: tr.setLocalEulerAngles(v); break;
-        case AnimProperty::LocalScale: tr.setLocalScale(v); break;
+        case AnimProperty::LocalPosition:
+            tr.setLocalPosition(v);
+            break;
+        case AnimProperty::LocalEuler:
+            tr.setLocalEulerAngles(v);
+            break;
+        case AnimProperty::LocalScale:
+            tr.setLocalScale(v);
+            break;
         case AnimProperty::WidgetOffset:
-            if (auto* w = track.target->getComponent<Widget>()) w->rect.offset = {v.x, v.y};
+            if (auto* w = track.target->getComponent<Widget>())
+                w->rect.offset = {v.x, v.y};
             break;
         case AnimProperty::WidgetAlpha:
-            if (auto* w = track.target->getComponent<Widget>()) w->alpha = v.x;
+            if (auto* w = track.target->getComponent<Widget>())
+                w->alpha = v.x;
             break;
         }
     }
 }
 
 void animateScene(Scene& scene, float dt) {
-    for (size_t i = 0; i < scene.animators.size(); ++i) scene.animators[i]->evaluate(dt);
+    for (size_t i = 0; i < scene.animators.size(); ++i)
+        scene.animators[i]->evaluate(dt);
 }
 
 } // namespace tessaro

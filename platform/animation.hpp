@@ -49,7 +49,7 @@ struct AnimState {
 };
 
 class Animator : public ComponentOf<Animator> {
-public:
+  public:
     std::vector<AnimState> states;
     std::vector<AnimTransition> transitions;
     int defaultState = 0;
@@ -73,7 +73,7 @@ public:
     void onDestroy() override;
     void remapReferences(const ReferenceMap& m) override;
 
-private:
+  private:
     struct Parameter {
         std::string name;
         bool value;

@@ -5,7 +5,8 @@
 namespace tessaro {
 
 void AudioSource::play() {
-    if (isActiveAndEnabled() && !clip.empty()) runtime().audio().play(clip, volume, loop);
+    if (isActiveAndEnabled() && !clip.empty())
+        runtime().audio().play(clip, volume, loop);
 }
 
 } // namespace tessaro

@@ -9,7 +9,7 @@
 namespace tessaro {
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     virtual void setListenerVolume(float volume) = 0;
     virtual float listenerVolume() const = 0;
@@ -19,7 +19,7 @@ public:
 
 // Keeps what would have been played (headless runs and tests).
 class RecordingAudio : public AudioDevice {
-public:
+  public:
     struct Played {
         std::string clip;
         float volume;
@@ -28,18 +28,19 @@ public:
     void setListenerVolume(float v) override { volume_ = v; }
     float listenerVolume() const override { return volume_; }
     void play(std::string_view clip, float volume, bool loop) override {
-        if (played.size() < 4096) played.push_back({std::string(clip), volume, loop});
+        if (played.size() < 4096)
+            played.push_back({std::string(clip), volume, loop});
         ++playCount;
     }
     std::vector<Played> played;
     size_t playCount = 0;
 
-private:
+  private:
     float volume_ = 1;
 };
 
 class AudioSource : public ComponentOf<AudioSource> {
-public:
+  public:
     std::string clip;
     float volume = 1;
     bool loop = false;

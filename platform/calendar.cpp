@@ -24,8 +24,8 @@ int daysInMonth(int y, int m) {
 } // namespace
 
 int64_t LocalDateTime::wallSeconds() const {
-    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
-           minute * 60 + second;
+    return daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+           hour * 3600 + minute * 60 + second;
 }
 
 LocalDateTime LocalDateTime::fromWallSeconds(int64_t s) {
@@ -65,14 +65,17 @@ std::optional<LocalDateTime> parseDateTime(std::string_view text) {
     const char* end = text.data() + text.size();
     for (int i = 0; i < 6; ++i) {
         auto r = std::from_chars(p, end, v[i]);
-        if (r.ec != std::errc() || r.ptr == p) return std::nullopt;
+        if (r.ec != std::errc() || r.ptr == p)
+            return std::nullopt;
         p = r.ptr;
         if (i < 5) {
-            if (p == end || *p != seps[i]) return std::nullopt;
+            if (p == end || *p != seps[i])
+                return std::nullopt;
             ++p;
         }
     }
-    if (p != end) return std::nullopt;
+    if (p != end)
+        return std::nullopt;
     LocalDateTime t{v[2], v[1], v[0], v[3], v[4], v[5]};
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysInMonth(t.year, t.month) || t.hour > 23 ||
         t.minute > 59 || t.second > 59 || t.year < 1)

@@ -20,25 +20,27 @@ std::string formatDateTime(const LocalDateTime& t);
 std::optional<LocalDateTime> parseDateTime(std::string_view text);
 
 class Calendar {
-public:
+  public:
     virtual ~Calendar() = default;
     virtual LocalDateTime now() const = 0;
 };
 
 class SystemCalendar : public Calendar {
-public:
+  public:
     LocalDateTime now() const override;
 };
 
 // A calendar that stands still until moved (tests, replays).
 class FixedCalendar : public Calendar {
-public:
+  public:
     explicit FixedCalendar(LocalDateTime t = {2026, 1, 1, 12, 0, 0}) : t_(t) {}
     LocalDateTime now() const override { return t_; }
     void set(LocalDateTime t) { t_ = t; }
-    void advanceMinutes(double m) { t_ = LocalDateTime::fromWallSeconds(t_.wallSeconds() + static_cast<int64_t>(m * 60)); }
+    void advanceMinutes(double m) {
+        t_ = LocalDateTime::fromWallSeconds(t_.wallSeconds() + static_cast<int64_t>(m * 60));
+    }
 
-private:
+  private:
     LocalDateTime t_;
 };
 

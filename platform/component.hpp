@@ -22,20 +22,22 @@ struct Collision;
 
 // Maps template objects and components to their copies while a tree is copied.
 class ReferenceMap {
-public:
+  public:
     explicit ReferenceMap(const std::unordered_map<const void*, void*>& map) : map_(map) {}
     template <class T> void remap(T*& ref) const {
-        if (!ref) return;
+        if (!ref)
+            return;
         auto it = map_.find(static_cast<const void*>(ref));
-        if (it != map_.end()) ref = static_cast<T*>(it->second);
+        if (it != map_.end())
+            ref = static_cast<T*>(it->second);
     }
 
-private:
+  private:
     const std::unordered_map<const void*, void*>& map_;
 };
 
 class Component {
-public:
+  public:
     Component() = default;
     Component(const Component& other) : enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
@@ -73,12 +75,12 @@ public:
     virtual std::unique_ptr<Component> clone() const = 0;
     virtual void remapReferences(const ReferenceMap&) {}
 
-protected:
+  protected:
     // Which per-step calls this component has: the frame loop visits only those (see ComponentOf).
     enum Phase : uint8_t { kFixed = 1, kFrame = 2, kGui = 4, kAllPhases = 7 }; // as componentPhases()
     uint8_t phases_ = kAllPhases;
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -93,17 +95,22 @@ private:
 // still Component, T has no step of its own and the frame loop can skip it.
 template <class T> constexpr uint8_t componentPhases() {
     uint8_t p = 0;
-    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>) p |= 1;
-    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>) p |= 2;
-    if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>) p |= 4;
+    if (!std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>)
+        p |= 1;
+    if (!std::is_same_v<decltype(&T::update), void (Component::*)()>)
+        p |= 2;
+    if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>)
+        p |= 4;
     return p;
 }
 
 template <class T> class ComponentOf : public Component {
-public:
+  public:
     ComponentOf() { phases_ = componentPhases<T>(); }
     ComponentOf(const ComponentOf& o) : Component(o) { phases_ = componentPhases<T>(); }
-    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 } // namespace tessaro

@@ -7,11 +7,14 @@ namespace tessaro {
 
 Input::Key* Input::find(std::string_view name) {
     for (Key& k : keys_)
-        if (name == k.name) return &k;
+        if (name == k.name)
+            return &k;
     return nullptr;
 }
 
-const Input::Key* Input::find(std::string_view name) const { return const_cast<Input*>(this)->find(name); }
+const Input::Key* Input::find(std::string_view name) const {
+    return const_cast<Input*>(this)->find(name);
+}
 
 bool Input::getKey(std::string_view name) const {
     const Key* k = find(name);
@@ -24,16 +27,20 @@ bool Input::getKeyDown(std::string_view name) const {
 }
 
 void Input::setKey(std::string_view name, bool held) {
-    if (name.empty() || name.size() >= sizeof(Key::name)) return;
+    if (name.empty() || name.size() >= sizeof(Key::name))
+        return;
     Key* k = find(name);
     if (!k) {
-        if (!held) return;
+        if (!held)
+            return;
         k = find("");
-        if (!k) return; // table full: ignore further key names
+        if (!k)
+            return; // table full: ignore further key names
         std::memcpy(k->name, name.data(), name.size());
         k->name[name.size()] = 0;
     }
-    if (held && !k->held) k->down = true;
+    if (held && !k->held)
+        k->down = true;
     k->held = held;
 }
 
@@ -43,7 +50,8 @@ void Input::setTouches(const Touch* touches, int count) {
 }
 
 void Input::clearFrameEvents() {
-    for (Key& k : keys_) k.down = false;
+    for (Key& k : keys_)
+        k.down = false;
     typedSize_ = 0;
 }
 

@@ -18,7 +18,7 @@ struct Touch {
 };
 
 class Input {
-public:
+  public:
     static constexpr int kMaxTouches = 10;
     int touchCount() const { return touchCount_; }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
@@ -35,11 +35,14 @@ public:
     void setKey(std::string_view name, bool held);
     void clearFrameEvents();
     void addTypedText(std::string_view text);
-    void setScreenSize(int w, int h) { screenW_ = w; screenH_ = h; }
+    void setScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
 
-private:
+  private:
     struct Key {
         char name[16] = {};
         bool held = false, down = false;
@@ -57,7 +60,7 @@ private:
 
 // Something that fills the input state at the start of each frame (scripted file, autopilot, window events).
 class InputSource {
-public:
+  public:
     virtual ~InputSource() = default;
     virtual void beginFrame(int64_t frame, Input& input) = 0;
 };

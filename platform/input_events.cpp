@@ -11,10 +11,13 @@ std::vector<std::string_view> words(std::string_view line) {
     std::vector<std::string_view> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r'))
+            ++i;
         size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r')
+            ++j;
+        if (j > i)
+            out.push_back(line.substr(i, j - i));
         i = j;
     }
     return out;
@@ -27,38 +30,53 @@ template <class T> bool number(std::string_view s, T& out) {
 
 std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* error) {
     auto w = words(line);
-    if (w.empty() || w[0][0] == '#') return std::nullopt;
+    if (w.empty() || w[0][0] == '#')
+        return std::nullopt;
     auto fail = [&](const char* why) -> std::optional<InputEvent> {
-        if (error) *error = why;
+        if (error)
+            *error = why;
         return std::nullopt;
     };
     InputEvent e;
-    if (!number(w[0], e.frame) || e.frame < 0) return fail("the first word must be a frame number");
+    if (!number(w[0], e.frame) || e.frame < 0)
+        return fail("the first word must be a frame number");
     if (w.size() >= 2 && w[1] == "text") {
         // The text is everything after "text ", spaces included (typed text has no line breaks).
         size_t at = line.find("text", static_cast<size_t>(w[1].data() - line.data())) + 4;
         std::string_view rest = at < line.size() ? line.substr(at + 1) : std::string_view{};
-        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.remove_suffix(1);
-        if (rest.empty()) return fail("a text event needs its text");
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+            rest.remove_suffix(1);
+        if (rest.empty())
+            return fail("a text event needs its text");
         e.kind = InputEvent::Kind::Text;
         e.key = std::string(rest);
         return e;
     }
     if (w.size() == 4 && w[1] == "key") {
-        if (w[2] == "down") e.kind = InputEvent::Kind::KeyDown;
-        else if (w[2] == "up") e.kind = InputEvent::Kind::KeyUp;
-        else return fail("a key event is 'key down NAME' or 'key up NAME'");
-        if (w[3].size() >= 16) return fail("key name too long");
+        if (w[2] == "down")
+            e.kind = InputEvent::Kind::KeyDown;
+        else if (w[2] == "up")
+            e.kind = InputEvent::Kind::KeyUp;
+        else
+            return fail("a key event is 'key down NAME' or 'key up NAME'");
+        if (w[3].size() >= 16)
+            return fail("key name too long");
         e.key = std::string(w[3]);
         return e;
     }
     if ((w.size() == 5 || w.size() == 6) && w[1] == "touch") {
-        if (w[2] == "began") e.kind = InputEvent::Kind::TouchBegan;
-        else if (w[2] == "moved") e.kind = InputEvent::Kind::TouchMoved;
-        else if (w[2] == "ended") e.kind = InputEvent::Kind::TouchEnded;
-        else return fail("a touch event is 'touch began|moved|ended X Y [FINGER]'");
-        if (!number(w[3], e.position.x) || !number(w[4], e.position.y)) return fail("touch position must be two numbers");
-        if (w.size() == 6 && (!number(w[5], e.finger) || e.finger < 0)) return fail("finger must be a number");
+        if (w[2] == "began")
+            e.kind = InputEvent::Kind::TouchBegan;
+        else if (w[2] == "moved")
+            e.kind = InputEvent::Kind::TouchMoved;
+        else if (w[2] == "ended")
+            e.kind = InputEvent::Kind::TouchEnded;
+        else
+            return fail("a touch event is 'touch began|moved|ended X Y [FINGER]'");
+        if (!number(w[3], e.position.x) || !number(w[4], e.position.y))
+            return fail("touch position must be two numbers");
+        if (w.size() == 6 && (!number(w[5], e.finger) || e.finger < 0))
+            return fail("finger must be a number");
         return e;
     }
     return fail("expected 'FRAME key down|up NAME' or 'FRAME touch began|moved|ended X Y [FINGER]'");
@@ -75,7 +93,8 @@ std::string formatInputEvent(const InputEvent& e) {
     case InputEvent::Kind::Text: {
         std::string text;
         for (char c : e.key)
-            if (static_cast<unsigned char>(c) >= 0x20) text += c; // one event, one line
+            if (static_cast<unsigned char>(c) >= 0x20)
+                text += c; // one event, one line
         return std::to_string(e.frame) + " text " + text;
     }
     default: {
@@ -100,13 +119,17 @@ InputScript parseInputScript(std::string_view text) {
         auto w = words(line);
         if (w.size() == 2 && w[0] == "seed") {
             uint64_t s = 0;
-            if (number(w[1], s)) script.seed = s;
-            else script.errors.push_back("line " + std::to_string(lineNo) + ": bad seed");
+            if (number(w[1], s))
+                script.seed = s;
+            else
+                script.errors.push_back("line " + std::to_string(lineNo) + ": bad seed");
             continue;
         }
         std::string err;
-        if (auto e = parseInputEvent(line, &err)) script.events.push_back(std::move(*e));
-        else if (!err.empty()) script.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
+        if (auto e = parseInputEvent(line, &err))
+            script.events.push_back(std::move(*e));
+        else if (!err.empty())
+            script.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
     }
     std::stable_sort(script.events.begin(), script.events.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
@@ -118,7 +141,8 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     int kept = 0;
     for (int i = 0; i < touchCount_; ++i) {
         Active t = touches_[i];
-        if (t.phase == TouchPhase::Ended) continue;
+        if (t.phase == TouchPhase::Ended)
+            continue;
         if (t.endPending) {
             t.phase = TouchPhase::Ended;
             t.endPending = false;
@@ -141,13 +165,20 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
         }
         auto find = [&](int finger) -> Active* {
             for (int i = 0; i < touchCount_; ++i)
-                if (touches_[i].finger == finger) return &touches_[i];
+                if (touches_[i].finger == finger)
+                    return &touches_[i];
             return nullptr;
         };
         switch (e.kind) {
-        case InputEvent::Kind::Text: input.addTypedText(e.key); break;
-        case InputEvent::Kind::KeyDown: input.setKey(e.key, true); break;
-        case InputEvent::Kind::KeyUp: input.setKey(e.key, false); break;
+        case InputEvent::Kind::Text:
+            input.addTypedText(e.key);
+            break;
+        case InputEvent::Kind::KeyDown:
+            input.setKey(e.key, true);
+            break;
+        case InputEvent::Kind::KeyUp:
+            input.setKey(e.key, false);
+            break;
         case InputEvent::Kind::TouchBegan:
             if (!find(e.finger) && touchCount_ < Input::kMaxTouches)
                 touches_[touchCount_++] = {e.finger, e.position, TouchPhase::Began, false};
@@ -155,15 +186,18 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
         case InputEvent::Kind::TouchMoved:
             if (Active* t = find(e.finger)) {
                 t->position = e.position;
-                if (t->phase == TouchPhase::Stationary) t->phase = TouchPhase::Moved;
+                if (t->phase == TouchPhase::Stationary)
+                    t->phase = TouchPhase::Moved;
             }
             break;
         case InputEvent::Kind::TouchEnded:
             if (Active* t = find(e.finger)) {
                 t->position = e.position;
                 // A touch that began this frame keeps its Began phase and ends in the next frame.
-                if (t->phase == TouchPhase::Began) t->endPending = true;
-                else t->phase = TouchPhase::Ended;
+                if (t->phase == TouchPhase::Began)
+                    t->endPending = true;
+                else
+                    t->phase = TouchPhase::Ended;
             }
             break;
         }
@@ -179,9 +213,11 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     }
 
     Touch out[Input::kMaxTouches];
-    for (int i = 0; i < touchCount_; ++i) out[i] = {touches_[i].finger, touches_[i].phase, touches_[i].position};
+    for (int i = 0; i < touchCount_; ++i)
+        out[i] = {touches_[i].finger, touches_[i].phase, touches_[i].position};
     input.setTouches(out, touchCount_);
-    if (touchCount_ > 0) input.setMouse(touches_[0].position);
+    if (touchCount_ > 0)
+        input.setMouse(touches_[0].position);
 }
 
 } // namespace tessaro

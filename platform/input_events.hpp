@@ -31,7 +31,7 @@ std::string formatInputEvent(const InputEvent& e);
 // Applies queued events to the input state at each frame start and keeps touch phases right: a touch is
 // Began in its first frame, Moved in frames with a move, Stationary otherwise, Ended in its last frame.
 class EventInput : public InputSource {
-public:
+  public:
     // Keeps the queue in frame order (stable): events for the current frame (the window's, the bot's)
     // must not wait behind a script's later events.
     void push(InputEvent e) {
@@ -45,11 +45,11 @@ public:
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
 
-protected:
+  protected:
     // Subclasses add this frame's events here (autopilot, window).
     virtual void produce(int64_t /*frame*/, const Input& /*input*/) {}
 
-private:
+  private:
     struct Active {
         int finger;
         Vec2 position;

@@ -7,10 +7,14 @@ namespace tessaro {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Console: return "console";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
+    case LogLevel::Console:
+        return "console";
     }
     return "?";
 }
@@ -24,7 +28,8 @@ LogLine& LogLine::operator<<(std::string_view text) {
 
 LogLine& LogLine::operator<<(int64_t value) {
     auto r = std::to_chars(buffer_ + size_, buffer_ + sizeof(buffer_), value);
-    if (r.ec == std::errc()) size_ = static_cast<size_t>(r.ptr - buffer_);
+    if (r.ec == std::errc())
+        size_ = static_cast<size_t>(r.ptr - buffer_);
     return *this;
 }
 
@@ -35,7 +40,8 @@ LogLine& LogLine::operator<<(float value) {
 
 LogLine& LogLine::operator<<(double value) {
     auto r = std::to_chars(buffer_ + size_, buffer_ + sizeof(buffer_), value);
-    if (r.ec == std::errc()) size_ = static_cast<size_t>(r.ptr - buffer_);
+    if (r.ec == std::errc())
+        size_ = static_cast<size_t>(r.ptr - buffer_);
     return *this;
 }
 
@@ -47,19 +53,24 @@ size_t formatFloat(char* out, size_t capacity, float value) {
 void Log::write(LogLevel level, std::string_view line) {
     std::lock_guard lock(mutex_);
     for (LogSink* sink : sinks_)
-        if (sink) sink->write(level, line);
+        if (sink)
+            sink->write(level, line);
 }
 
 void Log::addSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
     for (LogSink*& slot : sinks_)
-        if (!slot) { slot = sink; return; }
+        if (!slot) {
+            slot = sink;
+            return;
+        }
 }
 
 void Log::removeSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
     for (LogSink*& slot : sinks_)
-        if (slot == sink) slot = nullptr;
+        if (slot == sink)
+            slot = nullptr;
 }
 
 } // namespace tessaro

@@ -13,14 +13,14 @@ enum class LogLevel { Info, Warning, Error, Console };
 const char* levelName(LogLevel level);
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void write(LogLevel level, std::string_view line) = 0;
 };
 
 // Builds one line in a fixed buffer (longer lines are cut), so that per-frame lines cost no allocation.
 class LogLine {
-public:
+  public:
     LogLine& operator<<(std::string_view text);
     LogLine& operator<<(const char* text) { return *this << std::string_view(text ? text : "(null)"); }
     LogLine& operator<<(int64_t value);
@@ -31,7 +31,7 @@ public:
     std::string_view view() const { return {buffer_, size_}; }
     operator std::string_view() const { return view(); }
 
-private:
+  private:
     char buffer_[1024];
     size_t size_ = 0;
 };
@@ -40,7 +40,7 @@ private:
 size_t formatFloat(char* out, size_t capacity, float value);
 
 class Log {
-public:
+  public:
     void info(std::string_view line) { write(LogLevel::Info, line); }
     void warning(std::string_view line) { write(LogLevel::Warning, line); }
     void error(std::string_view line) { write(LogLevel::Error, line); }
@@ -52,7 +52,7 @@ public:
     void addSink(LogSink* sink);
     void removeSink(LogSink* sink);
 
-private:
+  private:
     std::mutex mutex_;
     LogSink* sinks_[8] = {};
 };

@@ -15,8 +15,10 @@ Quat Quat::axisAngle(Vec3 axis, float degrees) {
 
 Quat Quat::euler(Vec3 d) {
     // Turns about one axis (spins, yaw) are the common case: skip the identity factors.
-    if (d.x == 0 && d.z == 0) return axisAngle({0, 1, 0}, d.y);
-    if (d.x == 0 && d.y == 0) return axisAngle({0, 0, 1}, d.z);
+    if (d.x == 0 && d.z == 0)
+        return axisAngle({0, 1, 0}, d.y);
+    if (d.x == 0 && d.y == 0)
+        return axisAngle({0, 0, 1}, d.z);
     return axisAngle({0, 1, 0}, d.y) * axisAngle({1, 0, 0}, d.x) * axisAngle({0, 0, 1}, d.z);
 }
 
@@ -34,9 +36,11 @@ Vec3 Quat::rotate(Vec3 v) const {
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     // Builds the rotation whose local +z points along forward.
     Vec3 f = forward.normalized();
-    if (f.length() == 0) return identity();
+    if (f.length() == 0)
+        return identity();
     Vec3 r = cross(up, f).normalized();
-    if (r.length() == 0) r = {1, 0, 0};
+    if (r.length() == 0)
+        r = {1, 0, 0};
     Vec3 u = cross(f, r);
     float m00 = r.x, m01 = u.x, m02 = f.x, m10 = r.y, m11 = u.y, m12 = f.y, m20 = r.z, m21 = u.z, m22 = f.z;
     float trace = m00 + m11 + m22;

@@ -6,28 +6,44 @@
 
 namespace tessaro {
 
-Rigidbody* Collider::attachedRigidbody() const { return gameObject().getComponent<Rigidbody>(); }
-void Collider::onEnable() { scene().physics().addCollider(*this); }
-void Collider::onDisable() { scene().physics().removeCollider(*this); }
+Rigidbody* Collider::attachedRigidbody() const {
+    return gameObject().getComponent<Rigidbody>();
+}
+void Collider::onEnable() {
+    scene().physics().addCollider(*this);
+}
+void Collider::onDisable() {
+    scene().physics().removeCollider(*this);
+}
 
-void Rigidbody::onEnable() { scene().physics().addBody(*this); }
-void Rigidbody::onDisable() { scene().physics().removeBody(*this); }
+void Rigidbody::onEnable() {
+    scene().physics().addBody(*this);
+}
+void Rigidbody::onDisable() {
+    scene().physics().removeBody(*this);
+}
 
 void Rigidbody::setUseGravity(bool on) {
     useGravity_ = on;
-    if (isActiveAndEnabled()) scene().physics().bodySettingsChanged(*this);
+    if (isActiveAndEnabled())
+        scene().physics().bodySettingsChanged(*this);
 }
 
 void Rigidbody::setFreezeRotation(bool on) {
     freezeRotation_ = on;
-    if (isActiveAndEnabled()) scene().physics().bodySettingsChanged(*this);
+    if (isActiveAndEnabled())
+        scene().physics().bodySettingsChanged(*this);
 }
 
-Vec3 Rigidbody::velocity() const { return isActiveAndEnabled() ? scene().physics().velocity(*this) : storedVelocity; }
+Vec3 Rigidbody::velocity() const {
+    return isActiveAndEnabled() ? scene().physics().velocity(*this) : storedVelocity;
+}
 
 void Rigidbody::setVelocity(Vec3 v) {
-    if (isActiveAndEnabled()) scene().physics().setVelocity(*this, v);
-    else storedVelocity = v;
+    if (isActiveAndEnabled())
+        scene().physics().setVelocity(*this, v);
+    else
+        storedVelocity = v;
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -35,16 +51,20 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(Vec3 w) {
-    if (isActiveAndEnabled()) scene().physics().setAngularVelocity(*this, w);
-    else storedAngularVelocity = w;
+    if (isActiveAndEnabled())
+        scene().physics().setAngularVelocity(*this, w);
+    else
+        storedAngularVelocity = w;
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {
-    if (isActiveAndEnabled()) scene().physics().addForce(*this, force, mode);
+    if (isActiveAndEnabled())
+        scene().physics().addForce(*this, force, mode);
 }
 
 void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
-    if (isActiveAndEnabled()) scene().physics().addTorque(*this, torque, mode);
+    if (isActiveAndEnabled())
+        scene().physics().addTorque(*this, torque, mode);
 }
 
 void dispatchContacts(PhysicsWorld& world) {
@@ -57,15 +77,25 @@ void dispatchContacts(PhysicsWorld& world) {
             Collider* self = side == 0 ? e.a : e.b;
             Collider* other = side == 0 ? e.b : e.a;
             GameObject& obj = self->gameObject();
-            if (obj.destroyed()) continue;
+            if (obj.destroyed())
+                continue;
             for (size_t k = 0; k < obj.components().size(); ++k) {
                 Component* c = obj.components()[k].get();
-                if (!c->isActiveAndEnabled()) continue;
+                if (!c->isActiveAndEnabled())
+                    continue;
                 switch (e.kind) {
-                case ContactKind::CollisionEnter: c->onCollisionEnter({other, &other->gameObject()}); break;
-                case ContactKind::TriggerEnter: c->onTriggerEnter(*other); break;
-                case ContactKind::TriggerStay: c->onTriggerStay(*other); break;
-                case ContactKind::TriggerExit: c->onTriggerExit(*other); break;
+                case ContactKind::CollisionEnter:
+                    c->onCollisionEnter({other, &other->gameObject()});
+                    break;
+                case ContactKind::TriggerEnter:
+                    c->onTriggerEnter(*other);
+                    break;
+                case ContactKind::TriggerStay:
+                    c->onTriggerStay(*other);
+                    break;
+                case ContactKind::TriggerExit:
+                    c->onTriggerExit(*other);
+                    break;
                 }
             }
         }
@@ -73,23 +103,35 @@ void dispatchContacts(PhysicsWorld& world) {
 }
 
 void NullPhysicsWorld::addBody(Rigidbody& rb) {
-    if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end()) bodies_.push_back(&rb);
+    if (std::find(bodies_.begin(), bodies_.end(), &rb) == bodies_.end())
+        bodies_.push_back(&rb);
 }
 
-void NullPhysicsWorld::removeBody(Rigidbody& rb) { std::erase(bodies_, &rb); }
+void NullPhysicsWorld::removeBody(Rigidbody& rb) {
+    std::erase(bodies_, &rb);
+}
 
 void NullPhysicsWorld::addForce(Rigidbody& rb, Vec3 force, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: rb.pendingForce += force / (rb.mass > 0 ? rb.mass : 1); break;
-    case ForceMode::Acceleration: rb.pendingForce += force; break;
-    case ForceMode::Impulse: rb.storedVelocity += force / (rb.mass > 0 ? rb.mass : 1); break;
-    case ForceMode::VelocityChange: rb.storedVelocity += force; break;
+    case ForceMode::Force:
+        rb.pendingForce += force / (rb.mass > 0 ? rb.mass : 1);
+        break;
+    case ForceMode::Acceleration:
+        rb.pendingForce += force;
+        break;
+    case ForceMode::Impulse:
+        rb.storedVelocity += force / (rb.mass > 0 ? rb.mass : 1);
+        break;
+    case ForceMode::VelocityChange:
+        rb.storedVelocity += force;
+        break;
     }
 }
 
 void NullPhysicsWorld::step(float dt) {
     for (Rigidbody* rb : bodies_) {
-        if (rb->isKinematic) continue;
+        if (rb->isKinematic)
+            continue;
         Vec3 accel = rb->pendingForce + (rb->useGravity() ? gravity : Vec3{});
         rb->storedVelocity += accel * dt;
         rb->storedVelocity = rb->storedVelocity * (1.f / (1.f + dt * rb->drag));

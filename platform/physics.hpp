@@ -18,7 +18,7 @@ class PhysicsWorld;
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Collider : public Component {
-public:
+  public:
     bool isTrigger = false;
     Vec3 center;
     // The body this collider moves with: the Rigidbody on its object, if any.
@@ -32,7 +32,7 @@ public:
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     BoxCollider() { phases_ = componentPhases<BoxCollider>(); }
     BoxCollider(const BoxCollider& o) : Collider(o) { phases_ = componentPhases<BoxCollider>(); }
     Vec3 size{1, 1, 1};
@@ -40,7 +40,7 @@ public:
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     SphereCollider() { phases_ = componentPhases<SphereCollider>(); }
     SphereCollider(const SphereCollider& o) : Collider(o) { phases_ = componentPhases<SphereCollider>(); }
     float radius = 0.5f;
@@ -48,7 +48,7 @@ public:
 };
 
 class Rigidbody : public ComponentOf<Rigidbody> {
-public:
+  public:
     float mass = 1;
     float drag = 0;
     float angularDrag = 0.05f;
@@ -75,7 +75,7 @@ public:
     // Used when no back end holds the body (null world, or before the body is created).
     Vec3 storedVelocity, storedAngularVelocity, pendingForce, pendingTorque;
 
-private:
+  private:
     bool useGravity_ = true;
     bool freezeRotation_ = false;
 };
@@ -100,7 +100,7 @@ struct ContactEvent {
 };
 
 class PhysicsWorld {
-public:
+  public:
     virtual ~PhysicsWorld() = default;
     virtual void addCollider(Collider& c) = 0;
     virtual void removeCollider(Collider& c) = 0;
@@ -135,7 +135,7 @@ void dispatchContacts(PhysicsWorld& world);
 
 // A world without collisions: bodies integrate their velocity and forces, nothing ever touches.
 class NullPhysicsWorld : public PhysicsWorld {
-public:
+  public:
     void addCollider(Collider&) override {}
     void removeCollider(Collider&) override {}
     void addBody(Rigidbody& rb) override;
@@ -149,9 +149,11 @@ public:
     void addTorque(Rigidbody&, Vec3, ForceMode) override {}
     void step(float dt) override;
     const std::vector<ContactEvent>& contacts() const override { return none_; }
-    std::optional<RaycastHit> raycast(Vec3, Vec3, float, const Collider*, bool) override { return std::nullopt; }
+    std::optional<RaycastHit> raycast(Vec3, Vec3, float, const Collider*, bool) override {
+        return std::nullopt;
+    }
 
-private:
+  private:
     std::vector<Rigidbody*> bodies_;
     std::vector<ContactEvent> none_;
 };

@@ -7,7 +7,7 @@
 namespace tessaro {
 
 class Rigidbody2D : public ComponentOf<Rigidbody2D> {
-public:
+  public:
     float mass = 1;
     float gravityScale = 1;
     float pixelsPerUnit = 100;
@@ -16,7 +16,7 @@ public:
     void addForce(Vec2 force) { pendingForce_ = pendingForce_ + force; }
     void fixedUpdate() override;
 
-private:
+  private:
     Vec2 pendingForce_;
 };
 

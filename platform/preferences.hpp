@@ -26,7 +26,7 @@ struct PrefChange {
 // Where the store lives between launches. load() is called once; commit() must apply the whole batch
 // atomically (all of it or none of it survives a crash).
 class PreferencesStorage {
-public:
+  public:
     virtual ~PreferencesStorage() = default;
     virtual std::map<std::string, PrefValue, std::less<>> load() = 0;
     // clearFirst: every stored key is deleted before the batch is applied (an erase happened).
@@ -34,7 +34,7 @@ public:
 };
 
 class Preferences {
-public:
+  public:
     explicit Preferences(PreferencesStorage* storage = nullptr, Log* log = nullptr);
 
     int32_t getInt(std::string_view key, int32_t fallback = 0) const;
@@ -61,7 +61,7 @@ public:
     // Every present key with its value, in key order (for tests and tools).
     std::map<std::string, PrefValue, std::less<>> snapshot() const;
 
-private:
+  private:
     struct Entry {
         std::optional<PrefValue> value; // empty: deleted since the last flush
         bool dirty = false;
@@ -78,7 +78,7 @@ private:
 
 // Storage that keeps nothing: the store lives only in memory (tests, throw-away runs).
 class MemoryPreferencesStorage : public PreferencesStorage {
-public:
+  public:
     std::map<std::string, PrefValue, std::less<>> load() override { return saved; }
     bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
     std::map<std::string, PrefValue, std::less<>> saved;

@@ -9,7 +9,9 @@ uint64_t splitmix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
     return z ^ (z >> 31);
 }
-uint64_t rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+uint64_t rotl(uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 } // namespace
 
 void Random::reseed(uint64_t seed) {
@@ -30,7 +32,8 @@ uint32_t Random::next() {
 }
 
 int32_t Random::range(int32_t a, int32_t b) {
-    if (a == b) return a;
+    if (a == b)
+        return a;
     int64_t span = static_cast<int64_t>(b) - a; // may be negative
     uint64_t width = static_cast<uint64_t>(span < 0 ? -span : span);
     // Multiply-shift maps 32 random bits onto [0, width) with negligible bias for game ranges.

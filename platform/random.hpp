@@ -6,7 +6,7 @@
 namespace tessaro {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { reseed(seed); }
     void reseed(uint64_t seed);
     uint64_t seed() const { return seed_; }
@@ -17,7 +17,7 @@ public:
     float range(float a, float b);
     uint32_t next();
 
-private:
+  private:
     uint64_t seed_ = 0;
     uint64_t state_[2] = {};
 };

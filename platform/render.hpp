@@ -11,7 +11,7 @@
 namespace tessaro {
 
 class Material {
-public:
+  public:
     explicit Material(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     Color color;
@@ -26,7 +26,7 @@ public:
         return it == colors_.end() ? color : it->second;
     }
 
-private:
+  private:
     std::string name_;
     std::map<std::string, float, std::less<>> floats_;
     std::map<std::string, Color, std::less<>> colors_;
@@ -35,13 +35,13 @@ private:
 enum class MeshShape { Cube, Sphere, Plane, Diamond };
 
 class MeshRenderer : public ComponentOf<MeshRenderer> {
-public:
+  public:
     Material* material = nullptr; // shared: changing it changes every renderer that uses it
     MeshShape shape = MeshShape::Cube;
 };
 
 class Camera : public ComponentOf<Camera> {
-public:
+  public:
     float fieldOfView = 60; // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 3000;
@@ -50,26 +50,29 @@ public:
 
 // A text placed in the 3D world, facing the camera (markers, the gem popup).
 class TextMesh : public ComponentOf<TextMesh> {
-public:
+  public:
     std::string text;
     Color color = Color::white();
     float characterSize = 1;
 };
 
 class ParticleSystem : public ComponentOf<ParticleSystem> {
-public:
+  public:
     Color color = Color::rgb8(255, 200, 60);
-    float rate = 60;     // particles per second
+    float rate = 60; // particles per second
     float lifetime = 1.5f;
     float speed = 8;
     bool playOnEnable = true;
     bool playing() const { return playing_; }
     void play() { playing_ = true; }
     void stop() { playing_ = false; }
-    void onEnable() override { if (playOnEnable) playing_ = true; }
+    void onEnable() override {
+        if (playOnEnable)
+            playing_ = true;
+    }
     void onDisable() override { playing_ = false; }
 
-private:
+  private:
     bool playing_ = false;
 };
 

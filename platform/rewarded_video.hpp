@@ -8,7 +8,7 @@
 namespace tessaro {
 
 class RewardedVideo {
-public:
+  public:
     virtual ~RewardedVideo() = default;
     struct Handlers {
         std::function<void()> loaded;
@@ -27,7 +27,7 @@ public:
 };
 
 class RewardedVideoService {
-public:
+  public:
     virtual ~RewardedVideoService() = default;
     virtual std::unique_ptr<RewardedVideo> create(std::string_view adUnitId) = 0;
     // Called once per frame on the main thread: hands queued events to their handlers.

@@ -6,32 +6,41 @@
 
 namespace tessaro {
 
-Runtime::Runtime(Services s) : services_(std::move(s)), settings_(services_.settings), random_(services_.seed) {
-    if (!services_.log) ownLog_ = std::make_unique<Log>();
+Runtime::Runtime(Services s)
+    : services_(std::move(s)), settings_(services_.settings), random_(services_.seed) {
+    if (!services_.log)
+        ownLog_ = std::make_unique<Log>();
     log_ = services_.log ? services_.log : ownLog_.get();
     if (!services_.prefs) {
         ownStorage_ = std::make_unique<MemoryPreferencesStorage>();
         ownPrefs_ = std::make_unique<Preferences>(ownStorage_.get(), log_);
     }
     prefs_ = services_.prefs ? services_.prefs : ownPrefs_.get();
-    if (!services_.clock) ownClock_ = std::make_unique<SimulatedClock>();
+    if (!services_.clock)
+        ownClock_ = std::make_unique<SimulatedClock>();
     clock_ = services_.clock ? services_.clock : ownClock_.get();
-    if (!services_.audio) ownAudio_ = std::make_unique<RecordingAudio>();
+    if (!services_.audio)
+        ownAudio_ = std::make_unique<RecordingAudio>();
     audio_ = services_.audio ? services_.audio : ownAudio_.get();
-    if (!services_.urls) ownUrls_ = std::make_unique<RecordingUrlOpener>();
+    if (!services_.urls)
+        ownUrls_ = std::make_unique<RecordingUrlOpener>();
     urls_ = services_.urls ? services_.urls : ownUrls_.get();
-    if (!services_.calendar) ownCalendar_ = std::make_unique<FixedCalendar>();
+    if (!services_.calendar)
+        ownCalendar_ = std::make_unique<FixedCalendar>();
     calendar_ = services_.calendar ? services_.calendar : ownCalendar_.get();
     video_ = services_.video;
     network_ = services_.network;
 }
 
 Runtime::~Runtime() {
-    if (scene_ && onSceneUnloading) onSceneUnloading(*scene_);
+    if (scene_ && onSceneUnloading)
+        onSceneUnloading(*scene_);
     scene_.reset();
 }
 
-void Runtime::registerScene(const std::string& name, SceneBuilder builder) { scenes_[name] = std::move(builder); }
+void Runtime::registerScene(const std::string& name, SceneBuilder builder) {
+    scenes_[name] = std::move(builder);
+}
 
 bool Runtime::loadScene(const std::string& name) {
     if (!scenes_.count(name)) {
@@ -52,7 +61,8 @@ void Runtime::loadSceneAsync(const std::string& name) {
 
 void Runtime::buildScene(const std::string& name) {
     if (scene_) {
-        if (onSceneUnloading) onSceneUnloading(*scene_);
+        if (onSceneUnloading)
+            onSceneUnloading(*scene_);
         scene_.reset(); // everything of the old scene goes before the new one is built
     }
     ui_ = UiPointer{}; // a press or a focused field of the old scene means nothing in the new one
@@ -61,11 +71,13 @@ void Runtime::buildScene(const std::string& name) {
     scenes_[name](*scene_);
     ++sceneLoads_;
     scene_->awakeAll();
-    if (onSceneLoaded) onSceneLoaded(*scene_);
+    if (onSceneLoaded)
+        onSceneLoaded(*scene_);
 }
 
 void Runtime::applyPendingScene() {
-    if (pendingScene_.empty()) return;
+    if (pendingScene_.empty())
+        return;
     std::string name = std::move(pendingScene_);
     pendingScene_.clear();
     buildScene(name);
@@ -73,27 +85,32 @@ void Runtime::applyPendingScene() {
 
 void Runtime::frame() {
     applyPendingScene();
-    if (!scene_) return;
+    if (!scene_)
+        return;
     Scene& scene = *scene_;
 
     double real = clock_->beginFrame(time_.targetFrameRate_);
     // A very long frame (a stall, a debugger) counts as a third of a second at most.
-    if (real > 1.0 / 3.0) real = 1.0 / 3.0;
-    if (real < 0) real = 0;
+    if (real > 1.0 / 3.0)
+        real = 1.0 / 3.0;
+    if (real < 0)
+        real = 0;
     time_.realTime_ += real;
     time_.unscaledDeltaTime_ = static_cast<float>(real);
     time_.deltaTime_ = static_cast<float>(real) * time_.timeScale_;
     time_.gameTime_ += static_cast<double>(time_.deltaTime_);
-    time_.smoothDeltaTime_ = time_.frameCount_ == 0
-                                 ? time_.deltaTime_
-                                 : time_.smoothDeltaTime_ + (time_.deltaTime_ - time_.smoothDeltaTime_) * 0.2f;
+    time_.smoothDeltaTime_ =
+        time_.frameCount_ == 0 ? time_.deltaTime_
+                               : time_.smoothDeltaTime_ + (time_.deltaTime_ - time_.smoothDeltaTime_) * 0.2f;
     ++time_.frameCount_;
 
     input_.clearFrameEvents();
-    if (services_.input) services_.input->beginFrame(time_.frameCount_, input_);
+    if (services_.input)
+        services_.input->beginFrame(time_.frameCount_, input_);
 
     // Outside services hand their events to the main thread here.
-    if (video_) video_->deliverEvents();
+    if (video_)
+        video_->deliverEvents();
 
     scene.startPending();
 
@@ -117,24 +134,31 @@ void Runtime::frame() {
     }
     if (steps == kMaxFixedStepsPerFrame && time_.fixedAccumulator_ > time_.fixedDeltaTime_)
         time_.fixedAccumulator_ = 0; // fell behind: drop the backlog rather than spiral
-    if (time_.fixedAccumulator_ < 0) time_.fixedAccumulator_ = 0;
+    if (time_.fixedAccumulator_ < 0)
+        time_.fixedAccumulator_ = 0;
 
     // Presses on buttons, then every component's frame step.
-    ui_.process(scene, input_, static_cast<float>(input_.screenWidth()), static_cast<float>(input_.screenHeight()));
+    ui_.process(scene, input_, static_cast<float>(input_.screenWidth()),
+                static_cast<float>(input_.screenHeight()));
     scene.updateAll();
     scene.sequences().resumeAfterFrame();
     animateScene(scene, time_.deltaTime_);
     scene.guiAll();
-    if (onFrameDrawn) onFrameDrawn();
+    if (onFrameDrawn)
+        onFrameDrawn();
     scene.sequences().resumeEndOfFrame();
     scene.flushDestroyed();
 }
 
 void Runtime::setSuspended(bool suspended) {
-    if (scene_) scene_->applicationPause(suspended);
-    if (suspended) prefs_->flush();
+    if (scene_)
+        scene_->applicationPause(suspended);
+    if (suspended)
+        prefs_->flush();
 }
 
-void Runtime::shutdown() { prefs_->flush(); }
+void Runtime::shutdown() {
+    prefs_->flush();
+}
 
 } // namespace tessaro

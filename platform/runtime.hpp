@@ -39,7 +39,7 @@ using SceneBuilder = std::function<void(Scene&)>;
 using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
 
 class Runtime {
-public:
+  public:
     // Services not given are replaced by quiet defaults (memory store, recording audio, no physics...).
     struct Services {
         Log* log = nullptr;
@@ -70,7 +70,10 @@ public:
 
     void frame();
     void setInputSource(InputSource* source) { services_.input = source; }
-    void runFrames(int64_t count) { for (int64_t i = 0; i < count; ++i) frame(); }
+    void runFrames(int64_t count) {
+        for (int64_t i = 0; i < count; ++i)
+            frame();
+    }
 
     // The application lost focus or was minimised (true), or came back (false). The store is flushed.
     void setSuspended(bool suspended);
@@ -103,7 +106,7 @@ public:
 
     static constexpr int kMaxFixedStepsPerFrame = 8;
 
-private:
+  private:
     void applyPendingScene();
     void buildScene(const std::string& name);
 

@@ -14,11 +14,13 @@ void Transform::touch() {
     ++version_;
     worldDirty_ = true;
     ++owner_.scene_.transformEpoch_;
-    for (GameObject* child : owner_.children_) child->transform_.touch();
+    for (GameObject* child : owner_.children_)
+        child->transform_.touch();
 }
 
 void Transform::refreshWorld() const {
-    if (!worldDirty_) return;
+    if (!worldDirty_)
+        return;
     if (const GameObject* p = owner_.parent_) {
         const Transform& pt = p->transform_;
         pt.refreshWorld();
@@ -33,9 +35,18 @@ void Transform::refreshWorld() const {
     worldDirty_ = false;
 }
 
-void Transform::setLocalPosition(Vec3 p) { localPosition_ = p; touch(); }
-void Transform::setLocalRotation(Quat q) { localRotation_ = q; touch(); }
-void Transform::setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+void Transform::setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+}
+void Transform::setLocalRotation(Quat q) {
+    localRotation_ = q;
+    touch();
+}
+void Transform::setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+}
 
 Vec3 Transform::position() const {
     refreshWorld();
@@ -66,7 +77,8 @@ void Transform::setPosition(Vec3 world) {
     const Transform& pt = p->transform_;
     Vec3 s = pt.lossyScale();
     Vec3 local = pt.rotation().inverse().rotate(world - pt.position());
-    setLocalPosition({s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0});
+    setLocalPosition(
+        {s.x != 0 ? local.x / s.x : 0, s.y != 0 ? local.y / s.y : 0, s.z != 0 ? local.z / s.z : 0});
 }
 
 void Transform::setRotation(Quat world) {
@@ -76,12 +88,14 @@ void Transform::setRotation(Quat world) {
 
 void Transform::lookAt(Vec3 target) {
     Vec3 dir = target - position();
-    if (dir.length() > 0) setRotation(Quat::lookRotation(dir));
+    if (dir.length() > 0)
+        setRotation(Quat::lookRotation(dir));
 }
 
 // ---------------------------------------------------------------- GameObject
 
-GameObject::GameObject(Scene& scene, std::string name, ObjectId id) : scene_(scene), name_(std::move(name)), id_(id) {}
+GameObject::GameObject(Scene& scene, std::string name, ObjectId id)
+    : scene_(scene), name_(std::move(name)), id_(id) {}
 GameObject::~GameObject() = default;
 
 void GameObject::attach(std::unique_ptr<Component> c) {
@@ -92,29 +106,38 @@ void GameObject::attach(std::unique_ptr<Component> c) {
 }
 
 void GameObject::setActive(bool active) {
-    if (activeSelf_ == active) return;
+    if (activeSelf_ == active)
+        return;
     activeSelf_ = active;
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 
 void GameObject::refreshActive(bool parentActive) {
     bool now = parentActive && activeSelf_;
-    if (now == activeInHierarchy_) return;
+    if (now == activeInHierarchy_)
+        return;
     activeInHierarchy_ = now;
-    for (auto& c : components_) scene_.componentActivated(*c, now && c->enabled_);
-    for (GameObject* child : children_) child->refreshActive(now);
+    for (auto& c : components_)
+        scene_.componentActivated(*c, now && c->enabled_);
+    for (GameObject* child : children_)
+        child->refreshActive(now);
 }
 
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
-    if (parent == parent_ || parent == this) return;
+    if (parent == parent_ || parent == this)
+        return;
     for (const GameObject* p = parent; p; p = p->parent_)
-        if (p == this) return; // under its own descendant: a cycle, refused
-    if (parent && parent->destroyPending_) scene_.destroy(*this); // goes with its new parent
+        if (p == this)
+            return; // under its own descendant: a cycle, refused
+    if (parent && parent->destroyPending_)
+        scene_.destroy(*this); // goes with its new parent
     Vec3 worldPos = transform_.position();
     Quat worldRot = transform_.rotation();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_)
+        std::erase(parent_->children_, this);
     parent_ = parent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_)
+        parent_->children_.push_back(this);
     if (keepWorld) {
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);
@@ -126,38 +149,56 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
 
 GameObject* GameObject::findChild(std::string_view name) const {
     for (GameObject* child : children_)
-        if (child->name_ == name) return child;
+        if (child->name_ == name)
+            return child;
     return nullptr;
 }
 
 // ---------------------------------------------------------------- Component
 
-Transform& Component::transform() const { return owner_->transform(); }
-Scene& Component::scene() const { return owner_->scene(); }
-Runtime& Component::runtime() const { return owner_->scene().runtime(); }
-
-void Component::setEnabled(bool enabled) {
-    if (enabled_ == enabled) return;
-    enabled_ = enabled;
-    if (owner_) owner_->scene().componentActivated(*this, enabled && owner_->activeInHierarchy());
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Runtime& Component::runtime() const {
+    return owner_->scene().runtime();
 }
 
-bool Component::isActiveAndEnabled() const { return live_; }
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled)
+        return;
+    enabled_ = enabled;
+    if (owner_)
+        owner_->scene().componentActivated(*this, enabled && owner_->activeInHierarchy());
+}
+
+bool Component::isActiveAndEnabled() const {
+    return live_;
+}
 
 SequenceId Component::startSequence(Sequence seq) {
     // An inactive object cannot run sequences (the sequence is dropped unstarted).
-    if (!owner_ || !owner_->activeInHierarchy() || removed_) return 0;
+    if (!owner_ || !owner_->activeInHierarchy() || removed_)
+        return 0;
     return scene().sequences().start(this, std::move(seq));
 }
 
-void Component::stopSequence(SequenceId id) { scene().sequences().stop(id); }
-void Component::stopAllSequences() { scene().sequences().stopAll(this); }
+void Component::stopSequence(SequenceId id) {
+    scene().sequences().stop(id);
+}
+void Component::stopAllSequences() {
+    scene().sequences().stopAll(this);
+}
 
 // ---------------------------------------------------------------- Scene
 
 Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics)
-    : runtime_(runtime), name_(std::move(name)), physics_(std::move(physics)), sequences_(runtime.time(), &runtime.log()) {
-    if (!physics_) physics_ = std::make_unique<NullPhysicsWorld>();
+    : runtime_(runtime), name_(std::move(name)), physics_(std::move(physics)),
+      sequences_(runtime.time(), &runtime.log()) {
+    if (!physics_)
+        physics_ = std::make_unique<NullPhysicsWorld>();
     objects_.reserve(1024);
     componentList_.reserve(1024);
     fixedList_.reserve(256);
@@ -173,7 +214,8 @@ Scene::~Scene() {
     loaded_ = false;
     for (size_t i = 0; i < componentList_.size(); ++i) {
         Component* c = componentList_[i];
-        if (c->removed_) continue;
+        if (c->removed_)
+            continue;
         if (c->live_) {
             c->live_ = false;
             c->onDisable();
@@ -181,7 +223,8 @@ Scene::~Scene() {
         c->onDestroy();
         c->removed_ = true;
     }
-    for (Component* c : componentList_) sequences_.stopAll(c);
+    for (Component* c : componentList_)
+        sequences_.stopAll(c);
     componentList_.clear();
     fixedList_.clear();
     frameList_.clear();
@@ -198,12 +241,14 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
         o.parent_ = parent;
         parent->children_.push_back(&o);
         o.activeInHierarchy_ = parent->activeInHierarchy_;
-        if (parent->destroyPending_) destroy(o); // a child of an object on its way out goes with it
+        if (parent->destroyPending_)
+            destroy(o); // a child of an object on its way out goes with it
     }
     return o;
 }
 
-GameObject& Scene::copyTree(const GameObject& src, GameObject* parent, std::unordered_map<const void*, void*>& map) {
+GameObject& Scene::copyTree(const GameObject& src, GameObject* parent,
+                            std::unordered_map<const void*, void*>& map) {
     GameObject& o = create(src.name_, parent);
     map[&src] = &o;
     map[&src.transform_] = &o.transform_;
@@ -219,7 +264,8 @@ GameObject& Scene::copyTree(const GameObject& src, GameObject* parent, std::unor
         map[c.get()] = copy.get();
         o.components_.push_back(std::move(copy));
     }
-    for (GameObject* child : src.children_) copyTree(*child, &o, map);
+    for (GameObject* child : src.children_)
+        copyTree(*child, &o, map);
     return o;
 }
 
@@ -235,7 +281,8 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
             GameObject* o = stack.back();
             stack.pop_back();
             o->activeInHierarchy_ = false;
-            for (GameObject* child : o->children_) stack.push_back(child);
+            for (GameObject* child : o->children_)
+                stack.push_back(child);
         }
     }
     if (!parent) {
@@ -255,22 +302,29 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
             c->remapReferences(refs);
             added.push_back(c.get());
         }
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(*it);
     }
-    for (Component* c : added) registerComponent(c);
+    for (Component* c : added)
+        registerComponent(c);
     return root;
 }
 
 void Scene::registerComponent(Component* c) {
     componentList_.push_back(c);
-    if (c->phases_ & Component::kFixed) fixedList_.push_back(c);
-    if (c->phases_ & Component::kFrame) frameList_.push_back(c);
-    if (c->phases_ & Component::kGui) guiList_.push_back(c);
-    if (loaded_ && c->owner_->activeInHierarchy_) componentActivated(*c, c->enabled_);
+    if (c->phases_ & Component::kFixed)
+        fixedList_.push_back(c);
+    if (c->phases_ & Component::kFrame)
+        frameList_.push_back(c);
+    if (c->phases_ & Component::kGui)
+        guiList_.push_back(c);
+    if (loaded_ && c->owner_->activeInHierarchy_)
+        componentActivated(*c, c->enabled_);
 }
 
 void Scene::componentActivated(Component& c, bool live) {
-    if (!loaded_ || c.removed_) return;
+    if (!loaded_ || c.removed_)
+        return;
     if (live && !c.live_) {
         if (!c.awoken_) {
             c.awoken_ = true;
@@ -278,7 +332,8 @@ void Scene::componentActivated(Component& c, bool live) {
         }
         c.live_ = true;
         c.onEnable();
-        if (!c.started_) pendingStart_.push_back(&c);
+        if (!c.started_)
+            pendingStart_.push_back(&c);
     } else if (!live) {
         if (c.owner_->activeInHierarchy_ && !c.awoken_) {
             // Object active, component disabled: it still loads.
@@ -289,7 +344,8 @@ void Scene::componentActivated(Component& c, bool live) {
             c.live_ = false;
             c.onDisable();
         }
-        if (!c.owner_->activeInHierarchy_) sequences_.stopAll(&c);
+        if (!c.owner_->activeInHierarchy_)
+            sequences_.stopAll(&c);
     }
 }
 
@@ -298,14 +354,16 @@ void Scene::awakeAll() {
     // Loading may create objects (pools): the list grows while it is walked.
     for (size_t i = 0; i < componentList_.size(); ++i) {
         Component* c = componentList_[i];
-        if (c->owner_->activeInHierarchy_) componentActivated(*c, c->enabled_);
+        if (c->owner_->activeInHierarchy_)
+            componentActivated(*c, c->enabled_);
     }
 }
 
 void Scene::startPending() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
-        if (c->removed_ || !c->live_ || c->started_) continue;
+        if (c->removed_ || !c->live_ || c->started_)
+            continue;
         c->started_ = true;
         c->start();
     }
@@ -316,7 +374,8 @@ void Scene::fixedUpdateAll() {
     size_t n = fixedList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = fixedList_[i];
-        if (c->live_ && c->started_ && !c->removed_) c->fixedUpdate();
+        if (c->live_ && c->started_ && !c->removed_)
+            c->fixedUpdate();
     }
 }
 
@@ -324,7 +383,8 @@ void Scene::updateAll() {
     size_t n = frameList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = frameList_[i];
-        if (c->live_ && c->started_ && !c->removed_) c->update();
+        if (c->live_ && c->started_ && !c->removed_)
+            c->update();
     }
 }
 
@@ -332,7 +392,8 @@ void Scene::guiAll() {
     size_t n = guiList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = guiList_[i];
-        if (c->live_ && c->started_ && !c->removed_) c->onGui();
+        if (c->live_ && c->started_ && !c->removed_)
+            c->onGui();
     }
 }
 
@@ -340,25 +401,29 @@ void Scene::applicationPause(bool paused) {
     size_t n = componentList_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = componentList_[i];
-        if (c->live_ && !c->removed_) c->onApplicationPause(paused);
+        if (c->live_ && !c->removed_)
+            c->onApplicationPause(paused);
     }
 }
 
 void Scene::destroy(GameObject& object) {
-    if (object.destroyPending_) return;
+    if (object.destroyPending_)
+        return;
     std::vector<GameObject*> stack{&object};
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
         o->destroyPending_ = true;
-        for (GameObject* child : o->children_) stack.push_back(child);
+        for (GameObject* child : o->children_)
+            stack.push_back(child);
     }
     pendingDestroy_.push_back(&object);
 }
 
 void Scene::destroyNow(GameObject& o) {
     for (auto& c : o.components_) {
-        if (c->removed_) continue;
+        if (c->removed_)
+            continue;
         if (c->live_) {
             c->live_ = false;
             c->onDisable();
@@ -371,7 +436,8 @@ void Scene::destroyNow(GameObject& o) {
 }
 
 void Scene::flushDestroyed() {
-    if (pendingDestroy_.empty()) return;
+    if (pendingDestroy_.empty())
+        return;
     pendingDestroy_.clear();
     // Every object marked for removal goes, wherever it sits now (it may have been moved to another
     // parent, or created under a doomed one, after the removal was asked for). The set is fixed first:
@@ -383,11 +449,13 @@ void Scene::flushDestroyed() {
             doomed.push_back(o.get());
         }
     for (GameObject* o : doomed) {
-        if (o->parent_ && !o->parent_->gone_) std::erase(o->parent_->children_, o);
+        if (o->parent_ && !o->parent_->gone_)
+            std::erase(o->parent_->children_, o);
         destroyNow(*o);
     }
     for (auto& o : objects_)
-        if (!o->gone_ && o->parent_ && o->parent_->gone_) o->parent_ = nullptr; // made during teardown
+        if (!o->gone_ && o->parent_ && o->parent_->gone_)
+            o->parent_ = nullptr; // made during teardown
     std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
     auto removed = [](Component* c) { return c->removed_; };
     std::erase_if(componentList_, removed);
@@ -399,20 +467,23 @@ void Scene::flushDestroyed() {
 
 GameObject* Scene::find(std::string_view name) const {
     for (auto& o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name) return o.get();
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name)
+            return o.get();
     return nullptr;
 }
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
     for (auto& o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o.get();
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag)
+            return o.get();
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
     for (auto& o : objects_)
-        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) out.push_back(o.get());
+        if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag)
+            out.push_back(o.get());
     return out;
 }
 
@@ -422,14 +493,16 @@ GameObject* Scene::get(ObjectId id) const {
 }
 
 Material& Scene::material(std::string_view name) {
-    if (Material* m = findMaterial(name)) return *m;
+    if (Material* m = findMaterial(name))
+        return *m;
     materials_.push_back(std::make_unique<Material>(std::string(name)));
     return *materials_.back();
 }
 
 Material* Scene::findMaterial(std::string_view name) const {
     for (auto& m : materials_)
-        if (m->name() == name) return m.get();
+        if (m->name() == name)
+            return m.get();
     return nullptr;
 }
 

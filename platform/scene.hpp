@@ -22,7 +22,7 @@ class Material;
 using ObjectId = uint64_t;
 
 class Transform {
-public:
+  public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
@@ -46,7 +46,7 @@ public:
     // Bumped on every change of this object or of an ancestor: lets physics notice hand-made moves.
     uint64_t version() const { return version_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     explicit Transform(GameObject& owner) : owner_(owner) {}
@@ -65,7 +65,7 @@ private:
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, ObjectId id);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -100,18 +100,21 @@ public:
     }
     template <class T> T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         return nullptr;
     }
     template <class T> T* getComponentInChildren() const {
-        if (auto* t = getComponent<T>()) return t;
+        if (auto* t = getComponent<T>())
+            return t;
         for (GameObject* child : children_)
-            if (auto* t = child->getComponentInChildren<T>()) return t;
+            if (auto* t = child->getComponentInChildren<T>())
+                return t;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     void attach(std::unique_ptr<Component> c);
@@ -132,7 +135,7 @@ private:
 };
 
 class Scene {
-public:
+  public:
     Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -179,14 +182,15 @@ public:
     // Enabled animators, evaluated once per frame in this order.
     std::vector<class Animator*> animators;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class Transform;
     void registerComponent(Component* c);
     void componentActivated(Component& c, bool active);
     void destroyNow(GameObject& object);
-    GameObject& copyTree(const GameObject& src, GameObject* parent, std::unordered_map<const void*, void*>& map);
+    GameObject& copyTree(const GameObject& src, GameObject* parent,
+                         std::unordered_map<const void*, void*>& map);
 
     Runtime& runtime_;
     std::string name_;

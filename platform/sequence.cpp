@@ -12,18 +12,26 @@ namespace {
 // Free lists of coroutine frames by size class (64-byte steps). Main thread only.
 struct FramePool {
     static constexpr size_t kClasses = 32;
-    struct Node { Node* next; };
+    struct Node {
+        Node* next;
+    };
     Node* heads[kClasses] = {};
     ~FramePool() {
         for (Node*& h : heads)
-            while (h) { Node* n = h->next; std::free(h); h = n; }
+            while (h) {
+                Node* n = h->next;
+                std::free(h);
+                h = n;
+            }
     }
 };
 FramePool& pool() {
     static FramePool p;
     return p;
 }
-size_t sizeClass(size_t size) { return (size + 63) / 64; }
+size_t sizeClass(size_t size) {
+    return (size + 63) / 64;
+}
 constexpr double kTimeEpsilon = 1e-6;
 } // namespace
 
@@ -34,10 +42,12 @@ void* Sequence::promise_type::operator new(std::size_t size) {
             pool().heads[c] = n->next;
             return n;
         }
-        if (void* p = std::malloc(c * 64)) return p;
+        if (void* p = std::malloc(c * 64))
+            return p;
         throw std::bad_alloc();
     }
-    if (void* p = std::malloc(size)) return p;
+    if (void* p = std::malloc(size))
+        return p;
     throw std::bad_alloc();
 }
 
@@ -52,7 +62,9 @@ void Sequence::promise_type::operator delete(void* p, std::size_t size) {
     std::free(p);
 }
 
-void Sequence::promise_type::unhandled_exception() { failed = true; }
+void Sequence::promise_type::unhandled_exception() {
+    failed = true;
+}
 
 Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitGameSeconds w) {
     kind = WaitKind::GameSeconds;
@@ -80,21 +92,28 @@ Sequence::promise_type::Awaiter Sequence::promise_type::await_transform(WaitFram
     return {this};
 }
 
-SequenceRunner::SequenceRunner(const Time& time, Log* log) : time_(time), log_(log) { entries_.reserve(256); }
+SequenceRunner::SequenceRunner(const Time& time, Log* log) : time_(time), log_(log) {
+    entries_.reserve(256);
+}
 
 SequenceRunner::~SequenceRunner() {
     for (Entry& e : entries_)
-        if (e.h) e.h.destroy();
+        if (e.h)
+            e.h.destroy();
 }
 
-int64_t SequenceRunner::frame() const { return time_.frameCount(); }
+int64_t SequenceRunner::frame() const {
+    return time_.frameCount();
+}
 
 SequenceId SequenceRunner::start(Component* owner, Sequence seq) {
     Handle h = seq.release();
-    if (!h) return 0;
+    if (!h)
+        return 0;
     h.promise().runner = this;
     SequenceId id = nextId_++;
-    if (nextId_ == 0) nextId_ = 1;
+    if (nextId_ == 0)
+        nextId_ = 1;
     entries_.push_back({owner, h, id, false, false});
     resume(entries_.back()); // runs up to its first wait, like a plain call would
     return id;
@@ -109,7 +128,8 @@ void SequenceRunner::resume(Entry& e) {
     --depth_;
     // entries_ may have grown (and moved) while the sequence ran: find the entry again by id.
     for (Entry& x : entries_) {
-        if (x.id != id) continue;
+        if (x.id != id)
+            continue;
         x.active = false;
         if (h.done() && h.promise().failed && log_)
             log_->error("A timed sequence stopped on an exception; the game goes on without it");
@@ -124,24 +144,35 @@ void SequenceRunner::resume(Entry& e) {
 }
 
 void SequenceRunner::stop(SequenceId id) {
-    if (id == 0) return;
+    if (id == 0)
+        return;
     for (Entry& e : entries_) {
-        if (e.id != id || e.stopped) continue;
+        if (e.id != id || e.stopped)
+            continue;
         e.stopped = true;
         needsCompact_ = true;
-        if (!e.active && e.h) { e.h.destroy(); e.h = {}; }
+        if (!e.active && e.h) {
+            e.h.destroy();
+            e.h = {};
+        }
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void SequenceRunner::stopAll(const Component* owner) {
     for (Entry& e : entries_) {
-        if (e.owner != owner || e.stopped) continue;
+        if (e.owner != owner || e.stopped)
+            continue;
         e.stopped = true;
         needsCompact_ = true;
-        if (!e.active && e.h) { e.h.destroy(); e.h = {}; }
+        if (!e.active && e.h) {
+            e.h.destroy();
+            e.h = {};
+        }
     }
-    if (depth_ == 0) compact();
+    if (depth_ == 0)
+        compact();
 }
 
 void SequenceRunner::resumePass(bool endOfFrame) {
@@ -150,37 +181,50 @@ void SequenceRunner::resumePass(bool endOfFrame) {
     size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
-        if (e.stopped || !e.h || e.active) continue;
+        if (e.stopped || !e.h || e.active)
+            continue;
         auto& p = e.h.promise();
         bool due = false;
         switch (p.kind) {
-        case WaitKind::EndOfFrame: due = endOfFrame; break;
-        case WaitKind::Frame: due = !endOfFrame && now > p.sinceFrame; break;
+        case WaitKind::EndOfFrame:
+            due = endOfFrame;
+            break;
+        case WaitKind::Frame:
+            due = !endOfFrame && now > p.sinceFrame;
+            break;
         case WaitKind::GameSeconds:
             due = !endOfFrame && now > p.sinceFrame && time_.timePrecise() + kTimeEpsilon >= p.until;
             break;
         case WaitKind::RealSeconds:
             due = !endOfFrame && now > p.sinceFrame && time_.realTimePrecise() + kTimeEpsilon >= p.until;
             break;
-        case WaitKind::None: break;
+        case WaitKind::None:
+            break;
         }
-        if (due) resume(entries_[i]);
+        if (due)
+            resume(entries_[i]);
     }
     compact();
 }
 
-void SequenceRunner::resumeAfterFrame() { resumePass(false); }
-void SequenceRunner::resumeEndOfFrame() { resumePass(true); }
+void SequenceRunner::resumeAfterFrame() {
+    resumePass(false);
+}
+void SequenceRunner::resumeEndOfFrame() {
+    resumePass(true);
+}
 
 void SequenceRunner::compact() {
-    if (!needsCompact_ || depth_ > 0) return;
+    if (!needsCompact_ || depth_ > 0)
+        return;
     std::erase_if(entries_, [](const Entry& e) { return e.stopped && !e.h; });
     needsCompact_ = false;
 }
 
 size_t SequenceRunner::running() const {
     size_t n = 0;
-    for (const Entry& e : entries_) n += !e.stopped;
+    for (const Entry& e : entries_)
+        n += !e.stopped;
     return n;
 }
 

@@ -14,21 +14,27 @@ namespace tessaro {
 class Component;
 class SequenceRunner;
 
-struct WaitGameSeconds { float seconds; };
-struct WaitRealSeconds { float seconds; };
+struct WaitGameSeconds {
+    float seconds;
+};
+struct WaitRealSeconds {
+    float seconds;
+};
 struct WaitEndOfFrame {};
 struct WaitFrame {};
 
 enum class WaitKind : uint8_t { None, Frame, GameSeconds, RealSeconds, EndOfFrame };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         // Frames come from a recycling pool, so restarting sequences in steady state allocates nothing.
         static void* operator new(std::size_t size);
         static void operator delete(void* p, std::size_t size);
 
-        Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -54,10 +60,17 @@ public:
 
     Sequence(Sequence&& o) noexcept : h_(o.h_) { o.h_ = {}; }
     Sequence& operator=(Sequence&&) = delete;
-    ~Sequence() { if (h_) h_.destroy(); }
-    std::coroutine_handle<promise_type> release() { auto h = h_; h_ = {}; return h; }
+    ~Sequence() {
+        if (h_)
+            h_.destroy();
+    }
+    std::coroutine_handle<promise_type> release() {
+        auto h = h_;
+        h_ = {};
+        return h;
+    }
 
-private:
+  private:
     explicit Sequence(std::coroutine_handle<promise_type> h) : h_(h) {}
     std::coroutine_handle<promise_type> h_;
 };
@@ -69,7 +82,7 @@ class Time;
 class Log;
 
 class SequenceRunner {
-public:
+  public:
     // log: where a sequence that stops on an exception is reported (none: silently).
     explicit SequenceRunner(const Time& time, Log* log = nullptr);
     ~SequenceRunner();
@@ -86,7 +99,7 @@ public:
     const Time& time() const { return time_; }
     int64_t frame() const;
 
-private:
+  private:
     using Handle = std::coroutine_handle<Sequence::promise_type>;
     struct Entry {
         Component* owner;

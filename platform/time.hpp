@@ -6,7 +6,7 @@
 namespace tessaro {
 
 class Time {
-public:
+  public:
     // Game time: during a fixed step this is the fixed-step clock, otherwise the frame's clock.
     float time() const { return static_cast<float>(inFixedStep_ ? fixedTime_ : gameTime_); }
     double timePrecise() const { return inFixedStep_ ? fixedTime_ : gameTime_; }
@@ -28,7 +28,7 @@ public:
     void setFixedDeltaTime(float step) { fixedDeltaTime_ = step > 0.0001f ? step : 0.0001f; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
 
-private:
+  private:
     friend class Runtime;
     double gameTime_ = 0, fixedTime_ = 0, realTime_ = 0;
     double fixedAccumulator_ = 0;
@@ -42,14 +42,14 @@ private:
 // Where a frame's real length comes from: the simulated clock advances exactly one target frame per
 // frame (headless, tests); the real clock measures and paces (the window).
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Called at the start of each frame; returns the real seconds since the previous frame.
     virtual double beginFrame(int targetFrameRate) = 0;
 };
 
 class SimulatedClock : public Clock {
-public:
+  public:
     double beginFrame(int targetFrameRate) override {
         return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
     }

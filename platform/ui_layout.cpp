@@ -11,7 +11,8 @@ namespace tessaro {
 namespace {
 const Canvas* canvasOf(const GameObject* o) {
     for (; o; o = o->parent())
-        if (auto* c = o->getComponent<Canvas>()) return c;
+        if (auto* c = o->getComponent<Canvas>())
+            return c;
     return nullptr;
 }
 } // namespace
@@ -24,7 +25,8 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
     // Parent rectangle in reference units: the parent widget's, or the whole canvas.
     ScreenRect parent{0, 0, screenW / scale, refH};
     const GameObject* p = o.parent();
-    while (p && !p->getComponent<Widget>() && !p->getComponent<Canvas>()) p = p->parent();
+    while (p && !p->getComponent<Widget>() && !p->getComponent<Canvas>())
+        p = p->parent();
     if (p && p->getComponent<Widget>()) {
         ScreenRect pr = widgetRect(*p->getComponent<Widget>(), screenW, screenH);
         parent = {pr.x / scale, pr.y / scale, pr.w / scale, pr.h / scale};
@@ -38,12 +40,14 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
 float widgetAlpha(const Widget& w) {
     float a = 1;
     for (const GameObject* o = &w.gameObject(); o; o = o->parent())
-        if (auto* x = o->getComponent<Widget>()) a *= x->alpha;
+        if (auto* x = o->getComponent<Widget>())
+            a *= x->alpha;
     return a;
 }
 
 bool widgetVisible(const Widget& w) {
-    if (!w.isActiveAndEnabled()) return false;
+    if (!w.isActiveAndEnabled())
+        return false;
     const Canvas* c = canvasOf(&w.gameObject());
     return c && c->isActiveAndEnabled();
 }
@@ -52,12 +56,18 @@ namespace {
 enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView };
 
 Kind kindOf(Widget* w) {
-    if (dynamic_cast<Button*>(w)) return kButton;
-    if (dynamic_cast<Toggle*>(w)) return kToggle;
-    if (dynamic_cast<Slider*>(w)) return kSlider;
-    if (dynamic_cast<Scrollbar*>(w)) return kScrollbar;
-    if (dynamic_cast<InputField*>(w)) return kField;
-    if (dynamic_cast<ScrollView*>(w)) return kScrollView;
+    if (dynamic_cast<Button*>(w))
+        return kButton;
+    if (dynamic_cast<Toggle*>(w))
+        return kToggle;
+    if (dynamic_cast<Slider*>(w))
+        return kSlider;
+    if (dynamic_cast<Scrollbar*>(w))
+        return kScrollbar;
+    if (dynamic_cast<InputField*>(w))
+        return kField;
+    if (dynamic_cast<ScrollView*>(w))
+        return kScrollView;
     return kNone;
 }
 
@@ -71,7 +81,8 @@ float along(const ScreenRect& r, Vec2 p, float handle) {
     bool vertical = r.h > r.w;
     float pos = vertical ? p.y - r.y : p.x - r.x, len = vertical ? r.h : r.w;
     float span = len - handle;
-    if (span <= 0) return 0;
+    if (span <= 0)
+        return 0;
     float k = (pos - handle / 2) / span;
     return k < 0 ? 0 : (k > 1 ? 1 : k);
 }
@@ -90,22 +101,29 @@ void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
 // Moves the content by dy screen pixels, kept so that it never leaves a gap at the view's top or bottom.
 void scrollContent(ScrollView& v, float dy, float screenW, float screenH) {
     Widget* content = v.content ? v.content->getComponent<Widget>() : nullptr;
-    if (!content) return;
+    if (!content)
+        return;
     ScreenRect vr = widgetRect(v, screenW, screenH), cr = widgetRect(*content, screenW, screenH);
-    float unit = cr.h / (content->rect.size.y > 0 ? content->rect.size.y : 1); // screen pixels per reference pixel
-    if (unit <= 0) return;
+    float unit =
+        cr.h / (content->rect.size.y > 0 ? content->rect.size.y : 1); // screen pixels per reference pixel
+    if (unit <= 0)
+        return;
     float travel = cr.h > vr.h ? cr.h - vr.h : 0;
     float top = cr.y + cr.h + dy, viewTop = vr.y + vr.h;
-    if (top < viewTop) top = viewTop;
-    if (top > viewTop + travel) top = viewTop + travel;
+    if (top < viewTop)
+        top = viewTop;
+    if (top > viewTop + travel)
+        top = viewTop + travel;
     content->rect.offset.y += (top - (cr.y + cr.h)) / unit;
     v.verticalPosition = travel > 0 ? 1 - (top - viewTop) / travel : 1;
 }
 
 // Drops the last UTF-8 character.
 void popCharacter(std::string& s) {
-    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
-    if (!s.empty()) s.pop_back();
+    while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80)
+        s.pop_back();
+    if (!s.empty())
+        s.pop_back();
 }
 } // namespace
 
@@ -119,10 +137,12 @@ void UiPointer::endEdit(Scene& scene) {
 }
 
 void UiPointer::type(Scene& scene, const Input& input) {
-    if (!focusedField_) return;
+    if (!focusedField_)
+        return;
     InputField* f = widgetOf<InputField>(scene, focusedField_);
     if (!f || !f->focused) { // gone, hidden, or let go by the game
-        if (f) f->focused = false;
+        if (f)
+            f->focused = false;
         focusedField_ = 0;
         return;
     }
@@ -130,15 +150,19 @@ void UiPointer::type(Scene& scene, const Input& input) {
     bool back = input.getKeyDown("backspace");
     if (!typed.empty() || back) {
         std::string t = f->text();
-        if (back) popCharacter(t);
+        if (back)
+            popCharacter(t);
         for (char c : typed) {
-            if (static_cast<unsigned char>(c) < 0x20 || t.size() >= kMaxFieldLength) continue;
+            if (static_cast<unsigned char>(c) < 0x20 || t.size() >= kMaxFieldLength)
+                continue;
             t += c;
         }
-        while (t.size() > kMaxFieldLength) popCharacter(t);
+        while (t.size() > kMaxFieldLength)
+            popCharacter(t);
         f->setText(t);
     }
-    if (input.getKeyDown("return")) endEdit(scene);
+    if (input.getKeyDown("return"))
+        endEdit(scene);
 }
 
 void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
@@ -152,12 +176,17 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
         const auto& list = scene.componentList();
         for (size_t i = list.size(); i-- > 0;) {
             auto* w = dynamic_cast<Widget*>(list[i]);
-            if (!w || !w->raycastTarget) continue;
+            if (!w || !w->raycastTarget)
+                continue;
             Kind k = kindOf(w);
-            if (k == kNone || (only != kNone && k != only)) continue;
-            if (auto* b = dynamic_cast<Button*>(w); b && !b->interactable) continue;
-            if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f) continue;
-            if (widgetRect(*w, screenW, screenH).contains(t.position)) return w;
+            if (k == kNone || (only != kNone && k != only))
+                continue;
+            if (auto* b = dynamic_cast<Button*>(w); b && !b->interactable)
+                continue;
+            if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
+                continue;
+            if (widgetRect(*w, screenW, screenH).contains(t.position))
+                return w;
         }
         return nullptr;
     };
@@ -167,7 +196,8 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
         pressedKind_ = w ? kindOf(w) : kNone;
         pressedFinger_ = t.fingerId;
         lastPosition_ = t.position;
-        if (focusedField_ && (!w || w->gameObject().id() != focusedField_)) endEdit(scene);
+        if (focusedField_ && (!w || w->gameObject().id() != focusedField_))
+            endEdit(scene);
         if (pressedKind_ == kField) {
             static_cast<InputField*>(w)->focused = true;
             focusedField_ = pressedObject_;
@@ -178,12 +208,15 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
         }
         return;
     }
-    if (pressedObject_ == 0 || t.fingerId != pressedFinger_) return;
+    if (pressedObject_ == 0 || t.fingerId != pressedFinger_)
+        return;
     if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended) {
         if (pressedKind_ == kSlider) {
-            if (auto* s = widgetOf<Slider>(scene, pressedObject_)) dragSlider(*s, t.position, screenW, screenH);
+            if (auto* s = widgetOf<Slider>(scene, pressedObject_))
+                dragSlider(*s, t.position, screenW, screenH);
         } else if (pressedKind_ == kScrollbar) {
-            if (auto* s = widgetOf<Scrollbar>(scene, pressedObject_)) dragScrollbar(*s, t.position, screenW, screenH);
+            if (auto* s = widgetOf<Scrollbar>(scene, pressedObject_))
+                dragScrollbar(*s, t.position, screenW, screenH);
         } else if (pressedKind_ == kScrollView) {
             if (auto* v = widgetOf<ScrollView>(scene, pressedObject_))
                 scrollContent(*v, t.position.y - lastPosition_.y, screenW, screenH);
@@ -193,7 +226,8 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
     if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
         if (t.phase == TouchPhase::Ended && pressedKind_ == kButton) {
             Widget* w = hit(kButton);
-            if (w && w->gameObject().id() == pressedObject_) static_cast<Button*>(w)->click();
+            if (w && w->gameObject().id() == pressedObject_)
+                static_cast<Button*>(w)->click();
         } else if (t.phase == TouchPhase::Ended && pressedKind_ == kToggle) {
             Widget* w = hit(kToggle);
             if (w && w->gameObject().id() == pressedObject_) {

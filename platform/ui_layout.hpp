@@ -32,12 +32,12 @@ bool widgetVisible(const Widget& w);
 // text is appended, "backspace" removes the last character, "return" (or a press elsewhere) ends the
 // edit. Widgets drawn later (higher in the scene order) take the press first.
 class UiPointer {
-public:
+  public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);
 
     static constexpr size_t kMaxFieldLength = 64;
 
-private:
+  private:
     void type(Scene& scene, const Input& input);
     void endEdit(Scene& scene);
     uint64_t pressedObject_ = 0;

@@ -7,14 +7,14 @@
 namespace tessaro {
 
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual void open(std::string_view url) = 0;
 };
 
 // Headless: remembers the addresses instead of opening them.
 class RecordingUrlOpener : public UrlOpener {
-public:
+  public:
     void open(std::string_view url) override { opened.emplace_back(url); }
     std::vector<std::string> opened;
 };

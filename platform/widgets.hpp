@@ -13,17 +13,18 @@
 namespace tessaro {
 
 template <class... Args> class Event {
-public:
+  public:
     void add(std::function<void(Args...)> handler) { handlers_.push_back(std::move(handler)); }
     void clear() { handlers_.clear(); }
     void invoke(Args... args) const {
         // A handler may add handlers; walk by index over the ones present at the start.
         size_t n = handlers_.size();
-        for (size_t i = 0; i < n; ++i) handlers_[i](args...);
+        for (size_t i = 0; i < n; ++i)
+            handlers_[i](args...);
     }
     size_t size() const { return handlers_.size(); }
 
-private:
+  private:
     std::vector<std::function<void(Args...)>> handlers_;
 };
 
@@ -39,7 +40,7 @@ struct RectLayout {
 enum class TextAlign { Left, Center, Right };
 
 class Widget : public Component {
-public:
+  public:
     RectLayout rect;
     Color color = Color::white();
     float alpha = 1;           // multiplied down the hierarchy (fades)
@@ -47,27 +48,32 @@ public:
 };
 
 template <class T> class WidgetOf : public Widget {
-public:
+  public:
     WidgetOf() { phases_ = componentPhases<T>(); }
     WidgetOf(const WidgetOf& o) : Widget(o) { phases_ = componentPhases<T>(); }
-    std::unique_ptr<Component> clone() const override { return std::make_unique<T>(static_cast<const T&>(*this)); }
+    std::unique_ptr<Component> clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
 };
 
 // A layer of widgets; drawn only while enabled (and active).
 class Canvas : public ComponentOf<Canvas> {
-public:
+  public:
     Vec2 referenceResolution{1920, 1080};
     int sortOrder = 0;
 };
 
 // An empty rectangle that only positions its children.
 class Panel : public WidgetOf<Panel> {
-public:
-    Panel() { color = {0, 0, 0, 0}; raycastTarget = false; }
+  public:
+    Panel() {
+        color = {0, 0, 0, 0};
+        raycastTarget = false;
+    }
 };
 
 class Text : public WidgetOf<Text> {
-public:
+  public:
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 40;
@@ -76,70 +82,74 @@ public:
 };
 
 class Image : public WidgetOf<Image> {
-public:
+  public:
     std::string picture; // name of a packaged or generated picture; empty: a plain rectangle
     float fillAmount = 1;
 };
 
 class Button : public WidgetOf<Button> {
-public:
+  public:
     Event<> onClick;
     bool interactable = true;
     void click() const {
-        if (interactable && isActiveAndEnabled()) onClick.invoke();
+        if (interactable && isActiveAndEnabled())
+            onClick.invoke();
     }
 };
 
 class Toggle : public WidgetOf<Toggle> {
-public:
+  public:
     Event<bool> onValueChanged;
     bool isOn() const { return isOn_; }
     void setIsOn(bool on) {
-        if (on == isOn_) return;
+        if (on == isOn_)
+            return;
         isOn_ = on;
         onValueChanged.invoke(on);
     }
     void setIsOnWithoutNotify(bool on) { isOn_ = on; }
 
-private:
+  private:
     bool isOn_ = false;
 };
 
 class Slider : public WidgetOf<Slider> {
-public:
+  public:
     float minValue = 0, maxValue = 1;
     Event<float> onValueChanged;
     float value() const { return value_; }
     void setValue(float v) {
         v = v < minValue ? minValue : (v > maxValue ? maxValue : v);
-        if (v == value_) return;
+        if (v == value_)
+            return;
         value_ = v;
         onValueChanged.invoke(v);
     }
     void setValueWithoutNotify(float v) { value_ = v; }
 
-private:
+  private:
     float value_ = 0;
 };
 
 class Scrollbar : public WidgetOf<Scrollbar> {
-public:
+  public:
     float size = 0.2f; // visible part, 0..1
     Event<float> onValueChanged;
     float value() const { return value_; }
     void setValue(float v) {
         v = v < 0 ? 0 : (v > 1 ? 1 : v);
-        if (v == value_) return;
+        if (v == value_)
+            return;
         value_ = v;
         onValueChanged.invoke(v);
     }
 
-private:
+  private:
     float value_ = 0;
 };
 
 class InputField : public WidgetOf<InputField> {
-public:
+  public:
     Event<std::string_view> onValueChanged;
     Event<std::string_view> onEndEdit;
     std::string placeholder;
@@ -148,19 +158,20 @@ public:
     const std::string& text() const { return text_; }
     // Sets the text and tells the listeners (they may change it again, as a filter does).
     void setText(std::string_view t) {
-        if (t == text_) return;
+        if (t == text_)
+            return;
         text_ = std::string(t);
         onValueChanged.invoke(text_);
     }
     void setTextWithoutNotify(std::string_view t) { text_ = std::string(t); }
 
-private:
+  private:
     std::string text_;
 };
 
 // A viewport over a content object that scrolls vertically.
 class ScrollView : public WidgetOf<ScrollView> {
-public:
+  public:
     GameObject* content = nullptr;
     float verticalPosition = 1; // 1: top, 0: bottom
     void remapReferences(const ReferenceMap& m) override { m.remap(content); }

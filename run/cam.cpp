@@ -11,11 +11,13 @@ void Cam::remapReferences(const ReferenceMap& m) {
 }
 
 void Cam::start() {
-    if (animator) animator->setEnabled(true);
+    if (animator)
+        animator->setEnabled(true);
 }
 
 void Cam::Started() {
-    if (Deplacemennt_) Deplacemennt_->preStart();
+    if (Deplacemennt_)
+        Deplacemennt_->preStart();
     setAnim("Started", true);
 }
 
@@ -25,19 +27,23 @@ void Cam::resetCamStart() {
 }
 
 void Cam::centreCam() {
-    if (Player) transform().lookAt(Player->transform().position());
+    if (Player)
+        transform().lookAt(Player->transform().position());
 }
 
 void Cam::fixedUpdate() {
-    if (Plouf_) return;
+    if (Plouf_)
+        return;
     if (isStarted && Player) {
         desiredPosition = Player->transform().position() + offset;
         smoothPosition = lerp(transform().position(), desiredPosition, smoothSpeed);
         transform().setPosition({desiredPosition.x, smoothPosition.y, smoothPosition.z});
     }
     if (transform().localPosition().x >= -4.f && !isStarted) {
-        if (animator) animator->setEnabled(false);
-        if (Deplacemennt_) Deplacemennt_->Strt = true;
+        if (animator)
+            animator->setEnabled(false);
+        if (Deplacemennt_)
+            Deplacemennt_->Strt = true;
         isStarted = true;
     }
 }

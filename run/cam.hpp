@@ -9,7 +9,7 @@ namespace tessaro {
 class Deplacemennt;
 
 class Cam : public ComponentOf<Cam> {
-public:
+  public:
     bool isStarted = false;
     Vec3 offset{-5, 3, 0};
     float smoothSpeed = 0.75f;
@@ -33,8 +33,11 @@ public:
     void fixedUpdate() override;
     void remapReferences(const ReferenceMap& m) override;
 
-private:
-    void setAnim(const char* name, bool value) { if (animator) animator->setBool(name, value); }
+  private:
+    void setAnim(const char* name, bool value) {
+        if (animator)
+            animator->setBool(name, value);
+    }
 };
 
 } // namespace tessaro

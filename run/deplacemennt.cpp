@@ -10,37 +10,71 @@
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/enrengistrement.hpp"
-#include "run/gestion_flou.hpp"
 #include "run/game_over.hpp"
+#include "run/gestion_flou.hpp"
 #include "track/changement_decore.hpp"
 
 namespace tessaro {
 
 namespace {
 void setText(Text* label, int value) {
-    if (!label) return;
+    if (!label)
+        return;
     char buf[16];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     label->text.assign(buf, r.ptr); // keeps its capacity: no allocation once the label has held a number
 }
 void setActive(GameObject* o, bool on) {
-    if (o) o->setActive(on);
+    if (o)
+        o->setActive(on);
 }
 void enable(Component* c, bool on) {
-    if (c) c->setEnabled(on);
+    if (c)
+        c->setEnabled(on);
 }
 } // namespace
 
 void Deplacemennt::remapReferences(const ReferenceMap& m) {
-    m.remap(rb); m.remap(Score); m.remap(Score2); m.remap(Restart); m.remap(Score3); m.remap(highscore);
-    m.remap(highscore2); m.remap(coins); m.remap(ScoreFini); m.remap(missionRecompense); m.remap(NomDeMIssion);
-    m.remap(Fps); m.remap(HUD_reward); m.remap(HUD_GameOver); m.remap(HUD_Basique); m.remap(Boutaons_Principaux);
-    for (GameObject*& o : GameObjectHUDtoHid) m.remap(o);
-    m.remap(ButtonPause); m.remap(Hud_Pause); m.remap(ScreenPause); m.remap(RécompensedeMission);
-    m.remap(FeuArtifice); m.remap(animCoins); m.remap(Enrengistrement_); m.remap(Restart1); m.remap(Reward);
-    m.remap(Canvas_Principale); m.remap(HUD_Principale); m.remap(Camera_Animator); m.remap(Ground);
-    m.remap(Camera_); m.remap(source); m.remap(Cam_); m.remap(connexionServer); m.remap(restart);
-    m.remap(gestionMission); m.remap(ChangementDecore); m.remap(SkinScript); m.remap(gestionFlou_);
+    m.remap(rb);
+    m.remap(Score);
+    m.remap(Score2);
+    m.remap(Restart);
+    m.remap(Score3);
+    m.remap(highscore);
+    m.remap(highscore2);
+    m.remap(coins);
+    m.remap(ScoreFini);
+    m.remap(missionRecompense);
+    m.remap(NomDeMIssion);
+    m.remap(Fps);
+    m.remap(HUD_reward);
+    m.remap(HUD_GameOver);
+    m.remap(HUD_Basique);
+    m.remap(Boutaons_Principaux);
+    for (GameObject*& o : GameObjectHUDtoHid)
+        m.remap(o);
+    m.remap(ButtonPause);
+    m.remap(Hud_Pause);
+    m.remap(ScreenPause);
+    m.remap(RécompensedeMission);
+    m.remap(FeuArtifice);
+    m.remap(animCoins);
+    m.remap(Enrengistrement_);
+    m.remap(Restart1);
+    m.remap(Reward);
+    m.remap(Canvas_Principale);
+    m.remap(HUD_Principale);
+    m.remap(Camera_Animator);
+    m.remap(Ground);
+    m.remap(Camera_);
+    m.remap(source);
+    m.remap(Cam_);
+    m.remap(connexionServer);
+    m.remap(restart);
+    m.remap(gestionMission);
+    m.remap(ChangementDecore);
+    m.remap(SkinScript);
+    m.remap(gestionFlou_);
 }
 
 // ---------------------------------------------------------------- scene start
@@ -65,27 +99,33 @@ void Deplacemennt::start() {
     UpdateEmeraude();
 }
 
-void Deplacemennt::UpdateEmeraude() { setText(coins, runtime().prefs().getInt(keys::Coin)); }
+void Deplacemennt::UpdateEmeraude() {
+    setText(coins, runtime().prefs().getInt(keys::Coin));
+}
 
 // ---------------------------------------------------------------- start sequence
 
 void Deplacemennt::preStart() {
     Preferences& prefs = runtime().prefs();
-    if (gestionFlou_) gestionFlou_->isHiding = true;
+    if (gestionFlou_)
+        gestionFlou_->isHiding = true;
     holdtoplay = prefs.getInt(keys::offfingers) != 0;
     enable(Score, true);
     sensivity = prefs.getFloat(keys::sensivity);
     setActive(ButtonPause, true);
-    if (HUD_Principale) HUD_Principale->setBool("Active", false);
+    if (HUD_Principale)
+        HUD_Principale->setBool("Active", false);
     startSequence(enumerator());
 }
 
 Sequence Deplacemennt::enumerator() {
     co_await WaitGameSeconds{1.5f};
     setActive(Boutaons_Principaux, false);
-    for (GameObject* o : GameObjectHUDtoHid) setActive(o, false);
+    for (GameObject* o : GameObjectHUDtoHid)
+        setActive(o, false);
     enable(HUD_Principale, false);
-    if (Cam_) Cam_->Started(); // calls preStart again: the cycle repeats every 1.5 s
+    if (Cam_)
+        Cam_->Started(); // calls preStart again: the cycle repeats every 1.5 s
 }
 
 // ---------------------------------------------------------------- fixed step
@@ -95,7 +135,8 @@ void Deplacemennt::fixedUpdate() {
         Vec3 v = _rbCam->velocity();
         _rbCam->setVelocity({v.x / 1.0025f, v.y, v.z});
     }
-    if (!rb) return;
+    if (!rb)
+        return;
     if (Strt) {
         Vec3 v = rb->velocity();
         rb->setVelocity({vitesse, v.y, v.z});
@@ -105,8 +146,10 @@ void Deplacemennt::fixedUpdate() {
         slowMotion();
         const Input& input = runtime().input();
         float step = runtime().time().fixedDeltaTime();
-        if (input.getKey("q")) rb->addForce({0, 0, Escquive * step}, ForceMode::Force);
-        if (input.getKey("d")) rb->addForce({0, 0, -Escquive * step}, ForceMode::Force);
+        if (input.getKey("q"))
+            rb->addForce({0, 0, Escquive * step}, ForceMode::Force);
+        if (input.getKey("d"))
+            rb->addForce({0, 0, -Escquive * step}, ForceMode::Force);
         setText(Score, scoreTotal);
         score = scoreTotal;
         swipeSteering();
@@ -116,9 +159,12 @@ void Deplacemennt::fixedUpdate() {
 }
 
 void Deplacemennt::Aceleration() {
-    if (!(runtime().time().timeScale() > 0) || !Strt || !rb) return;
-    if (rb->velocity().x <= 75.f) vitesse += 0.025f;
-    else vitesse += 0.0012f;
+    if (!(runtime().time().timeScale() > 0) || !Strt || !rb)
+        return;
+    if (rb->velocity().x <= 75.f)
+        vitesse += 0.025f;
+    else
+        vitesse += 0.0012f;
 }
 
 void Deplacemennt::setTimeScaleFollowingUp(float scale) {
@@ -144,21 +190,27 @@ void Deplacemennt::slowMotion() {
         isSlowing = false;
     }
     scale = runtime().time().timeScale();
-    if (scale < 1.f && !isSlowing) setTimeScaleFollowingUp(scale + (1.f / duration) * 0.0005f);
+    if (scale < 1.f && !isSlowing)
+        setTimeScaleFollowingUp(scale + (1.f / duration) * 0.0005f);
 }
 
 void Deplacemennt::swipeSteering() {
     const Input& input = runtime().input();
-    if (input.touchCount() < 1) return;
+    if (input.touchCount() < 1)
+        return;
     const Touch& t = input.getTouch(0);
-    if (t.phase == TouchPhase::Began) lastTouchedPosition = t.position;
+    if (t.phase == TouchPhase::Began)
+        lastTouchedPosition = t.position;
     if (t.phase == TouchPhase::Moved) {
         float dx = t.position.x - lastTouchedPosition.x;
         Preferences& prefs = runtime().prefs();
         int reverse = prefs.getInt(keys::reverse);
-        if (reverse == 1) rb->addForce({0, 0, dx * sensivity * -2.f}, ForceMode::Force);
-        else if (reverse == 2) rb->addForce({0, 0, dx * sensivity * 2.f}, ForceMode::Force);
-        else prefs.setInt(keys::reverse, 1);
+        if (reverse == 1)
+            rb->addForce({0, 0, dx * sensivity * -2.f}, ForceMode::Force);
+        else if (reverse == 2)
+            rb->addForce({0, 0, dx * sensivity * 2.f}, ForceMode::Force);
+        else
+            prefs.setInt(keys::reverse, 1);
         lastTouchedPosition = t.position;
     }
 }
@@ -167,7 +219,8 @@ void Deplacemennt::swipeSteering() {
 
 void Deplacemennt::update() {
     Runtime& rt = runtime();
-    if (!Strt) refreshHUD();
+    if (!Strt)
+        refreshHUD();
     ScoreGame = static_cast<int>(transform().position().x) / 100;
     scoreTotal = ScoreGame + ScoreRalentissement;
 
@@ -187,18 +240,24 @@ void Deplacemennt::update() {
     doubleTap();
 
     if (Strt) {
-        if (isRotating) transform().rotateLocal({0, 90.f * rt.time().deltaTime(), 0});
-        else transform().setLocalRotation(Quat::identity());
+        if (isRotating)
+            transform().rotateLocal({0, 90.f * rt.time().deltaTime(), 0});
+        else
+            transform().setLocalRotation(Quat::identity());
     }
     if (ici) {
-        if (highscore) highscore->color = Color::black();
-        if (Score3) Score3->color = Color::black();
+        if (highscore)
+            highscore->color = Color::black();
+        if (Score3)
+            Score3->color = Color::black();
     }
     if (transform().position().x >= position2) {
         ici = true;
         rt.log().info("Ca Fonctionne");
-        if (Ground) Ground->material = Black;
-        if (Camera_) Camera_->backgroundColor = Color::white();
+        if (Ground)
+            Ground->material = Black;
+        if (Camera_)
+            Camera_->backgroundColor = Color::white();
     }
 }
 
@@ -206,7 +265,8 @@ void Deplacemennt::doubleTap() {
     Runtime& rt = runtime();
     const Input& input = rt.input();
     float now = rt.time().time();
-    if (input.touchCount() >= 1) rt.log().info(LogLine() << TapCount);
+    if (input.touchCount() >= 1)
+        rt.log().info(LogLine() << TapCount);
     if (input.touchCount() == 1) {
         const Touch& t = input.getTouch(0);
         if (t.phase == TouchPhase::Began && touchPhase == TouchPhase::Ended) {
@@ -218,26 +278,33 @@ void Deplacemennt::doubleTap() {
             touchPhase = TouchPhase::Ended;
         } else if (TapCount == 2 && now <= NewTime) {
             rt.log().error("Double tap");
-            if (rt.time().timeScale() >= 1) isSlowing = true;
+            if (rt.time().timeScale() >= 1)
+                isSlowing = true;
             TapCount = 0;
         }
     }
-    if (now > NewTime) TapCount = 0;
+    if (now > NewTime)
+        TapCount = 0;
 }
 
 void Deplacemennt::onGui() {
-    if (!Fps) return;
+    if (!Fps)
+        return;
     float smooth = runtime().time().smoothDeltaTime();
-    if (!(smooth > 0)) return; // paused or first frame: keep the last readout
+    if (!(smooth > 0))
+        return; // paused or first frame: keep the last readout
     // While time is frozen the smoothed length fades towards 0 and 1 / it leaves the int range.
     float fps = 1.f / smooth;
-    if (!(fps < 2147483520.f)) return;
+    if (!(fps < 2147483520.f))
+        return;
     Fps->text = (LogLine() << "FPS: " << static_cast<int>(fps)).view();
 }
 
 void Deplacemennt::refreshHUD() {
-    if (ChangementDecore) ChangementDecore->Checkif();
-    if (SkinScript) SkinScript->checkif();
+    if (ChangementDecore)
+        ChangementDecore->Checkif();
+    if (SkinScript)
+        SkinScript->checkif();
 }
 
 // ---------------------------------------------------------------- operations
@@ -267,24 +334,36 @@ void Deplacemennt::Resume() {
 }
 
 void Deplacemennt::onApplicationPause(bool) {
-    if (!Strt) return;
+    if (!Strt)
+        return;
     enable(Canvas_Principale, false);
     setActive(Hud_Pause, true);
     setGameTimeScale(runtime().time(), 0);
     isPaused = true;
-    if (gestionMission) gestionMission->AffichageMissionPause();
+    if (gestionMission)
+        gestionMission->AffichageMissionPause();
 }
 
-void Deplacemennt::MySkin() { if (Camera_Animator) Camera_Animator->setBool("SkinShow", true); }
-void Deplacemennt::MySkinOff() { if (Camera_Animator) Camera_Animator->setBool("SkinShow", false); }
-void Deplacemennt::MySkinToSkinCamera() { if (Camera_Animator) Camera_Animator->setBool("SkinShow", false); }
+void Deplacemennt::MySkin() {
+    if (Camera_Animator)
+        Camera_Animator->setBool("SkinShow", true);
+}
+void Deplacemennt::MySkinOff() {
+    if (Camera_Animator)
+        Camera_Animator->setBool("SkinShow", false);
+}
+void Deplacemennt::MySkinToSkinCamera() {
+    if (Camera_Animator)
+        Camera_Animator->setBool("SkinShow", false);
+}
 
 // ---------------------------------------------------------------- contacts and pickups
 
 void Deplacemennt::onCollisionEnter(const Collision& c) {
     const std::string& tag = c.gameObject->tag();
     if (tag == "Obstacle") {
-        if (Strt) GameOver();
+        if (Strt)
+            GameOver();
     } else if (tag == "underGround") {
         runtime().log().error("C'est une collision");
     }
@@ -295,11 +374,14 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
     const std::string& tag = o.tag();
     Preferences& prefs = runtime().prefs();
     if (tag == "gravity") {
-        if (rb) rb->setUseGravity(true);
+        if (rb)
+            rb->setUseGravity(true);
     }
     if (tag == "underGround") {
-        if (source) source->play();
-        if (Strt) GameOver();
+        if (source)
+            source->play();
+        if (Strt)
+            GameOver();
     }
     if (tag == "saphir") {
         runtime().log().info("Pourquoi ça marche pas !!!");
@@ -309,22 +391,27 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
     if (tag == "Emeraude") {
         o.transform().setPosition({0, -10, 0});
         coinsParty += 1;
-        if (prefs.hasKey(keys::GemmesM)) addCoin(prefs.getInt(keys::GemmesM));
-        else prefs.setInt(keys::GemmesM, 1);
+        if (prefs.hasKey(keys::GemmesM))
+            addCoin(prefs.getInt(keys::GemmesM));
+        else
+            prefs.setInt(keys::GemmesM, 1);
     }
     if (tag == "rotate") {
         isRotating = true;
         startSequence(rotateEnd());
     }
-    if (tag == "feu") setActive(FeuArtifice, true);
+    if (tag == "feu")
+        setActive(FeuArtifice, true);
 }
 
 void Deplacemennt::onTriggerStay(Collider& other) {
-    if (other.gameObject().tag() == "feu") setActive(FeuArtifice, true);
+    if (other.gameObject().tag() == "feu")
+        setActive(FeuArtifice, true);
 }
 
 void Deplacemennt::onTriggerExit(Collider& other) {
-    if (other.gameObject().tag() == "feu") setActive(FeuArtifice, false);
+    if (other.gameObject().tag() == "feu")
+        setActive(FeuArtifice, false);
 }
 
 Sequence Deplacemennt::rotateEnd() {
@@ -341,7 +428,8 @@ void Deplacemennt::addCoin(int _coins) {
         GameObject& popup = scene().instantiate(*animCoins, &coins->gameObject());
         popup.transform().setLocalPosition({});
         popup.setActive(true);
-        if (Text* label = popup.getComponentInChildren<Text>()) label->text = (LogLine() << "+ " << _coins).view();
+        if (Text* label = popup.getComponentInChildren<Text>())
+            label->text = (LogLine() << "+ " << _coins).view();
     }
     prefs.setInt(keys::CoinAll, prefs.getInt(keys::CoinAll) + _coins);
 }
@@ -349,7 +437,8 @@ void Deplacemennt::addCoin(int _coins) {
 void Deplacemennt::setRecompenseMission(int récompense, const std::string& nomDeMission) {
     setActive(RécompensedeMission, true);
     setText(missionRecompense, récompense);
-    if (NomDeMIssion) NomDeMIssion->text = nomDeMission;
+    if (NomDeMIssion)
+        NomDeMIssion->text = nomDeMission;
 }
 
 // ---------------------------------------------------------------- game over
@@ -373,10 +462,12 @@ void Deplacemennt::GameOver() {
         _rbCam->addForce({vitesse * 50.f, 0, 0}, ForceMode::Force);
         Cam_->Plouf_ = true;
     }
-    if (connexionServer) connexionServer->ConnectAndSendHighScore();
+    if (connexionServer)
+        connexionServer->ConnectAndSendHighScore();
     prefs.setInt(keys::LastScore, scoreTotal);
     rt.log().info("somthing ?");
-    if (restart) restart->isDead();
+    if (restart)
+        restart->isDead();
     if (rb) {
         rb->setFreezeRotation(false);
         rb->setUseGravity(true);
@@ -386,7 +477,8 @@ void Deplacemennt::GameOver() {
     Strt = false;
     score = scoreTotal;
     if (Enrengistrement_) {
-        if (auto* records = Enrengistrement_->getComponent<Enrengistrement>()) records->enrengistrement(score);
+        if (auto* records = Enrengistrement_->getComponent<Enrengistrement>())
+            records->enrengistrement(score);
     }
     enable(Restart, true);
     enable(Restart1, true);
@@ -394,7 +486,8 @@ void Deplacemennt::GameOver() {
     enable(Score3, true);
     enable(highscore, true);
     enable(highscore2, true);
-    if (transform().position().x < 1000.f && Reward) Reward->gameObject().setActive(false);
+    if (transform().position().x < 1000.f && Reward)
+        Reward->gameObject().setActive(false);
     startSequence(_enumerator());
 }
 

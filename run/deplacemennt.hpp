@@ -24,7 +24,7 @@ class gestionFlou;
 class Enrengistrement;
 
 class Deplacemennt : public ComponentOf<Deplacemennt> {
-public:
+  public:
     // --- state, in declaration order ---
     bool isPaused = false;
     float Escquive = 2000;
@@ -129,7 +129,7 @@ public:
     // contact still see it as a running game, whatever order they are called in).
     bool runEndedOrOn() const;
 
-private:
+  private:
     void Aceleration();
     void slowMotion();
     void setTimeScaleFollowingUp(float scale);

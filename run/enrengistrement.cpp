@@ -22,7 +22,8 @@ void Enrengistrement::start() {
         Moyenne += prefs.getFloat(keys::gameScore(x), 0.f);
         x += 1;
     }
-    if (nbrParties != 0) Moyenne = Moyenne / static_cast<float>(nbrParties);
+    if (nbrParties != 0)
+        Moyenne = Moyenne / static_cast<float>(nbrParties);
     prefs.setFloat(keys::Moyenne, Moyenne);
 }
 

@@ -6,7 +6,7 @@
 namespace tessaro {
 
 class Enrengistrement : public ComponentOf<Enrengistrement> {
-public:
+  public:
     int x = 0;
     float Moyenne = 0;
     int nbrParties = 0;

@@ -8,16 +8,32 @@
 namespace tessaro {
 
 namespace {
-void setActive(GameObject* o, bool on) { if (o) o->setActive(on); }
-void setButtonObject(Button* b, bool on) { if (b) b->gameObject().setActive(on); }
-void showNumber(Text* label, int value) { if (label) label->text = (LogLine() << value).view(); }
+void setActive(GameObject* o, bool on) {
+    if (o)
+        o->setActive(on);
+}
+void setButtonObject(Button* b, bool on) {
+    if (b)
+        b->gameObject().setActive(on);
+}
+void showNumber(Text* label, int value) {
+    if (label)
+        label->text = (LogLine() << value).view();
+}
 } // namespace
 
 // ---------------------------------------------------------------- HighScore
 
 void HighScore::remapReferences(const ReferenceMap& m) {
-    m.remap(Highscore); m.remap(HUD_Basique); m.remap(highScoreReward); m.remap(HUD_GameOver);
-    m.remap(deplacement); m.remap(VideoRecompense); m.remap(share); m.remap(skip); m.remap(Rewind);
+    m.remap(Highscore);
+    m.remap(HUD_Basique);
+    m.remap(highScoreReward);
+    m.remap(HUD_GameOver);
+    m.remap(deplacement);
+    m.remap(VideoRecompense);
+    m.remap(share);
+    m.remap(skip);
+    m.remap(Rewind);
 }
 
 void HighScore::start() {
@@ -25,13 +41,17 @@ void HighScore::start() {
     start_ = true;
 }
 
-bool HighScore::videoLoaded() const { return VideoRecompense && VideoRecompense->isLoaded(); }
+bool HighScore::videoLoaded() const {
+    return VideoRecompense && VideoRecompense->isLoaded();
+}
 
 void HighScore::onCollisionEnter(const Collision& c) {
-    if (!start_ || c.gameObject->tag() != "Obstacle") return;
+    if (!start_ || c.gameObject->tag() != "Obstacle")
+        return;
     // Only a running game ends here: an obstacle touching the standing cube in the menu or the tutorial
     // hold must not show the game-over screen nor reload the scene.
-    if (!deplacement || !deplacement->runEndedOrOn()) return;
+    if (!deplacement || !deplacement->runEndedOrOn())
+        return;
     Preferences& prefs = runtime().prefs();
     int s = deplacement->scoreTotal;
     if (prefs.getInt(keys::HighScore) < s) {
@@ -43,15 +63,18 @@ void HighScore::onCollisionEnter(const Collision& c) {
     } else {
         setButtonObject(skip, false);
         setActive(HUD_GameOver, true);
-        if (videoLoaded() && s >= 11) startCountdown();
-        else restartNow();
+        if (videoLoaded() && s >= 11)
+            startCountdown();
+        else
+            restartNow();
         setButtonObject(share, false);
     }
     start_ = false;
 }
 
 void HighScore::onTriggerEnter(Collider& other) {
-    if (!start_ || other.gameObject().tag() != "underGround") return;
+    if (!start_ || other.gameObject().tag() != "underGround")
+        return;
     Preferences& prefs = runtime().prefs();
     int d = static_cast<int>(transform().position().x) / 100;
     if (prefs.getInt(keys::HighScore) < d) {
@@ -62,8 +85,10 @@ void HighScore::onTriggerEnter(Collider& other) {
         setActive(HUD_GameOver, true);
         bool loaded = videoLoaded();
         runtime().log().error(loaded ? "True" : "False");
-        if (loaded) startCountdown();
-        else restartNow();
+        if (loaded)
+            startCountdown();
+        else
+            restartNow();
     }
     start_ = false;
 }
@@ -73,12 +98,16 @@ void HighScore::newHighScore() {
     setActive(HUD_GameOver, true);
     bool loaded = videoLoaded();
     runtime().log().error(loaded ? "True" : "False");
-    if (loaded) startCountdown();
-    else restartNow();
+    if (loaded)
+        startCountdown();
+    else
+        restartNow();
     showNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
 }
 
-void HighScore::startCountdown() { couroutine = startSequence(numeratorRestart()); }
+void HighScore::startCountdown() {
+    couroutine = startSequence(numeratorRestart());
+}
 
 Sequence HighScore::numeratorRestart() {
     co_await WaitGameSeconds{7.f};
@@ -87,7 +116,8 @@ Sequence HighScore::numeratorRestart() {
 }
 
 void HighScore::restartNow() {
-    if (Rewind) Rewind->restart();
+    if (Rewind)
+        Rewind->restart();
 }
 
 void HighScore::StopRestarting() {
@@ -98,12 +128,17 @@ void HighScore::StopRestarting() {
 // ---------------------------------------------------------------- videoRecompense
 
 void videoRecompense::remapReferences(const ReferenceMap& m) {
-    m.remap(Player); m.remap(ScriptPlayer); m.remap(highScore); m.remap(Cam_); m.remap(_buttonRelancer);
+    m.remap(Player);
+    m.remap(ScriptPlayer);
+    m.remap(highScore);
+    m.remap(Cam_);
+    m.remap(_buttonRelancer);
 }
 
 void videoRecompense::InitializeRewardVideo() {
     RewardedVideoService* service = runtime().video();
-    if (!service) return;
+    if (!service)
+        return;
     rewardedAd = service->create(runtime().settings().rewardedAdUnit);
     Log& log = runtime().log();
     RewardedVideo::Handlers h;
@@ -123,7 +158,8 @@ void videoRecompense::InitializeRewardVideo() {
 
 void videoRecompense::onDestroy() {
     // Events that come after the scene is gone must reach nobody.
-    if (rewardedAd) rewardedAd->unsubscribe();
+    if (rewardedAd)
+        rewardedAd->unsubscribe();
     rewardedAd.reset();
 }
 
@@ -142,45 +178,57 @@ void videoRecompense::HandleUserEarnedReward() {
     // "restart now" path while the offer was shown), would otherwise reload the scene under the revived run.
     if (highScore) {
         highScore->StopRestarting();
-        if (highScore->Rewind) highScore->Rewind->cancel();
+        if (highScore->Rewind)
+            highScore->Rewind->cancel();
     }
-    if (ScriptPlayer) ScriptPlayer->Restarting();
-    if (highScore) highScore->start_ = true;
-    if (Cam_) Cam_->Plouf_ = false;
+    if (ScriptPlayer)
+        ScriptPlayer->Restarting();
+    if (highScore)
+        highScore->start_ = true;
+    if (Cam_)
+        Cam_->Plouf_ = false;
 }
 
 // ---------------------------------------------------------------- rewind
 
 void rewind::restart() {
-    if (animator) animator->setBool("exit", true);
-    if (restarting_) return; // one reload per end is enough
+    if (animator)
+        animator->setBool("exit", true);
+    if (restarting_)
+        return; // one reload per end is enough
     restarting_ = true;
     sequence_ = startSequence(restartAfterExit());
 }
 
 void rewind::cancel() {
-    if (!restarting_) return;
+    if (!restarting_)
+        return;
     stopSequence(sequence_);
     sequence_ = 0;
     restarting_ = false;
-    if (animator) animator->setBool("exit", false);
+    if (animator)
+        animator->setBool("exit", false);
 }
 
 Sequence rewind::restartAfterExit() {
     co_await WaitGameSeconds{0.6f};
     // The game's figures are banked when GameOvers is set (1.5 s after the end): reload only after that.
-    while (deplacement && deplacement->gameOverRan() && !deplacement->GameOvers) co_await WaitFrame{};
-    if (deplacement) deplacement->Départ();
+    while (deplacement && deplacement->gameOverRan() && !deplacement->GameOvers)
+        co_await WaitFrame{};
+    if (deplacement)
+        deplacement->Départ();
 }
 
 // ---------------------------------------------------------------- Ui_Game
 
 void Ui_Game::Back() {
-    if (auto* c = gameObject().getComponent<Canvas>()) c->setEnabled(false);
+    if (auto* c = gameObject().getComponent<Canvas>())
+        c->setEnabled(false);
 }
 
 void Ui_Game::Active() {
-    if (auto* c = gameObject().getComponent<Canvas>()) c->setEnabled(true);
+    if (auto* c = gameObject().getComponent<Canvas>())
+        c->setEnabled(true);
 }
 
 } // namespace tessaro

@@ -16,7 +16,7 @@ class videoRecompense;
 class rewind;
 
 class HighScore : public ComponentOf<HighScore> {
-public:
+  public:
     Text* Highscore = nullptr;
     bool start_ = true; // `start`: this run's end has not been handled yet
     GameObject* HUD_Basique = nullptr;
@@ -38,7 +38,7 @@ public:
     void onTriggerEnter(Collider& other) override;
     void remapReferences(const ReferenceMap& m) override;
 
-private:
+  private:
     bool videoLoaded() const;
     void startCountdown();
     void restartNow();
@@ -46,7 +46,7 @@ private:
 };
 
 class videoRecompense : public ComponentOf<videoRecompense> {
-public:
+  public:
     std::unique_ptr<RewardedVideo> rewardedAd;
     GameObject* Player = nullptr;
     Deplacemennt* ScriptPlayer = nullptr;
@@ -56,13 +56,16 @@ public:
 
     videoRecompense() = default;
     videoRecompense(const videoRecompense& o)
-        : ComponentOf(o), Player(o.Player), ScriptPlayer(o.ScriptPlayer), highScore(o.highScore), Cam_(o.Cam_),
-          _buttonRelancer(o._buttonRelancer) {}
+        : ComponentOf(o), Player(o.Player), ScriptPlayer(o.ScriptPlayer), highScore(o.highScore),
+          Cam_(o.Cam_), _buttonRelancer(o._buttonRelancer) {}
 
     void InitializeRewardVideo();
     void isDead();
     bool isLoaded() const { return rewardedAd && rewardedAd->isLoaded(); }
-    void showRewardVideo() { if (rewardedAd) rewardedAd->show(); }
+    void showRewardVideo() {
+        if (rewardedAd)
+            rewardedAd->show();
+    }
 
     void start() override { InitializeRewardVideo(); }
     void onDestroy() override;
@@ -73,22 +76,25 @@ public:
 };
 
 class rewind : public ComponentOf<rewind> {
-public:
+  public:
     Deplacemennt* deplacement = nullptr;
     Animator* animator = nullptr;
     void restart();
     // A revive takes back a restart that is already under way (the exit fade and the reload).
     void cancel();
-    void remapReferences(const ReferenceMap& m) override { m.remap(deplacement); m.remap(animator); }
+    void remapReferences(const ReferenceMap& m) override {
+        m.remap(deplacement);
+        m.remap(animator);
+    }
 
-private:
+  private:
     Sequence restartAfterExit();
     bool restarting_ = false;
     SequenceId sequence_ = 0;
 };
 
 class Ui_Game : public ComponentOf<Ui_Game> {
-public:
+  public:
     void Back();
     void Active();
 };

@@ -3,11 +3,13 @@
 namespace tessaro {
 
 void gestionFlou::fixedUpdate() {
-    if (!flou) return;
+    if (!flou)
+        return;
     float size = flou->getFloat("_Size");
     // No clamping: the last step may pass the bound by less than one step.
     if (isHiding) {
-        if (size > minimum) flou->setFloat("_Size", size - speed);
+        if (size > minimum)
+            flou->setFloat("_Size", size - speed);
     } else if (size < maximum) {
         flou->setFloat("_Size", size + speed);
     }

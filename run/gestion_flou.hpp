@@ -6,7 +6,7 @@
 namespace tessaro {
 
 class gestionFlou : public ComponentOf<gestionFlou> {
-public:
+  public:
     Material* flou = nullptr;
     float speed = 0.01f;
     bool isHiding = false;
@@ -15,8 +15,14 @@ public:
 
     void start() override { setToMaximum(); }
     void fixedUpdate() override;
-    void setToMaximum() { if (flou) flou->setFloat("_Size", maximum); }
-    void setToMinimum() { if (flou) flou->setFloat("_Size", minimum); }
+    void setToMaximum() {
+        if (flou)
+            flou->setFloat("_Size", maximum);
+    }
+    void setToMinimum() {
+        if (flou)
+            flou->setFloat("_Size", minimum);
+    }
 };
 
 } // namespace tessaro

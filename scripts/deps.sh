@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libsqlite3-dev libasio-dev libpng-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri
-  xvfb xauth clang libclang-rt-14-dev
+  xvfb xauth clang clang-format libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the sanitizer runs (ASan+UBSan over the unit and game
 # tests, TSan over the threaded ones), a short run of each fuzzer, then every test of the default build
-# (its ctest summary ends the output). TESSARO_QUICK=1 skips the sanitizer and fuzzer runs.
+# (its ctest summary ends the output). The formatting check runs first. TESSARO_QUICK=1 skips the
+# sanitizer and fuzzer runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+scripts/format.sh
 jobs=$(nproc)
 if [ "${TESSARO_QUICK:-0}" != "1" ]; then
   scripts/sanitizers.sh

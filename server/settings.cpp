@@ -36,7 +36,8 @@ std::string helpText() {
     out += line("--port N", "TCP port, 0 for any free port", std::to_string(d.port));
     out += line("--db FILE", "SQLite file holding the scores (WAL mode)", d.db);
     out += line("--version-text TEXT", "the reply to \"v\": the current game version", d.versionText);
-    out += line("--table-size N", "rows in the reply to \"s\", 1 to 10000, within 1 MiB", std::to_string(d.tableSize));
+    out += line("--table-size N", "rows in the reply to \"s\", 1 to 10000, within 1 MiB",
+                std::to_string(d.tableSize));
     out += line("--max-connections N", "connections served at once; more are closed",
                 std::to_string(d.maxConnections));
     out += line("--read-timeout-ms N", "time a client has to send a whole request or take a reply",
@@ -58,9 +59,15 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             parsed.help = true;
             continue;
         }
-        static const char* const known[] = {"--bind",          "--port",          "--db",          "--version-text",
-                                            "--table-size",    "--max-connections", "--read-timeout-ms",
-                                            "--upload-rate",   "--max-score"};
+        static const char* const known[] = {"--bind",
+                                            "--port",
+                                            "--db",
+                                            "--version-text",
+                                            "--table-size",
+                                            "--max-connections",
+                                            "--read-timeout-ms",
+                                            "--upload-rate",
+                                            "--max-score"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
             parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
             return parsed;

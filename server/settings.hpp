@@ -15,8 +15,8 @@ struct ServerSettings {
     std::string versionText = "1.0";
     int tableSize = 100;
     int maxConnections = 256;
-    int readTimeoutMs = 5000; // time to deliver one whole request (and to take one reply)
-    int uploadRate = 30;      // uploads per address per minute
+    int readTimeoutMs = 5000;    // time to deliver one whole request (and to take one reply)
+    int uploadRate = 30;         // uploads per address per minute
     int maxRateAddresses = 4096; // addresses whose upload rate is tracked at once (oldest dropped first)
     // The game's client refuses a table reply longer than this (1 MiB with "%end%"): rows past it are
     // left out, whatever --table-size says (10000 long rows would need about 1.2 MiB).

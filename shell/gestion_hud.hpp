@@ -8,7 +8,7 @@
 namespace tessaro {
 
 class GestionHUD : public ComponentOf<GestionHUD> {
-public:
+  public:
     GameObject* HUD_Basique = nullptr;
     GameObject* HUD_Skin = nullptr;
     GameObject* HUD_roullette = nullptr;
@@ -17,14 +17,18 @@ public:
     void SkinToBasique() { startSequence(activateAfter(1.1f, HUD_Basique)); }
     void BasiqueToRoullette() { startSequence(activateAfter(1.0f, HUD_roullette)); }
     void RoulletteToBasic() { startSequence(activateAfter(1.2f, HUD_Basique)); }
-    void remapReferences(const ReferenceMap& m) override { m.remap(HUD_Basique); m.remap(HUD_Skin); m.remap(HUD_roullette); }
+    void remapReferences(const ReferenceMap& m) override {
+        m.remap(HUD_Basique);
+        m.remap(HUD_Skin);
+        m.remap(HUD_roullette);
+    }
 
-private:
+  private:
     Sequence activateAfter(float seconds, GameObject* screen);
 };
 
 class GestionAnimation : public ComponentOf<GestionAnimation> {
-public:
+  public:
     Animator* animatorHUDPrincipale = nullptr;
     Animator* AnimatorMission = nullptr;
     GameObject* HUD_Classement = nullptr;
@@ -48,8 +52,11 @@ public:
     void AffichageHUDClassement() { startSequence(showClassement()); }
     void remapReferences(const ReferenceMap& m) override;
 
-private:
-    static void set(Animator* a, const char* name, bool v) { if (a) a->setBool(name, v); }
+  private:
+    static void set(Animator* a, const char* name, bool v) {
+        if (a)
+            a->setBool(name, v);
+    }
     Sequence showClassement();
 };
 

@@ -5,7 +5,7 @@
 namespace tessaro {
 
 class Changement_decore : public ComponentOf<Changement_decore> {
-public:
+  public:
     // Refreshes the decor shop's nudges (called every menu frame).
     void Checkif() {}
     void ChangeDécorMaterial(int) {}

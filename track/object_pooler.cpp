@@ -10,15 +10,18 @@ void ObjectPooler::awake() {
     pooledObjectsList.clear();
     pooledObjects = nullptr;
     positions.clear();
-    for (size_t i = 0; i < itemsToPool.size(); ++i) ObjectPoolItemToPooledObject(static_cast<int32_t>(i));
+    for (size_t i = 0; i < itemsToPool.size(); ++i)
+        ObjectPoolItemToPooledObject(static_cast<int32_t>(i));
 }
 
 void ObjectPooler::onDestroy() {
-    if (SharedInstance == this) SharedInstance = nullptr;
+    if (SharedInstance == this)
+        SharedInstance = nullptr;
 }
 
 void ObjectPooler::remapReferences(const ReferenceMap& m) {
-    for (ObjectPoolItem& item : itemsToPool) m.remap(item.objectToPool);
+    for (ObjectPoolItem& item : itemsToPool)
+        m.remap(item.objectToPool);
 }
 
 GameObject* ObjectPooler::makeCopy(GameObject& tmpl) {
@@ -35,12 +38,15 @@ void ObjectPooler::ObjectPoolItemToPooledObject(int32_t index) {
     positions.push_back(0);
     if (!item.objectToPool) {
         LogLine line;
-        line << "ObjectPooler on " << gameObject().name() << ": item " << index << " has no template, no copies made";
+        line << "ObjectPooler on " << gameObject().name() << ": item " << index
+             << " has no template, no copies made";
         runtime().log().warning(line);
         return;
     }
-    if (item.amountToPool > 0) list.reserve(static_cast<size_t>(item.amountToPool));
-    for (int32_t i = 0; i < item.amountToPool; ++i) list.push_back(makeCopy(*item.objectToPool));
+    if (item.amountToPool > 0)
+        list.reserve(static_cast<size_t>(item.amountToPool));
+    for (int32_t i = 0; i < item.amountToPool; ++i)
+        list.push_back(makeCopy(*item.objectToPool));
 }
 
 bool ObjectPooler::validIndex(int32_t index, const char* caller) {
@@ -48,14 +54,15 @@ bool ObjectPooler::validIndex(int32_t index, const char* caller) {
         static_cast<size_t>(index) < itemsToPool.size() && static_cast<size_t>(index) < positions.size())
         return true;
     LogLine line;
-    line << "ObjectPooler on " << gameObject().name() << ": " << caller << " asked for item " << index << " of "
-         << static_cast<int64_t>(pooledObjectsList.size());
+    line << "ObjectPooler on " << gameObject().name() << ": " << caller << " asked for item " << index
+         << " of " << static_cast<int64_t>(pooledObjectsList.size());
     runtime().log().warning(line);
     return false;
 }
 
 GameObject* ObjectPooler::GetPooledObject(int32_t index) {
-    if (!validIndex(index, "GetPooledObject")) return nullptr;
+    if (!validIndex(index, "GetPooledObject"))
+        return nullptr;
     PooledList& list = pooledObjectsList[static_cast<size_t>(index)];
     int32_t& last = positions[static_cast<size_t>(index)];
     const int64_t n = static_cast<int64_t>(list.size());
@@ -73,10 +80,12 @@ GameObject* ObjectPooler::GetPooledObject(int32_t index) {
         }
     }
     const ObjectPoolItem& item = itemsToPool[static_cast<size_t>(index)];
-    if (!item.shouldExpand) return nullptr;
+    if (!item.shouldExpand)
+        return nullptr;
     if (!item.objectToPool) {
         LogLine line;
-        line << "ObjectPooler on " << gameObject().name() << ": item " << index << " has no template to grow from";
+        line << "ObjectPooler on " << gameObject().name() << ": item " << index
+             << " has no template to grow from";
         runtime().log().warning(line);
         return nullptr;
     }
@@ -86,7 +95,8 @@ GameObject* ObjectPooler::GetPooledObject(int32_t index) {
 }
 
 ObjectPooler::PooledList* ObjectPooler::GetAllPooledObjects(int32_t index) {
-    if (!validIndex(index, "GetAllPooledObjects")) return nullptr;
+    if (!validIndex(index, "GetAllPooledObjects"))
+        return nullptr;
     return &pooledObjectsList[static_cast<size_t>(index)];
 }
 

@@ -25,7 +25,7 @@ struct ObjectPoolItem {
 };
 
 class ObjectPooler : public ComponentOf<ObjectPooler> {
-public:
+  public:
     using PooledList = std::vector<GameObject*>;
 
     // The pooler that loaded last (null once it is gone).
@@ -56,7 +56,7 @@ public:
     // Adds an item (amount clamped to at least 2), builds its copies now and returns its index.
     int32_t AddObject(GameObject* tmpl, int32_t amount, bool expand);
 
-private:
+  private:
     void ObjectPoolItemToPooledObject(int32_t index);
     GameObject* makeCopy(GameObject& tmpl);
     bool validIndex(int32_t index, const char* caller);

@@ -6,29 +6,41 @@ namespace tessaro {
 
 void ObstacleMove::fixedUpdate() {
     Vec3 p = transform().position();
-    if (p.z > 6.5f) direction = false;
-    if (p.z < -6.5f) direction = true;
+    if (p.z > 6.5f)
+        direction = false;
+    if (p.z < -6.5f)
+        direction = true;
     p.z += direction ? speed : -speed;
     transform().setPosition(p);
 }
 
 void ObstacleOut::fixedUpdate() {
     Vec3 p = transform().position();
-    if (p.y < 1.6f) p.y += speed;
-    else p.y = 1.6f;
+    if (p.y < 1.6f)
+        p.y += speed;
+    else
+        p.y = 1.6f;
     transform().setPosition(p);
 }
 
-void Coin::update() { transform().rotateLocal({0, 30.f * runtime().time().deltaTime(), 0}); }
-void CoinOrge::update() { transform().rotateLocal({0, 0, 30.f * runtime().time().deltaTime()}); }
+void Coin::update() {
+    transform().rotateLocal({0, 30.f * runtime().time().deltaTime(), 0});
+}
+void CoinOrge::update() {
+    transform().rotateLocal({0, 0, 30.f * runtime().time().deltaTime()});
+}
 
-void AddCoin::onEnable() { startSequence(destroyLater()); }
+void AddCoin::onEnable() {
+    startSequence(destroyLater());
+}
 Sequence AddCoin::destroyLater() {
     co_await WaitGameSeconds{0.5f};
     scene().destroy(gameObject());
 }
 
-void EmraudeDestroyer::onEnable() { startSequence(destroyLater()); }
+void EmraudeDestroyer::onEnable() {
+    startSequence(destroyLater());
+}
 Sequence EmraudeDestroyer::destroyLater() {
     co_await WaitGameSeconds{1.f};
     scene().destroy(gameObject());
@@ -37,7 +49,8 @@ Sequence EmraudeDestroyer::destroyLater() {
 void EmeraudeAnimation::start() {
     startSequence(destroyLater());
     rb = gameObject().getComponent<Rigidbody2D>();
-    if (!rb) return;
+    if (!rb)
+        return;
     Random& r = runtime().random();
     float fx = static_cast<float>(r.range(-60000, 20000));
     float fy = static_cast<float>(r.range(-20000, 70000));

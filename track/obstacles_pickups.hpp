@@ -8,7 +8,7 @@ namespace tessaro {
 
 // Shuttles sideways across the track; moves a fixed amount per fixed step (not slowed by slow motion).
 class ObstacleMove : public ComponentOf<ObstacleMove> {
-public:
+  public:
     bool direction = false; // false: towards -z
     float speed = 0.1f;
     void fixedUpdate() override;
@@ -16,19 +16,19 @@ public:
 
 // Rises out of the ground to the obstacles' height, 1.6.
 class ObstacleOut : public ComponentOf<ObstacleOut> {
-public:
+  public:
     float speed = 0.05f;
     void fixedUpdate() override;
 };
 
 // Gem spins: 30 degrees per second of game time about the local y (Coin) or z (CoinOrge) axis.
 class Coin : public ComponentOf<Coin> {
-public:
+  public:
     void update() override;
 };
 
 class CoinOrge : public ComponentOf<CoinOrge> {
-public:
+  public:
     void update() override;
 };
 
@@ -36,29 +36,29 @@ public:
 // hidden in the meantime drops the wait; it starts again when the object shows again, so the object still
 // removes itself.
 class AddCoin : public ComponentOf<AddCoin> {
-public:
+  public:
     void onEnable() override;
 
-private:
+  private:
     Sequence destroyLater();
 };
 
 class EmraudeDestroyer : public ComponentOf<EmraudeDestroyer> {
-public:
+  public:
     void onEnable() override;
 
-private:
+  private:
     Sequence destroyLater();
 };
 
 // A flat gem thrown once across the screen, then left to fall; removed after 15 s.
 class EmeraudeAnimation : public ComponentOf<EmeraudeAnimation> {
-public:
+  public:
     Rigidbody2D* rb = nullptr;
     void start() override;
     void remapReferences(const ReferenceMap& m) override { m.remap(rb); }
 
-private:
+  private:
     Sequence destroyLater();
 };
 

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view kSpawnFailed = "Attention le spawn ne fontionne pas !!";
 
-std::vector<GameObject*>* listOf(ObjectPooler* pool) { return pool ? pool->pooledObjects : nullptr; }
+std::vector<GameObject*>* listOf(ObjectPooler* pool) {
+    return pool ? pool->pooledObjects : nullptr;
+}
 
 int32_t countOf(ObjectPooler* pool) {
     auto* list = listOf(pool);
@@ -26,21 +28,26 @@ int32_t countOf(ObjectPooler* pool) {
 // The copy at a single cursor, taken whether or not it is still in view; null when the pool is empty.
 GameObject* takeSingle(ObjectPooler* pool, int32_t& cursor) {
     const int32_t n = countOf(pool);
-    if (n <= 0) return nullptr;
-    if (cursor < 0 || cursor >= n) cursor = 0;
+    if (n <= 0)
+        return nullptr;
+    if (cursor < 0 || cursor >= n)
+        cursor = 0;
     return (*listOf(pool))[static_cast<size_t>(cursor)];
 }
 
 void advanceSingle(ObjectPooler* pool, int32_t& cursor) {
-    if (++cursor >= countOf(pool)) cursor = 0;
+    if (++cursor >= countOf(pool))
+        cursor = 0;
 }
 
 // A pair is taken only while both slots exist; with an odd count the last slot is left out rather than
 // read past the end.
 bool takePair(ObjectPooler* pool, int32_t& cursor, GameObject*& first, GameObject*& second) {
     const int32_t n = countOf(pool);
-    if (cursor < 0 || cursor + 1 >= n) cursor = 0;
-    if (cursor + 1 >= n) return false;
+    if (cursor < 0 || cursor + 1 >= n)
+        cursor = 0;
+    if (cursor + 1 >= n)
+        return false;
     auto& list = *listOf(pool);
     first = list[static_cast<size_t>(cursor)];
     second = list[static_cast<size_t>(cursor) + 1];
@@ -49,7 +56,8 @@ bool takePair(ObjectPooler* pool, int32_t& cursor, GameObject*& first, GameObjec
 
 void advancePair(ObjectPooler* pool, int32_t& cursor) {
     cursor += 2;
-    if (cursor + 1 >= countOf(pool)) cursor = 0;
+    if (cursor + 1 >= countOf(pool))
+        cursor = 0;
 }
 
 void place(GameObject& piece, Vec3 position) {
@@ -67,7 +75,8 @@ void Spawn::remapReferences(const ReferenceMap& m) {
     m.remap(Players);
     m.remap(text3D);
     m.remap(connexionServer);
-    for (ObjectPooler** pool : {&OP, &OP1, &OP2, &OP3, &OP4, &OP5, &OP6, &OP7}) m.remap(*pool);
+    for (ObjectPooler** pool : {&OP, &OP1, &OP2, &OP3, &OP4, &OP5, &OP6, &OP7})
+        m.remap(*pool);
 }
 
 void Spawn::start() {
@@ -78,7 +87,8 @@ void Spawn::start() {
 
     if (auto* list = listOf(OP))
         for (GameObject* piece : *list)
-            if (piece) piece->setActive(false);
+            if (piece)
+                piece->setActive(false);
     if (auto* list = listOf(OP2))
         for (GameObject* piece : *list)
             if (piece) {
@@ -87,16 +97,19 @@ void Spawn::start() {
             }
 
     Log& log = runtime().log();
-    if (!Player || !Players) log.error("Spawn: no cube (Player / Players) wired, the track is not built");
+    if (!Player || !Players)
+        log.error("Spawn: no cube (Player / Players) wired, the track is not built");
     const struct {
         ObjectPooler* pool;
         const char* name;
     } pairPools[] = {{OP1, "OP1"}, {OP5, "OP5"}, {OP6, "OP6"}, {OP7, "OP7"}};
     for (const auto& p : pairPools) {
         const int32_t n = countOf(p.pool);
-        if (n % 2 == 0) continue;
+        if (n % 2 == 0)
+            continue;
         LogLine line;
-        line << "Spawn: pair pool " << p.name << " holds " << n << " copies, an odd count: its last copy is never used";
+        line << "Spawn: pair pool " << p.name << " holds " << n
+             << " copies, an odd count: its last copy is never used";
         log.warning(line);
     }
 }
@@ -104,21 +117,25 @@ void Spawn::start() {
 void Spawn::update() {
     {
         LogLine line;
-        line << _distanceChangmentDecor << "ceci est la distance a laquelle le changement de décor s'éffectura";
+        line << _distanceChangmentDecor
+             << "ceci est la distance a laquelle le changement de décor s'éffectura";
         runtime().log().info(line);
     }
-    if (!Player || !Players) return;
+    if (!Player || !Players)
+        return;
     Random& rnd = runtime().random();
 
     if (Players->position().x > _distanceChangmentDecor) {
         int32_t next = rnd.range(0, 3);
-        while (next == decor) next = rnd.range(0, 3);
+        while (next == decor)
+            next = rnd.range(0, 3);
         tailleBatiment = 10;
         decor = next;
         _distanceChangmentDecor += static_cast<float>(rnd.range(500, 4000));
     }
 
-    if (!mainStep()) return;
+    if (!mainStep())
+        return;
     sceneryStep();
 }
 
@@ -138,7 +155,8 @@ bool Spawn::mainStep() {
         w = 7.5f - 0.5f * l;
     }
 
-    if (!(Players->position().x > reference)) return true;
+    if (!(Players->position().x > reference))
+        return true;
 
     const float px = Player->transform().position().x;
     const float score = px / 100.f;
@@ -193,20 +211,33 @@ bool Spawn::mainStep() {
 }
 
 void Spawn::sceneryStep() {
-    if (!(Players->position().x > LastDécorRéférence.x - 1500.f)) return;
+    if (!(Players->position().x > LastDécorRéférence.x - 1500.f))
+        return;
     const Vec3 R = LastDécorRéférence;
 
     ObjectPooler* pool = nullptr;
     int32_t* cursor = nullptr;
     const bool large = type >= 3;
     switch (decor) {
-    case 0: pool = OP1; cursor = &d; break;
-    case 1: pool = OP5; cursor = &z; break;
-    case 2:
-        if (large) { pool = OP7; cursor = &f; }
-        else { pool = OP6; cursor = &e; }
+    case 0:
+        pool = OP1;
+        cursor = &d;
         break;
-    default: return; // not a style this spawner knows
+    case 1:
+        pool = OP5;
+        cursor = &z;
+        break;
+    case 2:
+        if (large) {
+            pool = OP7;
+            cursor = &f;
+        } else {
+            pool = OP6;
+            cursor = &e;
+        }
+        break;
+    default:
+        return; // not a style this spawner knows
     }
 
     Random& rnd = runtime().random();
@@ -232,7 +263,10 @@ void Spawn::sceneryStep() {
         if (decor == 2) {
             ahead = 20;
             zNear = large ? 19 : 14;
-            if (large) { lowK = 3; kMax = 10; }
+            if (large) {
+                lowK = 3;
+                kMax = 10;
+            }
         }
         const float py = decor == 2 ? -5.f : 0.f;
         pos[0] = {R.x + ahead, py, static_cast<float>(rnd.range(zNear, 45))};
@@ -243,7 +277,8 @@ void Spawn::sceneryStep() {
             scale[i] = {k, k, k};
             euler[i] = {-90.f, static_cast<float>(rnd.range(0, 360)), shared};
         }
-        if (decor == 2) type = large ? 0 : type + 1;
+        if (decor == 2)
+            type = large ? 0 : type + 1;
     }
 
     // The style's draws and counters come first; only the placement itself depends on a free pair.
@@ -257,7 +292,8 @@ void Spawn::sceneryStep() {
     for (int i = 0; i < 2; ++i) {
         place(*pieces[i], pos[i]);
         pieces[i]->transform().setLocalScale(scale[i]);
-        if (rotate) pieces[i]->transform().setLocalEulerAngles(euler[i]);
+        if (rotate)
+            pieces[i]->transform().setLocalEulerAngles(euler[i]);
     }
     advancePair(pool, *cursor);
     LastDécorRéférence = pos[0];
@@ -275,22 +311,29 @@ void Spawn::Affichage_HighMoyenScore() {
     // Floating point: a 32-bit high score times 100 would overflow above 21,474,836.
     const float highX = static_cast<float>(high) * 100.f;
 
-    if (high > 4 && textRecord) textRecord->setPosition({highX, 15, textRecord->position().z});
-    if (moyenne > 4.f && textMoyenne) textMoyenne->setPosition({moyenne * 100.f, 15, 0});
-    if (high > 5 && FireWorks) FireWorks->transform().setPosition({highX, 0, 0});
+    if (high > 4 && textRecord)
+        textRecord->setPosition({highX, 15, textRecord->position().z});
+    if (moyenne > 4.f && textMoyenne)
+        textMoyenne->setPosition({moyenne * 100.f, 15, 0});
+    if (high > 5 && FireWorks)
+        FireWorks->transform().setPosition({highX, 0, 0});
 
-    if (!connexionServer) return;
+    if (!connexionServer)
+        return;
     if (!text3D) {
-        if (!connexionServer->friendsList.empty()) runtime().log().warning("Spawn: no text3D template, no friends' markers");
+        if (!connexionServer->friendsList.empty())
+            runtime().log().warning("Spawn: no text3D template, no friends' markers");
         return;
     }
     for (const std::string& name : connexionServer->friendsList) {
         for (const PlayerScore& row : connexionServer->week) {
-            if (row.Name != name || row.highScore <= 10) continue;
+            if (row.Name != name || row.highScore <= 10)
+                continue;
             GameObject& marker = scene().instantiate(*text3D);
             marker.transform().setPosition({static_cast<float>(row.highScore) * 100.f, 15, 0});
             TextMesh* label = marker.getComponentInChildren<TextMesh>();
-            if (label) label->text = "HighScore of \n" + name;
+            if (label)
+                label->text = "HighScore of \n" + name;
         }
     }
 }

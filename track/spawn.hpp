@@ -16,7 +16,7 @@ class ConnexionServer;
 class ObjectPooler;
 
 class Spawn : public ComponentOf<Spawn> {
-public:
+  public:
     int32_t modeDeJeu = 2;
     GameObject* FireWorks = nullptr;
     GameObject* Player = nullptr;
@@ -53,7 +53,7 @@ public:
     // Moves the record, average and fireworks markers and adds one marker per friend's weekly score.
     void Affichage_HighMoyenScore();
 
-private:
+  private:
     struct PairPlacement {
         Vec3 position[2];
         Vec3 scale[2];

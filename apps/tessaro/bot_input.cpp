@@ -18,12 +18,14 @@ Button* BotInput::findButton(Scene& s, std::string_view name) {
         buttonIds_.clear();
     }
     ObjectId id = 0;
-    auto it = std::find_if(buttonIds_.begin(), buttonIds_.end(), [&](const auto& b) { return b.first == name; });
+    auto it =
+        std::find_if(buttonIds_.begin(), buttonIds_.end(), [&](const auto& b) { return b.first == name; });
     if (it != buttonIds_.end()) {
         id = it->second;
     } else {
         for (auto& o : s.objects())
-            if (o->name() == name && o->getComponent<Button>()) id = o->id();
+            if (o->name() == name && o->getComponent<Button>())
+                id = o->id();
         buttonIds_.emplace_back(std::string(name), id);
     }
     GameObject* o = s.get(id);
@@ -38,13 +40,15 @@ void BotInput::tap(int64_t frame, Vec2 at) {
 
 void BotInput::hold(int64_t frame, const char* key, bool on) {
     bool& held = key[0] == 'q' ? holdingQ_ : holdingD_;
-    if (held == on) return;
+    if (held == on)
+        return;
     held = on;
     push({frame, on ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, 0, {}});
 }
 
 void BotInput::produce(int64_t frame, const Input& input) {
-    if (!rt_.hasScene()) return;
+    if (!rt_.hasScene())
+        return;
     Scene& scene = rt_.scene();
     if (rt_.sceneLoads() != lastSceneLoad_) {
         lastSceneLoad_ = rt_.sceneLoads();
@@ -56,11 +60,14 @@ void BotInput::produce(int64_t frame, const Input& input) {
         hold(frame, "d", false);
     }
     ++sceneFrame_;
-    if (frame < busyUntil_) return;
+    if (frame < busyUntil_)
+        return;
     float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
 
-    if (answerPseudoPrompt(frame, w, h)) return;
-    bool wantStart = (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_;
+    if (answerPseudoPrompt(frame, w, h))
+        return;
+    bool wantStart =
+        (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_;
     Deplacemennt* player = content::player(scene);
     if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
         if (Button* play = findButton(scene, "Play"); play && widgetVisible(*play)) {
@@ -74,12 +81,15 @@ void BotInput::produce(int64_t frame, const Input& input) {
     // A game-over screen that stays up (the countdown was cancelled by a revive offer that gave no
     // revive) waits for a player's restart: press it after a while, as a player would.
     bool runOn = player && player->Strt;
-    if (runOn) gameOverSeenAt_ = -1;
+    if (runOn)
+        gameOverSeenAt_ = -1;
     if (config_.pressStartEachScene && !runOn) {
         Button* restartButton = findButton(scene, "Restart1");
         bool waiting = restartButton && widgetVisible(*restartButton) && player;
-        if (!waiting) gameOverSeenAt_ = -1;
-        else if (gameOverSeenAt_ < 0) gameOverSeenAt_ = frame;
+        if (!waiting)
+            gameOverSeenAt_ = -1;
+        else if (gameOverSeenAt_ < 0)
+            gameOverSeenAt_ = frame;
         else if (frame - gameOverSeenAt_ >= 1000) { // longer than the 7 s countdown
             tap(frame, widgetRect(*restartButton, w, h).center());
             gameOverSeenAt_ = -1;
@@ -89,7 +99,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
     if (config_.pressRevive && !revivePressed_ && !runOn) {
         Button* reward = findButton(scene, "Reward");
         if (reward && widgetVisible(*reward)) {
-            if (reviveSeenAt_ < 0) reviveSeenAt_ = frame;
+            if (reviveSeenAt_ < 0)
+                reviveSeenAt_ = frame;
             if (frame - reviveSeenAt_ >= 60) { // a second to "decide", as a player would
                 tap(frame, widgetRect(*reward, w, h).center());
                 revivePressed_ = true;
@@ -98,7 +109,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
         }
     }
     if (config_.steer && player) {
-        if (player->Strt) steer(frame);
+        if (player->Strt)
+            steer(frame);
         else {
             hold(frame, "q", false);
             hold(frame, "d", false);
@@ -112,24 +124,28 @@ void BotInput::produce(int64_t frame, const Input& input) {
 bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     Scene& scene = rt_.scene();
     // A passive bot (a replay of --input) must add nothing to the recorded events.
-    if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer) return false;
+    if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer)
+        return false;
     // The prompt is looked up once per scene (a name search every frame is not free).
     if (promptScene_ != rt_.sceneLoads()) {
         promptScene_ = rt_.sceneLoads();
         GameObject* found = scene.find("Pseudo");
         if (!found) { // inactive objects are not found by name: search the whole scene once
             for (auto& o : scene.objects())
-                if (o->name() == "Pseudo") found = o.get();
+                if (o->name() == "Pseudo")
+                    found = o.get();
         }
         promptId_ = found ? found->id() : 0;
     }
     GameObject* prompt = scene.get(promptId_);
-    if (!prompt || !prompt->activeInHierarchy()) return false;
+    if (!prompt || !prompt->activeInHierarchy())
+        return false;
     Button* answer = nullptr;
     if (!config_.pseudo.empty()) {
         GameObject* field = scene.find("newPseudo");
         InputField* input = field ? field->getComponent<InputField>() : nullptr;
-        if (!input) return false;
+        if (!input)
+            return false;
         GameObject* refused = scene.find("MustHave");
         if (refused && refused->activeInHierarchy()) {
             answer = findButton(scene, "Pseudo later"); // the server's table already has this pseudo
@@ -137,7 +153,8 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
             // Type it as a player would: a touch on the field, then the text (both are input events, so a
             // recording replays them); the confirm touch follows in a later frame.
             typedPseudoScene_ = rt_.sceneLoads();
-            if (!widgetVisible(*input)) return false;
+            if (!widgetVisible(*input))
+                return false;
             tap(frame, widgetRect(*input, w, h).center());
             push({frame + 2, InputEvent::Kind::Text, config_.pseudo, 0, {}});
             busyUntil_ = frame + 3;
@@ -148,7 +165,8 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     } else {
         answer = findButton(scene, "Pseudo later");
     }
-    if (!answer || !widgetVisible(*answer)) return false;
+    if (!answer || !widgetVisible(*answer))
+        return false;
     tap(frame, widgetRect(*answer, w, h).center());
     startDeferred_ = config_.pressStartEachScene ||
                      (config_.pressStartOnce && (!startPressed_ || startPressedScene_ == rt_.sceneLoads()));
@@ -157,13 +175,15 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
 
 void BotInput::steer(int64_t frame) {
     Deplacemennt* player = content::player(rt_.scene());
-    if (!player || !player->rb) return;
+    if (!player || !player->rb)
+        return;
     PhysicsWorld& world = rt_.scene().physics();
     const Collider* self = player->gameObject().getComponent<Collider>();
     Vec3 p = player->transform().position();
     float speed = player->rb->velocity().x;
     float look = std::max(14.f, speed * 0.9f);
-    // One ray a lane at the cube's upper half: every obstacle (size 2 at y 1.6, or rising through it) meets it.
+    // One ray a lane at the cube's upper half: every obstacle (size 2 at y 1.6, or rising through it) meets
+    // it.
     auto freeDistance = [&](float z) {
         auto hit = world.raycast({p.x + 0.8f, 1.2f, z}, {1, 0, 0}, look, self, false);
         return hit && hit->collider->gameObject().tag() == "Obstacle" ? hit->distance : look;
@@ -173,20 +193,27 @@ void BotInput::steer(int64_t frame) {
     if (ahead < look) {
         float plus = std::min(freeDistance(p.z + 2.2f), freeDistance(p.z + 3.4f));
         float minus = std::min(freeDistance(p.z - 2.2f), freeDistance(p.z - 3.4f));
-        if (p.z > 5.f) plus = 0;  // keep off the edges
-        if (p.z < -5.f) minus = 0;
+        if (p.z > 5.f)
+            plus = 0; // keep off the edges
+        if (p.z < -5.f)
+            minus = 0;
         // Keep the side already chosen unless the other is clearly better: no dithering.
-        if (committed_ > 0 && plus + 3.f >= minus) dir = 1;
-        else if (committed_ < 0 && minus + 3.f >= plus) dir = -1;
-        else dir = plus > minus ? 1 : (minus > plus ? -1 : (p.z > 0 ? -1 : 1));
+        if (committed_ > 0 && plus + 3.f >= minus)
+            dir = 1;
+        else if (committed_ < 0 && minus + 3.f >= plus)
+            dir = -1;
+        else
+            dir = plus > minus ? 1 : (minus > plus ? -1 : (p.z > 0 ? -1 : 1));
         committed_ = dir;
     } else {
         committed_ = 0;
-        if (std::fabs(p.z) > 4.5f) dir = p.z > 0 ? -1 : 1;
+        if (std::fabs(p.z) > 4.5f)
+            dir = p.z > 0 ? -1 : 1;
     }
     // Let the sideways speed die down when nothing is in the way.
     float vz = player->rb->velocity().z;
-    if (dir == 0 && std::fabs(vz) > 6.f) dir = vz > 0 ? -1 : 1;
+    if (dir == 0 && std::fabs(vz) > 6.f)
+        dir = vz > 0 ? -1 : 1;
     hold(frame, "q", dir > 0);
     hold(frame, "d", dir < 0);
 }

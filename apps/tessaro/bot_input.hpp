@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
@@ -15,22 +14,22 @@
 namespace tessaro::app {
 
 class BotInput : public EventInput {
-public:
+  public:
     struct Config {
-        bool pressStartOnce = false;   // --start
+        bool pressStartOnce = false; // --start
         bool pressStartEachScene = false;
-        bool steer = false;            // --autopilot
-        bool pressRevive = false;      // take the revive offer when it shows
-        std::string pseudo;            // --pseudo: typed into the pseudo prompt and confirmed
+        bool steer = false;       // --autopilot
+        bool pressRevive = false; // take the revive offer when it shows
+        std::string pseudo;       // --pseudo: typed into the pseudo prompt and confirmed
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
     // Once a run has played all its games, a revive would only add another.
     void stopReviving() { config_.pressRevive = false; }
 
-protected:
+  protected:
     void produce(int64_t frame, const Input& input) override;
 
-private:
+  private:
     void tap(int64_t frame, Vec2 at);
     Button* findButton(Scene& s, std::string_view name);
     void hold(int64_t frame, const char* key, bool on);

@@ -15,15 +15,22 @@ namespace {
 std::string jsonText(std::string_view s) {
     std::string out = "\"";
     for (unsigned char c : s) {
-        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-        else if (c < 0x20) { char b[8]; std::snprintf(b, sizeof b, "\\u%04x", c); out += b; }
-        else out += static_cast<char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\u%04x", c);
+            out += b;
+        } else
+            out += static_cast<char>(c);
     }
     return out + "\"";
 }
 // A JSON number, or null for what JSON cannot hold (NaN, infinities).
 std::string number(double v) {
-    if (!std::isfinite(v)) return "null";
+    if (!std::isfinite(v))
+        return "null";
     char b[32];
     std::snprintf(b, sizeof b, "%.9g", v);
     return b;
@@ -47,48 +54,58 @@ void GameReport::sceneStarted() {
 
 void GameReport::afterFrame() {
     Scene& scene = rt_.scene();
-    if (rt_.sceneLoads() != sceneLoadSeen_) sceneStarted();
+    if (rt_.sceneLoads() != sceneLoadSeen_)
+        sceneStarted();
     Deplacemennt* p = player_;
-    if (!p) return;
+    if (!p)
+        return;
     // A run that goes on again after its game over is a revive.
-    if (p->Strt && !strtBefore_ && p->gameOverRan()) revivedThisScene_ = true;
+    if (p->Strt && !strtBefore_ && p->gameOverRan())
+        revivedThisScene_ = true;
     strtBefore_ = p->Strt;
-    if (!p->gameOverRan() || p->gameOverStep() == lastGameOverStep_) return;
+    if (!p->gameOverRan() || p->gameOverStep() == lastGameOverStep_)
+        return;
     lastGameOverStep_ = p->gameOverStep();
     ++games_;
     Preferences& prefs = rt_.prefs();
     ConnexionServer* server = nullptr;
-    if (GameObject* o = scene.find("Leaderboard")) server = o->getComponent<ConnexionServer>();
+    if (GameObject* o = scene.find("Leaderboard"))
+        server = o->getComponent<ConnexionServer>();
     std::string rank = server ? server->rankText() : std::string();
-    std::fprintf(out_,
-                 "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
-                 "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
-                 games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
-                 static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), revivedThisScene_ ? "true" : "false",
-                 prefs.getInt(keys::HighScore), prefs.getInt(keys::nbrParties),
-                 number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
-                 jsonText(rank).c_str(), server && server->online() ? "true" : "false");
+    std::fprintf(
+        out_,
+        "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
+        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
+        games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
+        static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
+        revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), prefs.getInt(keys::nbrParties),
+        number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
+        jsonText(rank).c_str(), server && server->online() ? "true" : "false");
     std::fflush(out_);
-    if (onGame) onGame(games_);
+    if (onGame)
+        onGame(games_);
 }
 
 void GameReport::sceneEnded() {
-    if (!rt_.hasScene()) return;
+    if (!rt_.hasScene())
+        return;
     Deplacemennt* p = content::player(rt_.scene());
     double wall = wallSeconds();
     double gameTime = rt_.time().timePrecise();
     double simPerWall = wall > 0 ? gameTime / wall : 0;
     Vec3 pos = p ? p->transform().position() : Vec3{};
     float speed = p && p->rb ? p->rb->velocity().x : 0.f;
-    std::fprintf(out_,
-                 "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%s,\"speed\":%s,"
-                 "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"total_frames\":%lld,\"total_game_time\":%.9g,"
-                 "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
-                 static_cast<long long>(rt_.sceneLoads()), static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
-                 gameTime - sceneStartGameTime_, static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_),
-                 number(pos.x).c_str(), number(speed).c_str(), p ? p->scoreTotal : 0,
-                 static_cast<double>(rt_.time().timeScale()), p && p->Strt ? "true" : "false",
-                 static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
+    std::fprintf(
+        out_,
+        "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%s,\"speed\":%s,"
+        "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"total_frames\":%lld,\"total_game_time\":%.9g,"
+        "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
+        static_cast<long long>(rt_.sceneLoads()),
+        static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), gameTime - sceneStartGameTime_,
+        static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_), number(pos.x).c_str(),
+        number(speed).c_str(), p ? p->scoreTotal : 0, static_cast<double>(rt_.time().timeScale()),
+        p && p->Strt ? "true" : "false", static_cast<long long>(rt_.time().frameCount()), gameTime,
+        simPerWall, wall);
     std::fflush(out_);
 }
 

@@ -14,7 +14,7 @@ class Deplacemennt;
 namespace tessaro::app {
 
 class GameReport {
-public:
+  public:
     explicit GameReport(Runtime& rt, std::FILE* out) : rt_(rt), out_(out), wallStart_(clock::now()) {}
     // Call once per frame, after it is drawn.
     void afterFrame();
@@ -27,7 +27,7 @@ public:
     std::function<void(int)> onGame;
     double wallSeconds() const;
 
-private:
+  private:
     using clock = std::chrono::steady_clock;
     Runtime& rt_;
     std::FILE* out_;

@@ -7,7 +7,9 @@ namespace tessaro::app {
 
 namespace {
 std::atomic<bool> stopRequested{false};
-extern "C" void requestStop(int) { stopRequested.store(true); }
+extern "C" void requestStop(int) {
+    stopRequested.store(true);
+}
 } // namespace
 
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
@@ -23,8 +25,10 @@ int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
         report.afterFrame();
         if (limits.games > 0 && report.gamesFinished() >= limits.games) {
             // Play on until the restart has reloaded the scene, so the last game is saved as a player's is.
-            if (loadsAtLastGame < 0) loadsAtLastGame = rt.sceneLoads();
-            else if (rt.sceneLoads() != loadsAtLastGame) break;
+            if (loadsAtLastGame < 0)
+                loadsAtLastGame = rt.sceneLoads();
+            else if (rt.sceneLoads() != loadsAtLastGame)
+                break;
         }
     }
     return 0;
@@ -32,12 +36,16 @@ int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
 
 #ifndef TESSARO_HAS_WINDOW
 struct WindowSession {};
-void WindowSessionDeleter::operator()(WindowSession* w) const { delete w; }
+void WindowSessionDeleter::operator()(WindowSession* w) const {
+    delete w;
+}
 WindowHandle openWindow(const Options&, Log&, Runtime::Services&) {
     std::fprintf(stderr, "tessaro: this build has no window; run with --headless\n");
     return nullptr;
 }
-int runWindow(Runtime&, GameReport&, const RunLimits&, const Options&, EventInput&, WindowSession&) { return 2; }
+int runWindow(Runtime&, GameReport&, const RunLimits&, const Options&, EventInput&, WindowSession&) {
+    return 2;
+}
 #endif
 
 } // namespace tessaro::app

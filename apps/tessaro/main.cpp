@@ -23,27 +23,30 @@ namespace {
 
 // Debug log lines to a file (--log) and the important ones to stderr.
 class StreamSink : public LogSink {
-public:
+  public:
     StreamSink(std::FILE* f, bool all) : f_(f), all_(all) {}
     void write(LogLevel level, std::string_view line) override {
-        if (!all_ && level == LogLevel::Info) return;
+        if (!all_ && level == LogLevel::Info)
+            return;
         std::fprintf(f_, "[%s] %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
     }
 
-private:
+  private:
     std::FILE* f_;
     bool all_;
 };
 
 bool parseServer(const std::string& text, AppSettings& s, std::string& error) {
-    if (text.empty()) return true;
+    if (text.empty())
+        return true;
     size_t colon = text.rfind(':');
     if (colon != std::string::npos && text.find(']') == std::string::npos && text.find(':') == colon) {
         int port = 0;
         try {
             size_t used = 0;
             port = std::stoi(text.substr(colon + 1), &used);
-            if (used != text.size() - colon - 1) throw std::invalid_argument("port");
+            if (used != text.size() - colon - 1)
+                throw std::invalid_argument("port");
         } catch (...) {
             port = -1;
         }
@@ -109,11 +112,13 @@ int main(int argc, char** argv) {
         std::stringstream text;
         text << in.rdbuf();
         script = parseInputScript(text.str());
-        for (auto& e : script.errors) log.warning(LogLine() << opt.inputFile << ": " << e);
+        for (auto& e : script.errors)
+            log.warning(LogLine() << opt.inputFile << ": " << e);
     }
     uint64_t seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
 
-    std::filesystem::path dataDir = opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
+    std::filesystem::path dataDir =
+        opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
     auto storage = openPreferencesStorage(dataDir, &log);
     Preferences prefs(storage.get(), &log);
 
@@ -153,7 +158,8 @@ int main(int argc, char** argv) {
     app::WindowHandle window;
     if (!opt.headless) {
         window = app::openWindow(opt, log, services);
-        if (!window) return 1;
+        if (!window)
+            return 1;
     }
 
     app::BotInput::Config bot;
@@ -179,20 +185,25 @@ int main(int argc, char** argv) {
         services.input = nullptr;
         Runtime rt(services);
         input = std::make_unique<app::BotInput>(rt, bot);
-        for (auto& e : script.events) input->push(e);
-        if (record) input->recorder = [&](const InputEvent& e) { *record << formatInputEvent(e) << "\n"; };
+        for (auto& e : script.events)
+            input->push(e);
+        if (record)
+            input->recorder = [&](const InputEvent& e) { *record << formatInputEvent(e) << "\n"; };
         rt.setInputSource(input.get());
 
         app::GameReport report(rt, stdout);
         report.onGame = [&](int games) {
-            if (opt.games && games >= *opt.games) input->stopReviving();
+            if (opt.games && games >= *opt.games)
+                input->stopReviving();
         };
         rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
         rt.onSceneLoaded = [&](Scene&) { report.sceneStarted(); };
         content::registerScenes(rt);
-        if (!rt.loadScene(content::kSampleScene)) return 1;
+        if (!rt.loadScene(content::kSampleScene))
+            return 1;
 
-        int64_t frameLimit = opt.frames ? *opt.frames : (opt.games ? INT64_MAX : (opt.headless ? 1000 : INT64_MAX));
+        int64_t frameLimit =
+            opt.frames ? *opt.frames : (opt.games ? INT64_MAX : (opt.headless ? 1000 : INT64_MAX));
         app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0};
         if (opt.headless) {
             rc = app::runHeadless(rt, report, limits);
@@ -204,7 +215,8 @@ int main(int argc, char** argv) {
         rt.onSceneLoaded = nullptr;
         rt.shutdown();
     }
-    if (record) record->flush();
+    if (record)
+        record->flush();
     if (logFile) {
         log.removeSink(fileSink.get());
         std::fclose(logFile);

@@ -21,7 +21,8 @@ const char* usageText() {
            "  --seed N              random seed (default 1, or the seed of an --input file)\n"
            "  --frames N            stop after N frames\n"
            "  --start               press the start control at the first frame\n"
-           "  --input FILE          play a scripted input file (FRAME key down|up KEY, FRAME touch began|moved|ended X Y)\n"
+           "  --input FILE          play a scripted input file (FRAME key down|up KEY, FRAME touch "
+           "began|moved|ended X Y)\n"
            "  --autopilot           steer by itself (and press start in every scene)\n"
            "  --record FILE         write the seed and every input event, for --input\n"
            "  --games N             with --autopilot: play N games (game over, restart) and exit\n"
@@ -49,43 +50,84 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             return true;
         };
         std::string_view v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--start") o.start = true;
-        else if (a == "--autopilot") o.autopilot = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--simulated-clock") o.simulatedClock = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--data-dir") { if (!value(v)) return std::nullopt; o.dataDir = v; }
-        else if (a == "--input") { if (!value(v)) return std::nullopt; o.inputFile = v; }
-        else if (a == "--record") { if (!value(v)) return std::nullopt; o.recordFile = v; }
-        else if (a == "--server") { if (!value(v)) return std::nullopt; o.server = v; }
-        else if (a == "--pseudo") { if (!value(v)) return std::nullopt; o.pseudo = v; }
-        else if (a == "--log") { if (!value(v)) return std::nullopt; o.logFile = v; }
-        else if (a == "--seed") {
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--start")
+            o.start = true;
+        else if (a == "--autopilot")
+            o.autopilot = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--simulated-clock")
+            o.simulatedClock = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--data-dir") {
+            if (!value(v))
+                return std::nullopt;
+            o.dataDir = v;
+        } else if (a == "--input") {
+            if (!value(v))
+                return std::nullopt;
+            o.inputFile = v;
+        } else if (a == "--record") {
+            if (!value(v))
+                return std::nullopt;
+            o.recordFile = v;
+        } else if (a == "--server") {
+            if (!value(v))
+                return std::nullopt;
+            o.server = v;
+        } else if (a == "--pseudo") {
+            if (!value(v))
+                return std::nullopt;
+            o.pseudo = v;
+        } else if (a == "--log") {
+            if (!value(v))
+                return std::nullopt;
+            o.logFile = v;
+        } else if (a == "--seed") {
             uint64_t s;
-            if (!value(v)) return std::nullopt;
-            if (!toNumber(v, s)) { error = "--seed needs a non-negative integer"; return std::nullopt; }
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, s)) {
+                error = "--seed needs a non-negative integer";
+                return std::nullopt;
+            }
             o.seed = s;
         } else if (a == "--frames") {
             int64_t n;
-            if (!value(v)) return std::nullopt;
-            if (!toNumber(v, n) || n < 0) { error = "--frames needs a non-negative integer"; return std::nullopt; }
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, n) || n < 0) {
+                error = "--frames needs a non-negative integer";
+                return std::nullopt;
+            }
             o.frames = n;
         } else if (a == "--games") {
             int n;
-            if (!value(v)) return std::nullopt;
-            if (!toNumber(v, n) || n < 1) { error = "--games needs a positive integer"; return std::nullopt; }
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, n) || n < 1) {
+                error = "--games needs a positive integer";
+                return std::nullopt;
+            }
             o.games = n;
         } else if (a == "--video") {
             VideoOutcome out;
-            if (!value(v)) return std::nullopt;
-            if (!parseVideoOutcome(v, out)) { error = "--video takes rewarded, skipped, failed or none"; return std::nullopt; }
+            if (!value(v))
+                return std::nullopt;
+            if (!parseVideoOutcome(v, out)) {
+                error = "--video takes rewarded, skipped, failed or none";
+                return std::nullopt;
+            }
             o.video = v;
         } else if (a == "--size") {
-            if (!value(v)) return std::nullopt;
+            if (!value(v))
+                return std::nullopt;
             size_t x = v.find('x');
-            if (x == std::string_view::npos || !toNumber(v.substr(0, x), o.width) || !toNumber(v.substr(x + 1), o.height) ||
-                o.width < 64 || o.height < 64) {
+            if (x == std::string_view::npos || !toNumber(v.substr(0, x), o.width) ||
+                !toNumber(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64) {
                 error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
                 return std::nullopt;
             }

@@ -22,7 +22,8 @@ struct WindowSession {
 };
 
 void WindowSessionDeleter::operator()(WindowSession* w) const {
-    if (!w) return;
+    if (!w)
+        return;
     w->audio.reset();
     w->window.reset();
     delete w;
@@ -44,14 +45,16 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     WindowHandle session(new WindowSession());
     session->window = std::move(window);
     session->audio = std::make_unique<sdl::SdlAudio>(log);
-    if (options.simulatedClock) services.clock = &session->simulated;
-    else services.clock = &session->clock;
+    if (options.simulatedClock)
+        services.clock = &session->simulated;
+    else
+        services.clock = &session->clock;
     services.audio = session->audio.get();
     return session;
 }
 
-int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options, EventInput& events,
-              WindowSession& session) {
+int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options,
+              EventInput& events, WindowSession& session) {
     Log& log = rt.log();
     sdl::Window& window = *session.window;
     sdl::Renderer renderer(log);
@@ -60,14 +63,16 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
         return 1;
     }
-    log.info(LogLine() << "window open (" << SDL_GetCurrentVideoDriver() << "), OpenGL " << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
+    log.info(LogLine() << "window open (" << SDL_GetCurrentVideoDriver() << "), OpenGL "
+                       << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
                        << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     sdl::WindowInput input(window, events);
     rt.setInputSource(&input);
 
     auto shots = options.screenshots;
-    std::stable_sort(shots.begin(), shots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t nextShot = 0;
     rt.onFrameDrawn = [&] {
         int w = 0, h = 0;
@@ -75,10 +80,12 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         renderer.draw(rt.scene(), w, h, rt.time().deltaTime(), rt.time().realTimePrecise());
         int64_t frame = rt.time().frameCount();
         for (; nextShot < shots.size() && shots[nextShot].first <= frame; ++nextShot) {
-            if (shots[nextShot].first != frame) continue;
+            if (shots[nextShot].first != frame)
+                continue;
             std::string why;
             if (writePng(shots[nextShot].second, window.readPixels(), &why))
-                log.info(LogLine() << "screenshot of frame " << frame << " written to " << shots[nextShot].second);
+                log.info(LogLine() << "screenshot of frame " << frame << " written to "
+                                   << shots[nextShot].second);
             else
                 log.error(LogLine() << "screenshot of frame " << frame << " not written: " << why);
         }
@@ -91,7 +98,8 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         rt.frame();
         report.afterFrame();
         sdl::WindowSignals s = input.takeSignals();
-        if (s.toggleFullscreen) window.toggleFullscreen();
+        if (s.toggleFullscreen)
+            window.toggleFullscreen();
         if (s.suspend >= 0 && (s.suspend == 1) != suspended) {
             suspended = s.suspend == 1;
             rt.setSuspended(suspended);
@@ -104,8 +112,10 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         }
         if (rt.display().keepScreenAwake != screenSaverOff) {
             screenSaverOff = rt.display().keepScreenAwake;
-            if (screenSaverOff) SDL_DisableScreenSaver();
-            else SDL_EnableScreenSaver();
+            if (screenSaverOff)
+                SDL_DisableScreenSaver();
+            else
+                SDL_EnableScreenSaver();
         }
         if (s.quit) {
             log.info("window closed");
@@ -114,8 +124,10 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         }
         if (limits.games > 0 && report.gamesFinished() >= limits.games) {
             // As headless: play on until the restart has reloaded the scene, so the last game is saved.
-            if (loadsAtLastGame < 0) loadsAtLastGame = rt.sceneLoads();
-            else if (rt.sceneLoads() != loadsAtLastGame) break;
+            if (loadsAtLastGame < 0)
+                loadsAtLastGame = rt.sceneLoads();
+            else if (rt.sceneLoads() != loadsAtLastGame)
+                break;
         }
     }
     rt.onFrameDrawn = nullptr;

@@ -28,7 +28,7 @@ using WindowHandle = std::unique_ptr<WindowSession, WindowSessionDeleter>;
 // no window can be opened (no display).
 WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& services);
 // Runs the game in the window. The window's own events join the scripted and bot events in input.
-int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options, EventInput& input,
-              WindowSession& window);
+int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options,
+              EventInput& input, WindowSession& window);
 
 } // namespace tessaro::app

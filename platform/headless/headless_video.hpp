@@ -16,7 +16,7 @@ enum class VideoOutcome { Rewarded, Skipped, FailedToLoad, NeverLoads };
 bool parseVideoOutcome(std::string_view text, VideoOutcome& out);
 
 class HeadlessRewardedVideoService : public RewardedVideoService {
-public:
+  public:
     explicit HeadlessRewardedVideoService(VideoOutcome outcome, int loadFrames = 30)
         : outcome_(outcome), loadFrames_(loadFrames) {}
     std::unique_ptr<RewardedVideo> create(std::string_view adUnitId) override;
@@ -24,7 +24,7 @@ public:
     void setOutcome(VideoOutcome o) { outcome_ = o; }
     int shows = 0;
 
-private:
+  private:
     class Video;
     VideoOutcome outcome_;
     int loadFrames_;

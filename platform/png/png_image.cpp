@@ -9,7 +9,8 @@ namespace tessaro {
 
 namespace {
 void say(std::string* err, std::string text) {
-    if (err) *err = std::move(text);
+    if (err)
+        *err = std::move(text);
 }
 } // namespace
 

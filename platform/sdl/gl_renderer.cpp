@@ -17,7 +17,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int c = 0; c < 4; ++c)
         for (int row = 0; row < 4; ++row) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * o.m[c * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                s += m[k * 4 + row] * o.m[c * 4 + k];
             r.m[c * 4 + row] = s;
         }
     return r;
@@ -28,7 +29,8 @@ Vec3 Mat4::transformPoint(Vec3 p, float* wOut) const {
     float y = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
     float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
     float w = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
-    if (wOut) *wOut = w;
+    if (wOut)
+        *wOut = w;
     return {x, y, z};
 }
 
@@ -38,10 +40,22 @@ Mat4 modelMatrix(Vec3 position, Quat rotation, Vec3 scale) {
     Vec3 ay = rotation.rotate({0, 1, 0}) * scale.y;
     Vec3 az = rotation.rotate({0, 0, 1}) * scale.z;
     Mat4 r;
-    r.m[0] = ax.x; r.m[1] = ax.y; r.m[2] = ax.z; r.m[3] = 0;
-    r.m[4] = ay.x; r.m[5] = ay.y; r.m[6] = ay.z; r.m[7] = 0;
-    r.m[8] = az.x; r.m[9] = az.y; r.m[10] = az.z; r.m[11] = 0;
-    r.m[12] = position.x; r.m[13] = position.y; r.m[14] = position.z; r.m[15] = 1;
+    r.m[0] = ax.x;
+    r.m[1] = ax.y;
+    r.m[2] = ax.z;
+    r.m[3] = 0;
+    r.m[4] = ay.x;
+    r.m[5] = ay.y;
+    r.m[6] = ay.z;
+    r.m[7] = 0;
+    r.m[8] = az.x;
+    r.m[9] = az.y;
+    r.m[10] = az.z;
+    r.m[11] = 0;
+    r.m[12] = position.x;
+    r.m[13] = position.y;
+    r.m[14] = position.z;
+    r.m[15] = 1;
     return r;
 }
 
@@ -50,10 +64,18 @@ Mat4 viewMatrix(Vec3 position, Quat rotation) {
     Vec3 up = rotation.rotate({0, 1, 0});
     Vec3 back = -rotation.rotate({0, 0, 1});
     Mat4 v;
-    v.m[0] = right.x; v.m[4] = right.y; v.m[8] = right.z;
-    v.m[1] = up.x;    v.m[5] = up.y;    v.m[9] = up.z;
-    v.m[2] = back.x;  v.m[6] = back.y;  v.m[10] = back.z;
-    v.m[3] = 0;       v.m[7] = 0;       v.m[11] = 0;
+    v.m[0] = right.x;
+    v.m[4] = right.y;
+    v.m[8] = right.z;
+    v.m[1] = up.x;
+    v.m[5] = up.y;
+    v.m[9] = up.z;
+    v.m[2] = back.x;
+    v.m[6] = back.y;
+    v.m[10] = back.z;
+    v.m[3] = 0;
+    v.m[7] = 0;
+    v.m[11] = 0;
     v.m[12] = -dot(right, position);
     v.m[13] = -dot(up, position);
     v.m[14] = -dot(back, position);
@@ -178,7 +200,8 @@ GLuint compile(GLenum type, const char* src, std::string* err) {
     if (!ok) {
         char log[1024] = {};
         glGetShaderInfoLog(s, sizeof log - 1, nullptr, log);
-        if (err) *err = std::string("shader: ") + log;
+        if (err)
+            *err = std::string("shader: ") + log;
         glDeleteShader(s);
         return 0;
     }
@@ -187,7 +210,8 @@ GLuint compile(GLenum type, const char* src, std::string* err) {
 
 GLuint link(const char* vs, const char* fs, std::string* err) {
     GLuint v = compile(GL_VERTEX_SHADER, vs, err);
-    if (!v) return 0;
+    if (!v)
+        return 0;
     GLuint f = compile(GL_FRAGMENT_SHADER, fs, err);
     if (!f) {
         glDeleteShader(v);
@@ -204,7 +228,8 @@ GLuint link(const char* vs, const char* fs, std::string* err) {
     if (!ok) {
         char log[1024] = {};
         glGetProgramInfoLog(p, sizeof log - 1, nullptr, log);
-        if (err) *err = std::string("shader link: ") + log;
+        if (err)
+            *err = std::string("shader link: ") + log;
         glDeleteProgram(p);
         return 0;
     }
@@ -214,7 +239,8 @@ GLuint link(const char* vs, const char* fs, std::string* err) {
 // ---------------------------------------------------------------- meshes (position + normal)
 
 void tri(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
-    for (Vec3 p : {a, b, c}) v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    for (Vec3 p : {a, b, c})
+        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
 }
 
 void quadFace(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
@@ -228,9 +254,21 @@ std::vector<float> cubeMesh() {
     for (int axis = 0; axis < 3; ++axis)
         for (float s : {-1.f, 1.f}) {
             Vec3 n, u, w;
-            if (axis == 0) { n = {s, 0, 0}; u = {0, 1, 0}; w = {0, 0, 1}; }
-            if (axis == 1) { n = {0, s, 0}; u = {0, 0, 1}; w = {1, 0, 0}; }
-            if (axis == 2) { n = {0, 0, s}; u = {1, 0, 0}; w = {0, 1, 0}; }
+            if (axis == 0) {
+                n = {s, 0, 0};
+                u = {0, 1, 0};
+                w = {0, 0, 1};
+            }
+            if (axis == 1) {
+                n = {0, s, 0};
+                u = {0, 0, 1};
+                w = {1, 0, 0};
+            }
+            if (axis == 2) {
+                n = {0, 0, s};
+                u = {1, 0, 0};
+                w = {0, 1, 0};
+            }
             Vec3 c = n * h;
             quadFace(v, c - u * h - w * h, c + u * h - w * h, c + u * h + w * h, c - u * h + w * h, n);
         }
@@ -249,7 +287,8 @@ std::vector<float> sphereMesh() {
         for (int s = 0; s < segments; ++s) {
             Vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
             // Smooth normals: each vertex's own direction.
-            for (Vec3 p : {a, b, c, a, c, d}) v.insert(v.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
+            for (Vec3 p : {a, b, c, a, c, d})
+                v.insert(v.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
         }
     return v;
 }
@@ -272,11 +311,13 @@ std::vector<float> diamondMesh() {
     }
     // Make every face normal point away from the centre whatever the winding above.
     for (size_t i = 0; i < v.size(); i += 18) {
-        Vec3 c{(v[i] + v[i + 6] + v[i + 12]) / 3, (v[i + 1] + v[i + 7] + v[i + 13]) / 3, (v[i + 2] + v[i + 8] + v[i + 14]) / 3};
+        Vec3 c{(v[i] + v[i + 6] + v[i + 12]) / 3, (v[i + 1] + v[i + 7] + v[i + 13]) / 3,
+               (v[i + 2] + v[i + 8] + v[i + 14]) / 3};
         Vec3 n{v[i + 3], v[i + 4], v[i + 5]};
         if (dot(n, c) < 0)
             for (int k = 0; k < 3; ++k)
-                for (int j = 3; j < 6; ++j) v[i + static_cast<size_t>(k) * 6 + static_cast<size_t>(j)] *= -1;
+                for (int j = 3; j < 6; ++j)
+                    v[i + static_cast<size_t>(k) * 6 + static_cast<size_t>(j)] *= -1;
     }
     return v;
 }
@@ -291,7 +332,8 @@ std::vector<uint8_t> gemPixels(int n) {
             float d = std::fabs(u) * 1.25f + std::fabs(v);
             float alpha = std::clamp((0.95f - d) * static_cast<float>(n) / 2.5f, 0.f, 1.f);
             float shade = u < 0 ? (v > 0 ? 1.0f : 0.72f) : (v > 0 ? 0.86f : 0.58f);
-            if (std::fabs(u) * 1.25f + std::fabs(v) < 0.42f) shade = 0.95f;
+            if (std::fabs(u) * 1.25f + std::fabs(v) < 0.42f)
+                shade = 0.95f;
             size_t i = (static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4;
             uint8_t g = static_cast<uint8_t>(shade * 255.f);
             px[i] = g;
@@ -302,8 +344,12 @@ std::vector<uint8_t> gemPixels(int n) {
     return px;
 }
 
-Color withAlpha(Color c, float a) { return {c.r, c.g, c.b, c.a * a}; }
-Color darker(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, c.a * a};
+}
+Color darker(Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 } // namespace
 
@@ -313,16 +359,24 @@ Renderer::Renderer(Log& log) : log_(log), texts_(log) {}
 
 Renderer::~Renderer() {
     for (Mesh& m : meshes_) {
-        if (m.vbo) glDeleteBuffers(1, &m.vbo);
-        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo)
+            glDeleteBuffers(1, &m.vbo);
+        if (m.vao)
+            glDeleteVertexArrays(1, &m.vao);
     }
-    if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
-    if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
-    if (pointVbo_) glDeleteBuffers(1, &pointVbo_);
-    if (pointVao_) glDeleteVertexArrays(1, &pointVao_);
-    if (gemPicture_) glDeleteTextures(1, &gemPicture_);
+    if (quadVbo_)
+        glDeleteBuffers(1, &quadVbo_);
+    if (quadVao_)
+        glDeleteVertexArrays(1, &quadVao_);
+    if (pointVbo_)
+        glDeleteBuffers(1, &pointVbo_);
+    if (pointVao_)
+        glDeleteVertexArrays(1, &pointVao_);
+    if (gemPicture_)
+        glDeleteTextures(1, &gemPicture_);
     for (GLuint p : {meshProgram_, uiProgram_, pointProgram_})
-        if (p) glDeleteProgram(p);
+        if (p)
+            glDeleteProgram(p);
 }
 
 Renderer::Mesh Renderer::makeMesh(const std::vector<float>& data) {
@@ -331,11 +385,13 @@ Renderer::Mesh Renderer::makeMesh(const std::vector<float>& data) {
     glGenBuffers(1, &m.vbo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     m.count = static_cast<GLsizei>(data.size() / 6);
     return m;
 }
@@ -344,11 +400,12 @@ bool Renderer::init(std::string* err) {
     meshProgram_ = link(kMeshVs, kMeshFs, err);
     uiProgram_ = meshProgram_ ? link(kUiVs, kUiFs, err) : 0;
     pointProgram_ = uiProgram_ ? link(kPointVs, kPointFs, err) : 0;
-    if (!pointProgram_) return false;
-    mu_ = {glGetUniformLocation(meshProgram_, "uModel"),    glGetUniformLocation(meshProgram_, "uViewProj"),
+    if (!pointProgram_)
+        return false;
+    mu_ = {glGetUniformLocation(meshProgram_, "uModel"),     glGetUniformLocation(meshProgram_, "uViewProj"),
            glGetUniformLocation(meshProgram_, "uNormalMat"), glGetUniformLocation(meshProgram_, "uColor"),
-           glGetUniformLocation(meshProgram_, "uLightDir"), glGetUniformLocation(meshProgram_, "uCamPos"),
-           glGetUniformLocation(meshProgram_, "uFogColor"), glGetUniformLocation(meshProgram_, "uFog")};
+           glGetUniformLocation(meshProgram_, "uLightDir"),  glGetUniformLocation(meshProgram_, "uCamPos"),
+           glGetUniformLocation(meshProgram_, "uFogColor"),  glGetUniformLocation(meshProgram_, "uFog")};
     uu_ = {glGetUniformLocation(uiProgram_, "uRect"),   glGetUniformLocation(uiProgram_, "uScreen"),
            glGetUniformLocation(uiProgram_, "uUv"),     glGetUniformLocation(uiProgram_, "uColor"),
            glGetUniformLocation(uiProgram_, "uRadius"), glGetUniformLocation(uiProgram_, "uUseTex"),
@@ -377,9 +434,11 @@ bool Renderer::init(std::string* err) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(7 * sizeof(float)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, 8 * sizeof(float),
+                          reinterpret_cast<void*>(7 * sizeof(float)));
     glBindVertexArray(0);
 
     const int gemSize = 64;
@@ -395,7 +454,8 @@ bool Renderer::init(std::string* err) {
 
     pointData_.reserve(8 * 4096);
     renderers_.reserve(2048);
-    if (!texts_.init(err)) return false;
+    if (!texts_.init(err))
+        return false;
     ok_ = true;
     return true;
 }
@@ -409,23 +469,28 @@ void Renderer::collect(Scene& scene) {
     systems_.clear();
     canvases_.clear();
     for (Component* c : scene.componentList()) {
-        if (!c->isActiveAndEnabled()) continue;
+        if (!c->isActiveAndEnabled())
+            continue;
         if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-            if (r->material) renderers_.push_back(r);
+            if (r->material)
+                renderers_.push_back(r);
         } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
             canvases_.push_back(cv);
         } else if (auto* t = dynamic_cast<TextMesh*>(c)) {
-            if (!t->text.empty()) texts3d_.push_back(t);
+            if (!t->text.empty())
+                texts3d_.push_back(t);
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
             systems_.push_back(p);
         } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-            if (!camera_) camera_ = cam;
+            if (!camera_)
+                camera_ = cam;
         }
     }
 }
 
 void Renderer::draw(Scene& scene, int width, int height, float dt, double realTime) {
-    if (!ok_ || width <= 0 || height <= 0) return;
+    if (!ok_ || width <= 0 || height <= 0)
+        return;
     ++frame_;
     stats_ = {};
     screenW_ = width;
@@ -441,7 +506,8 @@ void Renderer::drawWorld(int width, int height, float dt) {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera_) return;
+    if (!camera_)
+        return;
 
     const Transform& ct = camera_->transform();
     Vec3 camPos = ct.position();
@@ -472,26 +538,32 @@ void Renderer::drawWorld(int width, int height, float dt) {
     for (MeshRenderer* r : renderers_) {
         const Transform& t = r->transform();
         Vec3 s = t.lossyScale();
-        if (s.x == 0 || s.y == 0 || s.z == 0) continue;
+        if (s.x == 0 || s.y == 0 || s.z == 0)
+            continue;
         Vec3 p = t.position();
         // Cheap sphere test against the view volume: most of the track is ahead or behind.
         Vec3 e = view.transformPoint(p);
         float radius = 0.87f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
         float depth = -e.z;
-        if (depth + radius < nearP || depth - radius > farP) continue;
-        if (std::fabs(e.x) > depth * tanX + radius * 1.5f + radius * tanX) continue;
-        if (std::fabs(e.y) > depth * tanY + radius * 1.5f + radius * tanY) continue;
+        if (depth + radius < nearP || depth - radius > farP)
+            continue;
+        if (std::fabs(e.x) > depth * tanX + radius * 1.5f + radius * tanX)
+            continue;
+        if (std::fabs(e.y) > depth * tanY + radius * 1.5f + radius * tanY)
+            continue;
 
         Quat q = t.rotation();
         Mat4 model = modelMatrix(p, q, s);
-        Vec3 ax = q.rotate({1, 0, 0}) * (1 / s.x), ay = q.rotate({0, 1, 0}) * (1 / s.y), az = q.rotate({0, 0, 1}) * (1 / s.z);
+        Vec3 ax = q.rotate({1, 0, 0}) * (1 / s.x), ay = q.rotate({0, 1, 0}) * (1 / s.y),
+             az = q.rotate({0, 0, 1}) * (1 / s.z);
         float normal[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
         Color c = r->material->color;
         glUniformMatrix4fv(mu_.model, 1, GL_FALSE, model.m);
         glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, normal);
         glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
         int shape = static_cast<int>(r->shape);
-        if (shape < 0 || shape > 3) shape = 0;
+        if (shape < 0 || shape > 3)
+            shape = 0;
         if (shape != bound) {
             glBindVertexArray(meshes_[shape].vao);
             bound = shape;
@@ -509,7 +581,8 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
     for (ParticleSystem* ps : systems_) {
         Emitter& em = emitters_[ps->gameObject().id()];
         em.seenFrame = frame_;
-        if (em.particles.capacity() == 0) em.particles.reserve(256);
+        if (em.particles.capacity() == 0)
+            em.particles.reserve(256);
         Vec3 origin = ps->transform().position();
         if (ps->playing() && dt > 0) {
             em.carry += ps->rate * dt;
@@ -524,7 +597,8 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
                 em.particles.push_back({origin, Vec3{std::cos(a) * side, up, std::sin(a) * side} * k, 0,
                                         ps->lifetime * (0.6f + 0.4f * rnd())});
             }
-            if (em.carry > 1) em.carry = 0;
+            if (em.carry > 1)
+                em.carry = 0;
         }
         for (size_t i = 0; i < em.particles.size();) {
             Particle& p = em.particles[i];
@@ -537,14 +611,15 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
             p.velocity.y -= 6.f * dt;
             p.position += p.velocity * dt;
             float fade = 1 - p.age / p.life;
-            pointData_.insert(pointData_.end(), {p.position.x, p.position.y, p.position.z, ps->color.r, ps->color.g,
-                                                 ps->color.b, ps->color.a * fade, 0.35f});
+            pointData_.insert(pointData_.end(), {p.position.x, p.position.y, p.position.z, ps->color.r,
+                                                 ps->color.g, ps->color.b, ps->color.a * fade, 0.35f});
             ++i;
         }
     }
     for (auto it = emitters_.begin(); it != emitters_.end();)
         it = it->second.seenFrame != frame_ ? emitters_.erase(it) : std::next(it);
-    if (pointData_.empty()) return;
+    if (pointData_.empty())
+        return;
     stats_.particles = static_cast<int>(pointData_.size() / 8);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glUseProgram(pointProgram_);
@@ -553,8 +628,8 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
     glUniform1f(pu_.pointScale, static_cast<float>(height) / (2 * std::tan(fovY * 3.14159265f / 360.f)));
     glBindVertexArray(pointVao_);
     glBindBuffer(GL_ARRAY_BUFFER, pointVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointData_.size() * sizeof(float)), pointData_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointData_.size() * sizeof(float)),
+                 pointData_.data(), GL_STREAM_DRAW);
     glDepthMask(GL_FALSE);
     glDrawArrays(GL_POINTS, 0, stats_.particles);
     glDepthMask(GL_TRUE);
@@ -567,25 +642,32 @@ void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 cam
         Vec3 p = t->transform().position();
         float w = 0;
         Vec3 clip = viewProj.transformPoint(p, &w);
-        if (w <= 0.3f) continue; // behind or at the camera
+        if (w <= 0.3f)
+            continue; // behind or at the camera
         float sx = (clip.x / w * 0.5f + 0.5f) * static_cast<float>(width);
         float sy = (clip.y / w * 0.5f + 0.5f) * static_cast<float>(height);
         float worldH = 2.5f * t->characterSize * t->transform().lossyScale().y;
         float px = worldH * projScale * static_cast<float>(height) * 0.5f / w;
-        if (px < 5 || px > 2000) continue;
+        if (px < 5 || px > 2000)
+            continue;
         float distance = (p - camPos).length();
         float fade = 1 - std::clamp((distance - 400.f) / 900.f, 0.f, 1.f);
-        if (fade <= 0.01f) continue;
+        if (fade <= 0.01f)
+            continue;
         // Render at a few fixed sizes and scale the quad, so moving texts do not fill the cache.
-        int q = static_cast<int>(std::pow(1.18f, std::round(std::log(std::min(px, 240.f)) / std::log(1.18f))));
+        int q =
+            static_cast<int>(std::pow(1.18f, std::round(std::log(std::min(px, 240.f)) / std::log(1.18f))));
         q = std::clamp(q, 8, 240);
         const TextTexture* tex = texts_.get(t->text, q, true);
-        if (!tex) continue;
+        if (!tex)
+            continue;
         float k = px / static_cast<float>(q);
         float tw = static_cast<float>(tex->w) * k, th = static_cast<float>(tex->h) * k;
-        if (sx + tw / 2 < 0 || sx - tw / 2 > static_cast<float>(width)) continue;
+        if (sx + tw / 2 < 0 || sx - tw / 2 > static_cast<float>(width))
+            continue;
         glEnable(GL_BLEND);
-        rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture, 0, 1, 1, 0);
+        rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture, 0, 1,
+             1, 0);
         rect(sx - tw / 2, sy - th / 2, tw, th, withAlpha(t->color, fade), 0, tex->texture, 0, 1, 1, 0);
         ++stats_.texts3d;
     }
@@ -593,9 +675,10 @@ void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 cam
 
 // ---------------------------------------------------------------- widgets
 
-void Renderer::rect(float x, float y, float w, float h, Color c, float radius, GLuint texture, float u0, float v0,
-                    float u1, float v1) {
-    if (w <= 0 || h <= 0 || c.a <= 0.002f) return;
+void Renderer::rect(float x, float y, float w, float h, Color c, float radius, GLuint texture, float u0,
+                    float v0, float u1, float v1) {
+    if (w <= 0 || h <= 0 || c.a <= 0.002f)
+        return;
     glUseProgram(uiProgram_);
     glUniform2f(uu_.screen, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glUniform4f(uu_.rect, x, y, w, h);
@@ -613,11 +696,13 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
     ++stats_.widgets;
 }
 
-void Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
-                    bool shrinkToFit) {
-    if (s.empty() || c.a <= 0.002f) return;
+void Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align,
+                    Color c, bool shrinkToFit) {
+    if (s.empty() || c.a <= 0.002f)
+        return;
     const TextTexture* tex = texts_.get(s, px, bold);
-    if (!tex) return;
+    if (!tex)
+        return;
     float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
     if (shrinkToFit && tw > w && w > 0) { // too long for its box: shrink rather than spill over neighbours
         float k = w / tw;
@@ -636,22 +721,27 @@ void Renderer::drawUi(int width, int height, double realTime) {
     std::stable_sort(canvases_.begin(), canvases_.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     scissors_.clear();
-    for (Canvas* c : canvases_) drawWidgetTree(c->gameObject(), width, height, realTime);
+    for (Canvas* c : canvases_)
+        drawWidgetTree(c->gameObject(), width, height, realTime);
     glDisable(GL_SCISSOR_TEST);
 }
 
 void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realTime) {
-    if (!o.activeInHierarchy()) return;
+    if (!o.activeInHierarchy())
+        return;
     const ScrollView* clip = nullptr;
     for (const auto& c : o.components()) {
         auto* w = dynamic_cast<const Widget*>(c.get());
-        if (!w || !w->enabled()) continue;
+        if (!w || !w->enabled())
+            continue;
         drawWidget(*w, width, height, realTime);
-        if (auto* sv = dynamic_cast<const ScrollView*>(w)) clip = sv;
+        if (auto* sv = dynamic_cast<const ScrollView*>(w))
+            clip = sv;
     }
     if (clip) {
         ScreenRect r = widgetRect(*clip, static_cast<float>(width), static_cast<float>(height));
-        ScissorBox box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+        ScissorBox box{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w),
+                       static_cast<int>(r.h)};
         if (!scissors_.empty()) { // inside another view: the overlap of both
             const ScissorBox& p = scissors_.back();
             int x0 = std::max(box.x, p.x), y0 = std::max(box.y, p.y);
@@ -663,21 +753,26 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
         glScissor(box.x, box.y, box.w, box.h);
     }
     for (GameObject* child : o.children()) {
-        if (child->getComponent<Canvas>()) continue; // a nested canvas is drawn in its own order
+        if (child->getComponent<Canvas>())
+            continue; // a nested canvas is drawn in its own order
         drawWidgetTree(*child, width, height, realTime);
     }
     if (clip) {
         scissors_.pop_back();
-        if (scissors_.empty()) glDisable(GL_SCISSOR_TEST);
-        else glScissor(scissors_.back().x, scissors_.back().y, scissors_.back().w, scissors_.back().h);
+        if (scissors_.empty())
+            glDisable(GL_SCISSOR_TEST);
+        else
+            glScissor(scissors_.back().x, scissors_.back().y, scissors_.back().w, scissors_.back().h);
     }
 }
 
 void Renderer::drawWidget(const Widget& w, int width, int height, double realTime) {
     float alpha = widgetAlpha(w);
-    if (alpha <= 0.002f) return;
+    if (alpha <= 0.002f)
+        return;
     ScreenRect r = widgetRect(w, static_cast<float>(width), static_cast<float>(height));
-    if (r.w <= 0 || r.h <= 0) return;
+    if (r.w <= 0 || r.h <= 0)
+        return;
     // One reference pixel in screen pixels.
     float unit = r.h / std::max(1.f, w.rect.size.y);
     Color c = withAlpha(w.color, alpha);
@@ -690,7 +785,8 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         Color face = b->interactable ? c : withAlpha(darker(c, 0.8f), 0.6f);
         rect(r.x, r.y - 5 * unit, r.w, r.h, {0.05f, 0.06f, 0.1f, 0.22f * face.a}, radius);
         rect(r.x, r.y, r.w, r.h, face, radius);
-        rect(r.x + 3 * unit, r.y + r.h * 0.55f, r.w - 6 * unit, r.h * 0.42f, {1, 1, 1, 0.10f * face.a}, radius);
+        rect(r.x + 3 * unit, r.y + r.h * 0.55f, r.w - 6 * unit, r.h * 0.42f, {1, 1, 1, 0.10f * face.a},
+             radius);
     } else if (auto* img = dynamic_cast<const Image*>(&w)) {
         float fill = std::clamp(img->fillAmount, 0.f, 1.f);
         GLuint tex = img->picture == "gem" ? gemPicture_ : 0;
@@ -699,7 +795,8 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         float side = std::min(r.w, r.h);
         float bx = r.x, by = r.y + (r.h - side) / 2;
         rect(bx, by, side, side, c, side * 0.2f);
-        rect(bx + side * 0.1f, by + side * 0.1f, side * 0.8f, side * 0.8f, withAlpha({1, 1, 1, 1}, alpha), side * 0.15f);
+        rect(bx + side * 0.1f, by + side * 0.1f, side * 0.8f, side * 0.8f, withAlpha({1, 1, 1, 1}, alpha),
+             side * 0.15f);
         if (tg->isOn())
             rect(bx + side * 0.24f, by + side * 0.24f, side * 0.52f, side * 0.52f,
                  withAlpha(Color::rgb8(35, 40, 55), alpha), side * 0.1f);
@@ -710,7 +807,8 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         rect(r.x, r.y + (r.h - th) / 2, r.w, th, withAlpha({0.2f, 0.22f, 0.3f, 0.35f}, alpha), th / 2);
         rect(r.x, r.y + (r.h - th) / 2, r.w * k, th, c, th / 2);
         float knob = r.h * 0.9f;
-        rect(r.x + r.w * k - knob / 2, r.y + (r.h - knob) / 2, knob, knob, withAlpha({1, 1, 1, 1}, alpha), knob / 2);
+        rect(r.x + r.w * k - knob / 2, r.y + (r.h - knob) / 2, knob, knob, withAlpha({1, 1, 1, 1}, alpha),
+             knob / 2);
     } else if (auto* sb = dynamic_cast<const Scrollbar*>(&w)) {
         rect(r.x, r.y, r.w, r.h, withAlpha({0.2f, 0.22f, 0.3f, 0.25f}, alpha), std::min(r.w, r.h) / 2);
         float size = std::clamp(sb->size, 0.05f, 1.f), v = std::clamp(sb->value(), 0.f, 1.f);
@@ -723,13 +821,14 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         }
     } else if (auto* in = dynamic_cast<const InputField*>(&w)) {
         rect(r.x, r.y, r.w, r.h, c, std::min(r.h * 0.2f, 16 * unit));
-        if (in->focused) rect(r.x, r.y, r.w, 3 * unit, withAlpha(Color::rgb8(255, 166, 43), alpha));
+        if (in->focused)
+            rect(r.x, r.y, r.w, 3 * unit, withAlpha(Color::rgb8(255, 166, 43), alpha));
         int px = static_cast<int>(std::lround(static_cast<float>(in->fontSize) * unit));
         float pad = 16 * unit;
         bool empty = in->text().empty();
         Color ink = withAlpha(Color::rgb8(35, 40, 55), alpha * (empty ? 0.45f : 1.f));
-        text(empty ? std::string_view(in->placeholder) : std::string_view(in->text()), r.x + pad, r.y, r.w - 2 * pad,
-             r.h, px, false, 0, ink);
+        text(empty ? std::string_view(in->placeholder) : std::string_view(in->text()), r.x + pad, r.y,
+             r.w - 2 * pad, r.h, px, false, 0, ink);
         if (in->focused && std::fmod(realTime, 1.0) < 0.6) {
             const TextTexture* tex = empty ? nullptr : texts_.get(in->text(), px, false);
             float tw = tex ? std::min(static_cast<float>(tex->w), r.w - 2 * pad) : 0;

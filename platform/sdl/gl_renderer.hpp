@@ -46,7 +46,7 @@ struct DrawStats {
 };
 
 class Renderer {
-public:
+  public:
     explicit Renderer(Log& log);
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -59,7 +59,7 @@ public:
     const DrawStats& stats() const { return stats_; }
     const TextCache& texts() const { return texts_; }
 
-private:
+  private:
     struct Mesh {
         GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
@@ -86,8 +86,8 @@ private:
     void drawWidgetTree(GameObject& o, int width, int height, double realTime);
     void drawWidget(const Widget& w, int width, int height, double realTime);
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
-    void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0,
-              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1);
+    void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
+              float v0 = 0, float u1 = 1, float v1 = 1);
     void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
               bool shrinkToFit = true);
     Mesh makeMesh(const std::vector<float>& posNormal);

@@ -25,7 +25,8 @@ double RealClock::beginFrame(int targetFrameRate) {
             SDL_Delay(static_cast<Uint32>(ms > 0 ? ms : 1));
             t = SDL_GetPerformanceCounter();
         }
-        while (t < due) t = SDL_GetPerformanceCounter();
+        while (t < due)
+            t = SDL_GetPerformanceCounter();
         // A frame slightly late keeps the grid, so the average rate stays on target; a long stall
         // does not make the next frames rush to catch up.
         frameStart_ = t - due > period ? t : due;

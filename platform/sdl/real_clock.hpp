@@ -8,13 +8,13 @@
 namespace tessaro::sdl {
 
 class RealClock : public Clock {
-public:
+  public:
     RealClock();
     double beginFrame(int targetFrameRate) override;
     // Seconds since the clock was made (for measurements).
     double now() const;
 
-private:
+  private:
     uint64_t frequency_;
     uint64_t start_;
     uint64_t frameStart_ = 0; // when this frame was due; 0 until the first frame

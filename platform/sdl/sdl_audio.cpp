@@ -10,7 +10,9 @@ namespace {
 constexpr int kRate = 44100;
 constexpr float kTau = 6.28318530718f;
 
-float noteHz(int semitonesFromA4) { return 440.f * std::pow(2.f, static_cast<float>(semitonesFromA4) / 12.f); }
+float noteHz(int semitonesFromA4) {
+    return 440.f * std::pow(2.f, static_cast<float>(semitonesFromA4) / 12.f);
+}
 } // namespace
 
 std::vector<float> makeClip(const std::string& name, int rate) {
@@ -64,7 +66,8 @@ std::vector<float> makeClip(const std::string& name, int rate) {
                 for (size_t i = 0; i < len && s0 + i < out.size(); ++i) {
                     float t = static_cast<float>(i) / fr;
                     float env = std::min(1.f, t * 60.f) * std::exp(-t * 4.f) * (1.f - t / (beat * 1.6f));
-                    out[s0 + i] += 0.09f * env * (std::sin(kTau * f * t) + 0.25f * std::sin(kTau * 2 * f * t));
+                    out[s0 + i] +=
+                        0.09f * env * (std::sin(kTau * f * t) + 0.25f * std::sin(kTau * 2 * f * t));
                 }
                 // The root one octave down, held for the bar.
                 if (step == 0) {
@@ -93,7 +96,8 @@ SdlAudio::SdlAudio(Log& log) : log_(log) {
     want.samples = 1024;
     want.callback = &SdlAudio::callback;
     want.userdata = this;
-    for (const char* name : {"splash", "click", "coin", "music"}) clips_[name] = makeClip(name, kRate);
+    for (const char* name : {"splash", "click", "coin", "music"})
+        clips_[name] = makeClip(name, kRate);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         log_.warning(LogLine() << "no audio device: " << SDL_GetError() << "; the game plays silently");
@@ -111,10 +115,13 @@ SdlAudio::~SdlAudio() {
     }
 }
 
-void SdlAudio::setListenerVolume(float volume) { volume_.store(volume < 0 ? 0 : (volume > 1 ? 1 : volume)); }
+void SdlAudio::setListenerVolume(float volume) {
+    volume_.store(volume < 0 ? 0 : (volume > 1 ? 1 : volume));
+}
 
 void SdlAudio::play(std::string_view clip, float volume, bool loop) {
-    if (!device_) return;
+    if (!device_)
+        return;
     auto it = clips_.find(clip);
     if (it == clips_.end()) {
         log_.warning(LogLine() << "unknown sound: " << clip);
@@ -126,18 +133,27 @@ void SdlAudio::play(std::string_view clip, float volume, bool loop) {
     size_t bestLeft = SIZE_MAX;
     for (int i = 0; i < kMaxVoices; ++i) {
         Voice& v = voices_[i];
-        if (!v.clip) { pick = i; break; }
+        if (!v.clip) {
+            pick = i;
+            break;
+        }
         size_t left = v.loop ? SIZE_MAX - 1 : v.clip->size() - v.position;
-        if (left < bestLeft) { bestLeft = left; pick = i; }
+        if (left < bestLeft) {
+            bestLeft = left;
+            pick = i;
+        }
     }
-    if (pick >= 0) voices_[pick] = {&it->second, 0, volume < 0 ? 0 : volume, loop};
+    if (pick >= 0)
+        voices_[pick] = {&it->second, 0, volume < 0 ? 0 : volume, loop};
     SDL_UnlockAudioDevice(device_);
 }
 
 void SdlAudio::stopAll() {
-    if (!device_) return;
+    if (!device_)
+        return;
     SDL_LockAudioDevice(device_);
-    for (Voice& v : voices_) v = {};
+    for (Voice& v : voices_)
+        v = {};
     SDL_UnlockAudioDevice(device_);
 }
 
@@ -151,19 +167,27 @@ void SdlAudio::mix(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * static_cast<size_t>(channels_));
     float master = volume_.load();
     for (Voice& v : voices_) {
-        if (!v.clip || v.clip->empty()) { v.clip = nullptr; continue; }
+        if (!v.clip || v.clip->empty()) {
+            v.clip = nullptr;
+            continue;
+        }
         const std::vector<float>& c = *v.clip;
         float g = v.volume * master;
         for (int f = 0; f < frames; ++f) {
             if (v.position >= c.size()) {
-                if (!v.loop) { v.clip = nullptr; break; }
+                if (!v.loop) {
+                    v.clip = nullptr;
+                    break;
+                }
                 v.position = 0;
             }
             float s = c[v.position++] * g;
-            for (int ch = 0; ch < channels_; ++ch) out[f * channels_ + ch] += s;
+            for (int ch = 0; ch < channels_; ++ch)
+                out[f * channels_ + ch] += s;
         }
     }
-    for (int i = 0; i < frames * channels_; ++i) out[i] = out[i] > 1 ? 1 : (out[i] < -1 ? -1 : out[i]);
+    for (int i = 0; i < frames * channels_; ++i)
+        out[i] = out[i] > 1 ? 1 : (out[i] < -1 ? -1 : out[i]);
 }
 
 } // namespace tessaro::sdl

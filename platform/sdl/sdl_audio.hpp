@@ -17,7 +17,7 @@ namespace tessaro::sdl {
 std::vector<float> makeClip(const std::string& name, int sampleRate);
 
 class SdlAudio : public AudioDevice {
-public:
+  public:
     explicit SdlAudio(Log& log);
     ~SdlAudio() override;
     SdlAudio(const SdlAudio&) = delete;
@@ -31,7 +31,7 @@ public:
 
     static constexpr int kMaxVoices = 16;
 
-private:
+  private:
     struct Voice {
         const std::vector<float>* clip = nullptr;
         size_t position = 0;

@@ -8,7 +8,8 @@ namespace tessaro::sdl {
 
 std::unique_ptr<Window> Window::open(const char* title, int width, int height, std::string* err) {
     auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
-        if (err) *err = why;
+        if (err)
+            *err = why;
         return nullptr;
     };
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -36,7 +37,8 @@ std::unique_ptr<Window> Window::open(const char* title, int width, int height, s
         return fail(why);
     }
     w->context_ = SDL_GL_CreateContext(w->window_);
-    if (!w->context_) return fail(std::string("OpenGL 3.3 is not available (") + SDL_GetError() + ")");
+    if (!w->context_)
+        return fail(std::string("OpenGL 3.3 is not available (") + SDL_GetError() + ")");
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(0); // the real clock paces frames, not the display
     SDL_StartTextInput();
@@ -44,25 +46,34 @@ std::unique_ptr<Window> Window::open(const char* title, int width, int height, s
 }
 
 Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
+    if (context_)
+        SDL_GL_DeleteContext(context_);
+    if (window_)
+        SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-void Window::drawableSize(int& w, int& h) const { SDL_GL_GetDrawableSize(window_, &w, &h); }
-void Window::windowSize(int& w, int& h) const { SDL_GetWindowSize(window_, &w, &h); }
+void Window::drawableSize(int& w, int& h) const {
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+}
+void Window::windowSize(int& w, int& h) const {
+    SDL_GetWindowSize(window_, &w, &h);
+}
 
 void Window::toggleFullscreen() {
     fullscreen_ = !fullscreen_;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 Image24 Window::readPixels() const {
     Image24 img;
     drawableSize(img.w, img.h);
-    if (img.w <= 0 || img.h <= 0) return {};
+    if (img.w <= 0 || img.h <= 0)
+        return {};
     size_t row = static_cast<size_t>(img.w) * 3;
     std::vector<uint8_t> bottomUp(row * static_cast<size_t>(img.h));
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -10,7 +10,7 @@
 namespace tessaro::sdl {
 
 class Window {
-public:
+  public:
     // Null (and the reason in err) where no display is available or GL 3.3 cannot be had.
     static std::unique_ptr<Window> open(const char* title, int width, int height, std::string* err);
     ~Window();
@@ -25,7 +25,7 @@ public:
     // The back buffer as drawn so far (call before swap), rows top to bottom.
     Image24 readPixels() const;
 
-private:
+  private:
     Window() = default;
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;

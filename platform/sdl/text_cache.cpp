@@ -7,22 +7,27 @@ namespace tessaro::sdl {
 
 TextCache::~TextCache() {
     for (Entry& e : entries_)
-        if (e.tex.texture) glDeleteTextures(1, &e.tex.texture);
+        if (e.tex.texture)
+            glDeleteTextures(1, &e.tex.texture);
     for (Font& f : fonts_)
-        if (f.font) TTF_CloseFont(f.font);
-    if (ready_) TTF_Quit();
+        if (f.font)
+            TTF_CloseFont(f.font);
+    if (ready_)
+        TTF_Quit();
 }
 
 bool TextCache::init(std::string* err) {
     if (TTF_Init() != 0) {
-        if (err) *err = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        if (err)
+            *err = std::string("cannot start SDL_ttf: ") + TTF_GetError();
         return false;
     }
     ready_ = true;
     for (const char* path : {kRegular, kBold}) {
         TTF_Font* f = TTF_OpenFont(path, 20);
         if (!f) {
-            if (err) *err = std::string("cannot open the font ") + path + " (install fonts-dejavu-core)";
+            if (err)
+                *err = std::string("cannot open the font ") + path + " (install fonts-dejavu-core)";
             return false;
         }
         TTF_CloseFont(f);
@@ -40,7 +45,8 @@ TTF_Font* TextCache::font(int px, bool bold) {
             return f.font;
         }
     TTF_Font* opened = TTF_OpenFont(bold ? kBold : kRegular, px);
-    if (!opened) return nullptr;
+    if (!opened)
+        return nullptr;
     if (fonts_.size() < kFontCapacity) {
         fonts_.push_back({px, bold, opened, tick_});
     } else {
@@ -53,9 +59,11 @@ TTF_Font* TextCache::font(int px, bool bold) {
 }
 
 const TextTexture* TextCache::get(std::string_view text, int px, bool bold) {
-    if (text.empty() || !ready_) return nullptr;
+    if (text.empty() || !ready_)
+        return nullptr;
     px = std::clamp(px, 4, 512);
-    uint64_t h = std::hash<std::string_view>{}(text) ^ (static_cast<uint64_t>(px) << 1) ^ (bold ? 0x9e3779b97f4a7c15ull : 0);
+    uint64_t h = std::hash<std::string_view>{}(text) ^ (static_cast<uint64_t>(px) << 1) ^
+                 (bold ? 0x9e3779b97f4a7c15ull : 0);
     ++tick_;
     for (Entry& e : entries_)
         if (e.hash == h && e.px == px && e.bold == bold && e.text == text) {
@@ -70,7 +78,8 @@ const TextTexture* TextCache::get(std::string_view text, int px, bool bold) {
     } else {
         slot = &*std::min_element(entries_.begin(), entries_.end(),
                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-        if (slot->tex.texture) glDeleteTextures(1, &slot->tex.texture);
+        if (slot->tex.texture)
+            glDeleteTextures(1, &slot->tex.texture);
     }
     slot->hash = h;
     slot->px = px;
@@ -80,9 +89,11 @@ const TextTexture* TextCache::get(std::string_view text, int px, bool bold) {
     slot->lastUse = tick_;
 
     TTF_Font* f = font(px, bold);
-    SDL_Surface* rendered = f ? TTF_RenderUTF8_Blended(f, slot->text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    SDL_Surface* rendered =
+        f ? TTF_RenderUTF8_Blended(f, slot->text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
     SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (rendered) SDL_FreeSurface(rendered);
+    if (rendered)
+        SDL_FreeSurface(rendered);
     if (!rgba) {
         if (!warned_) {
             log_.warning(LogLine() << "cannot render a text: " << TTF_GetError());

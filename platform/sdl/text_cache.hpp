@@ -20,7 +20,7 @@ struct TextTexture {
 };
 
 class TextCache {
-public:
+  public:
     static constexpr size_t kCapacity = 384;
     static constexpr size_t kFontCapacity = 24;
     static constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -37,7 +37,7 @@ public:
     size_t size() const { return entries_.size(); }
     uint64_t misses() const { return misses_; }
 
-private:
+  private:
     struct Entry {
         uint64_t hash = 0;
         int px = 0;

@@ -23,8 +23,10 @@ Vec2 EventTranslator::fromNormalized(float x, float y) const {
 
 int EventTranslator::fingerSlot(SDL_FingerID id, bool create) {
     for (int i = 0; i < kFingers; ++i)
-        if (fingers_[i].used && fingers_[i].id == id) return i;
-    if (!create) return -1;
+        if (fingers_[i].used && fingers_[i].id == id)
+            return i;
+    if (!create)
+        return -1;
     for (int i = 0; i < kFingers; ++i)
         if (!fingers_[i].used) {
             fingers_[i] = {id, true, false, {}};
@@ -35,51 +37,89 @@ int EventTranslator::fingerSlot(SDL_FingerID id, bool create) {
 
 const char* EventTranslator::keyName(SDL_Keycode key) {
     // Each name is two bytes of this table: the character and its terminating zero.
-    static constexpr char kLetters[] = "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
-    static constexpr char kDigits[] = "0\0" "1\0" "2\0" "3\0" "4\0" "5\0" "6\0" "7\0" "8\0" "9";
-    if (key >= SDLK_a && key <= SDLK_z) return kLetters + 2 * (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return kDigits + 2 * (key - SDLK_0);
+    static constexpr char kLetters[] =
+        "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
+    static constexpr char kDigits[] = "0\0"
+                                      "1\0"
+                                      "2\0"
+                                      "3\0"
+                                      "4\0"
+                                      "5\0"
+                                      "6\0"
+                                      "7\0"
+                                      "8\0"
+                                      "9";
+    if (key >= SDLK_a && key <= SDLK_z)
+        return kLetters + 2 * (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return kDigits + 2 * (key - SDLK_0);
     switch (key) {
-    case SDLK_LEFT: return "q"; // the arrows steer like the letters
-    case SDLK_RIGHT: return "d";
-    case SDLK_UP: return "up";
-    case SDLK_DOWN: return "down";
-    case SDLK_ESCAPE: return "escape";
+    case SDLK_LEFT:
+        return "q"; // the arrows steer like the letters
+    case SDLK_RIGHT:
+        return "d";
+    case SDLK_UP:
+        return "up";
+    case SDLK_DOWN:
+        return "down";
+    case SDLK_ESCAPE:
+        return "escape";
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return "return";
-    case SDLK_BACKSPACE: return "backspace";
-    case SDLK_SPACE: return "space";
-    case SDLK_TAB: return "tab";
-    case SDLK_F1: return "f1";
-    case SDLK_F2: return "f2";
-    case SDLK_F3: return "f3";
-    case SDLK_F4: return "f4";
-    case SDLK_F5: return "f5";
-    case SDLK_F6: return "f6";
-    case SDLK_F7: return "f7";
-    case SDLK_F8: return "f8";
-    case SDLK_F9: return "f9";
-    case SDLK_F10: return "f10";
-    case SDLK_F11: return "f11";
-    case SDLK_F12: return "f12";
-    default: return "";
+    case SDLK_KP_ENTER:
+        return "return";
+    case SDLK_BACKSPACE:
+        return "backspace";
+    case SDLK_SPACE:
+        return "space";
+    case SDLK_TAB:
+        return "tab";
+    case SDLK_F1:
+        return "f1";
+    case SDLK_F2:
+        return "f2";
+    case SDLK_F3:
+        return "f3";
+    case SDLK_F4:
+        return "f4";
+    case SDLK_F5:
+        return "f5";
+    case SDLK_F6:
+        return "f6";
+    case SDLK_F7:
+        return "f7";
+    case SDLK_F8:
+        return "f8";
+    case SDLK_F9:
+        return "f9";
+    case SDLK_F10:
+        return "f10";
+    case SDLK_F11:
+        return "f11";
+    case SDLK_F12:
+        return "f12";
+    default:
+        return "";
     }
 }
 
 void EventTranslator::key(const char* name, bool down, int source, int64_t frame, EventInput& out) {
-    unsigned* sources = name[0] == 'q' && name[1] == 0 ? &qSources_ : (name[0] == 'd' && name[1] == 0 ? &dSources_ : nullptr);
+    unsigned* sources =
+        name[0] == 'q' && name[1] == 0 ? &qSources_ : (name[0] == 'd' && name[1] == 0 ? &dSources_ : nullptr);
     if (sources) {
         unsigned before = *sources;
         unsigned bit = 1u << source;
         *sources = down ? (before | bit) : (before & ~bit);
-        if ((before != 0) == (*sources != 0)) return; // the other source still holds it
+        if ((before != 0) == (*sources != 0))
+            return; // the other source still holds it
     }
     out.push({frame, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, name, 0, {}});
 }
 
 void EventTranslator::handle(const SDL_Event& e, int64_t frame, EventInput& out, WindowSignals& signals) {
     switch (e.type) {
-    case SDL_QUIT: signals.quit = true; break;
+    case SDL_QUIT:
+        signals.quit = true;
+        break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -88,72 +128,90 @@ void EventTranslator::handle(const SDL_Event& e, int64_t frame, EventInput& out,
             releaseAll(frame, out);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: signals.suspend = 0; break;
-        case SDL_WINDOWEVENT_CLOSE: signals.quit = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_RESTORED:
+            signals.suspend = 0;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            signals.quit = true;
+            break;
+        default:
+            break;
         }
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (e.key.repeat) break;
+        if (e.key.repeat)
+            break;
         bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.sym == SDLK_F11) signals.toggleFullscreen = true;
+        if (down && e.key.keysym.sym == SDLK_F11)
+            signals.toggleFullscreen = true;
         const char* name = keyName(e.key.keysym.sym);
-        if (!name[0]) break;
+        if (!name[0])
+            break;
         bool arrow = e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT;
         key(name, down, arrow ? 1 : 0, frame, out);
         break;
     }
     case SDL_TEXTINPUT:
-        if (typed_.size() < 240) typed_ += e.text.text;
+        if (typed_.size() < 240)
+            typed_ += e.text.text;
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseHeld_) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseHeld_)
+            break;
         mouse_ = fromWindow(e.button.x, e.button.y);
         mouseHeld_ = true;
         mouseMovePending_ = false;
         out.push({frame, InputEvent::Kind::TouchBegan, {}, 0, mouse_});
         break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_)
+            break;
         mouse_ = fromWindow(e.button.x, e.button.y);
         mouseHeld_ = false;
         mouseMovePending_ = false;
         out.push({frame, InputEvent::Kind::TouchEnded, {}, 0, mouse_});
         break;
     case SDL_MOUSEMOTION:
-        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        if (e.motion.which == SDL_TOUCH_MOUSEID)
+            break;
         mouse_ = fromWindow(e.motion.x, e.motion.y);
-        if (mouseHeld_) mouseMovePending_ = true;
+        if (mouseHeld_)
+            mouseMovePending_ = true;
         break;
     case SDL_FINGERDOWN: {
         int slot = fingerSlot(e.tfinger.fingerId, true);
-        if (slot < 0) break;
+        if (slot < 0)
+            break;
         fingers_[slot].position = fromNormalized(e.tfinger.x, e.tfinger.y);
         out.push({frame, InputEvent::Kind::TouchBegan, {}, slot + 1, fingers_[slot].position});
         break;
     }
     case SDL_FINGERMOTION: {
         int slot = fingerSlot(e.tfinger.fingerId, false);
-        if (slot < 0) break;
+        if (slot < 0)
+            break;
         fingers_[slot].position = fromNormalized(e.tfinger.x, e.tfinger.y);
         fingers_[slot].movePending = true;
         break;
     }
     case SDL_FINGERUP: {
         int slot = fingerSlot(e.tfinger.fingerId, false);
-        if (slot < 0) break;
+        if (slot < 0)
+            break;
         fingers_[slot].position = fromNormalized(e.tfinger.x, e.tfinger.y);
         out.push({frame, InputEvent::Kind::TouchEnded, {}, slot + 1, fingers_[slot].position});
         fingers_[slot] = {};
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void EventTranslator::flushMoves(int64_t frame, EventInput& out) {
-    if (mouseMovePending_ && mouseHeld_) out.push({frame, InputEvent::Kind::TouchMoved, {}, 0, mouse_});
+    if (mouseMovePending_ && mouseHeld_)
+        out.push({frame, InputEvent::Kind::TouchMoved, {}, 0, mouse_});
     mouseMovePending_ = false;
     for (int i = 0; i < kFingers; ++i)
         if (fingers_[i].used && fingers_[i].movePending) {
@@ -168,8 +226,10 @@ void EventTranslator::releaseAll(int64_t frame, EventInput& out) {
         mouseMovePending_ = false;
         out.push({frame, InputEvent::Kind::TouchEnded, {}, 0, mouse_});
     }
-    if (qSources_) out.push({frame, InputEvent::Kind::KeyUp, "q", 0, {}});
-    if (dSources_) out.push({frame, InputEvent::Kind::KeyUp, "d", 0, {}});
+    if (qSources_)
+        out.push({frame, InputEvent::Kind::KeyUp, "q", 0, {}});
+    if (dSources_)
+        out.push({frame, InputEvent::Kind::KeyUp, "d", 0, {}});
     qSources_ = dSources_ = 0;
 }
 
@@ -192,7 +252,8 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
         events_.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
     input.setScreenSize(translator_.drawableWidth(), translator_.drawableHeight());
     events_.beginFrame(frame, input);
-    if (input.touchCount() == 0) input.setMouse(translator_.mouse());
+    if (input.touchCount() == 0)
+        input.setMouse(translator_.mouse());
 }
 
 } // namespace tessaro::sdl

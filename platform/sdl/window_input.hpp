@@ -19,7 +19,7 @@ struct WindowSignals {
 };
 
 class EventTranslator {
-public:
+  public:
     // Window size in SDL's units and the drawable's pixels (they differ on high-density screens).
     void setSizes(int windowW, int windowH, int drawableW, int drawableH);
     // Pushes the game events of one SDL event, stamped with the frame they belong to.
@@ -39,7 +39,7 @@ public:
     // The game's key name for an SDL key, or "" for keys the game has no name for.
     static const char* keyName(SDL_Keycode key);
 
-private:
+  private:
     Vec2 fromWindow(int x, int y) const;
     Vec2 fromNormalized(float x, float y) const;
     int fingerSlot(SDL_FingerID id, bool create);
@@ -67,7 +67,7 @@ class Window;
 // The run's input source in a window: at each frame start it drains SDL's queue into the shared
 // EventInput (which also carries the scripted and bot events), then lets it fill the frame's input.
 class WindowInput : public InputSource {
-public:
+  public:
     WindowInput(Window& window, EventInput& events) : window_(window), events_(events) {}
     void beginFrame(int64_t frame, Input& input) override;
     // Signals gathered since the last call.
@@ -79,7 +79,7 @@ public:
     // Real seconds of the last mouse move or press (to hide an idle cursor).
     uint32_t lastPointerTicks() const { return lastPointerTicks_; }
 
-private:
+  private:
     Window& window_;
     EventInput& events_;
     EventTranslator translator_;

@@ -13,16 +13,32 @@ const std::vector<std::string> kSkins = {"Rouge", "Vert", "Bleu ciel", "smiley"}
 TEST(SavedProgress, FirstLaunchWritesItsKeysAndNothingElse) {
     Preferences p;
     ASSERT_TRUE(runFirstLaunch(p, kSkins, "23/12/2026 10:00:00"));
-    struct IntKey { std::string_view key; int32_t value; };
-    for (IntKey k : {IntKey{keys::GemmesM, 1}, {keys::SlowMotionDuration, 1}, {keys::SlowMotionStreght, 1},
-                     {keys::Mute, 1}, {keys::id, -1}, {keys::firstLaunch, 1}, {keys::SkinPrix, 0},
-                     {keys::offfingers, 0}, {keys::CoinAll, 0}, {keys::nbrParties, 0}, {keys::Skin, 0},
-                     {keys::MissionC, 0}, {keys::MissionCP, 0}, {keys::MissionG, 0}, {keys::MissionGP, 0},
-                     {keys::MissionProgression, 0}, {keys::MissionEnCours, 0}})
+    struct IntKey {
+        std::string_view key;
+        int32_t value;
+    };
+    for (IntKey k : {IntKey{keys::GemmesM, 1},
+                     {keys::SlowMotionDuration, 1},
+                     {keys::SlowMotionStreght, 1},
+                     {keys::Mute, 1},
+                     {keys::id, -1},
+                     {keys::firstLaunch, 1},
+                     {keys::SkinPrix, 0},
+                     {keys::offfingers, 0},
+                     {keys::CoinAll, 0},
+                     {keys::nbrParties, 0},
+                     {keys::Skin, 0},
+                     {keys::MissionC, 0},
+                     {keys::MissionCP, 0},
+                     {keys::MissionG, 0},
+                     {keys::MissionGP, 0},
+                     {keys::MissionProgression, 0},
+                     {keys::MissionEnCours, 0}})
         EXPECT_EQ(p.getInt(k.key, 99), k.value) << k.key;
     EXPECT_EQ(p.getFloat(keys::sensivity), 2.5f);
     EXPECT_EQ(p.getString(keys::Time), "23/12/2026 10:00:00");
-    for (const auto& skin : kSkins) EXPECT_EQ(p.getInt(skin, 99), 0) << skin;
+    for (const auto& skin : kSkins)
+        EXPECT_EQ(p.getInt(skin, 99), 0) << skin;
     // "MissionEnCours" is an integer here: read as text it is absent.
     EXPECT_EQ(p.getString(keys::MissionEnCours, "none"), "none");
     for (auto key : {keys::Coin, keys::HighScore, keys::LastScore, keys::Moyenne, std::string_view("0")})

@@ -20,7 +20,8 @@ Result run(const std::string& args) {
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
-    while (size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    while (size_t n = fread(buf.data(), 1, buf.size(), p))
+        out.append(buf.data(), n);
     int status = pclose(p);
     return {WEXITSTATUS(status), out};
 }
@@ -28,7 +29,8 @@ Result run(const std::string& args) {
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> out;
     std::istringstream in(s);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
+    for (std::string l; std::getline(in, l);)
+        out.push_back(l);
     return out;
 }
 
@@ -38,16 +40,18 @@ std::string withoutWall(const std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
         size_t q = s.find('"', i);
-        if (q == std::string::npos) break;
+        if (q == std::string::npos)
+            break;
         size_t e = s.find('"', q + 1);
-        if (e == std::string::npos) break;
+        if (e == std::string::npos)
+            break;
         out.append(s, i, e + 1 - i);
         i = e + 1;
-        if (s.substr(q, e - q).find("wall") != std::string::npos &&
-            i < s.size() && s[i] == ':') {
+        if (s.substr(q, e - q).find("wall") != std::string::npos && i < s.size() && s[i] == ':') {
             out += ":_";
             i = s.find_first_of(",}", i); // drop the figure
-            if (i == std::string::npos) i = s.size();
+            if (i == std::string::npos)
+                i = s.size();
         }
     }
     out.append(s, std::min(i, s.size()), std::string::npos);
@@ -64,7 +68,8 @@ struct Cli : ::testing::Test {
 };
 
 TEST_F(Cli, BadOptionsAreRefusedWithExitCode2) {
-    for (const char* args : {"--bogus", "--frames", "--frames -3", "--video maybe", "--games 2", "--server host:99999"})
+    for (const char* args :
+         {"--bogus", "--frames", "--frames -3", "--video maybe", "--games 2", "--server host:99999"})
         EXPECT_EQ(run(std::string("--headless ") + args).status, 2) << args;
 }
 
@@ -98,8 +103,8 @@ TEST_F(Cli, TypingThePseudoIsRecordedAndReplayed) {
     std::filesystem::create_directories(dir);
     // No server here: the game plays offline, the prompt still takes the pseudo.
     std::string offline = "--server 127.0.0.1:9 ";
-    Result a = run("--headless --autopilot --pseudo runner01 --frames 2000 --seed 3 --record " + rec + " " + offline +
-                   data("a"));
+    Result a = run("--headless --autopilot --pseudo runner01 --frames 2000 --seed 3 --record " + rec + " " +
+                   offline + data("a"));
     Result b = run("--headless --frames 2000 --input " + rec + " " + offline + data("b"));
     ASSERT_EQ(a.status, 0);
     EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
@@ -109,9 +114,14 @@ TEST_F(Cli, TypingThePseudoIsRecordedAndReplayed) {
 }
 
 TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGames) {
-    struct Case { const char* video; bool revive; };
-    for (Case c : {Case{"rewarded", true}, Case{"skipped", false}, Case{"failed", false}, Case{"none", false}}) {
-        Result r = run(std::string("--headless --autopilot --games 2 --seed 2 --video ") + c.video + " " + data(c.video));
+    struct Case {
+        const char* video;
+        bool revive;
+    };
+    for (Case c :
+         {Case{"rewarded", true}, Case{"skipped", false}, Case{"failed", false}, Case{"none", false}}) {
+        Result r = run(std::string("--headless --autopilot --games 2 --seed 2 --video ") + c.video + " " +
+                       data(c.video));
         ASSERT_EQ(r.status, 0) << c.video;
         int games = 0;
         bool revived = false;

@@ -46,7 +46,8 @@ struct GameFixture {
     // Runs frames until the condition holds (at most `limit` frames); returns whether it held.
     bool runUntil(const std::function<bool()>& done, int limit = 20000) {
         for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             rt.frame();
         }
         return done();

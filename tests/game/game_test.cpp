@@ -16,7 +16,8 @@ GameObject* nextObstacleAhead(Scene& s, float x) {
     GameObject* best = nullptr;
     for (GameObject* o : s.findAllWithTag("Obstacle")) {
         float ox = o->transform().position().x;
-        if (ox > x + 5 && (!best || ox < best->transform().position().x)) best = o;
+        if (ox > x + 5 && (!best || ox < best->transform().position().x))
+            best = o;
     }
     return best;
 }
@@ -117,7 +118,8 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     EXPECT_FALSE(g.cam().Plouf_);
     // The 7 s countdown was cancelled: no reload under the revived run (kept clear of obstacles here).
     for (int i = 0; i < 1000; ++i) {
-        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle")) o->setActive(false);
+        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle"))
+            o->setActive(false);
         g.rt.frame();
     }
     ASSERT_TRUE(p.Strt);
@@ -147,7 +149,8 @@ TEST(Game, ReviveTakesBackARestartAlreadyUnderWay) {
     g.press("Reward");
     ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
     for (int i = 0; i < 600; ++i) {
-        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle")) o->setActive(false);
+        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle"))
+            o->setActive(false);
         g.rt.frame();
     }
     EXPECT_EQ(g.rt.sceneLoads(), 1);
@@ -160,7 +163,8 @@ TEST(Game, PoolsNeverGrowDuringARun) {
         std::vector<size_t> sizes;
         for (auto& o : g.rt.scene().objects())
             if (auto* pool = o->getComponent<ObjectPooler>())
-                for (auto& list : pool->pooledObjectsList) sizes.push_back(list.size());
+                for (auto& list : pool->pooledObjectsList)
+                    sizes.push_back(list.size());
         return sizes;
     };
     auto before = poolSizes();
@@ -191,7 +195,8 @@ uint64_t scriptedGameHash(uint64_t seed) {
         Vec3 p = o->transform().position();
         uint32_t bits[3];
         std::memcpy(bits, &p, sizeof bits);
-        for (uint32_t b : bits) h = (h ^ b) * 1099511628211ull;
+        for (uint32_t b : bits)
+            h = (h ^ b) * 1099511628211ull;
     }
     return h;
 }

@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 // the table, an upload with the id. While held, every receive waits (up to its own time-out). Connections
 // are numbered from 0 as they open; one of them can be held alone, or answer a table of its own.
 class ScriptedNetwork final : public Network {
-public:
+  public:
     std::string version = "1.0";
     std::string table = "%null%%end%";
     std::string id = "17";
@@ -42,7 +42,8 @@ public:
     ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
         std::lock_guard lock(mutex_);
         ++connects_;
-        if (refuse) return {nullptr, "refused by the test"};
+        if (refuse)
+            return {nullptr, "refused by the test"};
         return {std::make_unique<Conn>(*this, connects_ - 1), {}};
     }
 
@@ -81,13 +82,14 @@ public:
     int uploads() {
         std::lock_guard lock(mutex_);
         int n = 0;
-        for (auto& r : requests_) n += r[0] == 'z';
+        for (auto& r : requests_)
+            n += r[0] == 'z';
         return n;
     }
 
-private:
+  private:
     class Conn final : public Connection {
-    public:
+      public:
         Conn(ScriptedNetwork& n, int number) : net_(n), number_(number) {}
         NetResult send(std::string_view data, std::chrono::milliseconds) override {
             std::lock_guard lock(net_.mutex_);
@@ -103,8 +105,10 @@ private:
             bool free = net_.changed_.wait_for(
                 lock, timeout, [&] { return !net_.held_ && !net_.heldConnections_.count(number_); });
             --net_.waiting_;
-            if (!free) return {NetStatus::TimedOut, 0, 0};
-            if (answered_ || last_.empty()) return {NetStatus::Closed, 0, 0};
+            if (!free)
+                return {NetStatus::TimedOut, 0, 0};
+            if (answered_ || last_.empty())
+                return {NetStatus::Closed, 0, 0};
             answered_ = true;
             auto own = net_.tableFor.find(number_);
             const std::string& table = own != net_.tableFor.end() ? own->second : net_.table;
@@ -115,7 +119,7 @@ private:
         }
         void close() override {}
 
-    private:
+      private:
         ScriptedNetwork& net_;
         int number_;
         std::string last_;
@@ -169,7 +173,7 @@ inline void buildClientScene(Scene& s) {
 }
 
 class ClientFixture : public ::testing::Test {
-protected:
+  protected:
     ~ClientFixture() override {
         net.release();
         // Workers use the network, which the test owns: none may be left when it goes.
@@ -191,7 +195,8 @@ protected:
         capture = std::make_unique<test::CaptureLog>(rt->log());
         rt->registerScene("Client", [this](Scene& s) {
             buildClientScene(s);
-            if (tweak) tweak(*client(s));
+            if (tweak)
+                tweak(*client(s));
         });
         ASSERT_TRUE(rt->loadScene("Client"));
     }
@@ -200,27 +205,33 @@ protected:
         rt->frame();
     }
 
-    static ConnexionServer* client(Scene& s) { return s.find("Leaderboard")->getComponent<ConnexionServer>(); }
+    static ConnexionServer* client(Scene& s) {
+        return s.find("Leaderboard")->getComponent<ConnexionServer>();
+    }
     ConnexionServer& client() { return *client(rt->scene()); }
     GameObject& object(std::string_view name) {
         for (auto& o : rt->scene().objects())
-            if (o->name() == name) return *o;
+            if (o->name() == name)
+                return *o;
         throw std::runtime_error("no object " + std::string(name));
     }
 
     // Frames until the condition holds; while it does not, each frame leaves a worker a millisecond.
     bool runUntil(const std::function<bool()>& done, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             rt->frame();
-            if (!done()) std::this_thread::sleep_for(1ms);
+            if (!done())
+                std::this_thread::sleep_for(1ms);
         }
         return done();
     }
     // Frames until no worker runs and a frame step starts none (a stored id starts a refresh).
     bool settle() {
         for (int round = 0; round < 20; ++round) {
-            if (!runUntil([] { return leaderboard::workersInFlight() == 0; })) return false;
+            if (!runUntil([] { return leaderboard::workersInFlight() == 0; }))
+                return false;
             rt->frame();
             if (leaderboard::workersInFlight() == 0) {
                 rt->frame();
@@ -231,7 +242,8 @@ protected:
     }
 
     void givePlayer(std::string name, int games, int32_t id = -1) {
-        if (!name.empty()) prefs.setString(keys::Name, name);
+        if (!name.empty())
+            prefs.setString(keys::Name, name);
         prefs.setInt(keys::nbrParties, games);
         prefs.setInt(keys::id, id);
     }

@@ -16,14 +16,17 @@ TEST(PseudoFilter, CutsAtTheFirstBlockedCharacterAndKeepsSixteenCharacters) {
         {"-abc", ""},
         {"runner01", "runner01"},
         // Sixteen characters, not bytes: a cut never splits a character.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9"
          "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"
+         "\xC3\xA9"
          "\xC3\xA9\xC3\xA9\xC3\xA9"},
         // The length cut comes first: a "-" past the sixteenth character is already gone.
         {"abcdefghijklmnopq-r", "abcdefghijklmnop"},
     };
-    for (const Case& c : cases) EXPECT_EQ(leaderboard::filterPseudo(c.typed, "-%"), c.kept) << c.typed;
+    for (const Case& c : cases)
+        EXPECT_EQ(leaderboard::filterPseudo(c.typed, "-%"), c.kept) << c.typed;
 }
 
 class ClientRules : public ClientFixture {};
@@ -50,9 +53,11 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
         bool accepted;
     } cases[] = {
         {"abcd", false},
-        {"alpha7", false},  // already in the table
-        {"ab\x01" "cde", false}, // a control character
-        {"Alpha7", true},   // names compare case-sensitively
+        {"alpha7", false}, // already in the table
+        {"ab\x01"
+         "cde",
+         false},          // a control character
+        {"Alpha7", true}, // names compare case-sensitively
         {"abcde", true},
     };
     for (const Case& c : cases) {
@@ -80,13 +85,12 @@ TEST_F(ClientRules, TheRankCountsGamesUntilTenThenShowsThePlayersPosition) {
         const char* pseudo;
         const char* rank;
         bool button;
-    } cases[] = {
-        {3, "me", "7 more games", false},
-        {7, "me", "3 more games", false},
-        {9, "me", "1 more games", false},
-        {10, "me", "#2", true},
-        {12, "nobody", "unchanged", true}, // not in the table: the label keeps its text
-    };
+    } cases[] =
+        {
+            {3, "me", "7 more games", false},  {7, "me", "3 more games", false},
+            {9, "me", "1 more games", false},  {10, "me", "#2", true},
+            {12, "nobody", "unchanged", true}, // not in the table: the label keeps its text
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.games);
         givePlayer(c.pseudo, c.games);
@@ -151,7 +155,8 @@ TEST_F(ClientRules, AnOutdatedVersionShowsThePanelAndTheStorePageOncePerScene) {
     load(&net, 4444, "1.4");
     ASSERT_TRUE(runUntil([&] { return urls.opened.size() == 1; }));
     EXPECT_TRUE(object("PanelLowerVersion").activeSelf());
-    EXPECT_EQ(urls.opened[0], "https://play.google.com/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US");
+    EXPECT_EQ(urls.opened[0],
+              "https://play.google.com/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US");
     // Each upload refreshes the table and finds the version outdated again: nothing opens again.
     for (int game = 0; game < 2; ++game) {
         client().ConnectAndSendHighScore();
@@ -204,7 +209,8 @@ TEST_F(ClientRules, FriendsLoadInOrderUpToTheFirstGapAndReachTheLogAsPlainText) 
 TEST_F(ClientRules, ServerTextReachesTheLogAsPlainTextAndLongLinesAreCut) {
     // A name with a terminal escape and a line break, then enough rows for a table line of ~3 kB.
     std::string table = "bad\x1b[2J\nname-900-1-IOS";
-    for (int i = 0; i < 200; ++i) table += "-player" + std::to_string(100 + i) + "-1-1-IOS";
+    for (int i = 0; i < 200; ++i)
+        table += "-player" + std::to_string(100 + i) + "-1-1-IOS";
     net.table = table + "-%end%";
     givePlayer("me", 12, 5);
     load(&net);

@@ -10,7 +10,7 @@ namespace tessaro::testing {
 namespace {
 
 class ClientInSampleScene : public ClientFixture {
-protected:
+  protected:
     void loadSample() {
         Runtime::Services services;
         services.prefs = &prefs;

@@ -8,7 +8,7 @@ namespace tessaro::testing {
 namespace {
 
 class ClientAgainstServer : public ClientFixture {
-protected:
+  protected:
     void SetUp() override {
         std::string error;
         store_ = server::ScoreStore::open(":memory:", server::randomIds(), &error);
@@ -29,13 +29,16 @@ protected:
         Log quiet;
         auto outcome = protocol::uploadScore(
             posix, NetAddress::loopbackV4(), static_cast<uint16_t>(port),
-            [&] { return protocol::UploadRequest{name, best, 1.0f, -1}; }, protocol::ClientSettings{}, quiet);
+            [&] {
+                return protocol::UploadRequest{name, best, 1.0f, -1};
+            },
+            protocol::ClientSettings{}, quiet);
         ASSERT_TRUE(outcome.ok) << outcome.error;
     }
 
     int port = 0;
 
-private:
+  private:
     Log serverLog_;
     std::unique_ptr<server::ScoreStore> store_;
     std::unique_ptr<server::ScoreServer> server_;

@@ -75,7 +75,8 @@ TEST_F(ClientThreads, AnUploadWithoutAnIdStartsNoOtherUntilItsIdIsBack) {
     ASSERT_EQ(net.uploads(), 2);
     std::vector<std::string> uploads;
     for (auto& r : requests)
-        if (r[0] == 'z') uploads.push_back(r);
+        if (r[0] == 'z')
+            uploads.push_back(r);
     EXPECT_EQ(uploads[0], "z-me-0-0-invalid platform-null-");
     EXPECT_EQ(uploads[1], "z-me-0-0-invalid platform-77-");
     EXPECT_EQ(capture->count("Son nouvelle id est : 77"), 1u);

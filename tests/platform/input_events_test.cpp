@@ -5,15 +5,15 @@
 using namespace tessaro;
 
 TEST(InputEvents, LinesParseAndFormatBack) {
-    for (const char* line : {"12 key down q", "13 key up d", "40 touch began 960 259.5 0", "41 touch moved 970 260 2",
-                             "42 touch ended 970 260 0", "50 text runner 01"}) {
+    for (const char* line : {"12 key down q", "13 key up d", "40 touch began 960 259.5 0",
+                             "41 touch moved 970 260 2", "42 touch ended 970 260 0", "50 text runner 01"}) {
         std::string err;
         auto e = parseInputEvent(line, &err);
         ASSERT_TRUE(e.has_value()) << line << ": " << err;
         EXPECT_EQ(formatInputEvent(*e), line);
     }
-    for (const char* bad : {"x key down q", "-1 key down q", "3 key sideways q", "4 touch began 1", "5 text",
-                            "6 jump"}) {
+    for (const char* bad :
+         {"x key down q", "-1 key down q", "3 key sideways q", "4 touch began 1", "5 text", "6 jump"}) {
         std::string err;
         EXPECT_FALSE(parseInputEvent(bad, &err).has_value()) << bad;
         EXPECT_FALSE(err.empty()) << bad;
@@ -36,9 +36,17 @@ TEST(InputEvents, TouchPhasesFollowTheEventsFrameByFrame) {
     source.push({5, K::TouchMoved, {}, 0, {30, 20}});
     source.push({6, K::TouchEnded, {}, 0, {30, 20}});
     source.push({6, K::Text, "abc", 0, {}});
-    struct Expect { int64_t frame; int count; TouchPhase phase; };
-    for (Expect x : {Expect{1, 1, TouchPhase::Began}, {2, 1, TouchPhase::Ended}, {3, 1, TouchPhase::Began},
-                     {4, 1, TouchPhase::Stationary}, {5, 1, TouchPhase::Moved}, {6, 1, TouchPhase::Ended},
+    struct Expect {
+        int64_t frame;
+        int count;
+        TouchPhase phase;
+    };
+    for (Expect x : {Expect{1, 1, TouchPhase::Began},
+                     {2, 1, TouchPhase::Ended},
+                     {3, 1, TouchPhase::Began},
+                     {4, 1, TouchPhase::Stationary},
+                     {5, 1, TouchPhase::Moved},
+                     {6, 1, TouchPhase::Ended},
                      {7, 0, TouchPhase::Began}}) {
         input.clearFrameEvents();
         source.beginFrame(x.frame, input);

@@ -13,7 +13,10 @@ struct Probe : ComponentOf<Probe> {
     GameObject* target = nullptr;
     Probe* peer = nullptr;
     int fixed = 0, frames = 0;
-    void note(const char* what) { if (calls) calls->push_back(gameObject().name() + ":" + what); }
+    void note(const char* what) {
+        if (calls)
+            calls->push_back(gameObject().name() + ":" + what);
+    }
     void awake() override { note("awake"); }
     void onEnable() override { note("enable"); }
     void start() override { note("start"); }
@@ -21,7 +24,10 @@ struct Probe : ComponentOf<Probe> {
     void update() override { ++frames; }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
-    void remapReferences(const ReferenceMap& m) override { m.remap(target); m.remap(peer); }
+    void remapReferences(const ReferenceMap& m) override {
+        m.remap(target);
+        m.remap(peer);
+    }
 };
 
 struct Fixture : ::testing::Test {
@@ -52,15 +58,20 @@ TEST_F(Fixture, LifecycleRunsLoadThenStartBeforeTheFirstStepInSceneOrder) {
 TEST_F(Fixture, FixedStepsFollowTimeScaleTimesStepLength) {
     load([](Scene& s) { s.create("a").addComponent<Probe>(); });
     rt.time().setTargetFrameRate(100);
-    struct Case { float scale; float step; int64_t expected; };
+    struct Case {
+        float scale;
+        float step;
+        int64_t expected;
+    };
     // 1000 frames of 0.01 s real time each.
-    for (Case c : {Case{1, 0.01f, 1000}, Case{0.5f, 0.005f, 1000}, Case{0.3951f, 0.003951f, 1000}, Case{0, 0.01f, 0},
-                   Case{1, 0.02f, 500}}) {
+    for (Case c : {Case{1, 0.01f, 1000}, Case{0.5f, 0.005f, 1000}, Case{0.3951f, 0.003951f, 1000},
+                   Case{0, 0.01f, 0}, Case{1, 0.02f, 500}}) {
         rt.time().setTimeScale(c.scale);
         rt.time().setFixedDeltaTime(c.step);
         int64_t before = rt.time().fixedStepCount();
         rt.runFrames(1000);
-        EXPECT_NEAR(static_cast<double>(rt.time().fixedStepCount() - before), static_cast<double>(c.expected), 1)
+        EXPECT_NEAR(static_cast<double>(rt.time().fixedStepCount() - before), static_cast<double>(c.expected),
+                    1)
             << "scale " << c.scale;
     }
 }
@@ -119,8 +130,8 @@ TEST_F(Fixture, RemovalFollowsObjectsCreatedOrMovedAfterItWasAsked) {
     GameObject& moved = s.create("moved", doomed);
     moved.addComponent<Probe>();
     s.destroy(*doomed);
-    GameObject& late = s.create("late", doomed);   // created under an object on its way out
-    moved.setParent(keeper);                         // moved away from it: still on its way out
+    GameObject& late = s.create("late", doomed); // created under an object on its way out
+    moved.setParent(keeper);                     // moved away from it: still on its way out
     late.addComponent<Probe>();
     ObjectId lateId = late.id(), movedId = moved.id();
     rt.frame();

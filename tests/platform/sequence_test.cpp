@@ -48,7 +48,11 @@ struct Sequences : ::testing::Test {
 };
 
 TEST_F(Sequences, GameSecondsFollowTheTimeScale) {
-    struct Case { float scale; float wait; int64_t frames; };
+    struct Case {
+        float scale;
+        float wait;
+        int64_t frames;
+    };
     for (Case c : {Case{1, 1.5f, 150}, Case{0.5f, 1.f, 200}, Case{1, 0.f, 1}}) {
         w->resumedAt.clear();
         rt.time().setTimeScale(c.scale);
@@ -95,7 +99,8 @@ TEST_F(Sequences, ASequenceThatThrowsIsReportedAndTheGameGoesOn) {
     test::CaptureLog log(rt.log());
     w->startSequence(w->throwsAfterAFrame());
     rt.runFrames(3);
-    EXPECT_TRUE(log.has(LogLevel::Error, "A timed sequence stopped on an exception; the game goes on without it"));
+    EXPECT_TRUE(
+        log.has(LogLevel::Error, "A timed sequence stopped on an exception; the game goes on without it"));
     EXPECT_EQ(rt.scene().sequences().running(), 0u);
 }
 

@@ -11,10 +11,14 @@ using namespace tessaro;
 
 TEST(Random, IntegerDrawsNeverYieldTheSecondBoundInEitherDirection) {
     Random r(42);
-    struct Case { int a, b, lo, hi; };
-    for (Case c : {Case{3, 45, 3, 44}, Case{-2, -6, -5, -2}, Case{1, 6, 1, 5}, Case{0, 1, 0, 0}, Case{7, 7, 7, 7}}) {
+    struct Case {
+        int a, b, lo, hi;
+    };
+    for (Case c :
+         {Case{3, 45, 3, 44}, Case{-2, -6, -5, -2}, Case{1, 6, 1, 5}, Case{0, 1, 0, 0}, Case{7, 7, 7, 7}}) {
         std::set<int> seen;
-        for (int i = 0; i < 20000; ++i) seen.insert(r.range(c.a, c.b));
+        for (int i = 0; i < 20000; ++i)
+            seen.insert(r.range(c.a, c.b));
         EXPECT_EQ(*seen.begin(), c.lo) << c.a << ".." << c.b;
         EXPECT_EQ(*seen.rbegin(), c.hi) << c.a << ".." << c.b;
         EXPECT_EQ(seen.size(), static_cast<size_t>(c.hi - c.lo + 1));
@@ -56,7 +60,8 @@ TEST(Preferences, FlushWritesOneBatchAndKeepsChangesWhenStorageRefuses) {
     Log log;
     test::CaptureLog capture(log);
     Preferences p(&storage, &log);
-    for (int i = 0; i < 50; ++i) p.setInt(std::to_string(i), i);
+    for (int i = 0; i < 50; ++i)
+        p.setInt(std::to_string(i), i);
     p.setInt("x", 1);
     p.deleteKey("x");
     ASSERT_TRUE(p.flush());
@@ -78,7 +83,8 @@ TEST(Calendar, TextFormRoundTripsAndRejectsGarbage) {
     LocalDateTime t{2026, 12, 23, 9, 5, 7};
     EXPECT_EQ(formatDateTime(t), "23/12/2026 09:05:07");
     EXPECT_EQ(parseDateTime("23/12/2026 09:05:07"), t);
-    for (const char* bad : {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00"})
+    for (const char* bad :
+         {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00"})
         EXPECT_FALSE(parseDateTime(bad).has_value()) << bad;
     EXPECT_EQ(LocalDateTime::fromWallSeconds(t.wallSeconds()), t);
 }

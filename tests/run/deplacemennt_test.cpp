@@ -64,7 +64,8 @@ struct CubeFixture : ::testing::Test {
 TEST_F(CubeFixture, SpeedRampReaches75After2800StepsThenCreeps) {
     startRun();
     int64_t before = rt.time().fixedStepCount();
-    while (rt.time().fixedStepCount() - before < 2800) rt.frame();
+    while (rt.time().fixedStepCount() - before < 2800)
+        rt.frame();
     EXPECT_EQ(rt.time().fixedStepCount() - before, 2800);
     EXPECT_NEAR(p->vitesse, 75.0023f, 2e-4f);
     EXPECT_GT(p->vitesse, 75.f);
@@ -82,7 +83,12 @@ TEST_F(CubeFixture, NothingMovesBeforeTheRunStarts) {
 }
 
 TEST_F(CubeFixture, SlowMotionCycleWithLevelsOneAndTwo) {
-    struct Case { int strength; int down; int up; float floor; };
+    struct Case {
+        int strength;
+        int down;
+        int up;
+        float floor;
+    };
     for (Case c : {Case{1, 121, 1210, 0.395f}, Case{2, 161, 1610, 0.195f}}) {
         rt.prefs().setInt(keys::SlowMotionStreght, c.strength);
         rt.time().setTimeScale(1);
@@ -160,10 +166,15 @@ TEST_F(CubeFixture, DoubleTapWindowExpiresAndTwoFingerFramesAreIgnored) {
 
 TEST_F(CubeFixture, SwipeDirectionFollowsReverse) {
     using K = InputEvent::Kind;
-    struct Case { int reverse; float sign; };
+    struct Case {
+        int reverse;
+        float sign;
+    };
     for (Case c : {Case{1, -1}, Case{2, 1}, Case{0, 0}}) {
-        if (c.reverse) rt.prefs().setInt(keys::reverse, c.reverse);
-        else rt.prefs().deleteKey(keys::reverse);
+        if (c.reverse)
+            rt.prefs().setInt(keys::reverse, c.reverse);
+        else
+            rt.prefs().deleteKey(keys::reverse);
         startRun();
         p->rb->setVelocity({0, 0, 0});
         int64_t f = frame() + 1;
@@ -224,7 +235,8 @@ TEST_F(CubeFixture, DriftDampingLeavesAboutEightPercentAfterTenSeconds) {
     p->_rbCam = &body;
     body.setVelocity({100, 0, 0});
     int64_t before = rt.time().fixedStepCount();
-    while (rt.time().fixedStepCount() - before < 1000) rt.frame();
+    while (rt.time().fixedStepCount() - before < 1000)
+        rt.frame();
     EXPECT_NEAR(body.velocity().x, 100.f * std::pow(1.f / 1.0025f, 1000.f), 0.01f);
     EXPECT_NEAR(body.velocity().x, 8.24f, 0.05f);
 }

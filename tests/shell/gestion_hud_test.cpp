@@ -21,7 +21,8 @@ struct Screens : ::testing::Test {
             skin = &s.create("HUD_Skin");
             roulette = &s.create("HUD_roullette");
             classement = &s.create("Classement");
-            for (GameObject* o : {basique, skin, roulette, classement}) o->setActive(false);
+            for (GameObject* o : {basique, skin, roulette, classement})
+                o->setActive(false);
             GameObject& manager = s.create("manager");
             hud = &manager.addComponent<GestionHUD>();
             hud->HUD_Basique = basique;
@@ -39,14 +40,19 @@ struct Screens : ::testing::Test {
     int framesUntilActive(GameObject* o, int limit = 1000) {
         for (int i = 1; i <= limit; ++i) {
             rt.frame();
-            if (o->activeSelf()) return i;
+            if (o->activeSelf())
+                return i;
         }
         return -1;
     }
 };
 
 TEST_F(Screens, TransitionsWaitTheirGameTimeThenActivate) {
-    struct Case { std::function<void()> call; GameObject* screen; int frames; };
+    struct Case {
+        std::function<void()> call;
+        GameObject* screen;
+        int frames;
+    };
     std::vector<Case> cases{{[&] { hud->SkinToBasique(); }, basique, 110},
                             {[&] { hud->BasiqueToSkin(); }, skin, 120},
                             {[&] { hud->BasiqueToRoullette(); }, roulette, 100},

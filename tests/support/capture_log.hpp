@@ -9,7 +9,7 @@
 namespace tessaro::test {
 
 class CaptureLog : public LogSink {
-public:
+  public:
     explicit CaptureLog(Log& log) : log_(log) { log_.addSink(this); }
     ~CaptureLog() override { log_.removeSink(this); }
     void write(LogLevel level, std::string_view line) override {
@@ -19,11 +19,13 @@ public:
     bool has(std::string_view text) const { return count(text) > 0; }
     bool has(LogLevel level, std::string_view text) const {
         std::lock_guard lock(mutex_);
-        return std::any_of(lines.begin(), lines.end(), [&](auto& l) { return l.level == level && l.text == text; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](auto& l) { return l.level == level && l.text == text; });
     }
     size_t count(std::string_view text) const {
         std::lock_guard lock(mutex_);
-        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.text == text; }));
+        return static_cast<size_t>(
+            std::count_if(lines.begin(), lines.end(), [&](auto& l) { return l.text == text; }));
     }
     bool contains(std::string_view fragment) const {
         std::lock_guard lock(mutex_);
@@ -40,9 +42,9 @@ public:
     };
     std::vector<Line> lines;
 
-private:
+  private:
     Log& log_;
     mutable std::mutex mutex_;
 };
 
-} // namespace tessaro::testing
+} // namespace tessaro::test

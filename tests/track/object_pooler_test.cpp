@@ -42,7 +42,10 @@ struct PoolFixture : ::testing::Test {
 
 TEST_F(PoolFixture, AddObjectKeepsAtLeastTwoDeactivatedChildCopiesInPlace) {
     load({});
-    struct Case { int32_t amount; size_t copies; };
+    struct Case {
+        int32_t amount;
+        size_t copies;
+    };
     for (Case c : {Case{0, 2}, Case{1, 2}, Case{-7, 2}, Case{2, 2}, Case{5, 5}}) {
         int32_t index = pool->AddObject(tmpl, c.amount, true);
         ASSERT_EQ(pool->pooledObjects, &list(index));
@@ -91,7 +94,8 @@ TEST_F(PoolFixture, TwoCopiesSearchInRingOrderWithTheLastHandedOutComingLast) {
 TEST_F(PoolFixture, ExhaustedPoolGivesNoneOrGrowsAndWrapsOverTheLargerCount) {
     load({{2, false}, {2, true}});
     for (int item : {0, 1})
-        for (GameObject* copy : list(item)) copy->setActive(true);
+        for (GameObject* copy : list(item))
+            copy->setActive(true);
 
     EXPECT_EQ(pool->GetPooledObject(0), nullptr);
     EXPECT_EQ(list(0).size(), 2u);
@@ -128,7 +132,8 @@ TEST_F(PoolFixture, PooledObjectsIsTheLastItemsLiveListAndStaysValidAsItemsAreAd
     EXPECT_EQ(pool->GetAllPooledObjects(0), first);
     EXPECT_EQ(first->size(), 3u);
     // Growth of an item appends to the very list others hold.
-    for (GameObject* copy : *third) copy->setActive(true);
+    for (GameObject* copy : *third)
+        copy->setActive(true);
     GameObject* grown = pool->GetPooledObject(2);
     EXPECT_EQ(third->back(), grown);
 

@@ -60,7 +60,8 @@ struct SpawnFixture : ::testing::Test {
             ObjectPooler* pools[8];
             const char* names[8] = {"OP", "OP1", "OP2", "OP3", "OP4", "OP5", "OP6", "OP7"};
             const int counts[8] = {c.op, c.op1, c.op2, c.op3, c.op4, c.op5, c.op6, c.op7};
-            for (int i = 0; i < 8; ++i) pools[i] = makePool(s, names[i], counts[i]);
+            for (int i = 0; i < 8; ++i)
+                pools[i] = makePool(s, names[i], counts[i]);
             spawn = &s.create("Spawner").addComponent<Spawn>();
             spawn->modeDeJeu = mode;
             spawn->Distance = distance;
@@ -99,7 +100,8 @@ struct SpawnFixture : ::testing::Test {
     static std::vector<GameObject*> active(ObjectPooler* pool) {
         std::vector<GameObject*> out;
         for (GameObject* c : copies(pool))
-            if (c->activeSelf()) out.push_back(c);
+            if (c->activeSelf())
+                out.push_back(c);
         return out;
     }
     static Vec3 pos(GameObject* o) { return o->transform().position(); }
@@ -186,7 +188,11 @@ TEST_F(SpawnFixture, SingleCursorReusesSlotZeroAfterTheLastEvenInViewAndRestarts
 }
 
 TEST_F(SpawnFixture, ExtraObstaclesAppearOnlyPastTheRealScoresTwentyFiveAndFifty) {
-    struct Case { float px; bool below; bool level; };
+    struct Case {
+        float px;
+        bool below;
+        bool level;
+    };
     // 2500.5 and 5000.5: the real score passes the threshold although the whole score does not.
     for (Case c : {Case{0, false, false}, Case{2500, false, false}, Case{2500.5f, true, false},
                    Case{4999, true, false}, Case{5000, true, false}, Case{5000.5f, true, true},
@@ -218,7 +224,10 @@ TEST_F(SpawnFixture, ExtraObstaclesAppearOnlyPastTheRealScoresTwentyFiveAndFifty
 TEST_F(SpawnFixture, ModeOneScalesGrowWithTheRowAndNeverDropBelowOne) {
     load({}, 50, 1);
     mainRowOnly();
-    struct Case { float last; float l; };
+    struct Case {
+        float last;
+        float l;
+    };
     for (Case c : {Case{0, 1}, Case{200, 1}, Case{500, 1}, Case{749, 1}, Case{750, 1}, Case{1000, 1.5f},
                    Case{3250, 6}}) {
         SCOPED_TRACE(c.last);
@@ -270,7 +279,12 @@ TEST_F(SpawnFixture, StyleChangeNeverRepeatsResetsTheHeightAndKeepsTheStyleTwoCo
 }
 
 TEST_F(SpawnFixture, SceneryPairsKeepTheirStylesRangesOnBothSides) {
-    struct Case { int style; float ahead; float y; int zNear; };
+    struct Case {
+        int style;
+        float ahead;
+        float y;
+        int zNear;
+    };
     for (Case c : {Case{0, 150, 0, 39}, Case{1, 35, 0, 10}, Case{2, 20, -5, 14}}) {
         SCOPED_TRACE(c.style);
         load();
@@ -280,7 +294,8 @@ TEST_F(SpawnFixture, SceneryPairsKeepTheirStylesRangesOnBothSides) {
         float lastX = 0;
         float height = 10;
         for (int i = 0; i < 12; ++i) {
-            if (c.style == 2) spawn->type = 0; // only ordinary pairs here
+            if (c.style == 2)
+                spawn->type = 0; // only ordinary pairs here
             const float nearStart = spawn->LastDécorRéférence.x < 750.f;
             moveCube(spawn->LastDécorRéférence.x - 1499.f);
             rt.frame();
@@ -339,7 +354,8 @@ TEST_F(SpawnFixture, StyleTwoPlacesThreeOrdinaryPairsThenOneLargePair) {
                 EXPECT_LE(scale(piece).x, 10.f);
             }
         }
-        if (spawn->e != e) pattern += 'o';
+        if (spawn->e != e)
+            pattern += 'o';
     }
     EXPECT_EQ(pattern, "oooLoooLoooL");
     EXPECT_EQ(spawn->LastDécorRéférence.x, 12 * 20.f);
@@ -400,7 +416,13 @@ TEST_F(SpawnFixture, EmptyPoolsAreLoggedAndOnlyTheGemOrSceneryAbandonsTheStep) {
 }
 
 TEST_F(SpawnFixture, ScoreMarkersFollowTheSavedScoresInFloatingPoint) {
-    struct Case { int32_t high; float moyenne; float recordX; float averageX; float fireX; };
+    struct Case {
+        int32_t high;
+        float moyenne;
+        float recordX;
+        float averageX;
+        float fireX;
+    };
     for (Case c : {Case{4, 4.f, 0, 0, 0}, Case{5, 4.5f, 500, 450, 0}, Case{6, 0, 600, 0, 600},
                    Case{30000000, 12.25f, 3e9f, 1225, 3e9f}}) {
         SCOPED_TRACE(c.high);
@@ -419,7 +441,8 @@ TEST_F(SpawnFixture, FriendsMarkersComeFromTheWeeksTableOnEveryCall) {
     auto markers = [&] {
         std::vector<GameObject*> out;
         for (auto& o : rt.scene().objects())
-            if (o->name() == "FriendLabel(Clone)") out.push_back(o.get());
+            if (o->name() == "FriendLabel(Clone)")
+                out.push_back(o.get());
         return out;
     };
     // The client's table is empty for now: no marker.
@@ -434,8 +457,8 @@ TEST_F(SpawnFixture, FriendsMarkersComeFromTheWeeksTableOnEveryCall) {
         return r;
     };
     server->friendsList = {"cid", "ann", "bob", "eve"};
-    server->week = {row("ann", 50), row("bob", 10), row("Ann", 90), row("cid", 30000000), row("ann", 11),
-                    row("dan", 99)};
+    server->week = {row("ann", 50),       row("bob", 10), row("Ann", 90),
+                    row("cid", 30000000), row("ann", 11), row("dan", 99)};
     spawn->Affichage_HighMoyenScore();
     auto made = markers();
     ASSERT_EQ(made.size(), 3u);

@@ -21,7 +21,8 @@ TEST(Png, RoundTripKeepsEveryPixelAndTheRowOrder) {
     img.w = 37; // odd width: rows are not 4-byte aligned
     img.h = 5;
     img.rgb.resize(static_cast<size_t>(img.w * img.h * 3));
-    for (size_t i = 0; i < img.rgb.size(); ++i) img.rgb[i] = static_cast<uint8_t>((i * 7 + i / 111) & 0xFF);
+    for (size_t i = 0; i < img.rgb.size(); ++i)
+        img.rgb[i] = static_cast<uint8_t>((i * 7 + i / 111) & 0xFF);
     img.rgb[0] = 255; // top-left red marks the first row
     img.rgb[1] = 0;
     img.rgb[2] = 0;

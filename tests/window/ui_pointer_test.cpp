@@ -52,9 +52,11 @@ struct UiFixture : ::testing::Test {
     void typeFrame(std::string_view text, const char* key = nullptr) {
         input.clearFrameEvents();
         input.addTypedText(text);
-        if (key) input.setKey(key, true);
+        if (key)
+            input.setKey(key, true);
         ui.process(rt.scene(), input, 1920, 1080);
-        if (key) input.setKey(key, false);
+        if (key)
+            input.setKey(key, false);
     }
 };
 

@@ -58,7 +58,8 @@ struct Rig {
     void step(std::vector<SDL_Event> sdlEvents = {}) {
         ++frame;
         input.clearFrameEvents();
-        for (auto& e : sdlEvents) tr.handle(e, frame, events, signals);
+        for (auto& e : sdlEvents)
+            tr.handle(e, frame, events, signals);
         tr.flushMoves(frame, events);
         events.beginFrame(frame, input);
     }
@@ -86,7 +87,8 @@ TEST(WindowInput, MouseIsFingerZeroWithYUpInDrawablePixels) {
     EXPECT_EQ(r.input.touchCount(), 0);
 
     int moves = 0;
-    for (auto& e : r.seen) moves += e.kind == InputEvent::Kind::TouchMoved;
+    for (auto& e : r.seen)
+        moves += e.kind == InputEvent::Kind::TouchMoved;
     EXPECT_EQ(moves, 1);
 }
 
@@ -102,7 +104,8 @@ TEST(WindowInput, ClickWithinOneFrameStillBeginsThenEnds) {
 
 TEST(WindowInput, TouchesAreFingersFromOneAndSynthesizedMouseIsIgnored) {
     Rig r;
-    r.step({finger(SDL_FINGERDOWN, 987654, 0.25f, 0.25f), mouseButton(SDL_MOUSEBUTTONDOWN, 160, 90, SDL_TOUCH_MOUSEID),
+    r.step({finger(SDL_FINGERDOWN, 987654, 0.25f, 0.25f),
+            mouseButton(SDL_MOUSEBUTTONDOWN, 160, 90, SDL_TOUCH_MOUSEID),
             finger(SDL_FINGERDOWN, 42, 0.5f, 1.0f)});
     ASSERT_EQ(r.input.touchCount(), 2);
     EXPECT_EQ(r.input.getTouch(0).fingerId, 1);
@@ -117,7 +120,8 @@ TEST(WindowInput, TouchesAreFingersFromOneAndSynthesizedMouseIsIgnored) {
     r.step({finger(SDL_FINGERDOWN, 7, 0, 0)});
     bool found = false;
     for (int i = 0; i < r.input.touchCount(); ++i)
-        if (r.input.getTouch(i).phase == TouchPhase::Began) found = r.input.getTouch(i).fingerId == 1;
+        if (r.input.getTouch(i).phase == TouchPhase::Began)
+            found = r.input.getTouch(i).fingerId == 1;
     EXPECT_TRUE(found);
 }
 
@@ -137,8 +141,10 @@ TEST(WindowInput, ArrowsSteerLikeTheLettersAndRepeatsAreIgnored) {
     EXPECT_TRUE(r.signals.toggleFullscreen);
 
     std::vector<std::string> keys;
-    for (auto& e : r.seen) keys.push_back(formatInputEvent(e));
-    EXPECT_EQ(keys, (std::vector<std::string>{"1 key down q", "4 key up q", "5 key down d", "5 key down f11"}));
+    for (auto& e : r.seen)
+        keys.push_back(formatInputEvent(e));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"1 key down q", "4 key up q", "5 key down d", "5 key down f11"}));
 }
 
 TEST(WindowInput, LosingFocusSuspendsAndLetsGoOfHeldInput) {

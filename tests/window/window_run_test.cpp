@@ -27,13 +27,16 @@ Rgb at(const Image24& img, int x, int y) {
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x)) * 3;
     return {img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]};
 }
-bool near(Rgb a, Rgb b, int tol) { return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol; }
+bool near(Rgb a, Rgb b, int tol) {
+    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+}
 
 // Pixels of a region (top-left origin) close to a colour.
 int countNear(const Image24& img, int x0, int y0, int x1, int y1, Rgb c, int tol) {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x) n += near(at(img, x, y), c, tol);
+        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x)
+            n += near(at(img, x, y), c, tol);
     return n;
 }
 
@@ -42,7 +45,8 @@ int distinctColours(const Image24& img) {
     int n = 0;
     for (size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
         int key = (img.rgb[i] >> 3) << 10 | (img.rgb[i + 1] >> 3) << 5 | (img.rgb[i + 2] >> 3);
-        if (!seen[static_cast<size_t>(key)]) seen[static_cast<size_t>(key)] = true, ++n;
+        if (!seen[static_cast<size_t>(key)])
+            seen[static_cast<size_t>(key)] = true, ++n;
     }
     return n;
 }
@@ -50,7 +54,8 @@ int distinctColours(const Image24& img) {
 int differingPixels(const Image24& a, const Image24& b, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += !near(at(a, x, y), at(b, x, y), 24);
+        for (int x = x0; x < x1; ++x)
+            n += !near(at(a, x, y), at(b, x, y), 24);
     return n;
 }
 
@@ -59,19 +64,23 @@ int runTessaro(const std::string& display, const std::vector<std::string>& args,
     std::vector<std::string> env = {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
                                     "HOME=/tmp", "PATH=/usr/bin:/bin"};
     std::vector<char*> argv{const_cast<char*>(TESSARO_BIN)};
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
+    for (auto& e : env)
+        envp.push_back(e.data());
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, TESSARO_BIN, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    if (rc != 0)
+        return -1;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     int status = 0;
     while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -94,7 +103,8 @@ std::string slurp(const std::string& path) {
 
 TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     tessaro::testing::XvfbDisplay x;
-    if (!x.ok()) GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
 
     auto dir = std::filesystem::temp_directory_path() / ("tessaro_window_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -106,9 +116,9 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     std::string menu = (dir / "menu.png").string(), early = (dir / "run400.png").string(),
                 late = (dir / "run1000.png").string();
     int rc = runTessaro(x.name(),
-                        {"--data-dir", (dir / "data").string(), "--simulated-clock", "--seed", "1", "--start", "--input", input, "--frames",
-                         "1010", "--screenshot-at", "5", menu, "--screenshot-at", "400", early, "--screenshot-at",
-                         "1000", late},
+                        {"--data-dir", (dir / "data").string(), "--simulated-clock", "--seed", "1", "--start",
+                         "--input", input, "--frames", "1010", "--screenshot-at", "5", menu,
+                         "--screenshot-at", "400", early, "--screenshot-at", "1000", late},
                         (dir / "out.txt").string());
     ASSERT_EQ(rc, 0) << slurp((dir / "out.txt.err").string());
 
@@ -141,8 +151,8 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
 
     // The same run headless ends in the very same place: the window changes nothing in the game.
     int hrc = runTessaro(x.name(),
-                         {"--headless", "--data-dir", (dir / "data2").string(), "--seed", "1", "--start", "--input",
-                          input, "--frames", "1010"},
+                         {"--headless", "--data-dir", (dir / "data2").string(), "--seed", "1", "--start",
+                          "--input", input, "--frames", "1010"},
                          (dir / "headless.txt").string());
     ASSERT_EQ(hrc, 0);
     auto field = [](const std::string& text, const char* key) {
@@ -158,7 +168,8 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
 TEST(WindowRun, NoDisplayGivesAClearMessageNotACrash) {
     auto dir = std::filesystem::temp_directory_path() / ("tessaro_nodisplay_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    int rc = runTessaro(":9999", {"--data-dir", (dir / "data").string(), "--frames", "5"}, (dir / "out.txt").string());
+    int rc = runTessaro(":9999", {"--data-dir", (dir / "data").string(), "--frames", "5"},
+                        (dir / "out.txt").string());
     std::string err = slurp((dir / "out.txt.err").string());
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;

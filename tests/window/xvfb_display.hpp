@@ -17,14 +17,16 @@ extern char** environ;
 namespace tessaro::testing {
 
 class XvfbDisplay {
-public:
+  public:
     XvfbDisplay() {
         for (int n = 91; n < 160 && pid_ <= 0; ++n) {
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(sock)) continue;
+            if (std::filesystem::exists(lock) || std::filesystem::exists(sock))
+                continue;
             std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp", nullptr};
+            const char* argv[] = {"Xvfb",        display.c_str(), "-screen", "0",
+                                  "1280x720x24", "-nolisten",     "tcp",     nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -44,7 +46,8 @@ public:
                     pid = -1;
                     break;
                 }
-                if (std::filesystem::exists(sock)) break;
+                if (std::filesystem::exists(sock))
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
             if (pid > 0 && std::filesystem::exists(sock)) {
@@ -55,7 +58,8 @@ public:
                 waitpid(pid, nullptr, 0);
             }
         }
-        if (pid_ <= 0 && why_.empty()) why_ = "no X display number could be started with Xvfb";
+        if (pid_ <= 0 && why_.empty())
+            why_ = "no X display number could be started with Xvfb";
     }
     ~XvfbDisplay() {
         if (pid_ > 0) {
@@ -70,7 +74,7 @@ public:
     const std::string& name() const { return name_; } // ":N"
     const std::string& whyNot() const { return why_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string name_;
     std::string why_;
