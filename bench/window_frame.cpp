@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#if __has_include(<SDL.h>) && __has_include("platform/sdl/gl_renderer.hpp")
+#ifdef TESSARO_HAS_WINDOW
 #include <SDL.h>
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "platform/net.hpp"
 
 #include <charconv>
+#include <iterator>
 #include <system_error>
 
 namespace tessaro {
@@ -108,6 +109,14 @@ std::optional<std::array<uint8_t, 16>> parseV6(std::string_view text) {
     return out;
 }
 
+// Appends one address group: at most "255" or "ffff", which the digit buffer holds with room to spare.
+void appendNumber(std::string& out, unsigned value, int base) {
+    char digits[8];
+    auto written = std::to_chars(std::begin(digits), std::end(digits), value, base);
+    if (written.ec == std::errc())
+        out.append(digits, written.ptr);
+}
+
 class SteadyNetClock final : public NetClock {
   public:
     std::chrono::milliseconds now() const override {
@@ -119,16 +128,15 @@ class SteadyNetClock final : public NetClock {
 } // namespace
 
 std::string NetAddress::text() const {
-    char buffer[64];
-    char* p = buffer;
-    char* end = buffer + sizeof(buffer);
+    std::string out;
+    out.reserve(39); // the longest IPv6 text
     if (family == Family::V4) {
         for (int i = 0; i < 4; ++i) {
             if (i)
-                *p++ = '.';
-            p = std::to_chars(p, end, bytes[i]).ptr;
+                out += '.';
+            appendNumber(out, bytes[i], 10);
         }
-        return std::string(buffer, p);
+        return out;
     }
     uint16_t groups[8];
     for (int i = 0; i < 8; ++i)
@@ -151,16 +159,15 @@ std::string NetAddress::text() const {
     }
     for (int i = 0; i < 8; ++i) {
         if (i == bestStart) {
-            *p++ = ':';
-            *p++ = ':';
+            out += "::";
             i += bestLength - 1;
             continue;
         }
         if (i > 0 && i != bestStart + bestLength)
-            *p++ = ':';
-        p = std::to_chars(p, end, groups[i], 16).ptr;
+            out += ':';
+        appendNumber(out, groups[i], 16);
     }
-    return std::string(buffer, p);
+    return out;
 }
 
 std::optional<NetAddress> NetAddress::parse(std::string_view text) {

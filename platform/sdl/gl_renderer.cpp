@@ -355,7 +355,7 @@ Color darker(Color c, float k) {
 
 // ---------------------------------------------------------------- set-up
 
-Renderer::Renderer(Log& log) : log_(log), texts_(log) {}
+Renderer::Renderer(Log& log) : texts_(log) {}
 
 Renderer::~Renderer() {
     for (Mesh& m : meshes_) {

@@ -92,7 +92,6 @@ class Renderer {
               bool shrinkToFit = true);
     Mesh makeMesh(const std::vector<float>& posNormal);
 
-    Log& log_;
     TextCache texts_;
     GLuint meshProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
     struct {
