@@ -1,16 +1,13 @@
 #include "leaderboard/connexion_server.hpp"
 
 #include <atomic>
-#include <condition_variable>
-#include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "foundations/keys.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
+#include "platform/workers.hpp"
 
 namespace tessaro {
 
@@ -62,72 +59,74 @@ class QueuedLines final : public LogSink {
     std::vector<std::pair<LogLevel, std::string>> lines_;
 };
 
-// Counts the running workers for waitForWorkers; held by every worker, so it outlives the statics.
-struct WorkerCount {
-    std::mutex mutex;
-    std::condition_variable idle;
-    int running = 0;
-};
+// The lanes of the workers' service: one fetch and one upload at a time, whatever the number of scenes
+// or requests, so a slow server never makes workers pile up.
+constexpr std::string_view kFetchLane = "leaderboard fetch";
+constexpr std::string_view kUploadLane = "leaderboard upload";
 
-std::shared_ptr<WorkerCount> workerCount() {
-    static const std::shared_ptr<WorkerCount> count = std::make_shared<WorkerCount>();
-    return count;
-}
+} // namespace
 
-// Process-wide, so that it outlives scenes: which pseudo has an upload without an id under way (two of
-// them would ask the server for two ids), and the id that such an upload brought back after its client
-// was gone. The server refuses a second id for a taken pseudo, so dropping that id would lock the
-// player out; the next client of the same pseudo takes it instead.
-struct Identity {
+// What the leaderboard keeps across scenes, in the workers' service (which lives as long as main).
+struct Session {
+    // The server's addresses, resolved once: a reload never waits on the resolver again (a failure is
+    // tried again at the next load).
+    std::mutex resolveMutex;
+    std::string resolvedHost;
+    std::vector<NetAddress> resolved;
+
+    // Which pseudo has an upload without an id under way (two of them would ask the server for two ids),
+    // and the id that such an upload brought back after its client was gone. The server refuses a second
+    // id for a taken pseudo, so dropping that id would lock the player out; the next client of the same
+    // pseudo takes it instead.
     std::mutex mutex;
-    int uploadsWithoutId = 0;
+    bool uploadWithoutIdUnderWay = false;
     std::string unclaimedName;
     int32_t unclaimedId = -1;
     std::atomic<bool> hasUnclaimed{false};
+
+    void keepUnclaimed(const std::string& name, int32_t id) {
+        std::lock_guard lock(mutex);
+        unclaimedName = name;
+        unclaimedId = id;
+        hasUnclaimed.store(true);
+    }
 };
 
-std::shared_ptr<Identity> identity() {
-    static const std::shared_ptr<Identity> shared = std::make_shared<Identity>();
-    return shared;
-}
+namespace {
 
-// Starts a detached worker; false when the system refused a thread.
-bool spawn(std::function<void()> body) {
-    auto count = workerCount();
-    {
-        std::lock_guard lock(count->mutex);
-        ++count->running;
+// Held by the one upload without an id from its request until its job has ended or was dropped unrun.
+class WithoutIdTicket {
+  public:
+    // Null while another upload without an id is under way.
+    static std::shared_ptr<WithoutIdTicket> take(const std::shared_ptr<Session>& session) {
+        std::lock_guard lock(session->mutex);
+        if (session->uploadWithoutIdUnderWay)
+            return nullptr;
+        session->uploadWithoutIdUnderWay = true;
+        return std::shared_ptr<WithoutIdTicket>(new WithoutIdTicket(session));
     }
-    try {
-        std::thread([count, body = std::move(body)] {
-            body();
-            std::lock_guard lock(count->mutex);
-            --count->running;
-            count->idle.notify_all();
-        }).detach();
-        return true;
-    } catch (const std::system_error&) {
-        std::lock_guard lock(count->mutex);
-        --count->running;
-        count->idle.notify_all();
-        return false;
+    ~WithoutIdTicket() {
+        std::lock_guard lock(session_->mutex);
+        session_->uploadWithoutIdUnderWay = false;
     }
-}
+    WithoutIdTicket(const WithoutIdTicket&) = delete;
+    WithoutIdTicket& operator=(const WithoutIdTicket&) = delete;
 
-// A numeric host needs no resolver. A name is resolved once per process: a reload then never waits on
-// the resolver again (a failure is tried again at the next load).
-bool resolveServer(Network& network, const std::string& host, std::vector<NetAddress>& out,
+  private:
+    explicit WithoutIdTicket(std::shared_ptr<Session> session) : session_(std::move(session)) {}
+    std::shared_ptr<Session> session_;
+};
+
+// A numeric host needs no resolver; a name is resolved once per session.
+bool resolveServer(Network& network, Session& session, const std::string& host, std::vector<NetAddress>& out,
                    std::string& error) {
     if (auto numeric = NetAddress::parse(host)) {
         out = {*numeric};
         return true;
     }
-    static std::mutex mutex;
-    static std::string cachedHost;
-    static std::vector<NetAddress> cached;
-    std::lock_guard lock(mutex);
-    if (!cached.empty() && cachedHost == host) {
-        out = cached;
+    std::lock_guard lock(session.resolveMutex);
+    if (!session.resolved.empty() && session.resolvedHost == host) {
+        out = session.resolved;
         return true;
     }
     ResolveResult resolved = network.resolve(host);
@@ -135,8 +134,8 @@ bool resolveServer(Network& network, const std::string& host, std::vector<NetAdd
         error = resolved.error.empty() ? "no address for the leaderboard server " + host : resolved.error;
         return false;
     }
-    cachedHost = host;
-    cached = resolved.addresses;
+    session.resolvedHost = host;
+    session.resolved = resolved.addresses;
     out = std::move(resolved.addresses);
     return true;
 }
@@ -155,11 +154,8 @@ struct ClientState {
     std::string AppliVersion;
     // The newest table not yet taken by the frame step, announced by isFinished; empty once taken, so a
     // frame that meets the flag again after a second publication never replaces week with nothing.
+    // Fetches run one at a time in the order they were asked for, so no older table ever comes last.
     std::optional<std::vector<PlayerScore>> received;
-    // Fetches are numbered as they start; a result older than the newest published one is dropped, so a
-    // slow fetch that ends last never brings back an older table.
-    uint64_t fetchesStarted = 0;
-    uint64_t published = 0;
     bool attached = true;        // the client is alive
     bool pendingIdIsNew = false; // the id announced by Updateid answered an upload without one
     std::string refusedName;     // the pseudo announced by pseudoRefused
@@ -173,10 +169,12 @@ struct ClientState {
     // The server refused an upload without an id: its pseudo belongs to another row.
     std::atomic<bool> pseudoRefused{false};
 
-    // Fixed before the first worker starts. Not owned: the owner of the Network (main, a test) waits for
-    // every worker (waitForWorkers) before it destroys it. The default clock of the exchanges is never
-    // destroyed, and everything else a worker touches lives in this block.
+    // Fixed at load, before the first worker starts. The network is not owned: its owner (main, a test)
+    // stops the workers' service before it destroys the network. The default clock of the exchanges is
+    // never destroyed, and everything else a worker touches lives in this block or in the session.
     Network* network = nullptr;
+    Workers* workers = nullptr;
+    std::shared_ptr<Session> session;
     protocol::ClientSettings settings;
 
     QueuedLines lines;
@@ -185,32 +183,19 @@ struct ClientState {
     ~ClientState() { log.removeSink(&lines); }
 };
 
-int workersInFlight() {
-    auto count = workerCount();
-    std::lock_guard lock(count->mutex);
-    return count->running;
-}
-
-bool waitForWorkers(std::chrono::milliseconds timeout) {
-    auto count = workerCount();
-    std::unique_lock lock(count->mutex);
-    return count->idle.wait_for(lock, timeout, [&] { return count->running == 0; });
-}
-
 namespace {
 
-void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port,
-                 uint64_t generation) {
+void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port) {
     Log& log = state->log;
     log.info("starting the server...");
-    ConnectResult connected = state->network->connect(address, port, state->settings.connectTimeout);
+    protocol::ClientSettings settings = state->settings;
+    ConnectResult connected = protocol::connectForExchange(*state->network, address, port, settings);
     if (!connected.connection) {
         log.info("Connexion echoué !");
         log.info(LogLine() << "the connection failed: " << connected.error);
         return;
     }
     log.info("the serveur start");
-    protocol::ClientSettings settings = state->settings;
     {
         std::lock_guard lock(state->mutex);
         settings.AppliVersion = state->AppliVersion;
@@ -225,21 +210,13 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
         state->isLowerVersion.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::Table:
-        if (generation < state->published) {
-            log.info("a table older than the one shown arrived last: dropped");
-        } else {
-            state->published = generation;
-            state->received = std::move(outcome.rows);
-            state->isFinished.store(true, std::memory_order_release);
-            if (state->Games.load() >= 10)
-                state->isMoreThan10.store(true, std::memory_order_release);
-        }
+        state->received = std::move(outcome.rows);
+        state->isFinished.store(true, std::memory_order_release);
+        if (state->Games.load() >= 10)
+            state->isMoreThan10.store(true, std::memory_order_release);
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::EmptyTable:
-        // Newer than any table still on its way, which must not come back over it.
-        if (generation > state->published)
-            state->published = generation;
         state->isConnected.store(true, std::memory_order_release);
         break;
     case protocol::FetchStatus::Failure:
@@ -247,10 +224,9 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
     }
 }
 
-void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port,
-                  bool withoutId) {
+void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port) {
     Log& log = state->log;
-    auto shared = identity();
+    Session& session = *state->session;
     log.info("Trying to do something");
     log.info("Sending Something");
     // The values are taken once the connection is up, as late as possible.
@@ -258,11 +234,11 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     std::string sentName;
     auto takeValues = [&] {
         std::lock_guard lock(state->mutex);
-        if (state->Id < 0 && shared->hasUnclaimed.load()) {
-            std::lock_guard idLock(shared->mutex);
-            if (shared->hasUnclaimed.load() && shared->unclaimedName == state->Name) {
-                state->Id = shared->unclaimedId;
-                shared->hasUnclaimed.store(false);
+        if (state->Id < 0 && session.hasUnclaimed.load()) {
+            std::lock_guard idLock(session.mutex);
+            if (session.hasUnclaimed.load() && session.unclaimedName == state->Name) {
+                state->Id = session.unclaimedId;
+                session.hasUnclaimed.store(false);
             }
         }
         sentId = state->Id;
@@ -271,36 +247,27 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     };
     protocol::UploadOutcome outcome =
         protocol::uploadScore(*state->network, address, port, takeValues, state->settings, log);
-    {
-        std::lock_guard lock(state->mutex);
-        if (outcome.ok) {
-            if (state->attached) {
-                state->Id = outcome.id;
-                state->pendingIdIsNew = sentId < 0;
-                state->Updateid.store(true, std::memory_order_release);
-            } else if (sentId < 0) {
-                // A new id that its client will never store: keep it for the next client.
-                std::lock_guard idLock(shared->mutex);
-                shared->unclaimedName = state->Name;
-                shared->unclaimedId = outcome.id;
-                shared->hasUnclaimed.store(true);
-            }
-        } else {
-            log.warning("La connection n'a pas pu être établie");
-            log.info(LogLine() << "the upload failed: " << outcome.error);
-            state->isConnected.store(false, std::memory_order_release);
-            // Uploading "null" for this pseudo would fail at every game over from now on: the frame
-            // step forgets it and asks for another. Only while the pseudo is still the one sent.
-            if (outcome.refused && state->attached && !sentName.empty() && state->Name == sentName) {
-                log.warning(LogLine() << "the server refused the pseudo " << sentName << ": choose another");
-                state->refusedName = sentName;
-                state->pseudoRefused.store(true, std::memory_order_release);
-            }
+    std::lock_guard lock(state->mutex);
+    if (outcome.ok) {
+        if (state->attached) {
+            state->Id = outcome.id;
+            state->pendingIdIsNew = sentId < 0;
+            state->Updateid.store(true, std::memory_order_release);
+        } else if (sentId < 0) {
+            // A new id that its client will never store: kept for the next client.
+            session.keepUnclaimed(state->Name, outcome.id);
         }
+        return;
     }
-    if (withoutId) {
-        std::lock_guard idLock(shared->mutex);
-        --shared->uploadsWithoutId;
+    log.warning("La connection n'a pas pu être établie");
+    log.info(LogLine() << "the upload failed: " << outcome.error);
+    state->isConnected.store(false, std::memory_order_release);
+    // Uploading "null" for this pseudo would fail at every game over from now on: the frame step
+    // forgets it and asks for another. Only while the pseudo is still the one sent.
+    if (outcome.refused && state->attached && !sentName.empty() && state->Name == sentName) {
+        log.warning(LogLine() << "the server refused the pseudo " << sentName << ": choose another");
+        state->refusedName = sentName;
+        state->pseudoRefused.store(true, std::memory_order_release);
     }
 }
 
@@ -323,13 +290,8 @@ ConnexionServer::~ConnexionServer() {
     // From here on the workers' results are dropped, except an id not yet stored.
     std::lock_guard lock(state_->mutex);
     state_->attached = false;
-    if (state_->Updateid.exchange(false) && state_->pendingIdIsNew && state_->Id >= 0) {
-        auto shared = leaderboard::identity();
-        std::lock_guard idLock(shared->mutex);
-        shared->unclaimedName = state_->Name;
-        shared->unclaimedId = state_->Id;
-        shared->hasUnclaimed.store(true);
-    }
+    if (state_->Updateid.exchange(false) && state_->pendingIdIsNew && state_->Id >= 0 && state_->session)
+        state_->session->keepUnclaimed(state_->Name, state_->Id);
 }
 
 void ConnexionServer::remapReferences(const ReferenceMap& m) {
@@ -355,12 +317,17 @@ void ConnexionServer::awake() {
 
     addresses.clear();
     Network* network = rt.network();
-    if (!network) {
-        rt.log().console("no network: the leaderboard stays offline");
+    Workers* workers = rt.workers();
+    if (!network || !workers) {
+        rt.log().console(!network ? "no network: the leaderboard stays offline"
+                                  : "no worker threads: the leaderboard stays offline");
         return;
     }
+    state_->network = network;
+    state_->workers = workers;
+    state_->session = workers->shared<leaderboard::Session>();
     std::string error;
-    if (!leaderboard::resolveServer(*network, settings.leaderboardHost, addresses, error)) {
+    if (!leaderboard::resolveServer(*network, *state_->session, settings.leaderboardHost, addresses, error)) {
         rt.log().console(error);
         return;
     }
@@ -393,7 +360,6 @@ void ConnexionServer::start() {
     // A missing "id" means no id yet.
     Id = prefs.getInt(keys::id, -1);
     const std::string& platform = rt.settings().devicePlatform;
-    state_->network = rt.network();
     state_->settings = limits;
     state_->settings.clock = nullptr;
     state_->settings.isBuiled = isBuiled;
@@ -506,56 +472,41 @@ void ConnexionServer::drainWorkerLog() {
 }
 
 void ConnexionServer::claimUnclaimedId() {
-    auto shared = leaderboard::identity();
-    if (!shared->hasUnclaimed.load() || Name.empty())
+    leaderboard::Session* session = state_->session.get();
+    if (!session || !session->hasUnclaimed.load() || Name.empty())
         return;
     int32_t id = -1;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->Id >= 0)
             return;
-        std::lock_guard idLock(shared->mutex);
-        if (!shared->hasUnclaimed.load() || shared->unclaimedName != Name)
+        std::lock_guard idLock(session->mutex);
+        if (!session->hasUnclaimed.load() || session->unclaimedName != Name)
             return;
-        id = shared->unclaimedId;
-        shared->hasUnclaimed.store(false);
+        id = session->unclaimedId;
+        session->hasUnclaimed.store(false);
         state_->Id = id;
     }
     Id = id;
     runtime().prefs().setInt(keys::id, id);
 }
 
-bool ConnexionServer::spawnFetch() {
-    if (!ip || !state_->network)
-        return false;
-    auto state = state_;
-    NetAddress address = *ip;
-    auto p = static_cast<uint16_t>(port);
-    uint64_t generation;
-    {
-        std::lock_guard lock(state_->mutex);
-        generation = ++state_->fetchesStarted;
-    }
-    return leaderboard::spawn(
-        [state, address, p, generation] { leaderboard::fetchWorker(state, address, p, generation); });
-}
-
-bool ConnexionServer::spawnUpload(bool withoutId) {
-    auto state = state_;
-    NetAddress address = *ip;
-    auto p = static_cast<uint16_t>(port);
-    return leaderboard::spawn(
-        [state, address, p, withoutId] { leaderboard::uploadWorker(state, address, p, withoutId); });
-}
-
 void ConnexionServer::getInformation() {
-    if (!spawnFetch())
+    auto submitted = Workers::Submitted::Refused;
+    if (ip && state_->workers)
+        submitted = state_->workers->submit(leaderboard::kFetchLane,
+                                            [state = state_, address = *ip, p = static_cast<uint16_t>(port)] {
+                                                leaderboard::fetchWorker(state, address, p);
+                                            });
+    if (submitted == Workers::Submitted::Waiting)
+        runtime().log().info("a table fetch is still under way: this one follows it");
+    else if (submitted == Workers::Submitted::Refused)
         runtime().log().info("Connexion echoué !");
 }
 
 void ConnexionServer::ConnectAndSendHighScore() {
     Log& log = runtime().log();
-    if (!ip || !state_->network) {
+    if (!ip || !state_->workers) {
         // Offline since the load: the upload fails at once, as it would for want of an address.
         log.warning("La connection n'a pas pu être établie");
         state_->isConnected.store(false);
@@ -569,23 +520,22 @@ void ConnexionServer::ConnectAndSendHighScore() {
         std::lock_guard lock(state_->mutex);
         withoutId = state_->Id < 0;
     }
-    auto shared = leaderboard::identity();
+    std::shared_ptr<leaderboard::WithoutIdTicket> ticket;
     if (withoutId) {
         // Two uploads without an id would ask the server for two ids for one pseudo.
-        std::lock_guard idLock(shared->mutex);
-        if (shared->uploadsWithoutId > 0) {
+        ticket = leaderboard::WithoutIdTicket::take(state_->session);
+        if (!ticket) {
             log.info("an upload without an id is already under way: this one waits for its id");
             return;
         }
-        ++shared->uploadsWithoutId;
     }
-    if (!spawnUpload(withoutId)) {
+    auto submitted = state_->workers->submit(leaderboard::kUploadLane,
+                                             [state = state_, address = *ip, p = static_cast<uint16_t>(port),
+                                              ticket] { leaderboard::uploadWorker(state, address, p); });
+    if (submitted == Workers::Submitted::Waiting)
+        log.info("an upload is still under way: this one follows it");
+    else if (submitted == Workers::Submitted::Refused)
         log.info("La connection n'as pas pu être établie");
-        if (withoutId) {
-            std::lock_guard idLock(shared->mutex);
-            --shared->uploadsWithoutId;
-        }
-    }
 }
 
 void ConnexionServer::TryConnect() {

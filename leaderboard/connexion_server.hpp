@@ -3,13 +3,15 @@
 // fetches the table and uploads the best score on worker threads, and shows what they bring back from
 // its per-frame step.
 //
-// Threads. Workers share one reference-counted state block with the client and nothing else: no scene
-// object, widget, saved preference or Log of the runtime. They publish their data under the block's
-// lock, then raise an atomic flag; the frame step takes each flag with an exchange before acting on it,
-// so a result that arrives meanwhile is never lost. A scene reload drops the client, never waits for a
-// worker; the block lives on until its last worker ends, and what a worker produces after that is
-// dropped (except a new player id, see leaderboard::Identity in connexion_server.cpp). Workers are
-// detached; every blocking step has a time-out, so each ends on its own.
+// Threads. The exchanges run as jobs of the runtime's Workers service, which main owns: one fetch and
+// one upload at a time for the whole process (a request meanwhile waits, the latest one only), so a slow
+// server never makes workers pile up, and each exchange ends within its deadline, connect included.
+// Workers share one reference-counted state block with the client and nothing else: no scene object,
+// widget, saved preference or Log of the runtime. They publish their data under the block's lock, then
+// raise an atomic flag; the frame step takes each flag with an exchange before acting on it, so a result
+// that arrives meanwhile is never lost. A scene reload drops the client, never waits for a worker; the
+// block lives on until its last worker ends, and what a worker produces after that is dropped (except a
+// new player id, kept for the next client in the leaderboard's Session in connexion_server.cpp).
 //
 // Refused pseudo. The server keeps pseudos unique and answers an upload without an id whose pseudo it
 // already holds by closing the connection without a reply. So when such an upload was connected and
@@ -18,7 +20,6 @@
 // MustHave again, as if the player had none. A failed connect or send, a time-out or a reset refuses
 // nothing and the pseudo stays. (A server that closes for another reason, such as its upload rate
 // limit, also reads as a refusal: the player then chooses a pseudo again.)
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,15 +36,7 @@
 namespace tessaro {
 
 namespace leaderboard {
-
 struct ClientState;
-
-// Leaderboard workers running in the process now.
-int workersInFlight();
-// Waits until no leaderboard worker runs, at most the time-out; true when none is left. Tools and tests
-// call it before they destroy a Network that workers may still use.
-bool waitForWorkers(std::chrono::milliseconds timeout);
-
 } // namespace leaderboard
 
 class ConnexionServer : public ComponentOf<ConnexionServer> {
@@ -101,8 +94,6 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
   private:
     void getInformation();
     void FindMyClassement();
-    bool spawnFetch();
-    bool spawnUpload(bool withoutId);
     void refreshView();
     void drainWorkerLog();
     void claimUnclaimedId();

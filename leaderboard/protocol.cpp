@@ -559,10 +559,22 @@ UploadOutcome uploadExchange(Connection& connection, const UploadRequest& reques
     return outcome;
 }
 
+ConnectResult connectForExchange(Network& network, const NetAddress& address, uint16_t port,
+                                 ClientSettings& settings) {
+    const NetClock& clock = settings.clock ? *settings.clock : steadyNetClock();
+    const auto started = clock.now();
+    ConnectResult connected =
+        network.connect(address, port, std::min(settings.connectTimeout, settings.exchangeTimeout));
+    const auto spent = clock.now() - started;
+    settings.exchangeTimeout = std::max(std::chrono::milliseconds(0), settings.exchangeTimeout - spent);
+    return connected;
+}
+
 UploadOutcome uploadScore(Network& network, const NetAddress& address, uint16_t port,
-                          const std::function<UploadRequest()>& takeValues, const ClientSettings& settings,
+                          const std::function<UploadRequest()>& takeValues, const ClientSettings& limits,
                           Log& log) {
-    ConnectResult connected = network.connect(address, port, settings.connectTimeout);
+    ClientSettings settings = limits;
+    ConnectResult connected = connectForExchange(network, address, port, settings);
     if (!connected.connection) {
         UploadOutcome outcome;
         outcome.error = "connect failed: " + connected.error;

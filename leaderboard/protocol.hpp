@@ -55,7 +55,8 @@ struct ClientSettings {
     std::chrono::milliseconds sendTimeout{5000};
     // Each receive waits at most this long ...
     std::chrono::milliseconds receiveTimeout{5000};
-    // ... and a whole exchange (version check plus table, or an upload) at most this long.
+    // ... and a whole exchange (its connect, then the version check plus table, or an upload) at most
+    // this long: whoever waits for a worker waits for no more than this.
     std::chrono::milliseconds exchangeTimeout{20000};
     // A table reply longer than this without "%end%" is a failure.
     size_t maxTableBytes = 1 << 20;
@@ -110,6 +111,11 @@ FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log);
 
 // One receive of at most receiveBufferSize bytes within the time-out; appends the bytes received.
 NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chrono::milliseconds timeout);
+
+// Connects as the first step of an exchange: within connectTimeout and the exchange's deadline, whose
+// remaining time is left in settings.exchangeTimeout for the steps after it.
+ConnectResult connectForExchange(Network& network, const NetAddress& address, uint16_t port,
+                                 ClientSettings& settings);
 
 // The table fetch: sends "s", gathers reads until "%end%" (bounded by maxTableBytes and the time-outs),
 // logs the table text and parses it.

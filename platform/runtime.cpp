@@ -30,6 +30,7 @@ Runtime::Runtime(Services s)
     calendar_ = services_.calendar ? services_.calendar : ownCalendar_.get();
     video_ = services_.video;
     network_ = services_.network;
+    workers_ = services_.workers;
 }
 
 Runtime::~Runtime() {

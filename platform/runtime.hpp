@@ -34,6 +34,7 @@ namespace tessaro {
 class PhysicsWorld;
 class RewardedVideoService;
 class Network;
+class Workers;
 
 using SceneBuilder = std::function<void(Scene&)>;
 using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
@@ -50,6 +51,9 @@ class Runtime {
         UrlOpener* urls = nullptr;
         RewardedVideoService* video = nullptr;
         Network* network = nullptr;
+        // Worker threads for blocking work; none: the leaderboard stays offline. Owned by the caller, who
+        // keeps it (and the network its jobs use) beyond the runtime.
+        Workers* workers = nullptr;
         Calendar* calendar = nullptr;
         PhysicsFactory physics;
         AppSettings settings;
@@ -92,6 +96,7 @@ class Runtime {
     UrlOpener& urls() { return *urls_; }
     RewardedVideoService* video() { return video_; }
     Network* network() { return network_; }
+    Workers* workers() { return workers_; }
     Calendar& calendar() { return *calendar_; }
     Display& display() { return display_; }
     const AppSettings& settings() const { return settings_; }
@@ -125,6 +130,7 @@ class Runtime {
     UrlOpener* urls_;
     RewardedVideoService* video_;
     Network* network_;
+    Workers* workers_;
     Calendar* calendar_;
     AppSettings settings_;
     Time time_;

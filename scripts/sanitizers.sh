@@ -8,5 +8,5 @@ cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "$jobs" --target test_leaderboard test_server
+cmake --build --preset tsan -j "$jobs" --target test_leaderboard test_server test_threads
 ctest --preset tsan -j "$jobs"

@@ -11,11 +11,11 @@
 #include "apps/tessaro/options.hpp"
 #include "apps/tessaro/window_run.hpp"
 #include "content/sample_scene.hpp"
-#include "leaderboard/connexion_server.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
+#include "platform/threads/thread_workers.hpp"
 
 using namespace tessaro;
 
@@ -125,30 +125,19 @@ int main(int argc, char** argv) {
     VideoOutcome outcome = VideoOutcome::NeverLoads;
     parseVideoOutcome(opt.video, outcome);
     HeadlessRewardedVideoService video(outcome);
-    // The leaderboard's workers are detached and hold a plain pointer to this network (through the
-    // runtime's services), so it must outlive every one of them, on every way out of main below, the
-    // window's included: the guard after it waits for them first. Each worker ends by itself within its
-    // connect and whole-exchange time-outs; one still running past that bound keeps the network, which
-    // is then left to the process's end instead of being destroyed under it.
-    auto network = std::make_unique<PosixNetwork>();
-    struct WorkersDone {
-        std::unique_ptr<PosixNetwork>& network;
-        ~WorkersDone() {
-            using namespace std::chrono_literals;
-            protocol::ClientSettings limits;
-            if (!leaderboard::waitForWorkers(limits.connectTimeout + limits.exchangeTimeout + 5s)) {
-                std::fprintf(stderr, "tessaro: a leaderboard worker is still running at exit\n");
-                (void)network.release();
-            }
-        }
-    } workersDone{network};
+    // The leaderboard's jobs use the network, so the workers go first on every way out of main: they
+    // are declared after it. Stopping them drops the jobs still waiting and joins the running ones, at
+    // most one per kind, each within its exchange's deadline.
+    PosixNetwork network;
+    ThreadWorkers workers;
     SystemCalendar calendar;
 
     Runtime::Services services;
     services.log = &log;
     services.prefs = &prefs;
     services.video = &video;
-    services.network = network.get();
+    services.network = &network;
+    services.workers = &workers;
     services.calendar = &calendar;
     services.physics = [] { return makeBulletPhysicsWorld(); };
     services.settings = settings;
@@ -222,5 +211,7 @@ int main(int argc, char** argv) {
         std::fclose(logFile);
     }
     log.removeSink(&errSink);
+    // Everything is saved and written by now; the wait for the last exchanges comes last.
+    workers.stop();
     return rc;
 }

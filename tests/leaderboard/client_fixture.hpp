@@ -20,6 +20,7 @@
 #include "platform/posix/posix_net.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
+#include "platform/threads/thread_workers.hpp"
 #include "platform/widgets.hpp"
 #include "tests/support/capture_log.hpp"
 
@@ -28,15 +29,17 @@ namespace tessaro::testing {
 using namespace std::chrono_literals;
 
 // A server played by the test. Each connection answers its last request: "v" with the version, "s" with
-// the table, an upload with the id. While held, every receive waits (up to its own time-out). Connections
-// are numbered from 0 as they open; one of them can be held alone, or answer a table of its own.
+// the table, an upload with the id. While held, every receive waits (up to its own time-out); a slow
+// server (trickle) sends one byte of its reply per pause. Connections are numbered from 0 as they open;
+// one of them can be held alone, or answer a table of its own.
 class ScriptedNetwork final : public Network {
   public:
     std::string version = "1.0";
     std::string table = "%null%%end%";
     std::string id = "17";
     bool refuse = false;
-    std::map<int, std::string> tableFor; // by connection number, set before that connection opens
+    std::chrono::milliseconds trickle{0}; // set before the connections open
+    std::map<int, std::string> tableFor;  // by connection number, set before that connection opens
 
     ResolveResult resolve(std::string_view) override { return {{NetAddress::loopbackV4()}, {}}; }
     ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
@@ -79,6 +82,10 @@ class ScriptedNetwork final : public Network {
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    int connects() {
+        std::lock_guard lock(mutex_);
+        return connects_;
+    }
     int uploads() {
         std::lock_guard lock(mutex_);
         int n = 0;
@@ -95,7 +102,7 @@ class ScriptedNetwork final : public Network {
             std::lock_guard lock(net_.mutex_);
             net_.requests_.emplace_back(data);
             last_ = std::string(data);
-            answered_ = false;
+            sent_ = 0;
             return {NetStatus::Ok, data.size(), 0};
         }
         NetResult receive(char* buffer, size_t capacity, std::chrono::milliseconds timeout) override {
@@ -107,14 +114,21 @@ class ScriptedNetwork final : public Network {
             --net_.waiting_;
             if (!free)
                 return {NetStatus::TimedOut, 0, 0};
-            if (answered_ || last_.empty())
-                return {NetStatus::Closed, 0, 0};
-            answered_ = true;
             auto own = net_.tableFor.find(number_);
             const std::string& table = own != net_.tableFor.end() ? own->second : net_.table;
             std::string reply = last_ == "v" ? net_.version : last_ == "s" ? table : net_.id;
-            size_t n = std::min(capacity, reply.size());
-            std::memcpy(buffer, reply.data(), n);
+            if (last_.empty() || sent_ >= reply.size())
+                return {NetStatus::Closed, 0, 0};
+            size_t n = std::min(capacity, reply.size() - sent_);
+            if (net_.trickle.count() > 0) {
+                lock.unlock();
+                std::this_thread::sleep_for(std::min(net_.trickle, timeout));
+                if (net_.trickle > timeout)
+                    return {NetStatus::TimedOut, 0, 0};
+                n = 1;
+            }
+            std::memcpy(buffer, reply.data() + sent_, n);
+            sent_ += n;
             return {NetStatus::Ok, n, 0};
         }
         void close() override {}
@@ -123,7 +137,7 @@ class ScriptedNetwork final : public Network {
         ScriptedNetwork& net_;
         int number_;
         std::string last_;
-        bool answered_ = false;
+        size_t sent_ = 0; // of the reply to last_
     };
 
     std::mutex mutex_;
@@ -174,11 +188,9 @@ inline void buildClientScene(Scene& s) {
 
 class ClientFixture : public ::testing::Test {
   protected:
-    ~ClientFixture() override {
-        net.release();
-        // Workers use the network, which the test owns: none may be left when it goes.
-        EXPECT_TRUE(leaderboard::waitForWorkers(10s));
-    }
+    // Held replies go out now, so the workers (declared after the networks) end and join before the
+    // networks go.
+    ~ClientFixture() override { net.release(); }
 
     // Builds the runtime and loads the scene; set the saved preferences first.
     void load(Network* network, int port = 4444, std::string appVersion = "1.0") {
@@ -188,6 +200,7 @@ class ClientFixture : public ::testing::Test {
         services.prefs = &prefs;
         services.urls = &urls;
         services.network = network;
+        services.workers = &workers;
         services.settings.leaderboardHost = "127.0.0.1";
         services.settings.leaderboardPort = port;
         services.settings.appVersion = std::move(appVersion);
@@ -230,10 +243,10 @@ class ClientFixture : public ::testing::Test {
     // Frames until no worker runs and a frame step starts none (a stored id starts a refresh).
     bool settle() {
         for (int round = 0; round < 20; ++round) {
-            if (!runUntil([] { return leaderboard::workersInFlight() == 0; }))
+            if (!runUntil([this] { return workers.running() == 0; }))
                 return false;
             rt->frame();
-            if (leaderboard::workersInFlight() == 0) {
+            if (workers.running() == 0) {
                 rt->frame();
                 return true;
             }
@@ -248,9 +261,9 @@ class ClientFixture : public ::testing::Test {
         prefs.setInt(keys::id, id);
     }
 
-    // Both outlive every worker (the destructor waits for them before members go).
     ScriptedNetwork net;
     PosixNetwork posix;
+    ThreadWorkers workers;
     MemoryPreferencesStorage storage;
     Preferences prefs{&storage};
     RecordingUrlOpener urls;

@@ -192,7 +192,7 @@ TEST_F(ClientRules, OfflineAfterAFailedResolutionNoPromptNoFetchAndUploadsFailAt
     EXPECT_EQ(prefs.getInt(keys::Tuto), 1);
     client().ConnectAndSendHighScore();
     EXPECT_TRUE(capture->has(LogLevel::Warning, "La connection n'a pas pu être établie"));
-    EXPECT_EQ(leaderboard::workersInFlight(), 0);
+    EXPECT_EQ(workers.running(), 0);
 }
 
 TEST_F(ClientRules, FriendsLoadInOrderUpToTheFirstGapAndReachTheLogAsPlainText) {

@@ -17,6 +17,7 @@ class ClientInSampleScene : public ClientFixture {
         services.urls = &urls;
         services.input = &input;
         services.network = &net;
+        services.workers = &workers;
         services.physics = [] { return makeBulletPhysicsWorld(); };
         rt = std::make_unique<Runtime>(services);
         capture = std::make_unique<test::CaptureLog>(rt->log());

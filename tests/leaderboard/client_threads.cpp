@@ -1,5 +1,7 @@
 // The client's workers against a scripted server that can hold its replies: reloads in the middle of an
-// exchange, uploads without an id, the id reset, time-outs.
+// exchange, uploads without an id, the id reset, time-outs, a slow server.
+#include <filesystem>
+
 #include "tests/leaderboard/client_fixture.hpp"
 
 namespace tessaro::testing {
@@ -16,12 +18,13 @@ TEST_F(ClientThreads, AReloadDuringAHeldExchangeNeitherWaitsNorTakesTheOldResult
     ASSERT_TRUE(net.waitHeld(1)); // the first fetch waits for its version reply
     client().ConnectAndSendHighScore();
     ASSERT_TRUE(net.waitHeld(2));
-    // Two reloads while both workers are held: the frame loop goes on.
+    // Two reloads while both workers are held: the frame loop goes on, and the new clients' fetches wait
+    // for the one in flight.
     reload();
     rt->runFrames(5);
     reload();
     rt->runFrames(5);
-    EXPECT_GE(leaderboard::workersInFlight(), 2);
+    EXPECT_EQ(workers.running(), 2);
     // The new client holds nothing of the old one's; once the server answers, every client gets its own
     // table and the old ones' results are dropped with them.
     EXPECT_TRUE(client().week.empty());
@@ -34,7 +37,7 @@ TEST_F(ClientThreads, AReloadDuringAHeldExchangeNeitherWaitsNorTakesTheOldResult
     EXPECT_EQ(client().playerId(), 5);
 }
 
-TEST_F(ClientThreads, ATableFromAnOlderFetchThatEndsLastIsDropped) {
+TEST_F(ClientThreads, ARefreshWaitsForTheFetchInFlightSoTheNewestTableComesLast) {
     givePlayer("me", 12, 5);
     net.tableFor[0] = "old7-500-1-IOS-%end%"; // the first fetch ...
     net.table = "new7-600-1-IOS-me-10-1-IOS-%end%";
@@ -42,16 +45,18 @@ TEST_F(ClientThreads, ATableFromAnOlderFetchThatEndsLastIsDropped) {
     load(&net);
     rt->frame();
     ASSERT_TRUE(net.waitHeld(1)); // ... waits for its version reply
-    // An upload's id starts a second fetch, which answers first.
+    // An upload's id asks for a refresh, which waits for the first fetch.
     client().ConnectAndSendHighScore();
-    ASSERT_TRUE(runUntil([&] { return client().week.size() == 2; }));
-    EXPECT_EQ(client().rankText(), "#2");
+    ASSERT_TRUE(
+        runUntil([&] { return capture->has("a table fetch is still under way: this one follows it"); }));
+    rt->runFrames(5);
+    EXPECT_TRUE(client().week.empty());
     net.releaseConnection(0);
     ASSERT_TRUE(settle());
     ASSERT_EQ(client().week.size(), 2u);
     EXPECT_EQ(client().week[0].Name, "new7");
     EXPECT_EQ(client().rankText(), "#2");
-    EXPECT_TRUE(capture->has("a table older than the one shown arrived last: dropped"));
+    EXPECT_EQ(net.connects(), 3); // fetch, upload, refresh
 }
 
 TEST_F(ClientThreads, AnUploadWithoutAnIdStartsNoOtherUntilItsIdIsBack) {
@@ -198,6 +203,40 @@ TEST_F(ClientThreads, ARefusedConnectionLogsTheConnectFailureAndSetsNothing) {
     EXPECT_TRUE(capture->has("Connexion echoué !"));
     EXPECT_FALSE(client().online());
     EXPECT_FALSE(object("ButtonScoreBoard").activeSelf());
+}
+
+int processThreads() {
+    auto tasks = std::filesystem::directory_iterator("/proc/self/task");
+    return static_cast<int>(std::distance(std::filesystem::begin(tasks), std::filesystem::end(tasks)));
+}
+
+TEST_F(ClientThreads, ASlowServerKeepsOneFetchAndOneUploadInFlightWhateverTheGames) {
+    // Every reply comes one byte per pause, so each exchange lasts until its deadline while games go by:
+    // a game over uploads, the restart's new scene fetches.
+    net.trickle = 20ms;
+    tweak = [](ConnexionServer& c) {
+        c.limits.receiveTimeout = 1000ms;
+        c.limits.exchangeTimeout = 400ms;
+    };
+    givePlayer("me", 12, 5);
+    const int threadsBefore = processThreads();
+    load(&net);
+    int peakWorkers = 0, peakThreads = 0;
+    for (int game = 0; game < 200; ++game) {
+        client().ConnectAndSendHighScore();
+        reload();
+        rt->frame();
+        peakWorkers = std::max(peakWorkers, workers.running());
+        peakThreads = std::max(peakThreads, processThreads());
+    }
+    EXPECT_EQ(peakWorkers, 2);
+    EXPECT_LE(peakThreads, threadsBefore + 2);
+    // The exit drops what waits and waits only for the exchanges in flight: one per kind at most.
+    const int connectsBefore = net.connects();
+    workers.stop();
+    EXPECT_EQ(workers.running(), 0);
+    EXPECT_LE(net.connects(), connectsBefore + 2);
+    EXPECT_EQ(processThreads(), threadsBefore);
 }
 
 } // namespace

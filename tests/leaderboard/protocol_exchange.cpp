@@ -298,10 +298,13 @@ TEST_F(Upload, FaultsEndTheUploadAsAFailure) {
 class FakeNetwork final : public Network {
   public:
     ResolveResult resolve(std::string_view) override { return {}; }
-    ConnectResult connect(const NetAddress&, uint16_t p, std::chrono::milliseconds) override {
+    ConnectResult connect(const NetAddress&, uint16_t p, std::chrono::milliseconds timeout) override {
         port = p;
+        askedTimeout = timeout;
+        if (clock)
+            clock->advance(std::min(takes, timeout));
         ConnectResult result;
-        if (refuse)
+        if (refuse || takes >= timeout)
             result.error = "refused";
         else
             result.connection = std::move(next);
@@ -310,6 +313,10 @@ class FakeNetwork final : public Network {
     std::unique_ptr<Connection> next;
     bool refuse = false;
     uint16_t port = 0;
+    std::chrono::milliseconds askedTimeout{0};
+    // How long the connect takes on the clock; as long as its time-out or longer: it times out.
+    testing::FakeClock* clock = nullptr;
+    std::chrono::milliseconds takes{0};
 };
 
 TEST(UploadScore, ConnectsThenTakesTheValuesThenExchanges) {
@@ -343,6 +350,32 @@ TEST(UploadScore, ConnectsThenTakesTheValuesThenExchanges) {
         ClientSettings{}, capture.log);
     EXPECT_FALSE(outcome.ok);
     EXPECT_FALSE(taken);
+}
+
+TEST(UploadScore, TheConnectSpendsTheExchangesTimeSoTheWholeUploadEndsWithinItsDeadline) {
+    // Whoever waits for an upload (the exit) waits for no more than exchangeTimeout.
+    testing::FakeClock clock;
+    ClientSettings settings;
+    settings.clock = &clock;
+    settings.connectTimeout = 5000ms;
+    settings.sendTimeout = 5000ms;
+    settings.exchangeTimeout = 3000ms;
+    CaptureLog capture;
+    FakeNetwork network;
+    network.clock = &clock;
+    network.takes = 2500ms;
+    FakeConnection server({data("42")});
+    network.next = std::make_unique<testing::BorrowedConnection>(server);
+    auto values = [] { return UploadRequest{"runner01", 7, 1.5f, 3}; };
+    UploadOutcome outcome =
+        uploadScore(network, NetAddress::loopbackV4(), 4444, values, settings, capture.log);
+    EXPECT_EQ(network.askedTimeout, 3000ms);
+    EXPECT_TRUE(outcome.ok);
+    EXPECT_EQ(server.lastTimeout, 500ms); // what the connect left of the 3 s
+
+    network.takes = 3000ms; // the whole deadline: nothing is sent
+    outcome = uploadScore(network, NetAddress::loopbackV4(), 4444, values, settings, capture.log);
+    EXPECT_FALSE(outcome.ok);
 }
 
 } // namespace
