@@ -7,6 +7,7 @@
 #include "apps/tessaro/bot_input.hpp"
 #include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
@@ -29,7 +30,7 @@ struct Game {
         bot = std::make_unique<app::BotInput>(*rt, config);
         rt->setInputSource(bot.get());
         content::registerScenes(*rt);
-        rt->loadScene(content::kSampleScene);
+        rt->loadScene(names::SampleScene);
     }
     Deplacemennt& player() { return *content::player(rt->scene()); }
 };
@@ -83,7 +84,7 @@ static void BM_SceneReload(benchmark::State& state) {
     long long allocs = 0;
     for (auto _ : state) {
         long long before = bench::allocations.load();
-        g.rt->loadSceneAsync(content::kSampleScene);
+        g.rt->loadSceneAsync(names::SampleScene);
         g.rt->frame();
         allocs += bench::allocations.load() - before;
     }

@@ -17,6 +17,7 @@
 
 #include "apps/tessaro/bot_input.hpp"
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/real_clock.hpp"
@@ -75,7 +76,7 @@ struct WindowGame {
             glFinish(); // count the software renderer's work in this frame, not in a later one
         };
         content::registerScenes(*rt);
-        rt->loadScene(content::kSampleScene);
+        rt->loadScene(names::SampleScene);
         rt->frame(); // the bot reads the screen size the window gives
         Deplacemennt* p = content::player(rt->scene());
         for (int i = 0; i < 2000 && p && !p->Strt; ++i)

@@ -12,9 +12,9 @@ class recompenseQuotidienne : public ComponentOf<recompenseQuotidienne> {
     Skin* skin = nullptr;          // the catalogue, for the first-launch ownership keys
     Component* tutorial = nullptr; // enabled only while the tutorial must run
     void awake() override;
-    void remapReferences(const ReferenceMap& m) override {
-        m.remap(skin);
-        m.remap(tutorial);
+    void references(References& r) override {
+        r(TESSARO_REF(skin));
+        r(TESSARO_REF(tutorial));
     }
 };
 

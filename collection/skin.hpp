@@ -23,10 +23,7 @@ class Skin : public ComponentOf<Skin> {
     // Refreshes the shop's nudges (called every menu frame).
     void checkif() {}
     void changeSkin(int) {}
-    void remapReferences(const ReferenceMap& m) override {
-        for (GameObject*& o : Skin1)
-            m.remap(o);
-    }
+    void references(References& r) override { r(TESSARO_REF(Skin1)); }
 };
 
 } // namespace tessaro

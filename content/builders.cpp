@@ -27,17 +27,17 @@ Material& coloured(Scene& s, std::string_view name, Color colour) {
     return m;
 }
 
-GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r, Color background) {
-    GameObject& o = s.create(name, parent);
+GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color background) {
+    GameObject& o = s.create(std::string(name), parent);
     auto& p = o.addComponent<Panel>();
     p.rect = layout(r);
     p.color = background;
     return o;
 }
 
-Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r,
+Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
             int fontSize, Color color) {
-    GameObject& o = s.create(name, parent);
+    GameObject& o = s.create(std::string(name), parent);
     auto& t = o.addComponent<Text>();
     t.rect = layout(r);
     t.text = text;
@@ -46,9 +46,9 @@ Text& label(Scene& s, GameObject* parent, const std::string& name, const std::st
     return t;
 }
 
-Button& button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption, RectDef r,
+Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
                Color color) {
-    GameObject& o = s.create(name, parent);
+    GameObject& o = s.create(std::string(name), parent);
     auto& b = o.addComponent<Button>();
     b.rect = layout(r);
     b.color = color;
@@ -56,7 +56,7 @@ Button& button(Scene& s, GameObject* parent, const std::string& name, const std:
         // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
         int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
         int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
-        Text& t = label(s, &o, name + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px,
+        Text& t = label(s, &o, std::string(name) + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px,
                         Color::rgb8(30, 30, 40));
         t.bold = true;
     }

@@ -42,12 +42,19 @@ inline RectLayout layout(const RectDef& r) {
     return l;
 }
 
-GameObject& panel(Scene& s, GameObject* parent, const std::string& name, RectDef r,
+GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r,
                   Color background = {0, 0, 0, 0});
-Text& label(Scene& s, GameObject* parent, const std::string& name, const std::string& text, RectDef r,
+Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
             int fontSize = 44, Color color = Color::white());
-Button& button(Scene& s, GameObject* parent, const std::string& name, const std::string& caption, RectDef r,
+Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
                Color color = Color::rgb8(255, 255, 255));
+
+// A component of an object made earlier, found by the object's name (active or not). Null when there is
+// none: the reference it fills stays unwired and the load check names it.
+template <class T> T* named(Scene& s, std::string_view name) {
+    GameObject* o = s.findAny(name);
+    return o ? o->getComponent<T>() : nullptr;
+}
 
 // A clip that moves a target's local position (and optionally Euler rotation) from one pose to another.
 AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, Vec3 toEuler, float seconds);

@@ -1,6 +1,7 @@
 #include "content/leaderboard_ui.hpp"
 
 #include "content/builders.hpp"
+#include "foundations/names.hpp"
 
 namespace tessaro::content {
 
@@ -12,24 +13,22 @@ const Color kWarn = Color::rgb8(220, 60, 60);
 const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
 constexpr Vec2 kFull{1920, 1080};
 
-// Screens start hidden, so find() (active objects only) cannot see them.
-GameObject* findAny(Scene& s, std::string_view name) {
-    for (auto& o : s.objects())
-        if (o->name() == name && !o->destroyed())
-            return o.get();
-    return nullptr;
-}
 } // namespace
 
-void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
-    GameObject* root = &hud.Canvas_Principale->gameObject();
+void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
+    using namespace names::object;
+    GameObject* root = s.findAny(Canvas_Principale);
+    GameObject* menu = s.findAny(HUD_Principale);
+    ConnexionServer* client = &server;
 
     // The pseudo prompt, shown at start when the player has none.
-    GameObject& prompt = panel(s, root, "Pseudo", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& prompt = panel(s, root, Pseudo, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    server.Pseudo = &prompt;
     label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO", {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft)
         .bold = true;
-    GameObject& fieldObject = s.create("newPseudo", &prompt);
+    GameObject& fieldObject = s.create(newPseudo, &prompt);
     auto& field = fieldObject.addComponent<InputField>();
+    server.newPseudo = &field;
     field.rect = layout({{0.5f, 0.55f}, {0, 0}, {800, 110}});
     field.color = kSoft;
     field.placeholder = "5 to 16 characters";
@@ -38,18 +37,16 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
     filter.Name = &field;
     inputFieldName* f = &filter;
     field.onValueChanged.add([f](std::string_view) { f->ValueChange(); });
-    Button& confirm =
-        button(s, &prompt, "Pseudo confirm", "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
-    Text& refused = label(s, &prompt, "MustHave", "At least 5 characters, and a pseudo nobody has yet",
+    Button& confirm = button(s, &prompt, PseudoConfirm, "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
+    Text& refused = label(s, &prompt, MustHave, "At least 5 characters, and a pseudo nobody has yet",
                           {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
     refused.gameObject().setActive(false);
-    ConnexionServer* client = &server;
+    server.MustHave = &refused.gameObject();
     confirm.onClick.add([client] { client->CreatePseudo(); });
     // Putting the choice off: the game goes on without the leaderboard, and asks again next time.
-    Button& later = button(s, &prompt, "Pseudo later", "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
+    Button& later = button(s, &prompt, PseudoLater, "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
     GameObject* promptObject = &prompt;
     GameObject* refusedObject = &refused.gameObject();
-    GameObject* menu = hud.mainMenu;
     later.onClick.add([promptObject, refusedObject, menu] {
         refusedObject->setActive(false);
         promptObject->setActive(false);
@@ -58,18 +55,19 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
     prompt.setActive(false);
 
     // The rank under the menu's records.
-    Text& rank = label(s, hud.mainMenu, "MonClassement", "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk);
+    server.MonClassement = &label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk);
 
     // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
     // only once the player has 10 games and a table arrived.
-    GameObject* entry = hud.leaderboardButton ? &hud.leaderboardButton->gameObject() : nullptr;
-    if (hud.leaderboardButton)
-        hud.leaderboardButton->onClick.add([client] { client->TryConnect(); });
-    if (entry)
-        entry->setActive(false);
+    if (auto* entry = named<Button>(s, RankingButton)) {
+        entry->onClick.add([client] { client->TryConnect(); });
+        entry->gameObject().setActive(false);
+        server.ButtonScoreBoard = &entry->gameObject();
+    }
 
     // The update-required panel.
     GameObject& outdated = panel(s, root, "PanelLowerVersion", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    server.PanelLowerVersion = &outdated;
     label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
           {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft)
         .bold = true;
@@ -84,14 +82,8 @@ void buildLeaderboardUi(Scene& s, Hud& hud, ConnexionServer& server) {
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });
     outdated.setActive(false);
 
-    server.Pseudo = &prompt;
-    server.newPseudo = &field;
-    server.MustHave = &refused.gameObject();
-    server.MonClassement = &rank;
-    server.ButtonScoreBoard = entry;
-    server.Classement = findAny(s, "Classement");
-    server.Basique = hud.mainMenu;
-    server.PanelLowerVersion = &outdated;
+    server.Classement = s.findAny(Classement);
+    server.Basique = menu;
 }
 
 } // namespace tessaro::content

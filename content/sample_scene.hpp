@@ -12,7 +12,6 @@ class Cam;
 
 namespace tessaro::content {
 
-inline constexpr const char* kSampleScene = "SampleScene";
 inline constexpr float kCubeSkinScale = 1.f; // skins are worn as children of the cube, at its size
 
 void buildSampleScene(Scene& s);

@@ -2,6 +2,7 @@
 
 #include "collection/skin.hpp"
 #include "content/builders.hpp"
+#include "foundations/names.hpp"
 
 namespace tessaro::content {
 
@@ -57,7 +58,7 @@ Skin& buildSkinCatalogue(Scene& s) {
     for (const SkinDef& d : kCatalogue) {
         Material& m = coloured(s, std::string("Skin ") + d.name, d.color);
         GameObject& t = block(s, {.name = d.name,
-                                  .tag = "Skin",
+                                  .tag = names::tag::Skin,
                                   .scale = {kCubeSkinScale, kCubeSkinScale, kCubeSkinScale},
                                   .material = &m,
                                   .collider = false,

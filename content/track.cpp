@@ -2,6 +2,7 @@
 
 #include "content/builders.hpp"
 #include "content/values.hpp"
+#include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "platform/runtime.hpp"
 #include "track/object_pooler.hpp"
@@ -53,18 +54,19 @@ void buildTrack(Scene& s, const TrackLinks& links) {
 
     GameObject& templates = s.create("Track templates");
     templates.setActive(false);
+    using names::tag::Obstacle;
     GameObject& tObstacle =
-        block(s, {.name = "Obstacle", .tag = "Obstacle", .material = &obstacle, .parent = &templates});
+        block(s, {.name = "Obstacle", .tag = Obstacle, .material = &obstacle, .parent = &templates});
     GameObject& tRising =
-        block(s, {.name = "Obstacle rising", .tag = "Obstacle", .material = &rising, .parent = &templates});
+        block(s, {.name = "Obstacle rising", .tag = Obstacle, .material = &rising, .parent = &templates});
     tRising.addComponent<ObstacleOut>();
     GameObject& tMoving =
-        block(s, {.name = "Obstacle moving", .tag = "Obstacle", .material = &moving, .parent = &templates});
+        block(s, {.name = "Obstacle moving", .tag = Obstacle, .material = &moving, .parent = &templates});
     tMoving.addComponent<ObstacleMove>();
     // The pickup volume stands still while its gem spins inside it: only the visible child turns, so
     // the physics has nothing to follow every frame.
     GameObject& tGem = block(s, {.name = "Emeraude",
-                                 .tag = "Emeraude",
+                                 .tag = names::tag::Emeraude,
                                  .scale = {0.8f, 1.2f, 0.8f},
                                  .trigger = true,
                                  .parent = &templates});
@@ -114,6 +116,10 @@ void buildTrack(Scene& s, const TrackLinks& links) {
     spawn.FireWorks = &fireworks;
     spawn.text3D = &friendTemplate;
     pools.addComponent<TrackMarkers>().spawn = &spawn;
+}
+
+void TrackMarkers::references(References& r) {
+    r(TESSARO_REF(spawn));
 }
 
 void TrackMarkers::start() {

@@ -26,7 +26,7 @@ class TrackMarkers : public ComponentOf<TrackMarkers> {
     Spawn* spawn = nullptr;
     void start() override;
     void update() override;
-    void remapReferences(const ReferenceMap& m) override { m.remap(spawn); }
+    void references(References& r) override;
 
   private:
     bool friendsPlaced_ = false;

@@ -294,15 +294,15 @@ ConnexionServer::~ConnexionServer() {
         state_->session->keepUnclaimed(state_->Name, state_->Id);
 }
 
-void ConnexionServer::remapReferences(const ReferenceMap& m) {
-    m.remap(MonClassement);
-    m.remap(Pseudo);
-    m.remap(Classement);
-    m.remap(Basique);
-    m.remap(newPseudo);
-    m.remap(MustHave);
-    m.remap(ButtonScoreBoard);
-    m.remap(PanelLowerVersion);
+void ConnexionServer::references(References& r) {
+    r(TESSARO_REF(MonClassement));
+    r(TESSARO_REF(Pseudo));
+    r(TESSARO_REF(Classement));
+    r(TESSARO_REF(Basique));
+    r(TESSARO_REF(newPseudo));
+    r(TESSARO_REF(MustHave));
+    r(TESSARO_REF(ButtonScoreBoard));
+    r(TESSARO_REF(PanelLowerVersion));
 }
 
 std::string ConnexionServer::storePage() const {

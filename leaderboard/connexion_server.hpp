@@ -89,7 +89,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void awake() override;
     void start() override;
     void update() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
   private:
     void getInformation();

@@ -27,7 +27,7 @@ class inputFieldName : public ComponentOf<inputFieldName> {
 
     // On every change of the field's text.
     void ValueChange();
-    void remapReferences(const ReferenceMap& m) override { m.remap(Name); }
+    void references(References& r) override { r(TESSARO_REF(Name)); }
 };
 
 } // namespace tessaro

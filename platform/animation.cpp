@@ -67,10 +67,11 @@ void Animator::onDestroy() {
     onDisable();
 }
 
-void Animator::remapReferences(const ReferenceMap& m) {
+void Animator::references(References& r) {
+    size_t i = 0;
     for (auto& s : states)
         for (auto& t : s.clip.tracks)
-            m.remap(t.target);
+            r.entry(t.target, "tracks.target", i++);
 }
 
 void Animator::evaluate(float dt) {

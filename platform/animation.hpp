@@ -71,7 +71,7 @@ class Animator : public ComponentOf<Animator> {
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
   private:
     struct Parameter {

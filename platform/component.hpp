@@ -6,8 +6,9 @@
 // Within each phase components are visited in scene order: object creation order, then attach order.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/sequence.hpp"
 
@@ -18,22 +19,76 @@ class Transform;
 class Scene;
 class Runtime;
 class Collider;
+class Component;
+class Material;
 struct Collision;
 
-// Maps template objects and components to their copies while a tree is copied.
-class ReferenceMap {
+// A component's references: the scene objects, transforms, components and shared materials it points at,
+// declared once in its `references` member, a line a field:
+//     void GestionAnimation::references(References& r) {
+//         r(TESSARO_REF(animatorHUDPrincipale));
+//         r(TESSARO_REF(Skin), Need::Optional); // no attention animation: the entry never calls for it
+//     }
+// The scene derives from that one declaration the copy of a template (references into the copied tree
+// move to the copy) and the check at load (a required reference content left null is reported).
+enum class Need : uint8_t {
+    Required, // the component cannot do its work without it: reported at load when null
+    Optional, // null is a valid setting
+};
+
+// The field as written, and its name as a text, for a references declaration.
+#define TESSARO_REF(field) field, #field
+
+class References {
   public:
-    explicit ReferenceMap(const std::unordered_map<const void*, void*>& map) : map_(map) {}
-    template <class T> void remap(T*& ref) const {
-        if (!ref)
-            return;
-        auto it = map_.find(static_cast<const void*>(ref));
-        if (it != map_.end())
-            ref = static_cast<T*>(it->second);
+    struct Field {
+        std::string_view name;
+        Need need;
+        int64_t index; // position in a list, -1 for a single field
+    };
+
+    template <class T> void operator()(T*& ref, std::string_view name, Need need = Need::Required) {
+        visitOne(ref, {name, need, -1});
+    }
+    template <class T>
+    void operator()(std::vector<T*>& refs, std::string_view name, Need need = Need::Required) {
+        for (size_t i = 0; i < refs.size(); ++i)
+            visitOne(refs[i], {name, need, static_cast<int64_t>(i)});
+    }
+    // A reference held inside each element of a list (a pool's items, an animator's tracks).
+    template <class T> void entry(T*& ref, std::string_view name, size_t index, Need need = Need::Required) {
+        visitOne(ref, {name, need, static_cast<int64_t>(index)});
     }
 
+  protected:
+    ~References() = default;
+    // Sees one reference (null when unset) as the address the scene knows it by: components by their
+    // Component part. Returns what it must point at from now on (the same address keeps it).
+    virtual void* visit(void* target, const Field& field) = 0;
+
   private:
-    const std::unordered_map<const void*, void*>& map_;
+    template <class T> void visitOne(T*& ref, const Field& field) {
+        void* before = address(ref);
+        void* after = visit(before, field);
+        if (after != before)
+            ref = fromAddress<T>(after);
+    }
+    // Objects, transforms and shared materials go by their own address; anything else must be a component.
+    template <class T> static constexpr bool isPlain() {
+        return std::is_same_v<T, GameObject> || std::is_same_v<T, Transform> || std::is_same_v<T, Material>;
+    }
+    template <class T> static void* address(T* p) {
+        if constexpr (isPlain<T>())
+            return p;
+        else
+            return static_cast<Component*>(p);
+    }
+    template <class T> static T* fromAddress(void* p) {
+        if constexpr (isPlain<T>())
+            return static_cast<T*>(p);
+        else
+            return static_cast<T*>(static_cast<Component*>(p));
+    }
 };
 
 class Component {
@@ -70,10 +125,10 @@ class Component {
     virtual void onApplicationPause(bool) {}
     virtual void onDestroy() {}
 
-    // Copying (for Scene::instantiate). Use ComponentOf<T> to get clone() for free; override
-    // remapReferences() when the component points at objects or components that may be inside the copy.
+    // Copying (for Scene::instantiate). Use ComponentOf<T> to get clone() for free.
     virtual std::unique_ptr<Component> clone() const = 0;
-    virtual void remapReferences(const ReferenceMap&) {}
+    // Every object, transform, component or material the component points at (see References).
+    virtual void references(References&) {}
 
   protected:
     // Which per-step calls this component has: the frame loop visits only those (see ComponentOf).
@@ -103,6 +158,17 @@ template <class T> constexpr uint8_t componentPhases() {
         p |= 4;
     return p;
 }
+
+// A member that a copy of its component does not take over (a handle to an outside service, a state of
+// its own): the copy starts with it default-made, so the component's own copy stays the default one.
+template <class T> class NotCopied : public T {
+  public:
+    using T::T;
+    using T::operator=;
+    NotCopied() = default;
+    NotCopied(const NotCopied&) : T() {}
+    NotCopied& operator=(const NotCopied&) { return *this; }
+};
 
 template <class T> class ComponentOf : public Component {
   public:

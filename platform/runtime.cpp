@@ -71,6 +71,7 @@ void Runtime::buildScene(const std::string& name) {
     scene_ = std::make_unique<Scene>(*this, name, std::move(physics));
     scenes_[name](*scene_);
     ++sceneLoads_;
+    scene_->reportUnwiredReferences(*log_);
     scene_->awakeAll();
     if (onSceneLoaded)
         onSceneLoaded(*scene_);

@@ -2,7 +2,8 @@
 // The game runtime: services, the clock, the current scene and the frame loop.
 //
 // One frame, in order:
-//   1. a pending scene reload is applied (the old scene is torn down, the new one built and loaded);
+//   1. a pending scene reload is applied (the old scene is torn down, the new one built, its unwired
+//      references reported, then loaded);
 //   2. the clock gives the real frame length; game time advances by it times the time scale;
 //   3. the input source fills this frame's touches and keys;
 //   4. components that have not started yet start;

@@ -194,6 +194,23 @@ void Component::stopAllSequences() {
 
 // ---------------------------------------------------------------- Scene
 
+namespace {
+// Moves the references that point into a copied tree to the copy; the others stay.
+class CopyReferences : public References {
+  public:
+    explicit CopyReferences(const std::unordered_map<const void*, void*>& map) : map_(map) {}
+
+  private:
+    void* visit(void* target, const Field&) override {
+        if (!target)
+            return target;
+        auto it = map_.find(target);
+        return it == map_.end() ? target : it->second;
+    }
+    const std::unordered_map<const void*, void*>& map_;
+};
+} // namespace
+
 Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics)
     : runtime_(runtime), name_(std::move(name)), physics_(std::move(physics)),
       sequences_(runtime.time(), &runtime.log()) {
@@ -291,7 +308,7 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
         root.transform_.localScale_ = tmpl.transform_.lossyScale();
     }
     root.transform_.touch(); // the pose fields were written directly
-    ReferenceMap refs(map);
+    CopyReferences refs(map);
     // Register and run the lifecycle only once every reference points into the copy.
     std::vector<GameObject*> stack{&root};
     std::vector<Component*> added;
@@ -299,7 +316,7 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
         GameObject* o = stack.back();
         stack.pop_back();
         for (auto& c : o->components_) {
-            c->remapReferences(refs);
+            c->references(refs);
             added.push_back(c.get());
         }
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
@@ -468,6 +485,13 @@ void Scene::flushDestroyed() {
 GameObject* Scene::find(std::string_view name) const {
     for (auto& o : objects_)
         if (o->activeInHierarchy_ && !o->destroyPending_ && o->name_ == name)
+            return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::findAny(std::string_view name) const {
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->name_ == name)
             return o.get();
     return nullptr;
 }

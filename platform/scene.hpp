@@ -18,6 +18,7 @@ class Runtime;
 class Scene;
 class PhysicsWorld;
 class Material;
+class Log;
 
 using ObjectId = uint64_t;
 
@@ -157,6 +158,8 @@ class Scene {
 
     // First active object with that name / tag, in creation order.
     GameObject* find(std::string_view name) const;
+    // First object with that name, active or not (hidden screens, templates), in creation order.
+    GameObject* findAny(std::string_view name) const;
     GameObject* findWithTag(std::string_view tag) const;
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     // Stale-safe lookup: null once the object is gone.
@@ -169,6 +172,9 @@ class Scene {
     const std::vector<std::unique_ptr<Material>>& materials() const { return materials_; }
 
     // --- used by the runtime's frame loop ---
+    // One warning for each required reference still null, naming the object, the component and the
+    // field (see References); returns how many there were.
+    int reportUnwiredReferences(Log& log);
     void awakeAll();
     void startPending();
     void fixedUpdateAll();

@@ -174,7 +174,7 @@ class ScrollView : public WidgetOf<ScrollView> {
   public:
     GameObject* content = nullptr;
     float verticalPosition = 1; // 1: top, 0: bottom
-    void remapReferences(const ReferenceMap& m) override { m.remap(content); }
+    void references(References& r) override { r(TESSARO_REF(content)); }
 };
 
 } // namespace tessaro

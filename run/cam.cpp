@@ -4,10 +4,10 @@
 
 namespace tessaro {
 
-void Cam::remapReferences(const ReferenceMap& m) {
-    m.remap(Player);
-    m.remap(animator);
-    m.remap(Deplacemennt_);
+void Cam::references(References& r) {
+    r(TESSARO_REF(Player));
+    r(TESSARO_REF(animator));
+    r(TESSARO_REF(Deplacemennt_));
 }
 
 void Cam::start() {
@@ -18,7 +18,7 @@ void Cam::start() {
 void Cam::Started() {
     if (Deplacemennt_)
         Deplacemennt_->preStart();
-    setAnim("Started", true);
+    setAnim(names::param::Started, true);
 }
 
 void Cam::resetCamStart() {

@@ -1,6 +1,7 @@
 #pragma once
 // The follow camera: animated in the menus, it sets the run flag once its start animation has brought it
 // behind the cube, then follows at a fixed offset; at game over it drifts away on a body of its own.
+#include "foundations/names.hpp"
 #include "platform/animation.hpp"
 #include "platform/scene.hpp"
 
@@ -21,20 +22,20 @@ class Cam : public ComponentOf<Cam> {
     bool Plouf_ = false;
 
     void Started();
-    void activeSkin() { setAnim("Skin", true); }
-    void desactivateSkin() { setAnim("Skin", false); }
-    void activeAmélioration() { setAnim("Amélioration", true); }
-    void desactiveAmélioration() { setAnim("Amélioration", false); }
+    void activeSkin() { setAnim(names::param::Skin, true); }
+    void desactivateSkin() { setAnim(names::param::Skin, false); }
+    void activeAmélioration() { setAnim(names::param::Amélioration, true); }
+    void desactiveAmélioration() { setAnim(names::param::Amélioration, false); }
     void resetCam() { transform().setPosition(desiredPosition); }
     void resetCamStart();
     void centreCam();
 
     void start() override;
     void fixedUpdate() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
   private:
-    void setAnim(const char* name, bool value) {
+    void setAnim(std::string_view name, bool value) {
         if (animator)
             animator->setBool(name, value);
     }

@@ -4,6 +4,7 @@
 
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "foundations/time_scale.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "missions/gestion_mission.hpp"
@@ -34,47 +35,65 @@ void enable(Component* c, bool on) {
 }
 } // namespace
 
-void Deplacemennt::remapReferences(const ReferenceMap& m) {
-    m.remap(rb);
-    m.remap(Score);
-    m.remap(Score2);
-    m.remap(Restart);
-    m.remap(Score3);
-    m.remap(highscore);
-    m.remap(highscore2);
-    m.remap(coins);
-    m.remap(ScoreFini);
-    m.remap(missionRecompense);
-    m.remap(NomDeMIssion);
-    m.remap(Fps);
-    m.remap(HUD_reward);
-    m.remap(HUD_GameOver);
-    m.remap(HUD_Basique);
-    m.remap(Boutaons_Principaux);
-    for (GameObject*& o : GameObjectHUDtoHid)
-        m.remap(o);
-    m.remap(ButtonPause);
-    m.remap(Hud_Pause);
-    m.remap(ScreenPause);
-    m.remap(RécompensedeMission);
-    m.remap(FeuArtifice);
-    m.remap(animCoins);
-    m.remap(Enrengistrement_);
-    m.remap(Restart1);
-    m.remap(Reward);
-    m.remap(Canvas_Principale);
-    m.remap(HUD_Principale);
-    m.remap(Camera_Animator);
-    m.remap(Ground);
-    m.remap(Camera_);
-    m.remap(source);
-    m.remap(Cam_);
-    m.remap(connexionServer);
-    m.remap(restart);
-    m.remap(gestionMission);
-    m.remap(ChangementDecore);
-    m.remap(SkinScript);
-    m.remap(gestionFlou_);
+void Deplacemennt::references(References& r) {
+    r(TESSARO_REF(_rbCam), Need::Optional); // made by the game over
+    r(TESSARO_REF(rb));
+    r(TESSARO_REF(Score));
+    r(TESSARO_REF(Score2));
+    r(TESSARO_REF(Restart));
+    r(TESSARO_REF(Score3));
+    r(TESSARO_REF(highscore));
+    r(TESSARO_REF(highscore2));
+    r(TESSARO_REF(coins));
+    r(TESSARO_REF(ScoreFini));
+    r(TESSARO_REF(missionRecompense));
+    r(TESSARO_REF(NomDeMIssion));
+    r(TESSARO_REF(Fps));
+    r(TESSARO_REF(HUD_reward));
+    r(TESSARO_REF(HUD_GameOver));
+    r(TESSARO_REF(HUD_Basique));
+    r(TESSARO_REF(Boutaons_Principaux));
+    r(TESSARO_REF(GameObjectHUDtoHid));
+    r(TESSARO_REF(ButtonPause));
+    r(TESSARO_REF(Hud_Pause));
+    r(TESSARO_REF(ScreenPause));
+    r(TESSARO_REF(RécompensedeMission));
+    r(TESSARO_REF(FeuArtifice));
+    r(TESSARO_REF(animCoins));
+    r(TESSARO_REF(Enrengistrement_));
+    r(TESSARO_REF(Restart1));
+    r(TESSARO_REF(Reward));
+    r(TESSARO_REF(resumeButton));
+    r(TESSARO_REF(Canvas_Principale));
+    r(TESSARO_REF(HUD_Principale));
+    r(TESSARO_REF(Camera_Animator));
+    r(TESSARO_REF(Ground));
+    r(TESSARO_REF(Black));
+    r(TESSARO_REF(Camera_));
+    r(TESSARO_REF(source));
+    r(TESSARO_REF(Cam_));
+    r(TESSARO_REF(connexionServer));
+    r(TESSARO_REF(restart));
+    r(TESSARO_REF(gestionMission));
+    r(TESSARO_REF(ChangementDecore));
+    r(TESSARO_REF(SkinScript));
+    r(TESSARO_REF(gestionFlou_));
+}
+
+// The pause controls: the pause button stops the game and shows the pause screen; the screen's resume
+// button hides it, draws the main canvas again and lets the game go on.
+void Deplacemennt::awake() {
+    if (Button* pause = ButtonPause ? ButtonPause->getComponent<Button>() : nullptr)
+        pause->onClick.add([this] {
+            Pause();
+            setActive(Hud_Pause, true);
+        });
+    if (resumeButton)
+        resumeButton->onClick.add([this] {
+            setActive(Hud_Pause, false);
+            enable(Canvas_Principale, true);
+            Resume();
+        });
 }
 
 // ---------------------------------------------------------------- scene start
@@ -114,7 +133,7 @@ void Deplacemennt::preStart() {
     sensivity = prefs.getFloat(keys::sensivity);
     setActive(ButtonPause, true);
     if (HUD_Principale)
-        HUD_Principale->setBool("Active", false);
+        HUD_Principale->setBool(names::param::Active, false);
     startSequence(enumerator());
 }
 
@@ -146,9 +165,9 @@ void Deplacemennt::fixedUpdate() {
         slowMotion();
         const Input& input = runtime().input();
         float step = runtime().time().fixedDeltaTime();
-        if (input.getKey("q"))
+        if (input.getKey(names::input::SteerLeft))
             rb->addForce({0, 0, Escquive * step}, ForceMode::Force);
-        if (input.getKey("d"))
+        if (input.getKey(names::input::SteerRight))
             rb->addForce({0, 0, -Escquive * step}, ForceMode::Force);
         setText(Score, scoreTotal);
         score = scoreTotal;
@@ -319,7 +338,7 @@ void Deplacemennt::Restarting() {
 
 void Deplacemennt::Départ() {
     runtime().prefs().flush();
-    runtime().loadSceneAsync(kSceneName);
+    runtime().loadSceneAsync(names::SampleScene);
     enable(Restart, false);
 }
 
@@ -346,25 +365,25 @@ void Deplacemennt::onApplicationPause(bool) {
 
 void Deplacemennt::MySkin() {
     if (Camera_Animator)
-        Camera_Animator->setBool("SkinShow", true);
+        Camera_Animator->setBool(names::param::SkinShow, true);
 }
 void Deplacemennt::MySkinOff() {
     if (Camera_Animator)
-        Camera_Animator->setBool("SkinShow", false);
+        Camera_Animator->setBool(names::param::SkinShow, false);
 }
 void Deplacemennt::MySkinToSkinCamera() {
     if (Camera_Animator)
-        Camera_Animator->setBool("SkinShow", false);
+        Camera_Animator->setBool(names::param::SkinShow, false);
 }
 
 // ---------------------------------------------------------------- contacts and pickups
 
 void Deplacemennt::onCollisionEnter(const Collision& c) {
     const std::string& tag = c.gameObject->tag();
-    if (tag == "Obstacle") {
+    if (tag == names::tag::Obstacle) {
         if (Strt)
             GameOver();
-    } else if (tag == "underGround") {
+    } else if (tag == names::tag::underGround) {
         runtime().log().error("C'est une collision");
     }
 }
@@ -373,22 +392,22 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
     GameObject& o = other.gameObject();
     const std::string& tag = o.tag();
     Preferences& prefs = runtime().prefs();
-    if (tag == "gravity") {
+    if (tag == names::tag::gravity) {
         if (rb)
             rb->setUseGravity(true);
     }
-    if (tag == "underGround") {
+    if (tag == names::tag::underGround) {
         if (source)
             source->play();
         if (Strt)
             GameOver();
     }
-    if (tag == "saphir") {
+    if (tag == names::tag::saphir) {
         runtime().log().info("Pourquoi ça marche pas !!!");
         scene().destroy(o);
         prefs.setInt(keys::saphir, prefs.getInt(keys::saphir) + 1);
     }
-    if (tag == "Emeraude") {
+    if (tag == names::tag::Emeraude) {
         o.transform().setPosition({0, -10, 0});
         coinsParty += 1;
         if (prefs.hasKey(keys::GemmesM))
@@ -396,21 +415,21 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
         else
             prefs.setInt(keys::GemmesM, 1);
     }
-    if (tag == "rotate") {
+    if (tag == names::tag::rotate) {
         isRotating = true;
         startSequence(rotateEnd());
     }
-    if (tag == "feu")
+    if (tag == names::tag::feu)
         setActive(FeuArtifice, true);
 }
 
 void Deplacemennt::onTriggerStay(Collider& other) {
-    if (other.gameObject().tag() == "feu")
+    if (other.gameObject().tag() == names::tag::feu)
         setActive(FeuArtifice, true);
 }
 
 void Deplacemennt::onTriggerExit(Collider& other) {
-    if (other.gameObject().tag() == "feu")
+    if (other.gameObject().tag() == names::tag::feu)
         setActive(FeuArtifice, false);
 }
 

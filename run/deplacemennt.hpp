@@ -76,6 +76,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     GameObject* Enrengistrement_ = nullptr; // the object carrying the game records (`Enrengistrement`)
     Button* Restart1 = nullptr;
     Button* Reward = nullptr;
+    Button* resumeButton = nullptr; // the pause screen's resume control
     Canvas* Canvas_Principale = nullptr;
     Animator* HUD_Principale = nullptr;
     Animator* Camera_Animator = nullptr;
@@ -108,6 +109,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void setRecompenseMission(int récompense, const std::string& nomDeMission);
 
     // --- runtime calls ---
+    void awake() override;
     void start() override;
     void fixedUpdate() override;
     void update() override;
@@ -117,9 +119,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void onTriggerStay(Collider& other) override;
     void onTriggerExit(Collider& other) override;
     void onApplicationPause(bool paused) override;
-    void remapReferences(const ReferenceMap& m) override;
-
-    static constexpr const char* kSceneName = "SampleScene";
+    void references(References& r) override;
 
     // The game-over sequence has run in this scene.
     bool gameOverRan() const { return gameOverStep_ >= 0; }

@@ -1,6 +1,7 @@
 #include "run/game_over.hpp"
 
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
@@ -24,16 +25,16 @@ void showNumber(Text* label, int value) {
 
 // ---------------------------------------------------------------- HighScore
 
-void HighScore::remapReferences(const ReferenceMap& m) {
-    m.remap(Highscore);
-    m.remap(HUD_Basique);
-    m.remap(highScoreReward);
-    m.remap(HUD_GameOver);
-    m.remap(deplacement);
-    m.remap(VideoRecompense);
-    m.remap(share);
-    m.remap(skip);
-    m.remap(Rewind);
+void HighScore::references(References& r) {
+    r(TESSARO_REF(Highscore));
+    r(TESSARO_REF(HUD_Basique));
+    r(TESSARO_REF(highScoreReward));
+    r(TESSARO_REF(HUD_GameOver));
+    r(TESSARO_REF(deplacement));
+    r(TESSARO_REF(VideoRecompense));
+    r(TESSARO_REF(share));
+    r(TESSARO_REF(skip));
+    r(TESSARO_REF(Rewind));
 }
 
 void HighScore::start() {
@@ -46,7 +47,7 @@ bool HighScore::videoLoaded() const {
 }
 
 void HighScore::onCollisionEnter(const Collision& c) {
-    if (!start_ || c.gameObject->tag() != "Obstacle")
+    if (!start_ || c.gameObject->tag() != names::tag::Obstacle)
         return;
     // Only a running game ends here: an obstacle touching the standing cube in the menu or the tutorial
     // hold must not show the game-over screen nor reload the scene.
@@ -73,7 +74,7 @@ void HighScore::onCollisionEnter(const Collision& c) {
 }
 
 void HighScore::onTriggerEnter(Collider& other) {
-    if (!start_ || other.gameObject().tag() != "underGround")
+    if (!start_ || other.gameObject().tag() != names::tag::underGround)
         return;
     Preferences& prefs = runtime().prefs();
     int d = static_cast<int>(transform().position().x) / 100;
@@ -127,12 +128,12 @@ void HighScore::StopRestarting() {
 
 // ---------------------------------------------------------------- videoRecompense
 
-void videoRecompense::remapReferences(const ReferenceMap& m) {
-    m.remap(Player);
-    m.remap(ScriptPlayer);
-    m.remap(highScore);
-    m.remap(Cam_);
-    m.remap(_buttonRelancer);
+void videoRecompense::references(References& r) {
+    r(TESSARO_REF(Player));
+    r(TESSARO_REF(ScriptPlayer));
+    r(TESSARO_REF(highScore));
+    r(TESSARO_REF(Cam_));
+    r(TESSARO_REF(_buttonRelancer));
 }
 
 void videoRecompense::InitializeRewardVideo() {
@@ -193,7 +194,7 @@ void videoRecompense::HandleUserEarnedReward() {
 
 void rewind::restart() {
     if (animator)
-        animator->setBool("exit", true);
+        animator->setBool(names::param::exit, true);
     if (restarting_)
         return; // one reload per end is enough
     restarting_ = true;
@@ -207,7 +208,7 @@ void rewind::cancel() {
     sequence_ = 0;
     restarting_ = false;
     if (animator)
-        animator->setBool("exit", false);
+        animator->setBool(names::param::exit, false);
 }
 
 Sequence rewind::restartAfterExit() {

@@ -36,7 +36,7 @@ class HighScore : public ComponentOf<HighScore> {
     void start() override;
     void onCollisionEnter(const Collision& c) override;
     void onTriggerEnter(Collider& other) override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
   private:
     bool videoLoaded() const;
@@ -47,17 +47,12 @@ class HighScore : public ComponentOf<HighScore> {
 
 class videoRecompense : public ComponentOf<videoRecompense> {
   public:
-    std::unique_ptr<RewardedVideo> rewardedAd;
+    NotCopied<std::unique_ptr<RewardedVideo>> rewardedAd;
     GameObject* Player = nullptr;
     Deplacemennt* ScriptPlayer = nullptr;
     HighScore* highScore = nullptr;
     Cam* Cam_ = nullptr;
     GameObject* _buttonRelancer = nullptr;
-
-    videoRecompense() = default;
-    videoRecompense(const videoRecompense& o)
-        : ComponentOf(o), Player(o.Player), ScriptPlayer(o.ScriptPlayer), highScore(o.highScore),
-          Cam_(o.Cam_), _buttonRelancer(o._buttonRelancer) {}
 
     void InitializeRewardVideo();
     void isDead();
@@ -69,7 +64,7 @@ class videoRecompense : public ComponentOf<videoRecompense> {
 
     void start() override { InitializeRewardVideo(); }
     void onDestroy() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
     // The reward: back 500 units, on the centre line, and the run goes on.
     void HandleUserEarnedReward();
@@ -82,9 +77,9 @@ class rewind : public ComponentOf<rewind> {
     void restart();
     // A revive takes back a restart that is already under way (the exit fade and the reload).
     void cancel();
-    void remapReferences(const ReferenceMap& m) override {
-        m.remap(deplacement);
-        m.remap(animator);
+    void references(References& r) override {
+        r(TESSARO_REF(deplacement));
+        r(TESSARO_REF(animator));
     }
 
   private:

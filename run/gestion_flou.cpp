@@ -5,13 +5,13 @@ namespace tessaro {
 void gestionFlou::fixedUpdate() {
     if (!flou)
         return;
-    float size = flou->getFloat("_Size");
+    float size = flou->getFloat(names::property::Size);
     // No clamping: the last step may pass the bound by less than one step.
     if (isHiding) {
         if (size > minimum)
-            flou->setFloat("_Size", size - speed);
+            flou->setFloat(names::property::Size, size - speed);
     } else if (size < maximum) {
-        flou->setFloat("_Size", size + speed);
+        flou->setFloat(names::property::Size, size + speed);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Menu background blur: fades out once a run starts, by a fixed amount per fixed step.
+#include "foundations/names.hpp"
 #include "platform/component.hpp"
 #include "platform/render.hpp"
 
@@ -14,14 +15,15 @@ class gestionFlou : public ComponentOf<gestionFlou> {
     float minimum = 0;
 
     void start() override { setToMaximum(); }
+    void references(References& r) override { r(TESSARO_REF(flou)); }
     void fixedUpdate() override;
     void setToMaximum() {
         if (flou)
-            flou->setFloat("_Size", maximum);
+            flou->setFloat(names::property::Size, maximum);
     }
     void setToMinimum() {
         if (flou)
-            flou->setFloat("_Size", minimum);
+            flou->setFloat(names::property::Size, minimum);
     }
 };
 

@@ -14,17 +14,18 @@ Sequence GestionAnimation::showClassement() {
         HUD_Classement->setActive(true);
 }
 
-void GestionAnimation::remapReferences(const ReferenceMap& m) {
-    m.remap(animatorHUDPrincipale);
-    m.remap(AnimatorMission);
-    m.remap(HUD_Classement);
-    m.remap(HUD_Mission);
-    m.remap(Skin);
-    m.remap(Mission);
-    m.remap(Upgrades);
-    m.remap(Decor);
-    m.remap(BuySkin);
-    m.remap(ScoreBoard);
+void GestionAnimation::references(References& r) {
+    r(TESSARO_REF(animatorHUDPrincipale));
+    r(TESSARO_REF(AnimatorMission), Need::Optional); // not driven here
+    r(TESSARO_REF(HUD_Classement));
+    r(TESSARO_REF(HUD_Mission), Need::Optional); // not driven here
+    // A menu entry without an attention animation simply never calls for attention.
+    r(TESSARO_REF(Skin), Need::Optional);
+    r(TESSARO_REF(Mission), Need::Optional);
+    r(TESSARO_REF(Upgrades), Need::Optional);
+    r(TESSARO_REF(Decor), Need::Optional);
+    r(TESSARO_REF(BuySkin), Need::Optional);
+    r(TESSARO_REF(ScoreBoard), Need::Optional);
 }
 
 } // namespace tessaro

@@ -2,6 +2,7 @@
 // Menu screens and their timed transitions (`GestionHUD`), and the menu's attention animations
 // (`GestionAnimation`). Transitions wait in game time, then activate the arriving screen; hiding the
 // leaving screen is left to its own animation or to the widget that started the transition.
+#include "foundations/names.hpp"
 #include "platform/animation.hpp"
 #include "platform/scene.hpp"
 
@@ -17,10 +18,10 @@ class GestionHUD : public ComponentOf<GestionHUD> {
     void SkinToBasique() { startSequence(activateAfter(1.1f, HUD_Basique)); }
     void BasiqueToRoullette() { startSequence(activateAfter(1.0f, HUD_roullette)); }
     void RoulletteToBasic() { startSequence(activateAfter(1.2f, HUD_Basique)); }
-    void remapReferences(const ReferenceMap& m) override {
-        m.remap(HUD_Basique);
-        m.remap(HUD_Skin);
-        m.remap(HUD_roullette);
+    void references(References& r) override {
+        r(TESSARO_REF(HUD_Basique));
+        r(TESSARO_REF(HUD_Skin));
+        r(TESSARO_REF(HUD_roullette));
     }
 
   private:
@@ -40,20 +41,20 @@ class GestionAnimation : public ComponentOf<GestionAnimation> {
     Animator* BuySkin = nullptr;
     Animator* ScoreBoard = nullptr;
 
-    void SkinAnimation(bool istrue) { set(Skin, "actif", istrue); }
-    void MissionAnimation(bool istrue) { set(Mission, "actif", istrue); }
-    void UpgradesAnimation(bool istrue) { set(Upgrades, "actif", istrue); }
-    void DecorAnimation(bool istrue) { set(Decor, "actif", istrue); }
-    void BuySkinAnimation(bool istrue) { set(BuySkin, "actif", istrue); }
-    void ScoreBoardAnimation(bool istrue) { set(ScoreBoard, "actif", istrue); }
-    void BackHUDPrincipale() { set(animatorHUDPrincipale, "Active", false); }
-    void ActiveHUDPrincipale() { set(animatorHUDPrincipale, "Active", true); }
-    void HUDBasicToMissions() { set(animatorHUDPrincipale, "Active", false); }
+    void SkinAnimation(bool istrue) { set(Skin, names::param::actif, istrue); }
+    void MissionAnimation(bool istrue) { set(Mission, names::param::actif, istrue); }
+    void UpgradesAnimation(bool istrue) { set(Upgrades, names::param::actif, istrue); }
+    void DecorAnimation(bool istrue) { set(Decor, names::param::actif, istrue); }
+    void BuySkinAnimation(bool istrue) { set(BuySkin, names::param::actif, istrue); }
+    void ScoreBoardAnimation(bool istrue) { set(ScoreBoard, names::param::actif, istrue); }
+    void BackHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, false); }
+    void ActiveHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, true); }
+    void HUDBasicToMissions() { set(animatorHUDPrincipale, names::param::Active, false); }
     void AffichageHUDClassement() { startSequence(showClassement()); }
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
   private:
-    static void set(Animator* a, const char* name, bool v) {
+    static void set(Animator* a, std::string_view name, bool v) {
         if (a)
             a->setBool(name, v);
     }

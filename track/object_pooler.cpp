@@ -19,9 +19,9 @@ void ObjectPooler::onDestroy() {
         SharedInstance = nullptr;
 }
 
-void ObjectPooler::remapReferences(const ReferenceMap& m) {
-    for (ObjectPoolItem& item : itemsToPool)
-        m.remap(item.objectToPool);
+void ObjectPooler::references(References& r) {
+    for (size_t i = 0; i < itemsToPool.size(); ++i)
+        r.entry(itemsToPool[i].objectToPool, "itemsToPool.objectToPool", i);
 }
 
 GameObject* ObjectPooler::makeCopy(GameObject& tmpl) {

@@ -47,7 +47,7 @@ class ObjectPooler : public ComponentOf<ObjectPooler> {
 
     void awake() override;
     void onDestroy() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
     // A free copy of item `index` (still inactive: the caller activates and places it), or null.
     GameObject* GetPooledObject(int32_t index);

@@ -56,7 +56,7 @@ class EmeraudeAnimation : public ComponentOf<EmeraudeAnimation> {
   public:
     Rigidbody2D* rb = nullptr;
     void start() override;
-    void remapReferences(const ReferenceMap& m) override { m.remap(rb); }
+    void references(References& r) override { r(TESSARO_REF(rb), Need::Optional); } // found at start
 
   private:
     Sequence destroyLater();

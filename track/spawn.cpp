@@ -67,16 +67,22 @@ void place(GameObject& piece, Vec3 position) {
 
 } // namespace
 
-void Spawn::remapReferences(const ReferenceMap& m) {
-    m.remap(FireWorks);
-    m.remap(Player);
-    m.remap(textRecord);
-    m.remap(textMoyenne);
-    m.remap(Players);
-    m.remap(text3D);
-    m.remap(connexionServer);
-    for (ObjectPooler** pool : {&OP, &OP1, &OP2, &OP3, &OP4, &OP5, &OP6, &OP7})
-        m.remap(*pool);
+void Spawn::references(References& r) {
+    r(TESSARO_REF(FireWorks));
+    r(TESSARO_REF(Player));
+    r(TESSARO_REF(textRecord));
+    r(TESSARO_REF(textMoyenne));
+    r(TESSARO_REF(Players));
+    r(TESSARO_REF(text3D));
+    r(TESSARO_REF(connexionServer), Need::Optional); // offline: no friends' markers
+    r(TESSARO_REF(OP));
+    r(TESSARO_REF(OP1));
+    r(TESSARO_REF(OP2));
+    r(TESSARO_REF(OP3));
+    r(TESSARO_REF(OP4));
+    r(TESSARO_REF(OP5));
+    r(TESSARO_REF(OP6));
+    r(TESSARO_REF(OP7));
 }
 
 void Spawn::start() {

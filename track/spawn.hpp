@@ -46,7 +46,7 @@ class Spawn : public ComponentOf<Spawn> {
 
     void start() override;
     void update() override;
-    void remapReferences(const ReferenceMap& m) override;
+    void references(References& r) override;
 
     // Starts the row of main obstacles again from x = Distance, reusing the pools from slot 0.
     void ChangementModeDeJeu();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
@@ -23,9 +24,8 @@ Button* BotInput::findButton(Scene& s, std::string_view name) {
     if (it != buttonIds_.end()) {
         id = it->second;
     } else {
-        for (auto& o : s.objects())
-            if (o->name() == name && o->getComponent<Button>())
-                id = o->id();
+        GameObject* o = s.findAny(name);
+        id = o && o->getComponent<Button>() ? o->id() : 0;
         buttonIds_.emplace_back(std::string(name), id);
     }
     GameObject* o = s.get(id);
@@ -39,7 +39,7 @@ void BotInput::tap(int64_t frame, Vec2 at) {
 }
 
 void BotInput::hold(int64_t frame, const char* key, bool on) {
-    bool& held = key[0] == 'q' ? holdingQ_ : holdingD_;
+    bool& held = std::string_view(key) == names::input::SteerLeft ? holdingLeft_ : holdingRight_;
     if (held == on)
         return;
     held = on;
@@ -56,8 +56,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
         revivePressed_ = false;
         reviveSeenAt_ = -1;
         gameOverSeenAt_ = -1;
-        hold(frame, "q", false);
-        hold(frame, "d", false);
+        hold(frame, names::input::SteerLeft, false);
+        hold(frame, names::input::SteerRight, false);
     }
     ++sceneFrame_;
     if (frame < busyUntil_)
@@ -70,7 +70,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
         (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_;
     Deplacemennt* player = content::player(scene);
     if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
-        if (Button* play = findButton(scene, "Play"); play && widgetVisible(*play)) {
+        if (Button* play = findButton(scene, names::object::Play); play && widgetVisible(*play)) {
             tap(frame, widgetRect(*play, w, h).center());
             startPressed_ = true;
             startPressedScene_ = rt_.sceneLoads();
@@ -84,7 +84,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
     if (runOn)
         gameOverSeenAt_ = -1;
     if (config_.pressStartEachScene && !runOn) {
-        Button* restartButton = findButton(scene, "Restart1");
+        Button* restartButton = findButton(scene, names::object::Restart1);
         bool waiting = restartButton && widgetVisible(*restartButton) && player;
         if (!waiting)
             gameOverSeenAt_ = -1;
@@ -97,7 +97,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
         }
     }
     if (config_.pressRevive && !revivePressed_ && !runOn) {
-        Button* reward = findButton(scene, "Reward");
+        Button* reward = findButton(scene, names::object::Reward);
         if (reward && widgetVisible(*reward)) {
             if (reviveSeenAt_ < 0)
                 reviveSeenAt_ = frame;
@@ -112,8 +112,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
         if (player->Strt)
             steer(frame);
         else {
-            hold(frame, "q", false);
-            hold(frame, "d", false);
+            hold(frame, names::input::SteerLeft, false);
+            hold(frame, names::input::SteerRight, false);
         }
     }
 }
@@ -129,12 +129,7 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     // The prompt is looked up once per scene (a name search every frame is not free).
     if (promptScene_ != rt_.sceneLoads()) {
         promptScene_ = rt_.sceneLoads();
-        GameObject* found = scene.find("Pseudo");
-        if (!found) { // inactive objects are not found by name: search the whole scene once
-            for (auto& o : scene.objects())
-                if (o->name() == "Pseudo")
-                    found = o.get();
-        }
+        GameObject* found = scene.findAny(names::object::Pseudo);
         promptId_ = found ? found->id() : 0;
     }
     GameObject* prompt = scene.get(promptId_);
@@ -142,13 +137,14 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
         return false;
     Button* answer = nullptr;
     if (!config_.pseudo.empty()) {
-        GameObject* field = scene.find("newPseudo");
+        GameObject* field = scene.find(names::object::newPseudo);
         InputField* input = field ? field->getComponent<InputField>() : nullptr;
         if (!input)
             return false;
-        GameObject* refused = scene.find("MustHave");
+        GameObject* refused = scene.find(names::object::MustHave);
         if (refused && refused->activeInHierarchy()) {
-            answer = findButton(scene, "Pseudo later"); // the server's table already has this pseudo
+            // The server's table already has this pseudo.
+            answer = findButton(scene, names::object::PseudoLater);
         } else if (typedPseudoScene_ != rt_.sceneLoads()) {
             // Type it as a player would: a touch on the field, then the text (both are input events, so a
             // recording replays them); the confirm touch follows in a later frame.
@@ -160,10 +156,10 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
             busyUntil_ = frame + 3;
             return true;
         } else {
-            answer = findButton(scene, "Pseudo confirm");
+            answer = findButton(scene, names::object::PseudoConfirm);
         }
     } else {
-        answer = findButton(scene, "Pseudo later");
+        answer = findButton(scene, names::object::PseudoLater);
     }
     if (!answer || !widgetVisible(*answer))
         return false;
@@ -186,10 +182,10 @@ void BotInput::steer(int64_t frame) {
     // it.
     auto freeDistance = [&](float z) {
         auto hit = world.raycast({p.x + 0.8f, 1.2f, z}, {1, 0, 0}, look, self, false);
-        return hit && hit->collider->gameObject().tag() == "Obstacle" ? hit->distance : look;
+        return hit && hit->collider->gameObject().tag() == names::tag::Obstacle ? hit->distance : look;
     };
     float ahead = std::min({freeDistance(p.z - 0.9f), freeDistance(p.z), freeDistance(p.z + 0.9f)});
-    int dir = 0; // +1: towards +z ("q"), -1: towards -z ("d")
+    int dir = 0; // +1: towards +z (SteerLeft), -1: towards -z (SteerRight)
     if (ahead < look) {
         float plus = std::min(freeDistance(p.z + 2.2f), freeDistance(p.z + 3.4f));
         float minus = std::min(freeDistance(p.z - 2.2f), freeDistance(p.z - 3.4f));
@@ -214,8 +210,8 @@ void BotInput::steer(int64_t frame) {
     float vz = player->rb->velocity().z;
     if (dir == 0 && std::fabs(vz) > 6.f)
         dir = vz > 0 ? -1 : 1;
-    hold(frame, "q", dir > 0);
-    hold(frame, "d", dir < 0);
+    hold(frame, names::input::SteerLeft, dir > 0);
+    hold(frame, names::input::SteerRight, dir < 0);
 }
 
 } // namespace tessaro::app

@@ -45,7 +45,7 @@ class BotInput : public EventInput {
     bool startDeferred_ = false; // the pseudo prompt hid the start control: press it once it shows
     int64_t reviveSeenAt_ = -1;
     int64_t gameOverSeenAt_ = -1;
-    bool holdingQ_ = false, holdingD_ = false;
+    bool holdingLeft_ = false, holdingRight_ = false;
     int64_t busyUntil_ = 0;
     int committed_ = 0;
     int64_t promptScene_ = -1;

@@ -5,6 +5,7 @@
 
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "run/deplacemennt.hpp"
 
@@ -69,7 +70,7 @@ void GameReport::afterFrame() {
     ++games_;
     Preferences& prefs = rt_.prefs();
     ConnexionServer* server = nullptr;
-    if (GameObject* o = scene.find("Leaderboard"))
+    if (GameObject* o = scene.find(names::object::Leaderboard))
         server = o->getComponent<ConnexionServer>();
     std::string rank = server ? server->rankText() : std::string();
     std::fprintf(

@@ -11,6 +11,7 @@
 #include "apps/tessaro/options.hpp"
 #include "apps/tessaro/window_run.hpp"
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
 #include "platform/posix/posix_net.hpp"
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
         rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
         rt.onSceneLoaded = [&](Scene&) { report.sceneStarted(); };
         content::registerScenes(rt);
-        if (!rt.loadScene(content::kSampleScene))
+        if (!rt.loadScene(names::SampleScene))
             return 1;
 
         int64_t frameLimit =

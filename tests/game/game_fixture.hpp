@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
 #include "platform/input_events.hpp"
@@ -18,7 +19,7 @@ struct GameFixture {
     explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1)
         : video(outcome, 5), rt(services(seed)) {
         content::registerScenes(rt);
-        rt.loadScene(content::kSampleScene);
+        rt.loadScene(names::SampleScene);
     }
     Runtime::Services services(uint64_t seed) {
         Runtime::Services s;
@@ -53,7 +54,7 @@ struct GameFixture {
         return done();
     }
     void startRun() {
-        press("Play");
+        press(names::object::Play);
         ASSERT_TRUE(runUntil([&] { return player().Strt; }, 1000));
     }
 

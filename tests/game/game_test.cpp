@@ -14,7 +14,7 @@ namespace {
 
 GameObject* nextObstacleAhead(Scene& s, float x) {
     GameObject* best = nullptr;
-    for (GameObject* o : s.findAllWithTag("Obstacle")) {
+    for (GameObject* o : s.findAllWithTag(names::tag::Obstacle)) {
         float ox = o->transform().position().x;
         if (ox > x + 5 && (!best || ox < best->transform().position().x))
             best = o;
@@ -51,8 +51,8 @@ TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
     EXPECT_TRUE(g.log.has("somthing ?"));
     EXPECT_EQ(g.prefs.getInt(keys::LastScore, -1), score);
     EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 1);
-    EXPECT_EQ(g.prefs.getFloat("0", -1), static_cast<float>(score));
-    EXPECT_TRUE(visible(g.rt.scene(), "HUD_GameOver"));
+    EXPECT_EQ(g.prefs.getFloat(keys::gameScore(0), -1), static_cast<float>(score));
+    EXPECT_TRUE(visible(g.rt.scene(), names::object::HUD_GameOver));
     EXPECT_FALSE(p.GameOvers);
     g.rt.runFrames(140);
     EXPECT_FALSE(p.GameOvers); // 1.5 s of game time, not at once
@@ -95,8 +95,34 @@ TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {
     o->transform().setPosition(p.transform().position() + Vec3{1.2f, 0.8f, 0});
     g.rt.runFrames(200);
     EXPECT_FALSE(p.gameOverRan());
-    EXPECT_FALSE(visible(g.rt.scene(), "HUD_GameOver"));
+    EXPECT_FALSE(visible(g.rt.scene(), names::object::HUD_GameOver));
     EXPECT_EQ(g.rt.sceneLoads(), 1);
+}
+
+TEST(Game, PauseControlsFreezeTheRunAndResumeLetsItGoOn) {
+    GameFixture g;
+    g.startRun();
+    Deplacemennt& p = g.player();
+    Scene& s = g.rt.scene();
+    ASSERT_TRUE(g.runUntil([&] { return visible(s, names::object::ButtonPause); }, 200));
+    g.press(names::object::ButtonPause);
+    EXPECT_TRUE(p.isPaused);
+    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    EXPECT_TRUE(visible(s, names::object::Hud_Pause));
+    float x = p.transform().position().x;
+    g.rt.runFrames(50);
+    EXPECT_EQ(p.transform().position().x, x);
+    g.press(names::object::Resume);
+    EXPECT_FALSE(p.isPaused);
+    EXPECT_FALSE(visible(s, names::object::Hud_Pause));
+    g.rt.runFrames(10);
+    EXPECT_GT(p.transform().position().x, x);
+    // Going to the background pauses too, and hides the main canvas until the resume.
+    g.rt.setSuspended(true);
+    EXPECT_FALSE(p.Canvas_Principale->enabled());
+    g.press(names::object::Resume);
+    EXPECT_TRUE(p.Canvas_Principale->enabled());
+    EXPECT_EQ(g.rt.time().timeScale(), 1.f);
 }
 
 TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
@@ -110,7 +136,7 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     float xAtEnd = p.transform().position().x;
     ASSERT_GE(p.scoreTotal, 11);
     g.rt.runFrames(30);
-    g.press("Reward");
+    g.press(names::object::Reward);
     ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
     Vec3 at = p.transform().position();
     EXPECT_NEAR(at.x, xAtEnd - 500, 60); // moved back 500, then ran on for a few frames
@@ -118,7 +144,7 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     EXPECT_FALSE(g.cam().Plouf_);
     // The 7 s countdown was cancelled: no reload under the revived run (kept clear of obstacles here).
     for (int i = 0; i < 1000; ++i) {
-        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle"))
+        for (GameObject* o : g.rt.scene().findAllWithTag(names::tag::Obstacle))
             o->setActive(false);
         g.rt.frame();
     }
@@ -146,10 +172,10 @@ TEST(Game, ReviveTakesBackARestartAlreadyUnderWay) {
     ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 500));
     ASSERT_EQ(p.scoreTotal, 10);
     g.rt.runFrames(10);
-    g.press("Reward");
+    g.press(names::object::Reward);
     ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
     for (int i = 0; i < 600; ++i) {
-        for (GameObject* o : g.rt.scene().findAllWithTag("Obstacle"))
+        for (GameObject* o : g.rt.scene().findAllWithTag(names::tag::Obstacle))
             o->setActive(false);
         g.rt.frame();
     }
@@ -188,7 +214,8 @@ uint64_t scriptedGameHash(uint64_t seed) {
     g.startRun();
     using K = InputEvent::Kind;
     for (int64_t f : {300, 700, 1100, 1500})
-        g.input.push({f, K::KeyDown, "q", 0, {}}), g.input.push({f + 40, K::KeyUp, "q", 0, {}});
+        g.input.push({f, K::KeyDown, names::input::SteerLeft, 0, {}}),
+            g.input.push({f + 40, K::KeyUp, names::input::SteerLeft, 0, {}});
     g.rt.runFrames(1800);
     uint64_t h = 1469598103934665603ull;
     for (auto& o : g.rt.scene().objects()) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/runtime.hpp"
@@ -171,7 +172,7 @@ inline void buildClientScene(Scene& s) {
     classement.setActive(false);
     outdated.setActive(false);
 
-    auto& c = s.create("Leaderboard").addComponent<ConnexionServer>();
+    auto& c = s.create(names::object::Leaderboard).addComponent<ConnexionServer>();
     c.Basique = &basique;
     c.Pseudo = &pseudo;
     c.newPseudo = &input;
@@ -219,13 +220,12 @@ class ClientFixture : public ::testing::Test {
     }
 
     static ConnexionServer* client(Scene& s) {
-        return s.find("Leaderboard")->getComponent<ConnexionServer>();
+        return s.find(names::object::Leaderboard)->getComponent<ConnexionServer>();
     }
     ConnexionServer& client() { return *client(rt->scene()); }
     GameObject& object(std::string_view name) {
-        for (auto& o : rt->scene().objects())
-            if (o->name() == name)
-                return *o;
+        if (GameObject* o = rt->scene().findAny(name))
+            return *o;
         throw std::runtime_error("no object " + std::string(name));
     }
 

@@ -1,6 +1,7 @@
 // The client in the real "SampleScene": the pseudo prompt answered through touches, the leaderboard
 // entry, the rank label on the main menu.
 #include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/input_events.hpp"
 #include "platform/ui_layout.hpp"
@@ -22,7 +23,7 @@ class ClientInSampleScene : public ClientFixture {
         rt = std::make_unique<Runtime>(services);
         capture = std::make_unique<test::CaptureLog>(rt->log());
         content::registerScenes(*rt);
-        ASSERT_TRUE(rt->loadScene(content::kSampleScene));
+        ASSERT_TRUE(rt->loadScene(names::SampleScene));
         rt->runFrames(2);
     }
     void press(std::string_view name) {
@@ -41,23 +42,23 @@ TEST_F(ClientInSampleScene, APseudoTypedAndConfirmedByTouchIsStoredAndUploaded) 
     net.table = "alpha7-120-35,5-Android-%end%";
     loadSample();
     ASSERT_TRUE(runUntil([&] { return client(rt->scene())->week.size() == 1; }));
-    EXPECT_TRUE(object("Pseudo").activeSelf());
-    EXPECT_FALSE(object("HUD_Principale").activeSelf());
-    auto* field = object("newPseudo").getComponent<InputField>();
+    EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
+    EXPECT_FALSE(object(names::object::HUD_Principale).activeSelf());
+    auto* field = object(names::object::newPseudo).getComponent<InputField>();
     field->setText("alpha7");
-    press("Pseudo confirm");
-    EXPECT_TRUE(object("MustHave").activeSelf()); // taken
+    press(names::object::PseudoConfirm);
+    EXPECT_TRUE(object(names::object::MustHave).activeSelf()); // taken
     field->setText("runner-01");
     EXPECT_EQ(field->text(), "runner");
-    press("Pseudo confirm");
-    EXPECT_FALSE(object("Pseudo").activeSelf());
-    EXPECT_TRUE(object("HUD_Principale").activeSelf());
+    press(names::object::PseudoConfirm);
+    EXPECT_FALSE(object(names::object::Pseudo).activeSelf());
+    EXPECT_TRUE(object(names::object::HUD_Principale).activeSelf());
     EXPECT_EQ(prefs.getStringCopy(keys::Name), "runner");
 
     client(rt->scene())->ConnectAndSendHighScore();
     ASSERT_TRUE(settle());
     EXPECT_EQ(prefs.getInt(keys::id), 17);
-    EXPECT_EQ(object("MonClassement").getComponent<Text>()->text, "10 more games");
+    EXPECT_EQ(object(names::object::MonClassement).getComponent<Text>()->text, "10 more games");
 }
 
 TEST_F(ClientInSampleScene, TheLeaderboardEntryShowsWithTenGamesAndOpensTheBoard) {
@@ -67,11 +68,11 @@ TEST_F(ClientInSampleScene, TheLeaderboardEntryShowsWithTenGamesAndOpensTheBoard
     prefs.setInt(keys::id, 4);
     prefs.setInt(keys::firstLaunch, 1); // not a first launch, which would reset the games played
     loadSample();
-    ASSERT_TRUE(runUntil([&] { return object("RANKING button").activeSelf(); }));
-    EXPECT_EQ(object("MonClassement").getComponent<Text>()->text, "#1");
-    press("RANKING button");
-    EXPECT_TRUE(object("Classement").activeSelf());
-    EXPECT_FALSE(object("HUD_Principale").activeSelf());
+    ASSERT_TRUE(runUntil([&] { return object(names::object::RankingButton).activeSelf(); }));
+    EXPECT_EQ(object(names::object::MonClassement).getComponent<Text>()->text, "#1");
+    press(names::object::RankingButton);
+    EXPECT_TRUE(object(names::object::Classement).activeSelf());
+    EXPECT_FALSE(object(names::object::HUD_Principale).activeSelf());
     EXPECT_EQ(prefs.getInt(keys::scoardboarduse), 1);
 }
 

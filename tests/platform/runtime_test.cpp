@@ -2,6 +2,7 @@
 
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
+#include "tests/support/capture_log.hpp"
 
 using namespace tessaro;
 
@@ -24,9 +25,9 @@ struct Probe : ComponentOf<Probe> {
     void update() override { ++frames; }
     void onDisable() override { note("disable"); }
     void onDestroy() override { note("destroy"); }
-    void remapReferences(const ReferenceMap& m) override {
-        m.remap(target);
-        m.remap(peer);
+    void references(References& r) override {
+        r(TESSARO_REF(target), Need::Optional);
+        r(TESSARO_REF(peer), Need::Optional);
     }
 };
 
@@ -147,7 +148,7 @@ TEST_F(Fixture, RemovalFollowsObjectsCreatedOrMovedAfterItWasAsked) {
     EXPECT_EQ(a.parent(), nullptr);
 }
 
-TEST_F(Fixture, FindSeesOnlyActiveObjectsAndActivationFollowsTheHierarchy) {
+TEST_F(Fixture, FindSeesOnlyActiveObjectsFindAnyAllAndActivationFollowsTheHierarchy) {
     load([](Scene& s) {
         GameObject& parent = s.create("parent");
         s.create("child", &parent).setTag("Obstacle");
@@ -157,8 +158,46 @@ TEST_F(Fixture, FindSeesOnlyActiveObjectsAndActivationFollowsTheHierarchy) {
     ASSERT_NE(s.findWithTag("Obstacle"), nullptr);
     parent->setActive(false);
     EXPECT_EQ(s.find("child"), nullptr);
+    EXPECT_EQ(s.findAny("child"), s.objects()[1].get());
     EXPECT_TRUE(s.objects()[1]->activeSelf());
     EXPECT_FALSE(s.objects()[1]->activeInHierarchy());
+    s.destroy(*parent); // on its way out: found by neither
+    EXPECT_EQ(s.findAny("child"), nullptr);
+}
+
+// Points at a few things, some of them optional.
+struct Wired : ComponentOf<Wired> {
+    GameObject* screen = nullptr;
+    Text* label = nullptr;
+    Probe* helper = nullptr;
+    std::vector<GameObject*> hidden;
+    void references(References& r) override {
+        r(TESSARO_REF(screen));
+        r(TESSARO_REF(label));
+        r(TESSARO_REF(helper), Need::Optional);
+        r(TESSARO_REF(hidden));
+    }
+};
+
+TEST_F(Fixture, RequiredReferencesLeftNullAreReportedOnceAtLoadByObjectComponentAndField) {
+    test::CaptureLog log{rt.log()};
+    load([](Scene& s) {
+        GameObject& screen = s.create("screen");
+        auto& w = s.create("user").addComponent<Wired>();
+        w.screen = &screen;
+        w.hidden = {&screen, nullptr};
+        GameObject& hiddenUser = s.create("hidden user");
+        hiddenUser.addComponent<Wired>().label = &s.create("label", &hiddenUser).addComponent<Text>();
+        hiddenUser.setActive(false); // inactive objects are checked too
+    });
+    rt.runFrames(3);
+    EXPECT_EQ(log.lines.size(), 3u);
+    EXPECT_TRUE(
+        log.has(LogLevel::Warning, "Unwired reference: object \"user\", component Wired, field label"));
+    EXPECT_TRUE(
+        log.has(LogLevel::Warning, "Unwired reference: object \"user\", component Wired, field hidden[1]"));
+    EXPECT_TRUE(log.has(LogLevel::Warning,
+                        "Unwired reference: object \"hidden user\", component Wired, field screen"));
 }
 
 TEST_F(Fixture, ReloadRebuildsEveryComponentAtTheFrameBoundary) {

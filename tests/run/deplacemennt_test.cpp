@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
@@ -31,7 +32,7 @@ struct CubeFixture : ::testing::Test {
     ScaleProbe* probe = nullptr;
 
     void SetUp() override {
-        rt.registerScene("SampleScene", [this](Scene& s) {
+        rt.registerScene(names::SampleScene, [this](Scene& s) {
             GameObject& cube = s.create("Cube");
             auto& rb = cube.addComponent<Rigidbody>();
             rb.setUseGravity(false);
@@ -52,7 +53,7 @@ struct CubeFixture : ::testing::Test {
         rt.prefs().setInt(keys::SlowMotionDuration, 1);
         rt.prefs().setInt(keys::SlowMotionStreght, 1);
         rt.prefs().setFloat(keys::sensivity, 2.5f);
-        rt.loadScene("SampleScene");
+        rt.loadScene(names::SampleScene);
         rt.frame();
     }
     void startRun() { p->Strt = true; }
@@ -75,7 +76,7 @@ TEST_F(CubeFixture, SpeedRampReaches75After2800StepsThenCreeps) {
 }
 
 TEST_F(CubeFixture, NothingMovesBeforeTheRunStarts) {
-    input.push({frame() + 1, InputEvent::Kind::KeyDown, "q", 0, {}});
+    input.push({frame() + 1, InputEvent::Kind::KeyDown, names::input::SteerLeft, 0, {}});
     rt.runFrames(100);
     EXPECT_EQ(p->vitesse, 5.f);
     EXPECT_EQ(p->rb->velocity(), Vec3{});

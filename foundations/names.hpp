@@ -1,0 +1,88 @@
+#pragma once
+// Every name the code finds things by, defined once: the scene, the tags that contacts and rays are
+// matched against, the objects and widgets that code, the bot and the tests look up, the animators'
+// boolean parameters, material properties and the steering keys. Saved keys live in foundations/keys.hpp.
+// Character arrays, so a name serves as a text, a string_view or a std::string alike.
+
+namespace tessaro::names {
+
+inline constexpr char SampleScene[] = "SampleScene"; // the game's one scene, reloaded after every game
+
+// Tags of scene objects.
+namespace tag {
+inline constexpr char Obstacle[] = "Obstacle";       // ends a running game on contact
+inline constexpr char underGround[] = "underGround"; // the volume below the track: a fall ends the game
+inline constexpr char gravity[] = "gravity";         // volumes past the edges: the cube starts to fall
+inline constexpr char Emeraude[] = "Emeraude";       // a gem: fills the wallet
+inline constexpr char saphir[] = "saphir";           // a sapphire: counted, then removed
+inline constexpr char rotate[] = "rotate";           // spins the cube for 3 s
+inline constexpr char feu[] = "feu";                 // shows the fireworks while the cube is inside
+inline constexpr char player[] = "player";           // the player's cube
+inline constexpr char Skin[] = "Skin";               // a skin of the catalogue, for the viewer's rays
+} // namespace tag
+
+// Boolean parameters of the animation state machines.
+namespace param {
+inline constexpr char Active[] = "Active";             // main menu: shown (true) or slid away
+inline constexpr char actif[] = "actif";               // a menu button's attention animation
+inline constexpr char Started[] = "Started";           // camera: the start animation towards the cube
+inline constexpr char Skin[] = "Skin";                 // camera: at the skin shop view
+inline constexpr char Amélioration[] = "Amélioration"; // camera: at the upgrades view
+inline constexpr char SkinShow[] = "SkinShow";         // camera: at the owned-skin viewer
+inline constexpr char exit[] = "exit";                 // the exit fade that covers a restart
+} // namespace param
+
+// Float properties of shared materials.
+namespace property {
+inline constexpr char Size[] = "_Size"; // the menu blur's strength
+} // namespace property
+
+// Keys the cube is steered with, held down.
+namespace input {
+inline constexpr char SteerLeft[] = "q";  // pushes the cube towards +z
+inline constexpr char SteerRight[] = "d"; // pushes the cube towards -z
+} // namespace input
+
+// Objects and widgets found by name.
+namespace object {
+inline constexpr char Cube[] = "Cube";
+inline constexpr char MainCamera[] = "Main Camera";
+inline constexpr char Leaderboard[] = "Leaderboard"; // carries the leaderboard client
+// Screens.
+inline constexpr char Canvas_Principale[] = "Canvas_Principale"; // the main canvas
+inline constexpr char HUD_Principale[] = "HUD_Principale";       // the main menu
+inline constexpr char HUD_Basique[] = "HUD_Basique";             // the in-game screen
+inline constexpr char HUD_GameOver[] = "HUD_GameOver";
+inline constexpr char HUD_reward[] = "HUD_reward"; // the revive offer
+inline constexpr char Hud_Pause[] = "Hud_Pause";
+inline constexpr char ExitFade[] = "Exit fade";
+inline constexpr char HUD_Skin[] = "HUD_Skin";
+inline constexpr char HUD_roullette[] = "HUD_roullette";
+inline constexpr char HUD_Upgrades[] = "HUD_Upgrades";
+inline constexpr char HUD_Decor[] = "HUD_Decor";
+inline constexpr char HUD_Mission[] = "HUD_Mission";
+inline constexpr char HUD_Settings[] = "HUD_Settings";
+inline constexpr char Classement[] = "Classement"; // the leaderboard screen
+// Controls.
+inline constexpr char Play[] = "Play";
+inline constexpr char Restart1[] = "Restart1";
+inline constexpr char Reward[] = "Reward"; // the revive button
+inline constexpr char ButtonPause[] = "ButtonPause";
+inline constexpr char Resume[] = "Resume";
+inline constexpr char SkinsButton[] = "SKINS button";
+inline constexpr char RouletteButton[] = "ROULETTE button";
+inline constexpr char UpgradesButton[] = "UPGRADES button";
+inline constexpr char DecorButton[] = "DECOR button";
+inline constexpr char MissionsButton[] = "MISSIONS button";
+inline constexpr char SettingsButton[] = "SETTINGS button";
+inline constexpr char RankingButton[] = "RANKING button";
+// The pseudo prompt and the leaderboard's labels.
+inline constexpr char Pseudo[] = "Pseudo";
+inline constexpr char newPseudo[] = "newPseudo";
+inline constexpr char MustHave[] = "MustHave";
+inline constexpr char PseudoConfirm[] = "Pseudo confirm";
+inline constexpr char PseudoLater[] = "Pseudo later";
+inline constexpr char MonClassement[] = "MonClassement";
+} // namespace object
+
+} // namespace tessaro::names

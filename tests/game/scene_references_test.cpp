@@ -1,0 +1,91 @@
+// The references that "SampleScene" wires, seen through each component's own declaration.
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "tests/game/game_fixture.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+// Every declared reference of a component, in declaration order, as the scene knows its target.
+class DeclaredTargets : public References {
+  public:
+    std::vector<void*> targets;
+    std::vector<std::string> fields;
+
+  private:
+    void* visit(void* target, const Field& field) override {
+        targets.push_back(target);
+        fields.push_back(std::string(field.name) + "[" + std::to_string(field.index) + "]");
+        return target;
+    }
+};
+
+DeclaredTargets declared(Component& c) {
+    DeclaredTargets d;
+    c.references(d);
+    return d;
+}
+
+// Pairs each object, transform and component of a tree with its place in a copy of the tree.
+void pairTrees(GameObject& from, GameObject& to, std::unordered_map<void*, void*>& copyOf,
+               std::vector<std::pair<Component*, Component*>>& components) {
+    ASSERT_EQ(from.components().size(), to.components().size()) << from.name();
+    ASSERT_EQ(from.children().size(), to.children().size()) << from.name();
+    copyOf[&from] = &to;
+    copyOf[&from.transform()] = &to.transform();
+    for (size_t i = 0; i < from.components().size(); ++i) {
+        Component* a = from.components()[i].get();
+        Component* b = to.components()[i].get();
+        copyOf[a] = b;
+        components.emplace_back(a, b);
+    }
+    for (size_t i = 0; i < from.children().size(); ++i)
+        pairTrees(*from.children()[i], *to.children()[i], copyOf, components);
+}
+
+TEST(SceneReferences, LoadingTheSampleSceneLeavesNoRequiredReferenceUnwired) {
+    Runtime rt{{}};
+    test::CaptureLog log{rt.log()};
+    content::registerScenes(rt);
+    ASSERT_TRUE(rt.loadScene(names::SampleScene));
+    for (auto& line : log.lines)
+        EXPECT_EQ(line.text.find("Unwired reference"), std::string::npos) << line.text;
+    EXPECT_EQ(rt.scene().reportUnwiredReferences(rt.log()), 0);
+}
+
+// Every tree of the loaded scene is copied; each declared reference of each copied component must point
+// at the copy's counterpart when its target is inside the tree, and stay as it was otherwise.
+TEST(SceneReferences, ACopyOfAnyTreeOfTheSceneRefersIntoTheCopy) {
+    test::GameFixture g;
+    Scene& s = g.rt.scene();
+    std::vector<GameObject*> roots;
+    for (auto& o : s.objects())
+        if (!o->parent())
+            roots.push_back(o.get());
+    size_t inside = 0, outside = 0;
+    for (GameObject* root : roots) {
+        GameObject& copy = s.instantiate(*root, nullptr, false);
+        std::unordered_map<void*, void*> copyOf;
+        std::vector<std::pair<Component*, Component*>> components;
+        pairTrees(*root, copy, copyOf, components);
+        for (auto [original, copied] : components) {
+            DeclaredTargets before = declared(*original), after = declared(*copied);
+            ASSERT_EQ(before.targets.size(), after.targets.size()) << root->name();
+            for (size_t i = 0; i < before.targets.size(); ++i) {
+                auto it = before.targets[i] ? copyOf.find(before.targets[i]) : copyOf.end();
+                bool intoTree = it != copyOf.end();
+                (intoTree ? inside : outside) += 1;
+                EXPECT_EQ(after.targets[i], intoTree ? it->second : before.targets[i])
+                    << original->gameObject().name() << " " << before.fields[i];
+            }
+        }
+    }
+    // Both kinds occur: the scene's templates point inside themselves, its screens' users outside.
+    EXPECT_GT(inside, 20u);
+    EXPECT_GT(outside, 50u);
+}
+
+} // namespace
