@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 
 namespace tessaro {
 
