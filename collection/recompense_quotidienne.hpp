@@ -10,7 +10,7 @@ class Component;
 class recompenseQuotidienne : public ComponentOf<recompenseQuotidienne> {
   public:
     Skin* skin = nullptr;          // the catalogue, for the first-launch ownership keys
-    Component* tutorial = nullptr; // enabled only while the tutorial must run
+    Component* tutorial = nullptr; // enabled only while the tutorial must run (ours)
     void awake() override;
     void references(References& r) override {
         r(TESSARO_REF(skin));

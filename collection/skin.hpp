@@ -10,9 +10,8 @@ namespace tessaro {
 
 class Skin : public ComponentOf<Skin> {
   public:
-    // Catalogue templates in catalogue order; each name is also its ownership key.
-    std::vector<GameObject*> Skin1;
-    std::vector<std::string> skin_commun;
+    std::vector<GameObject*> Skin1;       // catalogue templates in order; each name is its ownership key
+    std::vector<std::string> skin_commun; // rarity of each catalogue entry
 
     std::vector<std::string> catalogueNames() const {
         std::vector<std::string> names;
@@ -20,9 +19,8 @@ class Skin : public ComponentOf<Skin> {
             names.push_back(o ? o->name() : std::string());
         return names;
     }
-    // Refreshes the shop's nudges (called every menu frame).
-    void checkif() {}
-    void changeSkin(int) {}
+    void checkif() {}       // refreshes the shop's nudges (called every menu frame)
+    void changeSkin(int) {} // wears catalogue entry n
     void references(References& r) override { r(TESSARO_REF(Skin1)); }
 };
 

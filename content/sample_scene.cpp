@@ -95,7 +95,7 @@ World buildWorld(Scene& s) {
     Vec3 runEuler = lookEuler(kRunCameraPosition, {8, 0.5f, 0});
     camObject.transform().setLocalPosition(kMenuCameraPosition);
     camObject.transform().setLocalEulerAngles(menuEuler);
-    p.Camera_ = &camObject.addComponent<Camera>();
+    p.Camera = &camObject.addComponent<Camera>();
     auto& anim = camObject.addComponent<Animator>();
     Vec3 skinPos{-6, 2.5f, 10}, upgradePos{-9, 6, -9}, showPos{-3, 1.5f, 4};
     int menu = anim.addState(
@@ -124,8 +124,8 @@ World buildWorld(Scene& s) {
     cam.smoothSpeed = kSmoothSpeed;
     cam.Player = &cube;
     cam.animator = &anim;
-    cam.Deplacemennt_ = &p;
-    p.Cam_ = &cam;
+    cam.Deplacemennt = &p;
+    p.Cam = &cam;
     w.cam = &cam;
     return w;
 }
@@ -153,12 +153,12 @@ void buildSampleScene(Scene& s) {
     World w = buildWorld(s);
     Deplacemennt& p = *w.player;
     HighScore& hs = *w.highScore;
-    p.Enrengistrement_ = &records;
+    p.Enrengistrement = &records;
     p.connexionServer = &server;
     p.gestionMission = &missions;
     p.ChangementDecore = &decor;
     p.SkinScript = &skin;
-    p.gestionFlou_ = &blur;
+    p.gestionFlou = &blur;
     buildHud(s, p, hs, *w.cam);
     buildTrack(s, {.cube = w.cube, .server = &server});
 
@@ -170,7 +170,7 @@ void buildSampleScene(Scene& s) {
     video.Player = w.cube;
     video.ScriptPlayer = &p;
     video.highScore = &hs;
-    video.Cam_ = w.cam;
+    video.Cam = w.cam;
     video._buttonRelancer = s.findAny(names::object::HUD_reward);
     p.restart = &video;
     hs.VideoRecompense = &video;

@@ -49,32 +49,31 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     // The last table received, highest score first; main thread only (the spawner and the table view
     // read it there).
     std::vector<PlayerScore> week;
-    std::vector<std::string> friendsList;
-    int port = 4444;
-    static constexpr std::string_view separator = "-";
-    Text* MonClassement = nullptr;
+    std::vector<std::string> friendsList;              // the friends' pseudos, read at load
+    int port = 4444;                                   // the score server's port
+    static constexpr std::string_view separator = "-"; // between the fields of a row
+    Text* MonClassement = nullptr;                     // the player's rank on the main menu
     // The main thread's view of the id and of the connection, brought up to date by every frame step
     // and every handler; the workers' side lives in the state block.
-    int Id = 0;
-    bool isBuiled = true;
-    bool isConnected = false;
-    GameObject* Pseudo = nullptr;
-    GameObject* Classement = nullptr;
-    GameObject* Basique = nullptr;
-    InputField* newPseudo = nullptr;
-    GameObject* MustHave = nullptr;
-    GameObject* ButtonScoreBoard = nullptr;
-    GameObject* PanelLowerVersion = nullptr;
+    int Id = 0;                              // the player's id on the server, -1: none yet
+    bool isBuiled = true;                    // the decimal convention and platform field of the uploads
+    bool isConnected = false;                // a table has arrived (a failed upload clears it)
+    GameObject* Pseudo = nullptr;            // the pseudo prompt
+    GameObject* Classement = nullptr;        // the leaderboard screen
+    GameObject* Basique = nullptr;           // the main screen, hidden while the prompt shows
+    InputField* newPseudo = nullptr;         // the prompt's field
+    GameObject* MustHave = nullptr;          // the prompt's refusal line
+    GameObject* ButtonScoreBoard = nullptr;  // the leaderboard entry
+    GameObject* PanelLowerVersion = nullptr; // the update-required panel
     // Time-outs of every connect, send and receive, and the size cap of a table reply; the decimal
     // convention, the version and the platform are filled in at start.
     protocol::ClientSettings limits;
 
-    // Called at every game over and by TryConnect.
-    void ConnectAndSendHighScore();
+    void ConnectAndSendHighScore(); // uploads the best score (every game over, and TryConnect)
     // Widget handlers.
-    void TryConnect();
-    void CreatePseudo();
-    void openUrl();
+    void TryConnect();   // the leaderboard entry: opens the board once a table is there, else uploads
+    void CreatePseudo(); // the prompt's confirm: checks and keeps the typed pseudo
+    void openUrl();      // opens the store page
     // Stores "id" = -1 and forgets the pseudo (kept by the server for the old id), in memory as well.
     void resetId();
 
@@ -92,8 +91,8 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void references(References& r) override;
 
   private:
-    void getInformation();
-    void FindMyClassement();
+    void getInformation();   // starts a table fetch
+    void FindMyClassement(); // the player's rank from the table
     void refreshView();
     void drainWorkerLog();
     void claimUnclaimedId();
@@ -101,12 +100,12 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void forgetPseudo();
 
     std::shared_ptr<leaderboard::ClientState> state_;
-    std::vector<NetAddress> addresses;
-    std::optional<NetAddress> ip;
+    std::vector<NetAddress> addresses; // the server's host name resolved at load
+    std::optional<NetAddress> ip;      // the first of them: every connection goes there
     // Main-thread copies; the workers read theirs from the state block.
-    std::string Name;
-    int Games = 0;
-    bool isMoreThan10 = false;
+    std::string Name;          // the player's pseudo
+    int Games = 0;             // "nbrParties" read at start
+    bool isMoreThan10 = false; // a table arrived and ten games were played: the entry shows
     bool lowerVersionShown_ = false;
     std::string rank_;
 };

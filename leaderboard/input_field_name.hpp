@@ -22,11 +22,10 @@ size_t characterCount(std::string_view text);
 // Keeps the pseudo field's text a valid pseudo while it is typed.
 class inputFieldName : public ComponentOf<inputFieldName> {
   public:
-    InputField* Name = nullptr;
-    std::string BlockWord = "-%";
+    InputField* Name = nullptr;   // the pseudo field it filters
+    std::string BlockWord = "-%"; // characters a pseudo may not contain
 
-    // On every change of the field's text.
-    void ValueChange();
+    void ValueChange(); // filters the text, on every change of the field
     void references(References& r) override { r(TESSARO_REF(Name)); }
 };
 

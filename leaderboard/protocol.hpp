@@ -18,19 +18,18 @@ namespace tessaro {
 
 // One leaderboard row.
 struct PlayerScore {
-    std::string Name;
-    int32_t highScore = 0;
-    double scoreMoyen = 0;
-    int32_t point = 0;
-    std::string OperatingSystem;
+    std::string Name;            // the pseudo
+    int32_t highScore = 0;       // best score
+    double scoreMoyen = 0;       // average score
+    int32_t point = 0;           // ranking points
+    std::string OperatingSystem; // the player's platform
 
     PlayerScore() = default;
     // point = 2 x highScore + 4 x (average rounded, halves to even), computed in 64 bits and clamped to
     // the 32-bit range. A non-finite average is stored as 0, so no sort of rows ever meets a NaN.
     PlayerScore(std::string name, int32_t highScore, double average, std::string platform);
 
-    // Ascending by highScore: -1, 0 or 1.
-    int CompareTo(const PlayerScore& other) const;
+    int CompareTo(const PlayerScore& other) const; // ascending by highScore: -1, 0 or 1
 };
 
 namespace protocol {
@@ -129,10 +128,10 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
 
 // What an upload carries, as the client holds them when it composes the request.
 struct UploadRequest {
-    std::string Name;
-    int32_t HighScore = 0;
-    float MoyenneScore = 0;
-    int32_t Id = -1; // -1: no id yet
+    std::string Name;       // the pseudo
+    int32_t HighScore = 0;  // the saved best score
+    float MoyenneScore = 0; // the saved average score
+    int32_t Id = -1;        // the player's id, -1: none yet
 };
 
 // The average as sent: general format with at most 7 significant digits, "," for the decimal point

@@ -6,8 +6,7 @@ namespace tessaro {
 
 class GestionMission : public ComponentOf<GestionMission> {
   public:
-    // Fills the pause screen's mission panel.
-    void AffichageMissionPause() {}
+    void AffichageMissionPause() {} // fills the pause screen's mission panel
 };
 
 } // namespace tessaro

@@ -3,7 +3,8 @@
 //   load (awake) when the object first becomes active; start before the component's first fixed or frame
 //   step; fixed steps; contact and trigger callbacks after each physics step; the frame step; timed
 //   sequences; animation; the user-interface pass (gui); end-of-frame sequences; removals.
-// Within each phase components are visited in scene order: object creation order, then attach order.
+// Within each phase components are visited in the order they joined the scene: attach order (a copy's
+// components join together, in the copied tree's order).
 #include <cstdint>
 #include <memory>
 #include <string_view>

@@ -148,9 +148,9 @@ class Scene {
     SequenceRunner& sequences() { return sequences_; }
 
     GameObject& create(std::string name, GameObject* parent = nullptr);
-    // A copy of the template with all its children and components; references that point inside the
-    // copied tree are remapped to the copy. The copy is named after the template plus kCopySuffix.
-    // active = false: the copy starts deactivated, before any of its components load (pools).
+    // A copy of the template with all its children and components; the references each component declares
+    // that point inside the copied tree are moved to the copy. The copy is named after the template plus
+    // kCopySuffix. active = false: the copy starts deactivated, before any of its components load (pools).
     GameObject& instantiate(const GameObject& tmpl, GameObject* parent = nullptr, bool active = true);
     static constexpr std::string_view kCopySuffix = "(Clone)";
     // Removal takes effect at the end of the frame.

@@ -7,7 +7,7 @@ namespace tessaro {
 void Cam::references(References& r) {
     r(TESSARO_REF(Player));
     r(TESSARO_REF(animator));
-    r(TESSARO_REF(Deplacemennt_));
+    r(TESSARO_REF(Deplacemennt));
 }
 
 void Cam::start() {
@@ -16,8 +16,8 @@ void Cam::start() {
 }
 
 void Cam::Started() {
-    if (Deplacemennt_)
-        Deplacemennt_->preStart();
+    if (Deplacemennt)
+        Deplacemennt->preStart();
     setAnim(names::param::Started, true);
 }
 
@@ -42,8 +42,8 @@ void Cam::fixedUpdate() {
     if (transform().localPosition().x >= -4.f && !isStarted) {
         if (animator)
             animator->setEnabled(false);
-        if (Deplacemennt_)
-            Deplacemennt_->Strt = true;
+        if (Deplacemennt)
+            Deplacemennt->Strt = true;
         isStarted = true;
     }
 }

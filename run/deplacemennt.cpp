@@ -60,7 +60,7 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(RécompensedeMission));
     r(TESSARO_REF(FeuArtifice));
     r(TESSARO_REF(animCoins));
-    r(TESSARO_REF(Enrengistrement_));
+    r(TESSARO_REF(Enrengistrement));
     r(TESSARO_REF(Restart1));
     r(TESSARO_REF(Reward));
     r(TESSARO_REF(resumeButton));
@@ -69,15 +69,15 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(Camera_Animator));
     r(TESSARO_REF(Ground));
     r(TESSARO_REF(Black));
-    r(TESSARO_REF(Camera_));
+    r(TESSARO_REF(Camera));
     r(TESSARO_REF(source));
-    r(TESSARO_REF(Cam_));
+    r(TESSARO_REF(Cam));
     r(TESSARO_REF(connexionServer));
     r(TESSARO_REF(restart));
     r(TESSARO_REF(gestionMission));
     r(TESSARO_REF(ChangementDecore));
     r(TESSARO_REF(SkinScript));
-    r(TESSARO_REF(gestionFlou_));
+    r(TESSARO_REF(gestionFlou));
 }
 
 // The pause controls: the pause button stops the game and shows the pause screen; the screen's resume
@@ -106,8 +106,7 @@ void Deplacemennt::start() {
     rt.audio().setListenerVolume(prefs.getInt(keys::Mute) != 0 ? 1.f : 0.f);
     rt.display().keepScreenAwake = true;
     rt.time().setTargetFrameRate(100);
-    rt.time().setTimeScale(1);
-    rt.time().setFixedDeltaTime(0.01f);
+    setGameTimeScale(rt.time(), 1); // and the fixed step 0.01 s
     enable(Restart, false);
     enable(Restart1, false);
     position2 = 1e15f;
@@ -126,8 +125,8 @@ void Deplacemennt::UpdateEmeraude() {
 
 void Deplacemennt::preStart() {
     Preferences& prefs = runtime().prefs();
-    if (gestionFlou_)
-        gestionFlou_->isHiding = true;
+    if (gestionFlou)
+        gestionFlou->isHiding = true;
     holdtoplay = prefs.getInt(keys::offfingers) != 0;
     enable(Score, true);
     sensivity = prefs.getFloat(keys::sensivity);
@@ -143,14 +142,14 @@ Sequence Deplacemennt::enumerator() {
     for (GameObject* o : GameObjectHUDtoHid)
         setActive(o, false);
     enable(HUD_Principale, false);
-    if (Cam_)
-        Cam_->Started(); // calls preStart again: the cycle repeats every 1.5 s
+    if (Cam)
+        Cam->Started(); // calls preStart again: the cycle repeats every 1.5 s
 }
 
 // ---------------------------------------------------------------- fixed step
 
 void Deplacemennt::fixedUpdate() {
-    if (Cam_ && Cam_->Plouf_ && _rbCam) {
+    if (Cam && Cam->Plouf_ && _rbCam) {
         Vec3 v = _rbCam->velocity();
         _rbCam->setVelocity({v.x / 1.0025f, v.y, v.z});
     }
@@ -275,8 +274,8 @@ void Deplacemennt::update() {
         rt.log().info("Ca Fonctionne");
         if (Ground)
             Ground->material = Black;
-        if (Camera_)
-            Camera_->backgroundColor = Color::white();
+        if (Camera)
+            Camera->backgroundColor = Color::white();
     }
 }
 
@@ -470,8 +469,8 @@ void Deplacemennt::GameOver() {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
     gameOverStep_ = rt.time().fixedStepCount();
-    if (Cam_) {
-        GameObject& camObject = Cam_->gameObject();
+    if (Cam) {
+        GameObject& camObject = Cam->gameObject();
         _rbCam = camObject.getComponent<Rigidbody>();
         if (!_rbCam) {
             _rbCam = &camObject.addComponent<Rigidbody>();
@@ -479,7 +478,7 @@ void Deplacemennt::GameOver() {
         }
         _rbCam->setUseGravity(false);
         _rbCam->addForce({vitesse * 50.f, 0, 0}, ForceMode::Force);
-        Cam_->Plouf_ = true;
+        Cam->Plouf_ = true;
     }
     if (connexionServer)
         connexionServer->ConnectAndSendHighScore();
@@ -495,8 +494,8 @@ void Deplacemennt::GameOver() {
     setText(ScoreFini, score);
     Strt = false;
     score = scoreTotal;
-    if (Enrengistrement_) {
-        if (auto* records = Enrengistrement_->getComponent<Enrengistrement>())
+    if (Enrengistrement) {
+        if (auto* records = Enrengistrement->getComponent<tessaro::Enrengistrement>())
             records->enrengistrement(score);
     }
     enable(Restart, true);

@@ -26,87 +26,87 @@ class Enrengistrement;
 class Deplacemennt : public ComponentOf<Deplacemennt> {
   public:
     // --- state, in declaration order ---
-    bool isPaused = false;
-    float Escquive = 2000;
-    Vec2 lastTouchedPosition;
-    bool Strt = false;
-    bool ici = false;
-    float position2 = 1e15f;
-    int coinsParty = 0;
-    int score = 0;
-    bool GameOvers = false;
-    float vitesse = 5;
-    bool isSlowing = false;
-    bool isRotating = false;
-    float sensivity = 2.5f;
-    int TapCount = 0;
-    float MaxDubbleTapTime = 0.5f;
-    float NewTime = 0;
-    TouchPhase touchPhase = TouchPhase::Began;
-    bool holdtoplay = false;
-    int ScoreGame = 0;
-    int ScoreRalentissement = 0;
-    int scoreTotal = 0;
-    Rigidbody* _rbCam = nullptr;
+    bool isPaused = false;                     // paused by the player; under hold-to-play keeps time frozen
+    float Escquive = 2000;                     // keyboard steering force; 2000 / time scale in slow motion
+    Vec2 lastTouchedPosition;                  // first touch's position at the previous steering sample
+    bool Strt = false;                         // the run is on
+    bool ici = false;                          // the colour switch point has been passed
+    float position2 = 1e15f;                   // x of the colour switch point
+    int coinsParty = 0;                        // gems picked up in this game
+    int score = 0;                             // copy of scoreTotal, taken each running step and at game over
+    bool GameOvers = false;                    // set 1.5 s after the game over
+    float vitesse = 5;                         // forward speed along +x
+    bool isSlowing = false;                    // slow motion is slowing time down
+    bool isRotating = false;                   // the cube spins (for 3 s after a "rotate" volume)
+    float sensivity = 2.5f;                    // swipe steering sensitivity
+    int TapCount = 0;                          // double tap: releases counted in the current sequence
+    float MaxDubbleTapTime = 0.5f;             // double tap: window in seconds of game time
+    float NewTime = 0;                         // double tap: game time at which the sequence expires
+    TouchPhase touchPhase = TouchPhase::Began; // double tap: last phase recorded (began or ended)
+    bool holdtoplay = false;                   // hold-to-play: time runs only while a finger is down
+    int ScoreGame = 0;                         // distance score: x / 100
+    int ScoreRalentissement = 0;               // offset added to the distance score
+    int scoreTotal = 0;                        // the score shown and recorded
+    Rigidbody* _rbCam = nullptr;               // the camera's drift body, made at game over
 
     // --- scene references ---
-    Rigidbody* rb = nullptr;
-    Text* Score = nullptr;
-    Text* Score2 = nullptr;
-    Text* Restart = nullptr;
-    Text* Score3 = nullptr;
-    Text* highscore = nullptr;
-    Text* highscore2 = nullptr;
-    Text* coins = nullptr;
-    Text* ScoreFini = nullptr;
-    Text* missionRecompense = nullptr;
-    Text* NomDeMIssion = nullptr;
-    Text* Fps = nullptr;
-    GameObject* HUD_reward = nullptr;
-    GameObject* HUD_GameOver = nullptr;
-    GameObject* HUD_Basique = nullptr;
-    GameObject* Boutaons_Principaux = nullptr;
-    std::vector<GameObject*> GameObjectHUDtoHid;
-    GameObject* ButtonPause = nullptr;
-    GameObject* Hud_Pause = nullptr;
-    GameObject* ScreenPause = nullptr;
-    GameObject* RécompensedeMission = nullptr;
-    GameObject* FeuArtifice = nullptr;
-    GameObject* animCoins = nullptr;
-    GameObject* Enrengistrement_ = nullptr; // the object carrying the game records (`Enrengistrement`)
-    Button* Restart1 = nullptr;
-    Button* Reward = nullptr;
-    Button* resumeButton = nullptr; // the pause screen's resume control
-    Canvas* Canvas_Principale = nullptr;
-    Animator* HUD_Principale = nullptr;
-    Animator* Camera_Animator = nullptr;
-    MeshRenderer* Ground = nullptr;
-    Material* Black = nullptr;
-    Camera* Camera_ = nullptr; // the scene camera (`Camera`)
-    AudioSource* source = nullptr;
-    Cam* Cam_ = nullptr;
-    ConnexionServer* connexionServer = nullptr;
-    videoRecompense* restart = nullptr;
-    GestionMission* gestionMission = nullptr;
-    Changement_decore* ChangementDecore = nullptr;
-    Skin* SkinScript = nullptr;
-    gestionFlou* gestionFlou_ = nullptr;
+    Rigidbody* rb = nullptr;                       // the cube's body
+    Text* Score = nullptr;                         // live score
+    Text* Score2 = nullptr;                        // game-over screen's score caption
+    Text* Restart = nullptr;                       // restart hint
+    Text* Score3 = nullptr;                        // last game's score on the menu
+    Text* highscore = nullptr;                     // best score on the menu
+    Text* highscore2 = nullptr;                    // game-over screen's best-score caption
+    Text* coins = nullptr;                         // gem wallet
+    Text* ScoreFini = nullptr;                     // final score
+    Text* missionRecompense = nullptr;             // mission reward banner: the reward
+    Text* NomDeMIssion = nullptr;                  // mission reward banner: the mission's name
+    Text* Fps = nullptr;                           // frame-rate readout
+    GameObject* HUD_reward = nullptr;              // the revive offer
+    GameObject* HUD_GameOver = nullptr;            // game-over screen
+    GameObject* HUD_Basique = nullptr;             // in-game screen
+    GameObject* Boutaons_Principaux = nullptr;     // main-menu buttons, hidden once a run starts
+    std::vector<GameObject*> GameObjectHUDtoHid;   // further menu objects hidden once a run starts
+    GameObject* ButtonPause = nullptr;             // pause button, shown when a run starts
+    GameObject* Hud_Pause = nullptr;               // pause screen
+    GameObject* ScreenPause = nullptr;             // hold-to-play pause screen
+    GameObject* RécompensedeMission = nullptr;     // mission reward banner
+    GameObject* FeuArtifice = nullptr;             // fireworks shown inside a "feu" volume
+    GameObject* animCoins = nullptr;               // template of the "+ n" gem popup
+    GameObject* Enrengistrement = nullptr;         // the object carrying the game records
+    Button* Restart1 = nullptr;                    // restart button
+    Button* Reward = nullptr;                      // revive button, hidden after short games
+    Button* resumeButton = nullptr;                // the pause screen's resume control
+    Canvas* Canvas_Principale = nullptr;           // main canvas, not drawn after a game over or in a pause
+    Animator* HUD_Principale = nullptr;            // main menu's state machine ("Active")
+    Animator* Camera_Animator = nullptr;           // camera's state machine, for the skin viewer ("SkinShow")
+    MeshRenderer* Ground = nullptr;                // the ground, recoloured at the colour switch
+    Material* Black = nullptr;                     // the ground's material after the colour switch
+    tessaro::Camera* Camera = nullptr;             // scene camera, its background whitened at the switch
+    AudioSource* source = nullptr;                 // plays the splash of a fall
+    tessaro::Cam* Cam = nullptr;                   // follow camera
+    ConnexionServer* connexionServer = nullptr;    // leaderboard client, uploads at game over
+    videoRecompense* restart = nullptr;            // revive video, offered at game over
+    GestionMission* gestionMission = nullptr;      // mission manager, fills the pause screen's panel
+    Changement_decore* ChangementDecore = nullptr; // decor themes, refreshed in the menu
+    Skin* SkinScript = nullptr;                    // skin shop, refreshed in the menu
+    tessaro::gestionFlou* gestionFlou = nullptr;   // menu blur, faded out when a run starts
 
     // --- operations ---
-    void preStart();
-    void strt() { Strt = true; }
-    void Restarting();
-    void Départ();
-    void Pause();
-    void Resume();
-    void GetTransformChange(float position) { position2 = position; }
-    void refreshHUD();
-    void UpdateEmeraude();
-    void MySkin();
-    void MySkinOff();
-    void MySkinToSkinCamera();
-    void addCoin(int _coins);
-    void setRecompenseMission(int récompense, const std::string& nomDeMission);
+    void preStart();             // one round of the start sequence
+    void strt() { Strt = true; } // starts the run at once
+    void Restarting();           // the run goes on after a revive
+    void Départ();               // flushes the saved progress and reloads the scene
+    void Pause();                // time scale 0, paused
+    void Resume();               // time scale 1, not paused
+    void GetTransformChange(float position) { position2 = position; } // moves the colour switch point
+    void refreshHUD();         // refreshes the decor and skin shops' nudges
+    void UpdateEmeraude();     // wallet label from the saved gems
+    void MySkin();             // camera to the owned-skin viewer
+    void MySkinOff();          // camera back from the owned-skin viewer
+    void MySkinToSkinCamera(); // camera back from the viewer to the shop
+    void addCoin(int _coins);  // adds gems to the wallet, with the popup
+    void setRecompenseMission(int récompense, const std::string& nomDeMission); // shows the reward banner
 
     // --- runtime calls ---
     void awake() override;
@@ -130,15 +130,15 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     bool runEndedOrOn() const;
 
   private:
-    void Aceleration();
+    void Aceleration(); // the speed ramp, once per fixed step
     void slowMotion();
     void setTimeScaleFollowingUp(float scale);
     void swipeSteering();
     void doubleTap();
-    void GameOver();
-    Sequence enumerator();
-    Sequence _enumerator();
-    Sequence rotateEnd();
+    void GameOver();        // the game-over sequence
+    Sequence enumerator();  // the start sequence's wait, then the menu goes and the cycle repeats
+    Sequence _enumerator(); // sets GameOvers 1.5 s after the game over
+    Sequence rotateEnd();   // ends the spin after 3 s
     int64_t gameOverStep_ = -1;
 };
 

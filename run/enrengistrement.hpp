@@ -7,11 +7,11 @@ namespace tessaro {
 
 class Enrengistrement : public ComponentOf<Enrengistrement> {
   public:
-    int x = 0;
-    float Moyenne = 0;
-    int nbrParties = 0;
+    int x = 0;          // loop index over the recorded games
+    float Moyenne = 0;  // running sum, then the average score
+    int nbrParties = 0; // the number of games read at scene start
 
-    void enrengistrement(int Score);
+    void enrengistrement(int Score); // records one finished game
     void start() override;
 };
 

@@ -132,7 +132,7 @@ void videoRecompense::references(References& r) {
     r(TESSARO_REF(Player));
     r(TESSARO_REF(ScriptPlayer));
     r(TESSARO_REF(highScore));
-    r(TESSARO_REF(Cam_));
+    r(TESSARO_REF(Cam));
     r(TESSARO_REF(_buttonRelancer));
 }
 
@@ -186,8 +186,8 @@ void videoRecompense::HandleUserEarnedReward() {
         ScriptPlayer->Restarting();
     if (highScore)
         highScore->start_ = true;
-    if (Cam_)
-        Cam_->Plouf_ = false;
+    if (Cam)
+        Cam->Plouf_ = false;
 }
 
 // ---------------------------------------------------------------- rewind

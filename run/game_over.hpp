@@ -17,21 +17,21 @@ class rewind;
 
 class HighScore : public ComponentOf<HighScore> {
   public:
-    Text* Highscore = nullptr;
-    bool start_ = true; // `start`: this run's end has not been handled yet
-    GameObject* HUD_Basique = nullptr;
-    Text* highScoreReward = nullptr;
-    GameObject* HUD_GameOver = nullptr;
-    Deplacemennt* deplacement = nullptr;
-    videoRecompense* VideoRecompense = nullptr;
-    Button* share = nullptr;
-    Button* skip = nullptr;
-    rewind* Rewind = nullptr;
-    SequenceId couroutine = 0;
+    Text* Highscore = nullptr;                  // the saved best score
+    bool start_ = true;                         // `start`: this run's end has not been handled yet
+    GameObject* HUD_Basique = nullptr;          // in-game screen, hidden by the new-high-score screen
+    Text* highScoreReward = nullptr;            // the best score on the new-high-score screen
+    GameObject* HUD_GameOver = nullptr;         // game-over screen
+    Deplacemennt* deplacement = nullptr;        // the cube controller
+    videoRecompense* VideoRecompense = nullptr; // the revive video
+    Button* share = nullptr;                    // shown on a new high score only
+    Button* skip = nullptr;                     // shown on a new high score only
+    rewind* Rewind = nullptr;                   // the restart
+    SequenceId couroutine = 0;                  // the restart countdown, 0: none
 
-    void newHighScore();
-    void StopRestarting();
-    void GameOver() { start_ = false; }
+    void newHighScore();                // the new-high-score screen
+    void StopRestarting();              // cancels the restart countdown
+    void GameOver() { start_ = false; } // this run's end counts as handled
 
     void start() override;
     void onCollisionEnter(const Collision& c) override;
@@ -42,22 +42,22 @@ class HighScore : public ComponentOf<HighScore> {
     bool videoLoaded() const;
     void startCountdown();
     void restartNow();
-    Sequence numeratorRestart();
+    Sequence numeratorRestart(); // the restart countdown: 7 s, then the restart
 };
 
 class videoRecompense : public ComponentOf<videoRecompense> {
   public:
-    NotCopied<std::unique_ptr<RewardedVideo>> rewardedAd;
-    GameObject* Player = nullptr;
-    Deplacemennt* ScriptPlayer = nullptr;
-    HighScore* highScore = nullptr;
-    Cam* Cam_ = nullptr;
-    GameObject* _buttonRelancer = nullptr;
+    NotCopied<std::unique_ptr<RewardedVideo>> rewardedAd; // the video loaded at scene start
+    GameObject* Player = nullptr;                         // the cube, put back at the revive
+    Deplacemennt* ScriptPlayer = nullptr;                 // the cube controller
+    HighScore* highScore = nullptr;                       // its end reactions, armed again by a revive
+    tessaro::Cam* Cam = nullptr;                          // the camera, following again after a revive
+    GameObject* _buttonRelancer = nullptr;                // the revive offer, shown at game over
 
-    void InitializeRewardVideo();
-    void isDead();
-    bool isLoaded() const { return rewardedAd && rewardedAd->isLoaded(); }
-    void showRewardVideo() {
+    void InitializeRewardVideo();                                          // creates and loads the video
+    void isDead();                                                         // offers the revive
+    bool isLoaded() const { return rewardedAd && rewardedAd->isLoaded(); } // a video is ready
+    void showRewardVideo() {                                               // shows the video
         if (rewardedAd)
             rewardedAd->show();
     }
@@ -66,15 +66,14 @@ class videoRecompense : public ComponentOf<videoRecompense> {
     void onDestroy() override;
     void references(References& r) override;
 
-    // The reward: back 500 units, on the centre line, and the run goes on.
-    void HandleUserEarnedReward();
+    void HandleUserEarnedReward(); // the revive: back 500 units, on the centre line, and the run goes on
 };
 
 class rewind : public ComponentOf<rewind> {
   public:
-    Deplacemennt* deplacement = nullptr;
-    Animator* animator = nullptr;
-    void restart();
+    Deplacemennt* deplacement = nullptr; // the cube controller, which reloads the scene
+    Animator* animator = nullptr;        // the exit fade's state machine ("exit")
+    void restart();                      // the exit fade, then the reload
     // A revive takes back a restart that is already under way (the exit fade and the reload).
     void cancel();
     void references(References& r) override {
@@ -90,8 +89,8 @@ class rewind : public ComponentOf<rewind> {
 
 class Ui_Game : public ComponentOf<Ui_Game> {
   public:
-    void Back();
-    void Active();
+    void Back();   // stops drawing the canvas of this object
+    void Active(); // draws it again
 };
 
 } // namespace tessaro

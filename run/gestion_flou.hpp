@@ -8,20 +8,20 @@ namespace tessaro {
 
 class gestionFlou : public ComponentOf<gestionFlou> {
   public:
-    Material* flou = nullptr;
-    float speed = 0.01f;
-    bool isHiding = false;
-    float maximum = 3;
-    float minimum = 0;
+    Material* flou = nullptr; // the blur material; its "_Size" is the strength
+    float speed = 0.01f;      // change of the strength per fixed step
+    bool isHiding = false;    // true: the blur fades out; false: it fades in
+    float maximum = 3;        // full blur
+    float minimum = 0;        // no blur
 
     void start() override { setToMaximum(); }
     void references(References& r) override { r(TESSARO_REF(flou)); }
     void fixedUpdate() override;
-    void setToMaximum() {
+    void setToMaximum() { // full blur at once
         if (flou)
             flou->setFloat(names::property::Size, maximum);
     }
-    void setToMinimum() {
+    void setToMinimum() { // no blur at once
         if (flou)
             flou->setFloat(names::property::Size, minimum);
     }

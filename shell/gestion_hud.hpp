@@ -10,14 +10,14 @@ namespace tessaro {
 
 class GestionHUD : public ComponentOf<GestionHUD> {
   public:
-    GameObject* HUD_Basique = nullptr;
-    GameObject* HUD_Skin = nullptr;
-    GameObject* HUD_roullette = nullptr;
+    GameObject* HUD_Basique = nullptr;   // the main screen
+    GameObject* HUD_Skin = nullptr;      // the skin shop screen
+    GameObject* HUD_roullette = nullptr; // the roulette screen
 
-    void BasiqueToSkin() { startSequence(activateAfter(1.2f, HUD_Skin)); }
-    void SkinToBasique() { startSequence(activateAfter(1.1f, HUD_Basique)); }
-    void BasiqueToRoullette() { startSequence(activateAfter(1.0f, HUD_roullette)); }
-    void RoulletteToBasic() { startSequence(activateAfter(1.2f, HUD_Basique)); }
+    void BasiqueToSkin() { startSequence(activateAfter(1.2f, HUD_Skin)); }           // skin shop in 1.2 s
+    void SkinToBasique() { startSequence(activateAfter(1.1f, HUD_Basique)); }        // main screen in 1.1 s
+    void BasiqueToRoullette() { startSequence(activateAfter(1.0f, HUD_roullette)); } // roulette in 1.0 s
+    void RoulletteToBasic() { startSequence(activateAfter(1.2f, HUD_Basique)); }     // main screen in 1.2 s
     void references(References& r) override {
         r(TESSARO_REF(HUD_Basique));
         r(TESSARO_REF(HUD_Skin));
@@ -30,27 +30,28 @@ class GestionHUD : public ComponentOf<GestionHUD> {
 
 class GestionAnimation : public ComponentOf<GestionAnimation> {
   public:
-    Animator* animatorHUDPrincipale = nullptr;
-    Animator* AnimatorMission = nullptr;
-    GameObject* HUD_Classement = nullptr;
-    GameObject* HUD_Mission = nullptr;
-    Animator* Skin = nullptr;
-    Animator* Mission = nullptr;
-    Animator* Upgrades = nullptr;
-    Animator* Decor = nullptr;
-    Animator* BuySkin = nullptr;
-    Animator* ScoreBoard = nullptr;
+    Animator* animatorHUDPrincipale = nullptr; // the main screen ("Active")
+    Animator* AnimatorMission = nullptr;       // the mission screen (not driven here)
+    GameObject* HUD_Classement = nullptr;      // the leaderboard screen
+    GameObject* HUD_Mission = nullptr;         // the mission screen (not driven here)
+    Animator* Skin = nullptr;                  // attention animation of the skin button ("actif")
+    Animator* Mission = nullptr;               // ... of the mission button
+    Animator* Upgrades = nullptr;              // ... of the upgrades button
+    Animator* Decor = nullptr;                 // ... of the decor button
+    Animator* BuySkin = nullptr;               // ... of the buy-a-skin button
+    Animator* ScoreBoard = nullptr;            // ... of the leaderboard button
 
-    void SkinAnimation(bool istrue) { set(Skin, names::param::actif, istrue); }
-    void MissionAnimation(bool istrue) { set(Mission, names::param::actif, istrue); }
-    void UpgradesAnimation(bool istrue) { set(Upgrades, names::param::actif, istrue); }
-    void DecorAnimation(bool istrue) { set(Decor, names::param::actif, istrue); }
-    void BuySkinAnimation(bool istrue) { set(BuySkin, names::param::actif, istrue); }
-    void ScoreBoardAnimation(bool istrue) { set(ScoreBoard, names::param::actif, istrue); }
-    void BackHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, false); }
-    void ActiveHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, true); }
-    void HUDBasicToMissions() { set(animatorHUDPrincipale, names::param::Active, false); }
-    void AffichageHUDClassement() { startSequence(showClassement()); }
+    // The attention animations, on or off.
+    void SkinAnimation(bool istrue) { set(Skin, names::param::actif, istrue); }             // skin button
+    void MissionAnimation(bool istrue) { set(Mission, names::param::actif, istrue); }       // missions
+    void UpgradesAnimation(bool istrue) { set(Upgrades, names::param::actif, istrue); }     // upgrades
+    void DecorAnimation(bool istrue) { set(Decor, names::param::actif, istrue); }           // decor
+    void BuySkinAnimation(bool istrue) { set(BuySkin, names::param::actif, istrue); }       // buy a skin
+    void ScoreBoardAnimation(bool istrue) { set(ScoreBoard, names::param::actif, istrue); } // leaderboard
+    void BackHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, false); }  // main screen away
+    void ActiveHUDPrincipale() { set(animatorHUDPrincipale, names::param::Active, true); } // main screen back
+    void HUDBasicToMissions() { set(animatorHUDPrincipale, names::param::Active, false); } // main screen away
+    void AffichageHUDClassement() { startSequence(showClassement()); } // leaderboard screen in 1.29 s
     void references(References& r) override;
 
   private:

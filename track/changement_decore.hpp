@@ -6,9 +6,8 @@ namespace tessaro {
 
 class Changement_decore : public ComponentOf<Changement_decore> {
   public:
-    // Refreshes the decor shop's nudges (called every menu frame).
-    void Checkif() {}
-    void ChangeDécorMaterial(int) {}
+    void Checkif() {}                // refreshes the decor shop's nudges (called every menu frame)
+    void ChangeDécorMaterial(int) {} // applies theme n
 };
 
 } // namespace tessaro

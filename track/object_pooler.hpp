@@ -14,9 +14,9 @@ class GameObject;
 
 // One template and how many copies of it to keep.
 struct ObjectPoolItem {
-    GameObject* objectToPool = nullptr;
-    int32_t amountToPool = 0;
-    bool shouldExpand = true;
+    GameObject* objectToPool = nullptr; // the template
+    int32_t amountToPool = 0;           // copies made at load
+    bool shouldExpand = true;           // a pool with no free copy grows by one
 
     ObjectPoolItem() = default;
     // At least two copies: the search always has a slot besides the one handed out last.
@@ -28,10 +28,9 @@ class ObjectPooler : public ComponentOf<ObjectPooler> {
   public:
     using PooledList = std::vector<GameObject*>;
 
-    // The pooler that loaded last (null once it is gone).
-    inline static ObjectPooler* SharedInstance = nullptr;
+    inline static ObjectPooler* SharedInstance = nullptr; // the pooler that loaded last (null once gone)
 
-    std::vector<ObjectPoolItem> itemsToPool; // scene content
+    std::vector<ObjectPoolItem> itemsToPool; // the templates and their amounts (scene content)
 
     // Entry i: the copies of item i in creation order. A deque, so that a list never moves while
     // items are added: `pooledObjects` and anyone else may hold on to it.
@@ -51,13 +50,12 @@ class ObjectPooler : public ComponentOf<ObjectPooler> {
 
     // A free copy of item `index` (still inactive: the caller activates and places it), or null.
     GameObject* GetPooledObject(int32_t index);
-    // The live list of item `index`'s copies, or null for an unknown index.
-    PooledList* GetAllPooledObjects(int32_t index);
+    PooledList* GetAllPooledObjects(int32_t index); // item `index`'s live list, null for an unknown index
     // Adds an item (amount clamped to at least 2), builds its copies now and returns its index.
     int32_t AddObject(GameObject* tmpl, int32_t amount, bool expand);
 
   private:
-    void ObjectPoolItemToPooledObject(int32_t index);
+    void ObjectPoolItemToPooledObject(int32_t index); // builds item `index`'s copies
     GameObject* makeCopy(GameObject& tmpl);
     bool validIndex(int32_t index, const char* caller);
 };

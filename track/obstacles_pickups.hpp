@@ -10,14 +10,14 @@ namespace tessaro {
 class ObstacleMove : public ComponentOf<ObstacleMove> {
   public:
     bool direction = false; // false: towards -z
-    float speed = 0.1f;
+    float speed = 0.1f;     // sideways move per fixed step
     void fixedUpdate() override;
 };
 
 // Rises out of the ground to the obstacles' height, 1.6.
 class ObstacleOut : public ComponentOf<ObstacleOut> {
   public:
-    float speed = 0.05f;
+    float speed = 0.05f; // rise per fixed step
     void fixedUpdate() override;
 };
 
@@ -54,7 +54,7 @@ class EmraudeDestroyer : public ComponentOf<EmraudeDestroyer> {
 // A flat gem thrown once across the screen, then left to fall; removed after 15 s.
 class EmeraudeAnimation : public ComponentOf<EmeraudeAnimation> {
   public:
-    Rigidbody2D* rb = nullptr;
+    Rigidbody2D* rb = nullptr; // its own flat body, found at start
     void start() override;
     void references(References& r) override { r(TESSARO_REF(rb), Need::Optional); } // found at start
 

@@ -17,39 +17,38 @@ class ObjectPooler;
 
 class Spawn : public ComponentOf<Spawn> {
   public:
-    int32_t modeDeJeu = 2;
-    GameObject* FireWorks = nullptr;
-    GameObject* Player = nullptr;
-    Transform* textRecord = nullptr;
-    Transform* textMoyenne = nullptr;
-    Transform* Players = nullptr;
-    GameObject* text3D = nullptr;
-    ConnexionServer* connexionServer = nullptr;
-    Vec3 LastSpawnCube;
-    Vec3 LastDécorRéférence;
-    int32_t Distance = 0;
+    int32_t modeDeJeu = 2;                      // obstacle mode: sizes and dodge band of the main row
+    GameObject* FireWorks = nullptr;            // fireworks marker at the best score
+    GameObject* Player = nullptr;               // the cube
+    Transform* textRecord = nullptr;            // best-score marker
+    Transform* textMoyenne = nullptr;           // average-score marker
+    Transform* Players = nullptr;               // the cube's transform, kept ahead of
+    GameObject* text3D = nullptr;               // template of a friend's marker
+    ConnexionServer* connexionServer = nullptr; // leaderboard client, for the friends' scores
+    Vec3 LastSpawnCube;                         // the last main obstacle placed
+    Vec3 LastDécorRéférence;                    // the first piece of the last scenery pair
+    int32_t Distance = 0;                       // spacing of the main obstacles along x
     // Pool cursors: x (OP), y (OP2), z (OP5), a (OP3), b (OP4), d (OP1), e (OP6), f (OP7).
     int32_t x = 0, y = 0, z = 0, a = 0, b = 0, d = 0, e = 0, f = 0;
-    int32_t type = 0;
-    float reference = 0;
-    float tailleBatiment = 10;
-    int32_t decor = 0;
-    float _distanceChangmentDecor = 0;
-    ObjectPooler* OP = nullptr;  // main obstacles
-    ObjectPooler* OP1 = nullptr; // buildings (style 0), pairs
-    ObjectPooler* OP2 = nullptr; // gems
-    ObjectPooler* OP3 = nullptr; // obstacles rising from below the track
-    ObjectPooler* OP4 = nullptr; // extra obstacles at track height
-    ObjectPooler* OP5 = nullptr; // scenery style 1, pairs
-    ObjectPooler* OP6 = nullptr; // scenery style 2, pairs
-    ObjectPooler* OP7 = nullptr; // scenery style 2, large pieces, pairs
+    int32_t type = 0;                  // scenery pairs of style 2 placed (one in four is large)
+    float reference = 0;               // LastSpawnCube.x - 750, recomputed every frame
+    float tailleBatiment = 10;         // base height of the style 0 buildings
+    int32_t decor = 0;                 // current scenery style, 0 to 2
+    float _distanceChangmentDecor = 0; // x at which the scenery style changes next
+    ObjectPooler* OP = nullptr;        // main obstacles
+    ObjectPooler* OP1 = nullptr;       // buildings (style 0), pairs
+    ObjectPooler* OP2 = nullptr;       // gems
+    ObjectPooler* OP3 = nullptr;       // obstacles rising from below the track
+    ObjectPooler* OP4 = nullptr;       // extra obstacles at track height
+    ObjectPooler* OP5 = nullptr;       // scenery style 1, pairs
+    ObjectPooler* OP6 = nullptr;       // scenery style 2, pairs
+    ObjectPooler* OP7 = nullptr;       // scenery style 2, large pieces, pairs
 
     void start() override;
     void update() override;
     void references(References& r) override;
 
-    // Starts the row of main obstacles again from x = Distance, reusing the pools from slot 0.
-    void ChangementModeDeJeu();
+    void ChangementModeDeJeu(); // starts the main row again from x = Distance, pools from slot 0
     // Moves the record, average and fireworks markers and adds one marker per friend's weekly score.
     void Affichage_HighMoyenScore();
 

@@ -35,7 +35,7 @@ TEST_F(ClientRules, ThePromptShowsWithoutAPseudoAndTheFieldFiltersWhatIsTyped) {
     givePlayer("", 0);
     load(&net);
     rt->frame();
-    EXPECT_TRUE(object("Pseudo").activeSelf());
+    EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
     EXPECT_FALSE(object("Basique").activeSelf());
     client().newPseudo->setText("ab-cd");
     EXPECT_EQ(client().newPseudo->text(), "ab");
@@ -63,13 +63,13 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         prefs.deleteKey(keys::Name);
-        object("MustHave").setActive(false);
-        object("Pseudo").setActive(true);
+        object(names::object::MustHave).setActive(false);
+        object(names::object::Pseudo).setActive(true);
         object("Basique").setActive(false);
         client().newPseudo->setTextWithoutNotify(c.typed);
         client().CreatePseudo();
-        EXPECT_EQ(object("MustHave").activeSelf(), !c.accepted);
-        EXPECT_EQ(object("Pseudo").activeSelf(), !c.accepted);
+        EXPECT_EQ(object(names::object::MustHave).activeSelf(), !c.accepted);
+        EXPECT_EQ(object(names::object::Pseudo).activeSelf(), !c.accepted);
         EXPECT_EQ(object("Basique").activeSelf(), c.accepted);
         EXPECT_EQ(prefs.getStringCopy(keys::Name), c.accepted ? c.typed : "");
         if (c.accepted) {
@@ -123,9 +123,9 @@ TEST_F(ClientRules, TheEntryOpensTheBoardOnceConnectedAndMarksItUsed) {
     ASSERT_TRUE(runUntil([&] { return client().online(); }));
     for (int press = 0; press < 2; ++press) {
         object("Basique").setActive(true);
-        object("Classement").setActive(false);
+        object(names::object::Classement).setActive(false);
         client().TryConnect();
-        EXPECT_TRUE(object("Classement").activeSelf());
+        EXPECT_TRUE(object(names::object::Classement).activeSelf());
         EXPECT_FALSE(object("Basique").activeSelf());
         EXPECT_EQ(prefs.getInt(keys::scoardboarduse), 1);
     }
@@ -144,7 +144,7 @@ TEST_F(ClientRules, AFailedUploadClearsTheConnectionSoTheEntryUploadsInstead) {
         return !client().online() && capture->has(LogLevel::Warning, "La connection n'a pas pu être établie");
     }));
     client().TryConnect();
-    EXPECT_FALSE(object("Classement").activeSelf());
+    EXPECT_FALSE(object(names::object::Classement).activeSelf());
     ASSERT_TRUE(settle());
     EXPECT_EQ(capture->count("La connection n'a pas pu être établie"), 2u);
 }
@@ -187,7 +187,7 @@ TEST_F(ClientRules, OfflineAfterAFailedResolutionNoPromptNoFetchAndUploadsFailAt
     prefs.setString(keys::friendName(0), "pal");
     load(nullptr);
     rt->runFrames(3);
-    EXPECT_FALSE(object("Pseudo").activeSelf());
+    EXPECT_FALSE(object(names::object::Pseudo).activeSelf());
     EXPECT_TRUE(client().friendsList.empty());
     EXPECT_EQ(prefs.getInt(keys::Tuto), 1);
     client().ConnectAndSendHighScore();

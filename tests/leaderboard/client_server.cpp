@@ -85,9 +85,9 @@ TEST_F(ClientAgainstServer, APseudoTheServerHoldsIsForgottenAndANewOneGetsAnId) 
     load(&posix, port);
     ASSERT_TRUE(runUntil([&] { return client().online(); }));
     client().ConnectAndSendHighScore();
-    ASSERT_TRUE(runUntil([&] { return object("Pseudo").activeSelf(); }));
+    ASSERT_TRUE(runUntil([&] { return object(names::object::Pseudo).activeSelf(); }));
     EXPECT_FALSE(prefs.hasKey(keys::Name));
-    EXPECT_TRUE(object("MustHave").activeSelf());
+    EXPECT_TRUE(object(names::object::MustHave).activeSelf());
     EXPECT_FALSE(object("Basique").activeSelf());
     EXPECT_TRUE(capture->has(LogLevel::Warning, "the server refused the pseudo alpha7: choose another"));
     client().newPseudo->setText("alpha8");

@@ -122,7 +122,7 @@ TEST_F(ClientThreads, ResetIdClearsTheIdAndThePseudoSoNoUploadGoesUnderIt) {
     // The next scene asks for a pseudo; the new one gets its own id.
     reload();
     rt->frame();
-    EXPECT_TRUE(object("Pseudo").activeSelf());
+    EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
     client().newPseudo->setText("fresh01");
     client().CreatePseudo();
     net.id = "18";
@@ -165,8 +165,8 @@ TEST_F(ClientThreads, AnUploadWithoutAnIdThatGetsNoIdBackRefusesThePseudoANetwor
         net.release();
         EXPECT_EQ(client().pseudo(), c.refused ? "" : "taken1");
         EXPECT_EQ(prefs.hasKey(keys::Name), !c.refused);
-        EXPECT_EQ(object("Pseudo").activeSelf(), c.refused);
-        EXPECT_EQ(object("MustHave").activeSelf(), c.refused);
+        EXPECT_EQ(object(names::object::Pseudo).activeSelf(), c.refused);
+        EXPECT_EQ(object(names::object::MustHave).activeSelf(), c.refused);
         EXPECT_EQ(object("Basique").activeSelf(), !c.refused);
         EXPECT_EQ(prefs.getInt(keys::id), -1);
         // Refused: the next game over sends nothing until a new pseudo is chosen.

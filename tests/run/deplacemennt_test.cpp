@@ -46,8 +46,8 @@ struct CubeFixture : ::testing::Test {
             camObject.transform().setLocalPosition({-12, 5, 9});
             cam = &camObject.addComponent<Cam>();
             cam->Player = &cube;
-            cam->Deplacemennt_ = p;
-            p->Cam_ = cam;
+            cam->Deplacemennt = p;
+            p->Cam = cam;
             probe = &s.create("probe").addComponent<ScaleProbe>();
         });
         rt.prefs().setInt(keys::SlowMotionDuration, 1);

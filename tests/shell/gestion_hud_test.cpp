@@ -84,9 +84,9 @@ TEST_F(Screens, RepeatedCallsEachActivateTheirScreen) {
 
 TEST_F(Screens, AttentionParametersAreSetByName) {
     anim->SkinAnimation(true);
-    EXPECT_TRUE(skinAttention->getBool("actif"));
+    EXPECT_TRUE(skinAttention->getBool(names::param::actif));
     anim->SkinAnimation(false);
-    EXPECT_FALSE(skinAttention->getBool("actif"));
+    EXPECT_FALSE(skinAttention->getBool(names::param::actif));
     anim->UpgradesAnimation(true); // no state machine wired: nothing happens, nothing breaks
 }
 
