@@ -3,6 +3,7 @@
 // (skin names, game indices, friends) by the helpers at the bottom.
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace tessaro::keys {
@@ -66,6 +67,21 @@ inline BuiltKey gameScore(int64_t index) {
     k.size_ = static_cast<size_t>(std::to_chars(k.buf_, k.buf_ + sizeof(k.buf_), index).ptr - k.buf_);
     return k;
 }
+
+// The game index a key stands for, when it is exactly what gameScore writes: decimal digits with no
+// sign and no leading zero, within the integer range ("07", "1f", "-1" are not game keys).
+inline std::optional<int32_t> gameIndexOf(std::string_view key) {
+    if (key.empty() || key[0] < '0' || key[0] > '9' || (key.size() > 1 && key[0] == '0'))
+        return std::nullopt;
+    int32_t index = 0;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (ec != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return index;
+}
+// Every game key sorts from "0" (included) to ":" (excluded), the character after '9'.
+inline constexpr std::string_view firstGameKey = "0";
+inline constexpr std::string_view pastLastGameKey = ":";
 
 inline BuiltKey friendName(int64_t index) {
     BuiltKey k;

@@ -37,6 +37,11 @@ bool tutorialWanted(const Preferences& prefs) {
     return !prefs.hasKey(keys::Tuto);
 }
 
+int32_t savedGameCount(const Preferences& prefs) {
+    const int32_t count = prefs.getInt(keys::nbrParties);
+    return count < 0 ? 0 : count;
+}
+
 void runEconomyMigration(Preferences& prefs) {
     if (prefs.getInt(keys::newEconomicSystem, 0) != 0)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The load-time steps that prepare the saved preferences: first-launch initialisation, the tutorial
 // switch and the economy migration.
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ bool runFirstLaunch(Preferences& prefs, std::span<const std::string> skinNames, 
 
 // Whether the tutorial should run in this scene: only while "Tuto" is absent.
 bool tutorialWanted(const Preferences& prefs);
+
+// The saved number of finished games; a negative count (a damaged or edited save) reads as 0.
+int32_t savedGameCount(const Preferences& prefs);
 
 // Resets the roulette price once, the first time this version of the economy meets the store.
 void runEconomyMigration(Preferences& prefs);

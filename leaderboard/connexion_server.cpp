@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "foundations/keys.hpp"
+#include "foundations/saved_progress.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/workers.hpp"
@@ -355,7 +356,7 @@ void ConnexionServer::start() {
     ip = addresses.front();
     rt.log().info(LogLine() << ip->text() << "l'adresse ip est cele ci");
 
-    Games = prefs.getInt(keys::nbrParties);
+    Games = savedGameCount(prefs);
     Name = prefs.getStringCopy(keys::Name);
     // A missing "id" means no id yet.
     Id = prefs.getInt(keys::id, -1);
@@ -601,7 +602,7 @@ void ConnexionServer::resetId() {
 
 void ConnexionServer::FindMyClassement() {
     Preferences& prefs = runtime().prefs();
-    int g = prefs.getInt(keys::nbrParties);
+    int g = savedGameCount(prefs);
     bool written = false;
     if (g <= 9) {
         rank_ = std::to_string(10 - g) + " more games";

@@ -57,6 +57,14 @@ class Preferences {
     bool flush();
     bool hasPendingChanges() const { return cleared_ || dirtyCount_ > 0; }
 
+    // Calls visit(key, value) for every present key k with first <= k < last, in key order.
+    template <class Visit>
+    void visitRange(std::string_view first, std::string_view last, Visit&& visit) const {
+        for (auto it = entries_.lower_bound(first); it != entries_.end() && it->first < last; ++it)
+            if (it->second.value)
+                visit(std::string_view(it->first), *it->second.value);
+    }
+
     size_t size() const;
     // Every present key with its value, in key order (for tests and tools).
     std::map<std::string, PrefValue, std::less<>> snapshot() const;

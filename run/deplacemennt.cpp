@@ -5,6 +5,7 @@
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "foundations/saturating.hpp"
 #include "foundations/time_scale.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "missions/gestion_mission.hpp"
@@ -404,7 +405,7 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
     if (tag == names::tag::saphir) {
         runtime().log().info("Pourquoi ça marche pas !!!");
         scene().destroy(o);
-        prefs.setInt(keys::saphir, prefs.getInt(keys::saphir) + 1);
+        addToSavedInt(prefs, keys::saphir, 1);
     }
     if (tag == names::tag::Emeraude) {
         o.transform().setPosition({0, -10, 0});
@@ -439,8 +440,7 @@ Sequence Deplacemennt::rotateEnd() {
 
 void Deplacemennt::addCoin(int _coins) {
     Preferences& prefs = runtime().prefs();
-    int wallet = prefs.getInt(keys::Coin) + _coins;
-    prefs.setInt(keys::Coin, wallet);
+    int wallet = addToSavedInt(prefs, keys::Coin, _coins);
     setText(coins, wallet);
     if (animCoins && coins) {
         GameObject& popup = scene().instantiate(*animCoins, &coins->gameObject());
@@ -449,7 +449,7 @@ void Deplacemennt::addCoin(int _coins) {
         if (Text* label = popup.getComponentInChildren<Text>())
             label->text = (LogLine() << "+ " << _coins).view();
     }
-    prefs.setInt(keys::CoinAll, prefs.getInt(keys::CoinAll) + _coins);
+    addToSavedInt(prefs, keys::CoinAll, _coins);
 }
 
 void Deplacemennt::setRecompenseMission(int récompense, const std::string& nomDeMission) {
@@ -498,6 +498,8 @@ void Deplacemennt::GameOver() {
         if (auto* records = Enrengistrement->getComponent<tessaro::Enrengistrement>())
             records->enrengistrement(score);
     }
+    // The finished game is on disk at once: a crash before the restart must not lose it.
+    prefs.flush();
     enable(Restart, true);
     enable(Restart1, true);
     enable(Score2, true);

@@ -1,27 +1,44 @@
 #include "run/enrengistrement.hpp"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "foundations/keys.hpp"
+#include "foundations/saturating.hpp"
+#include "foundations/saved_progress.hpp"
 #include "platform/runtime.hpp"
 
 namespace tessaro {
 
 void Enrengistrement::enrengistrement(int Score) {
     Preferences& prefs = runtime().prefs();
-    int n = prefs.getInt(keys::nbrParties);
+    int n = savedGameCount(prefs);
     prefs.setFloat(keys::gameScore(n), static_cast<float>(Score));
     runtime().log().info(LogLine() << "Nouvelle enrengistememnt de " << Score << " points !");
-    prefs.setInt(keys::nbrParties, prefs.getInt(keys::nbrParties) + 1);
+    prefs.setInt(keys::nbrParties, saturatingAdd(savedGameCount(prefs), 1));
 }
 
 void Enrengistrement::start() {
     Preferences& prefs = runtime().prefs();
-    x = 0;
+    const int32_t saved = savedGameCount(prefs);
+    // Only the scores actually stored are read, not every index up to the count: a count edited far
+    // beyond the history costs nothing. The sum runs in game order, as the scores were recorded.
+    std::vector<std::pair<int32_t, float>> scores;
+    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey,
+                     [&](std::string_view key, const PrefValue& v) {
+                         auto index = keys::gameIndexOf(key);
+                         const float* score = std::get_if<float>(&v);
+                         if (index && *index < saved && score)
+                             scores.emplace_back(*index, *score);
+                     });
+    std::sort(scores.begin(), scores.end());
+    // The games that exist: up to the highest stored score; a gap inside the history counts as 0.
+    nbrParties = scores.empty() ? 0 : scores.back().first + 1;
+    x = nbrParties;
     Moyenne = 0;
-    nbrParties = prefs.getInt(keys::nbrParties);
-    while (x < prefs.getInt(keys::nbrParties)) {
-        Moyenne += prefs.getFloat(keys::gameScore(x), 0.f);
-        x += 1;
-    }
+    for (auto& [index, score] : scores)
+        Moyenne += score;
     if (nbrParties != 0)
         Moyenne = Moyenne / static_cast<float>(nbrParties);
     prefs.setFloat(keys::Moyenne, Moyenne);

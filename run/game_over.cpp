@@ -57,6 +57,7 @@ void HighScore::onCollisionEnter(const Collision& c) {
     int s = deplacement->scoreTotal;
     if (prefs.getInt(keys::HighScore) < s) {
         prefs.setInt(keys::HighScore, s);
+        prefs.flush(); // a new best is kept even if the game dies before the restart
         showNumber(Highscore, prefs.getInt(keys::HighScore));
         newHighScore();
         setButtonObject(share, true);
@@ -80,6 +81,7 @@ void HighScore::onTriggerEnter(Collider& other) {
     int d = static_cast<int>(transform().position().x) / 100;
     if (prefs.getInt(keys::HighScore) < d) {
         prefs.setInt(keys::HighScore, d);
+        prefs.flush(); // a new best is kept even if the game dies before the restart
         showNumber(Highscore, prefs.getInt(keys::HighScore));
         newHighScore();
     } else {

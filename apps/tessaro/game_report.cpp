@@ -6,6 +6,7 @@
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "foundations/saved_progress.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "run/deplacemennt.hpp"
 
@@ -79,7 +80,7 @@ void GameReport::afterFrame() {
         "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
         games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
-        revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), prefs.getInt(keys::nbrParties),
+        revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), savedGameCount(prefs),
         number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
         jsonText(rank).c_str(), server && server->online() ? "true" : "false");
     std::fflush(out_);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "foundations/keys.hpp"
+#include "foundations/saturating.hpp"
 #include "foundations/saved_progress.hpp"
 #include "platform/preferences.hpp"
 
@@ -79,10 +82,49 @@ TEST(SavedProgress, EconomyMigrationRunsOnceAndCommutesWithTheFirstLaunch) {
     EXPECT_EQ(a.getInt(keys::SkinPrix), 4);
 }
 
-TEST(SavedProgress, BuiltKeys) {
+TEST(SavedProgress, BuiltKeysAndTheGameIndexTheyStandFor) {
     EXPECT_EQ(keys::gameScore(0).view(), "0");
     EXPECT_EQ(keys::gameScore(1234).view(), "1234");
     EXPECT_EQ(keys::friendName(2).view(), "2f");
+    for (int32_t i : {0, 7, 1234, std::numeric_limits<int32_t>::max()})
+        EXPECT_EQ(keys::gameIndexOf(keys::gameScore(i)), i);
+    for (std::string_view other : {"", "07", "-1", "+1", "1f", " 1", "1e3", "2147483648", "Coin"})
+        EXPECT_FALSE(keys::gameIndexOf(other).has_value()) << other;
+}
+
+TEST(SavedProgress, GrowingSavedIntegersStopAtTheLimits) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max(), kMin = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t a, b, sum;
+    };
+    for (Case c : {Case{1, 2, 3},
+                   {kMax, 1, kMax},
+                   {kMax - 1, 1, kMax},
+                   {kMax, kMax, kMax},
+                   {kMin, -1, kMin},
+                   {kMin, kMax, -1},
+                   {-5, 3, -2}}) {
+        EXPECT_EQ(saturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(saturatingAdd(c.b, c.a), c.sum) << c.b << " + " << c.a;
+    }
+    EXPECT_EQ(saturatingAdd<int64_t>(INT64_MAX, 1), INT64_MAX);
+    Preferences p;
+    EXPECT_EQ(addToSavedInt(p, keys::Coin, 5), 5); // absent reads as 0
+    p.setInt(keys::Coin, kMax - 2);
+    EXPECT_EQ(addToSavedInt(p, keys::Coin, 10), kMax);
+    EXPECT_EQ(p.getInt(keys::Coin), kMax);
+    EXPECT_EQ(addToSavedInt(p, keys::Coin, -kMax), 0);
+}
+
+TEST(SavedProgress, ANegativeGameCountReadsAsZero) {
+    Preferences p;
+    EXPECT_EQ(savedGameCount(p), 0);
+    for (int32_t stored : {-1, std::numeric_limits<int32_t>::min()}) {
+        p.setInt(keys::nbrParties, stored);
+        EXPECT_EQ(savedGameCount(p), 0);
+    }
+    p.setInt(keys::nbrParties, 12);
+    EXPECT_EQ(savedGameCount(p), 12);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "foundations/keys.hpp"
 #include "run/game_over.hpp"
@@ -70,6 +71,29 @@ TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
     EXPECT_EQ(g.storage.saved.count(std::string(keys::nbrParties)), 1u);
 }
 
+TEST(Game, TheFinishedGameIsOnDiskBeforeTheRestart) {
+    GameFixture g;
+    g.startRun();
+    Transform& cube = g.player().transform();
+    cube.setPosition({1200, cube.position().y, 0});
+    g.rt.runFrames(60); // the spawner places one obstacle a frame until the row is ahead again
+    aimAtNextObstacle(g);
+    ASSERT_TRUE(g.runUntil([&] { return g.player().gameOverRan(); }, 500));
+    g.rt.frame();
+    ASSERT_EQ(g.rt.sceneLoads(), 1);
+    // What a crash now would leave behind: the game's count, score, last score and new best.
+    int score = g.player().scoreTotal;
+    ASSERT_GT(score, 0);
+    auto saved = [&](std::string_view key) -> PrefValue {
+        auto it = g.storage.saved.find(key);
+        return it == g.storage.saved.end() ? PrefValue{std::string("absent")} : it->second;
+    };
+    EXPECT_EQ(saved(keys::nbrParties), PrefValue{int32_t{1}});
+    EXPECT_EQ(saved("0"), PrefValue{static_cast<float>(score)});
+    EXPECT_EQ(saved(keys::LastScore), PrefValue{int32_t{score}});
+    EXPECT_EQ(saved(keys::HighScore), PrefValue{int32_t{score}});
+}
+
 TEST(Game, FallingOffTheTrackEndsTheGameOnceWithTheSplash) {
     GameFixture g;
     g.startRun();
@@ -84,6 +108,46 @@ TEST(Game, FallingOffTheTrackEndsTheGameOnceWithTheSplash) {
     g.rt.runFrames(100);
     EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 1);
     EXPECT_TRUE(g.log.has(LogLevel::Error, "False")); // no video: restart at once
+}
+
+// A pickup volume dropped on the standing cube: the physics reports the contact at the next step.
+void dropPickupOnTheCube(GameFixture& g, const char* tag) {
+    GameObject& o = g.rt.scene().create(tag);
+    o.setTag(tag);
+    o.addComponent<BoxCollider>().isTrigger = true;
+    o.transform().setPosition(g.player().transform().position());
+    g.rt.runFrames(3);
+}
+
+TEST(Game, SavedCountersStopAtTheIntegerLimitWhenPickupsPay) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        int32_t coin, coinAll, multiplier;
+        int32_t coinAfter, coinAllAfter;
+    };
+    const Case cases[] = {
+        {"full wallet", kMax, 0, 1, kMax, 1},
+        {"full history", 5, kMax, 1, 6, kMax},
+        {"largest multiplier", 5, 7, kMax, kMax, kMax},
+        {"largest debt", std::numeric_limits<int32_t>::min(), 0, -1, std::numeric_limits<int32_t>::min(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture g;
+        g.rt.runFrames(2);
+        g.prefs.setInt(keys::Coin, c.coin);
+        g.prefs.setInt(keys::CoinAll, c.coinAll);
+        g.prefs.setInt(keys::GemmesM, c.multiplier);
+        g.prefs.setInt(keys::saphir, kMax);
+        dropPickupOnTheCube(g, "Emeraude");
+        dropPickupOnTheCube(g, "saphir");
+        EXPECT_EQ(g.player().coinsParty, 1);
+        EXPECT_EQ(g.prefs.getInt(keys::Coin), c.coinAfter);
+        EXPECT_EQ(g.prefs.getInt(keys::CoinAll), c.coinAllAfter);
+        EXPECT_EQ(g.prefs.getInt(keys::saphir), kMax);
+        EXPECT_EQ(g.player().coins->text, std::to_string(c.coinAfter));
+    }
 }
 
 TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {

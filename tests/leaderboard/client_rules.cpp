@@ -1,5 +1,7 @@
 // The client's rules on a scripted server: the pseudo filter and prompt, the rank text, the leaderboard
 // entry, the update-required panel.
+#include <limits>
+
 #include "tests/leaderboard/client_fixture.hpp"
 
 namespace tessaro::testing {
@@ -85,12 +87,15 @@ TEST_F(ClientRules, TheRankCountsGamesUntilTenThenShowsThePlayersPosition) {
         const char* pseudo;
         const char* rank;
         bool button;
-    } cases[] =
-        {
-            {3, "me", "7 more games", false},  {7, "me", "3 more games", false},
-            {9, "me", "1 more games", false},  {10, "me", "#2", true},
-            {12, "nobody", "unchanged", true}, // not in the table: the label keeps its text
-        };
+    } cases[] = {
+        {3, "me", "7 more games", false},
+        {7, "me", "3 more games", false},
+        {9, "me", "1 more games", false},
+        {10, "me", "#2", true},
+        {12, "nobody", "unchanged", true},  // not in the table: the label keeps its text
+        {-5, "me", "10 more games", false}, // a damaged count reads as no game at all
+        {std::numeric_limits<int>::min(), "me", "10 more games", false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.games);
         givePlayer(c.pseudo, c.games);
