@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace tessaro {
@@ -73,8 +74,10 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             e.kind = InputEvent::Kind::TouchEnded;
         else
             return fail("a touch event is 'touch began|moved|ended X Y [FINGER]'");
-        if (!number(w[3], e.position.x) || !number(w[4], e.position.y))
-            return fail("touch position must be two numbers");
+        // from_chars also reads "nan" and "inf": a position must be a real point of the screen.
+        if (!number(w[3], e.position.x) || !number(w[4], e.position.y) || !std::isfinite(e.position.x) ||
+            !std::isfinite(e.position.y))
+            return fail("touch position must be two finite numbers");
         if (w.size() == 6 && (!number(w[5], e.finger) || e.finger < 0))
             return fail("finger must be a number");
         return e;

@@ -12,8 +12,9 @@ TEST(InputEvents, LinesParseAndFormatBack) {
         ASSERT_TRUE(e.has_value()) << line << ": " << err;
         EXPECT_EQ(formatInputEvent(*e), line);
     }
-    for (const char* bad :
-         {"x key down q", "-1 key down q", "3 key sideways q", "4 touch began 1", "5 text", "6 jump"}) {
+    for (const char* bad : {"x key down q", "-1 key down q", "3 key sideways q", "4 touch began 1", "5 text",
+                            "6 jump", "7 touch began nan 10", "8 touch moved 10 inf", "9 touch ended -INF 1",
+                            "10 touch began 1e39 1", "11 touch moved 5 NaN 1"}) {
         std::string err;
         EXPECT_FALSE(parseInputEvent(bad, &err).has_value()) << bad;
         EXPECT_FALSE(err.empty()) << bad;
