@@ -90,6 +90,26 @@ bool pathExists(const fs::path& p) {
 
 const char* const kCompanions[] = {"-wal", "-shm", "-journal"};
 
+// What keeps the store from being a plain file of its own: a symbolic link (writing through it would
+// change another program's file) or anything but a regular file, at its path or at a companion's.
+// Empty when the store and its companions are sound or absent.
+std::string notAPlainFile(const fs::path& file) {
+    auto check = [](const fs::path& p) -> std::string {
+        std::error_code ec;
+        fs::file_status st = fs::symlink_status(p, ec);
+        if (ec || st.type() == fs::file_type::not_found || st.type() == fs::file_type::regular)
+            return {};
+        if (st.type() == fs::file_type::symlink)
+            return p.filename().string() + " is a symbolic link";
+        return p.filename().string() + " is not a regular file";
+    };
+    std::string problem = check(file);
+    for (const char* companion : kCompanions)
+        if (problem.empty())
+            problem = check(file.string() + companion);
+    return problem;
+}
+
 } // namespace
 
 SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log, Options options)
@@ -146,10 +166,14 @@ bool SqlitePreferencesStorage::exec(const char* sql) {
 SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::string& reason,
                                                                         std::string& why) {
     bool existed = pathExists(file_);
+    if (std::string problem = notAPlainFile(file_); !problem.empty()) {
+        reason = "unreadable";
+        why = problem;
+        return OpenResult::Unusable;
+    }
     // A non-empty file without the SQLite header is set aside before SQLite touches it: given such a file
     // SQLite would still open (and on close delete) the -wal next to it.
-    std::error_code ec;
-    if (existed && fs::is_regular_file(file_, ec)) {
+    if (existed) {
         std::ifstream in(file_, std::ios::binary);
         char head[16] = {};
         in.read(head, sizeof(head));
@@ -159,7 +183,14 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
             return OpenResult::Unusable;
         }
     }
-    int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // No link is followed at the store's path, not even one put there after the check above. Links
+    // in the directory's own path are the player's set-up: they are resolved first, since SQLite's
+    // refusal covers every part of the path it is given.
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(file_.parent_path(), ec);
+    fs::path openPath = ec ? file_ : dir / file_.filename();
+    int rc = sqlite3_open_v2(openPath.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         if (!existed)
@@ -198,7 +229,9 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
         return ok;
     };
 
-    bool ok = run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=FULL") && run("BEGIN IMMEDIATE");
+    // Nothing about the file is changed (its journal mode included) before its schema shows it is ours
+    // or empty: another program's database is only read, then set aside as it was.
+    bool ok = run("BEGIN IMMEDIATE");
     bool corruptSchema = false;
     if (ok) {
         int64_t objects = 0, ours = 0;
@@ -247,7 +280,7 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     if (ok && !corruptSchema)
         ok = readRows(loaded_, why) || fail(sqlite3_errcode(db_));
     if (ok && !corruptSchema)
-        ok = run("COMMIT");
+        ok = run("COMMIT") && run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=FULL");
     if (ok && !corruptSchema)
         ok = prepareStatements() || fail(sqlite3_errcode(db_));
     if (ok && !corruptSchema)
@@ -341,7 +374,8 @@ void SqlitePreferencesStorage::moveAside(const std::string& reason) {
         target = base + "-" + std::to_string(n);
 
     std::error_code ec;
-    fs::rename(file_, target, ec);
+    if (pathExists(file_))
+        fs::rename(file_, target, ec);
     if (ec) {
         if (log_) {
             LogLine line;

@@ -335,6 +335,97 @@ TEST_F(SqlitePrefsTest, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
     }
 }
 
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The store writes only into a plain file of its own: a link at its path (or at a companion's) is set
+// aside as a link, and whatever it pointed at is left byte for byte as it was.
+TEST_F(SqlitePrefsTest, LinksAtTheStoresPathAreSetAsideWithoutWritingThroughThem) {
+    fs::path elsewhere = dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    struct Case {
+        const char* name;
+        const char* linked; // the name in the store's directory that is a link
+        std::function<void(const fs::path& target)> makeTarget;
+    };
+    const Case cases[] = {
+        {"another program's database", "prefs.sqlite3",
+         [](const fs::path& t) {
+             runSql(t, "CREATE TABLE scores (name TEXT); INSERT INTO scores VALUES ('x')");
+         }},
+        {"an empty file", "prefs.sqlite3", [](const fs::path& t) { writeBytes(t, ""); }},
+        {"a dangling link", "prefs.sqlite3", [](const fs::path&) {}},
+        {"a linked write-ahead log", "prefs.sqlite3-wal",
+         [](const fs::path& t) { writeBytes(t, "precious"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path where = dir / c.name;
+        fs::create_directory(where);
+        fs::path target = elsewhere / (std::string(c.name) + ".db");
+        c.makeTarget(target);
+        bool targetExisted = fs::exists(target);
+        std::string before = targetExisted ? readBytes(target) : "";
+        fs::create_symlink(target, where / c.linked);
+        sink.lines.clear();
+        {
+            SqlitePreferencesStorage storage(where, &log, options());
+            ASSERT_TRUE(storage.isOpen()) << sink.all();
+            EXPECT_TRUE(storage.load().empty());
+            EXPECT_TRUE(sink.has(LogLevel::Error, "is a symbolic link")) << sink.all();
+            Preferences prefs(&storage, &log);
+            prefs.setInt("Coin", 7);
+            EXPECT_TRUE(prefs.flush());
+        }
+        EXPECT_EQ(fs::exists(target), targetExisted);
+        if (targetExisted) {
+            EXPECT_EQ(readBytes(target), before);
+        }
+        for (const char* companion : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(target.string() + companion)) << companion;
+        fs::path moved = where / (std::string("prefs.sqlite3.unreadable-") + kStamp +
+                                  (std::string(c.linked).ends_with("-wal") ? "-wal" : ""));
+        EXPECT_TRUE(fs::is_symlink(moved)) << moved;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(where / "prefs.sqlite3")));
+        EXPECT_TRUE(sameBits(reopen(where), PrefMap{{"Coin", int32_t{7}}}));
+    }
+}
+
+TEST_F(SqlitePrefsTest, ADataDirectoryReachedThroughALinkIsUsedAsUsual) {
+    fs::path real = dir / "real";
+    fs::create_directory(real);
+    fs::create_symlink(real, dir / "via-link");
+    {
+        SqlitePreferencesStorage storage(dir / "via-link", &log, options());
+        ASSERT_TRUE(storage.isOpen()) << sink.all();
+        Preferences prefs(&storage, &log);
+        prefs.setInt("Coin", 3);
+        EXPECT_TRUE(prefs.flush());
+    }
+    EXPECT_TRUE(sameBits(reopen(real), PrefMap{{"Coin", int32_t{3}}}));
+    EXPECT_TRUE(sink.lines.empty()) << sink.all();
+}
+
+// Another program's database at the store's path is read, found foreign and set aside exactly as it was:
+// not switched to another journal mode, not given a table.
+TEST_F(SqlitePrefsTest, AForeignDatabaseIsSetAsideUnchanged) {
+    runSql(dir / "prefs.sqlite3",
+           "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1)");
+    std::string before = readBytes(dir / "prefs.sqlite3");
+    ASSERT_GT(before.size(), 19u);
+    ASSERT_EQ(before[18], 1); // a rollback-journal database (2 would be WAL)
+    {
+        SqlitePreferencesStorage storage(dir, &log, options());
+        ASSERT_TRUE(storage.isOpen());
+        EXPECT_TRUE(sink.has(LogLevel::Error, "no preferences table")) << sink.all();
+    }
+    fs::path moved = dir / (std::string("prefs.sqlite3.corrupt-") + kStamp);
+    EXPECT_EQ(readBytes(moved), before);
+    EXPECT_FALSE(fs::exists(moved.string() + "-wal"));
+}
+
 TEST_F(SqlitePrefsTest, MovedAsideNamesNeverOverwriteEachOther) {
     for (int round = 0; round < 3; ++round) {
         writeBytes(dir / "prefs.sqlite3", "garbage " + std::to_string(round) + std::string(2000, '#'));
