@@ -1,7 +1,7 @@
 #pragma once
 // The saved preferences on disk: one SQLite file, prefs.sqlite3, in the game's data directory.
-// A file that cannot be used (corrupt, foreign, locked, unreadable) is moved aside under a timestamped
-// name and the game starts from an empty store; a good file is never touched that way.
+// A file that cannot be used (corrupt, foreign, locked, unreadable, a link) is moved aside under a
+// timestamped name and the game starts from an empty store; a good file is never touched that way.
 #include "platform/preferences.hpp"
 
 #include <chrono>
