@@ -64,6 +64,8 @@ std::optional<LocalDateTime> parseDateTime(std::string_view text) {
     const char* p = text.data();
     const char* end = text.data() + text.size();
     for (int i = 0; i < 6; ++i) {
+        if (p == end || *p < '0' || *p > '9')
+            return std::nullopt; // from_chars would also take a sign
         auto r = std::from_chars(p, end, v[i]);
         if (r.ec != std::errc() || r.ptr == p)
             return std::nullopt;

@@ -3,6 +3,7 @@
 // Rows run top to bottom, three bytes a pixel.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ struct Image24 {
 bool writePng(const std::string& path, const Image24& image, std::string* err);
 // Reads any PNG (palette, grey, alpha and 16-bit are converted to 8-bit RGB). Pictures above
 // kMaxPngPixels are refused, so a hostile file cannot make us allocate without bound.
-std::optional<Image24> readPng(const std::string& path, std::string* err);
 inline constexpr int64_t kMaxPngPixels = 64LL * 1024 * 1024;
+std::optional<Image24> readPng(const std::string& path, std::string* err);
+// The same from bytes in memory; maxPixels lowers the size limit (a fuzzer keeps each try small).
+std::optional<Image24> readPngBytes(std::span<const uint8_t> bytes, std::string* err,
+                                    int64_t maxPixels = kMaxPngPixels);
 
 } // namespace tessaro

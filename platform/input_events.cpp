@@ -90,9 +90,9 @@ std::string formatInputEvent(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::Kind::KeyDown:
     case InputEvent::Kind::KeyUp:
-        std::snprintf(buf, sizeof buf, "%lld key %s %s", static_cast<long long>(e.frame),
-                      e.kind == InputEvent::Kind::KeyDown ? "down" : "up", e.key.c_str());
-        break;
+        // The name as read, whatever bytes it holds: a recording replays the same keys.
+        return std::to_string(e.frame) + (e.kind == InputEvent::Kind::KeyDown ? " key down " : " key up ") +
+               e.key;
     case InputEvent::Kind::Text: {
         std::string text;
         for (char c : e.key)

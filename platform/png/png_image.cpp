@@ -34,18 +34,13 @@ bool writePng(const std::string& path, const Image24& image, std::string* err) {
     return true;
 }
 
-std::optional<Image24> readPng(const std::string& path, std::string* err) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str())) {
-        say(err, "cannot read " + path + ": " + png.message);
-        png_image_free(&png);
-        return std::nullopt;
-    }
+namespace {
+// The part shared by every source once libpng has read the header: the size check, then the pixels.
+std::optional<Image24> finishRead(png_image& png, const std::string& what, std::string* err,
+                                  int64_t maxPixels) {
     if (png.width == 0 || png.height == 0 ||
-        static_cast<int64_t>(png.width) * static_cast<int64_t>(png.height) > kMaxPngPixels) {
-        say(err, path + ": the picture is too large");
+        static_cast<int64_t>(png.width) * static_cast<int64_t>(png.height) > maxPixels) {
+        say(err, what + ": the picture is too large");
         png_image_free(&png);
         return std::nullopt;
     }
@@ -55,11 +50,39 @@ std::optional<Image24> readPng(const std::string& path, std::string* err) {
     out.h = static_cast<int>(png.height);
     out.rgb.resize(static_cast<size_t>(out.w) * static_cast<size_t>(out.h) * 3);
     if (!png_image_finish_read(&png, nullptr, out.rgb.data(), out.w * 3, nullptr)) {
-        say(err, "cannot decode " + path + ": " + png.message);
+        say(err, "cannot decode " + what + ": " + png.message);
         png_image_free(&png);
         return std::nullopt;
     }
     return out;
+}
+
+png_image blankImage() {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    return png;
+}
+} // namespace
+
+std::optional<Image24> readPng(const std::string& path, std::string* err) {
+    png_image png = blankImage();
+    if (!png_image_begin_read_from_file(&png, path.c_str())) {
+        say(err, "cannot read " + path + ": " + png.message);
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return finishRead(png, path, err, kMaxPngPixels);
+}
+
+std::optional<Image24> readPngBytes(std::span<const uint8_t> bytes, std::string* err, int64_t maxPixels) {
+    png_image png = blankImage();
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        say(err, std::string("cannot read the picture: ") + png.message);
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return finishRead(png, "the picture", err, maxPixels);
 }
 
 } // namespace tessaro

@@ -84,7 +84,8 @@ TEST(Calendar, TextFormRoundTripsAndRejectsGarbage) {
     EXPECT_EQ(formatDateTime(t), "23/12/2026 09:05:07");
     EXPECT_EQ(parseDateTime("23/12/2026 09:05:07"), t);
     for (const char* bad :
-         {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00"})
+         {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00",
+          "23/1/2026 05:05:-4", "23/12/2026 -1:00:00", "23/12/2026 10:-0:00", "+1/12/2026 10:00:00"})
         EXPECT_FALSE(parseDateTime(bad).has_value()) << bad;
     EXPECT_EQ(LocalDateTime::fromWallSeconds(t.wallSeconds()), t);
 }

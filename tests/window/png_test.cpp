@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/image.hpp"
 
@@ -59,4 +60,25 @@ TEST(Png, RefusesBadPicturesAndFiles) {
     auto size = std::filesystem::file_size(good);
     std::filesystem::resize_file(good, size / 2);
     EXPECT_FALSE(readPng(good.string(), &err));
+}
+
+TEST(Png, BytesInMemoryReadLikeTheFileWithinTheirLimit) {
+    Image24 img{3, 2, {}};
+    for (int i = 0; i < 18; ++i)
+        img.rgb.push_back(static_cast<uint8_t>(i * 13));
+    std::string err;
+    auto path = tempFile("bytes.png");
+    ASSERT_TRUE(writePng(path.string(), img, &err)) << err;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    auto back = readPngBytes(bytes, &err);
+    ASSERT_TRUE(back) << err;
+    EXPECT_EQ(back->rgb, img.rgb);
+    err.clear();
+    EXPECT_FALSE(readPngBytes(bytes, &err, 5)); // 6 pixels over a limit of 5
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    bytes.resize(bytes.size() / 2);
+    err.clear();
+    EXPECT_FALSE(readPngBytes(bytes, &err));
+    EXPECT_FALSE(err.empty());
 }
