@@ -8,6 +8,7 @@
 
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 
 using namespace tessaro;
@@ -29,10 +30,10 @@ void sceneLoad(benchmark::State& state, int32_t savedCount) {
     s.seed = 5;
     auto rt = std::make_unique<Runtime>(s);
     content::registerScenes(*rt);
-    rt->loadScene(content::kSampleScene);
+    rt->loadScene(names::SampleScene);
     rt->runFrames(2);
     for (auto _ : state) {
-        rt->loadSceneAsync(content::kSampleScene);
+        rt->loadSceneAsync(names::SampleScene);
         rt->frame(); // the reload, then every component's start step
     }
     state.counters["average"] = prefs.getFloat(keys::Moyenne);

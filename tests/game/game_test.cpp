@@ -140,8 +140,8 @@ TEST(Game, SavedCountersStopAtTheIntegerLimitWhenPickupsPay) {
         g.prefs.setInt(keys::CoinAll, c.coinAll);
         g.prefs.setInt(keys::GemmesM, c.multiplier);
         g.prefs.setInt(keys::saphir, kMax);
-        dropPickupOnTheCube(g, "Emeraude");
-        dropPickupOnTheCube(g, "saphir");
+        dropPickupOnTheCube(g, names::tag::Emeraude);
+        dropPickupOnTheCube(g, names::tag::saphir);
         EXPECT_EQ(g.player().coinsParty, 1);
         EXPECT_EQ(g.prefs.getInt(keys::Coin), c.coinAfter);
         EXPECT_EQ(g.prefs.getInt(keys::CoinAll), c.coinAllAfter);
