@@ -1,4 +1,5 @@
 // tessaro-server: the leaderboard score server. See --help.
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
@@ -36,13 +37,20 @@ int main(int argc, char** argv) {
     log.addSink(&sink);
 
     std::string error;
+    const std::string where = redactedLocation(parsed.settings.db);
     auto store = ScoreStore::open(parsed.settings.db, randomIds(), &error);
     if (!store) {
-        std::fprintf(stderr, "tessaro-server: cannot open %s: %s\n", parsed.settings.db.c_str(),
-                     error.c_str());
+        std::fprintf(stderr, "tessaro-server: cannot open %s: %s\n", where.c_str(), error.c_str());
         return 1;
     }
-    // Termination signals are taken by sigwait below, never delivered to the serving thread.
+    {
+        tessaro::LogLine line;
+        line << "store: " << store->kind() << " " << where;
+        if (!store->schemaNote().empty())
+            line << ", " << store->schemaNote();
+        log.info(line);
+    }
+    // Termination signals are taken by sigwait below, never delivered to the serving threads.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
@@ -55,11 +63,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tessaro-server: %s\n", error.c_str());
         return 1;
     }
-    std::thread loop([&] { server.run(); });
+    std::atomic<bool> finished{false};
+    std::thread loop([&] {
+        server.run();
+        finished.store(true);
+    });
     int received = 0;
     sigwait(&signals, &received);
     log.info("stopping");
     server.stop();
+    // The requests in flight finish; a second signal closes everything at once.
+    const timespec tick{0, 100'000'000};
+    while (!finished.load()) {
+        if (sigtimedwait(&signals, nullptr, &tick) > 0) {
+            log.warning("stopping at once");
+            server.stopNow();
+        }
+    }
     loop.join();
+    log.info("stopped");
     return 0;
 }

@@ -225,4 +225,25 @@ void appendRow(std::string& out, const TableRow& row) {
     out += row.platform;
 }
 
+std::string tableReply(std::span<const TableRow> rows, size_t maxBytes, size_t* kept) {
+    static constexpr std::string_view end = "%end%";
+    std::string out, row;
+    size_t n = 0;
+    for (; n < rows.size(); ++n) {
+        row.clear();
+        if (n)
+            row += separator;
+        appendRow(row, rows[n]);
+        if (out.size() + row.size() + end.size() > maxBytes)
+            break;
+        out += row;
+    }
+    if (n == 0)
+        out = "%null%";
+    out += end;
+    if (kept)
+        *kept = n;
+    return out;
+}
+
 } // namespace tessaro::server

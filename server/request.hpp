@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,5 +62,9 @@ struct TableRow {
 };
 void appendRow(std::string& out, const TableRow& row);
 std::string formatServerAverage(double average);
+
+// The whole reply to "s" from the top rows. Rows stop before the text would pass maxBytes (the game's
+// client refuses longer replies); kept says how many went in.
+std::string tableReply(std::span<const TableRow> rows, size_t maxBytes, size_t* kept = nullptr);
 
 } // namespace tessaro::server

@@ -1,60 +1,81 @@
 #include "server/server.hpp"
 
-// Asio's handler fences trip GCC's ThreadSanitizer warning; the loop runs on one thread, so they order
-// nothing that TSan cannot already see.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__SANITIZE_THREAD__)
-#pragma GCC diagnostic ignored "-Wtsan"
-#endif
-
 #include <array>
-#include <asio.hpp>
 #include <charconv>
-#include <unordered_map>
+#include <optional>
 #include <unordered_set>
 
+#include "server/asio.hpp"
+#include "server/metrics_endpoint.hpp"
 #include "server/request.hpp"
 #include "server/upload_rates.hpp"
+#include "server/upload_writer.hpp"
 
 namespace tessaro::server {
 
 using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+WriterSettings writerSettings(const ServerSettings& s) {
+    WriterSettings w;
+    w.maxBatch = static_cast<size_t>(s.maxBatch);
+    w.tableSize = s.tableSize;
+    w.maxTableBytes = s.maxTableBytes;
+    w.refresh = std::chrono::milliseconds(s.tableRefreshMs);
+    return w;
+}
+
+} // namespace
 
 struct ScoreServer::Impl {
     class Session;
 
     Impl(ServerSettings s, ScoreStore& st, Log& l, const NetClock& c)
-        : settings(std::move(s)), store(st), log(l), clock(c), acceptor(io), retry(io),
-          rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)) {
+        : settings(std::move(s)), log(l), clock(c), acceptor(io), retry(io), summaryTimer(io),
+          rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)), metrics(io, counters, log),
+          writer(
+              st, writerSettings(settings), counters, log,
+              [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes) {
+                  asio::post(io, [waiters = std::move(waiters), outcomes = std::move(outcomes)] {
+                      for (size_t i = 0; i < waiters.size(); ++i)
+                          waiters[i]->stored(outcomes[i]);
+                  });
+              },
+              [this](std::shared_ptr<const std::string> text) {
+                  asio::post(io, [this, text = std::move(text)]() mutable { table = std::move(text); });
+              }) {
         limits.maxScore = settings.maxScore;
     }
 
     void accept();
-    void shutdown();
-    const std::string* table(std::string& error);
-    bool allowUpload(const std::string& address);
+    void shutdown(bool graceful);
+    void sessionEnded();
+    void summarize();
 
     ServerSettings settings;
     RequestLimits limits;
-    ScoreStore& store;
     Log& log;
     const NetClock& clock;
     ServerCounters counters;
     asio::io_context io;
     tcp::acceptor acceptor;
     asio::steady_timer retry;
+    asio::steady_timer summaryTimer;
     uint16_t port = 0;
     bool stopping = false;
     std::unordered_set<Session*> sessions;
     UploadRates rates;
-    std::string tableCache;
-    bool tableValid = false;
-    bool tableCutLogged = false; // the warning about a cut table is written once
+    MetricsEndpoint metrics;
+    std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by the writer
+    CounterSnapshot lastSummary;
+    UploadWriter writer; // last: its thread stops before the members it posts to go
 };
 
-class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> {
+class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
   public:
-    Session(Impl& server, tcp::socket socket)
-        : server_(server), socket_(std::move(socket)), timer_(server.io) {
+    Session(Impl& server, tcp::socket socket) : server_(server), socket_(std::move(socket)), timer_(server.io) {
         asio::error_code ec;
         auto endpoint = socket_.remote_endpoint(ec);
         peer_ = ec ? std::string("?") : endpoint.address().to_string();
@@ -62,9 +83,10 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
         server_.counters.open.fetch_add(1, std::memory_order_relaxed);
     }
 
-    ~Session() {
+    ~Session() override {
         server_.sessions.erase(this);
         server_.counters.open.fetch_sub(1, std::memory_order_relaxed);
+        server_.sessionEnded();
     }
 
     void start() {
@@ -82,6 +104,13 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
         timer_.cancel();
     }
 
+    // A graceful stop: a connection between requests goes now, one in the middle of a request after
+    // its reply.
+    void drain() {
+        if (!waitingStore_ && !writing_ && in_.empty())
+            close();
+    }
+
     // Closes with a log line naming the peer and the reason.
     void refuse(std::string_view reason) {
         LogLine line;
@@ -90,8 +119,39 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
         close();
     }
 
+    // The store's answer to this connection's upload, on the loop's thread.
+    void stored(const StoreOutcome& outcome) override {
+        waitingStore_ = false;
+        if (closed_)
+            return;
+        ServerCounters& c = server_.counters;
+        switch (outcome.result) {
+        case StoreResult::Stored: {
+            c.uploads.fetch_add(1, std::memory_order_relaxed);
+            char text[16];
+            auto r = std::to_chars(text, text + sizeof(text), outcome.id);
+            reply(std::string(text, r.ptr), pendingConsumed_);
+            return;
+        }
+        case StoreResult::UnknownId:
+            c.unknownIds.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case StoreResult::PseudoMismatch:
+            c.pseudoMismatches.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case StoreResult::PseudoTaken:
+            c.pseudosTaken.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case StoreResult::Failed:
+            c.storeFailures.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+        refuse("upload refused: " + outcome.error);
+    }
+
   private:
-    // The deadline covers one whole request (or one reply): bytes trickling in do not extend it.
+    // The deadline covers one whole request, the store's answer to an upload, or one reply: bytes
+    // trickling in do not extend it.
     void armTimer() {
         uint64_t generation = ++timerGeneration_;
         timer_.expires_after(std::chrono::milliseconds(server_.settings.readTimeoutMs));
@@ -99,15 +159,15 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
             if (ec || self->closed_ || generation != self->timerGeneration_)
                 return;
             self->server_.counters.timeouts.fetch_add(1, std::memory_order_relaxed);
-            self->refuse(self->in_.empty() ? "time-out waiting for a request"
-                                           : "time-out in the middle of a request");
+            self->refuse(self->waitingStore_ ? "time-out waiting for the store"
+                         : self->in_.empty() ? "time-out waiting for a request"
+                                             : "time-out in the middle of a request");
         });
     }
 
     void read() {
-        socket_.async_read_some(
-            asio::buffer(chunk_),
-            [self = shared_from_this()](const asio::error_code& ec, size_t n) { self->onRead(ec, n); });
+        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
+                                                                                 size_t n) { self->onRead(ec, n); });
     }
 
     void onRead(const asio::error_code& ec, size_t n) {
@@ -129,6 +189,8 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
 
     void process() {
         Request request = parseRequest(in_, server_.limits);
+        if (request.kind != RequestKind::Incomplete)
+            requestStart_ = Clock::now();
         switch (request.kind) {
         case RequestKind::Incomplete:
             read();
@@ -139,65 +201,59 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
             return;
         case RequestKind::Version:
             server_.counters.versions.fetch_add(1, std::memory_order_relaxed);
+            requestType_ = RequestType::Version;
             reply(server_.settings.versionText, request.consumed);
             return;
-        case RequestKind::Table: {
-            std::string error;
-            const std::string* table = server_.table(error);
-            if (!table) {
-                refuse("the table cannot be read: " + error);
-                return;
-            }
+        case RequestKind::Table:
             server_.counters.tables.fetch_add(1, std::memory_order_relaxed);
-            reply(*table, request.consumed);
+            requestType_ = RequestType::Table;
+            reply(*server_.table, request.consumed);
             return;
-        }
         case RequestKind::Upload:
-            upload(request);
+            requestType_ = RequestType::Upload;
+            upload(std::move(request));
             return;
         }
     }
 
-    void upload(const Request& request) {
-        if (!server_.allowUpload(peer_)) {
+    void upload(Request request) {
+        if (!server_.rates.allow(peer_, server_.clock.now())) {
             server_.counters.rateLimited.fetch_add(1, std::memory_order_relaxed);
             refuse("upload rate exceeded");
             return;
         }
-        int32_t id = 0;
-        std::string error;
-        StoreResult result = server_.store.upload(request.upload, &id, &error);
-        if (result != StoreResult::Stored) {
-            server_.counters.badRequests.fetch_add(1, std::memory_order_relaxed);
-            refuse("upload refused: " + error);
-            return;
-        }
-        server_.tableValid = false;
-        server_.counters.uploads.fetch_add(1, std::memory_order_relaxed);
-        char text[16];
-        auto r = std::to_chars(text, text + sizeof(text), id);
-        reply(std::string(text, r.ptr), request.consumed);
+        waitingStore_ = true;
+        pendingConsumed_ = request.consumed;
+        armTimer();
+        server_.writer.submit({std::move(request.upload), shared_from_this()});
     }
 
     // Sends one reply, then goes on with whatever the client sent after the request.
     void reply(std::string text, size_t consumed) {
         in_.erase(0, consumed);
         out_ = std::move(text);
+        writing_ = true;
         armTimer();
-        asio::async_write(socket_, asio::buffer(out_),
-                          [self = shared_from_this()](const asio::error_code& ec, size_t) {
-                              if (self->closed_)
-                                  return;
-                              if (ec) {
-                                  self->refuse(ec.message());
-                                  return;
-                              }
-                              self->armTimer();
-                              if (self->in_.empty())
-                                  self->read();
-                              else
-                                  self->process();
-                          });
+        asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            self->writing_ = false;
+            if (self->closed_)
+                return;
+            if (ec) {
+                self->refuse(ec.message());
+                return;
+            }
+            self->server_.counters.requestHistogram(self->requestType_)
+                .observe(std::chrono::duration<double>(Clock::now() - self->requestStart_).count());
+            if (self->server_.stopping) {
+                self->close();
+                return;
+            }
+            self->armTimer();
+            if (self->in_.empty())
+                self->read();
+            else
+                self->process();
+        });
     }
 
     Impl& server_;
@@ -207,6 +263,11 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session> 
     std::string in_, out_;
     std::string peer_;
     uint64_t timerGeneration_ = 0;
+    size_t pendingConsumed_ = 0; // bytes of the upload waiting for the store
+    Clock::time_point requestStart_;
+    RequestType requestType_ = RequestType::Version;
+    bool waitingStore_ = false;
+    bool writing_ = false;
     bool closed_ = false;
 };
 
@@ -234,8 +295,7 @@ void ScoreServer::Impl::accept() {
             asio::error_code e;
             auto endpoint = socket.remote_endpoint(e);
             LogLine line;
-            line << (e ? std::string("?") : endpoint.address().to_string())
-                 << " closed: too many connections";
+            line << (e ? std::string("?") : endpoint.address().to_string()) << " closed: too many connections";
             log.warning(line);
             socket.close(e);
         } else {
@@ -245,66 +305,59 @@ void ScoreServer::Impl::accept() {
     });
 }
 
-void ScoreServer::Impl::shutdown() {
+void ScoreServer::Impl::shutdown(bool graceful) {
+    if (!stopping && graceful) {
+        LogLine line;
+        line << "stopping: " << static_cast<int64_t>(sessions.size()) << " connections to finish";
+        log.info(line);
+    }
     stopping = true;
     asio::error_code ec;
     acceptor.close(ec);
     retry.cancel();
-    // Copy: closing never erases, but be safe against it.
+    summaryTimer.cancel();
+    metrics.stop();
+    // Copy: closing can end a session, which erases it.
     std::vector<Session*> open(sessions.begin(), sessions.end());
     for (Session* s : open)
-        s->close();
+        graceful ? s->drain() : s->close();
 }
 
-const std::string* ScoreServer::Impl::table(std::string& error) {
-    if (!tableValid) {
-        std::vector<TableRow> rows;
-        if (!store.top(settings.tableSize, rows, &error))
-            return nullptr;
-        static constexpr std::string_view end = "%end%";
-        tableCache.clear();
-        std::string row;
-        size_t kept = 0;
-        for (; kept < rows.size(); ++kept) {
-            row.clear();
-            if (kept)
-                row += '-';
-            appendRow(row, rows[kept]);
-            if (tableCache.size() + row.size() + end.size() > settings.maxTableBytes)
-                break;
-            tableCache += row;
-        }
-        if (kept < rows.size() && !tableCutLogged) {
-            tableCutLogged = true;
-            LogLine line;
-            line << "the table reply holds only " << static_cast<int64_t>(kept) << " of "
-                 << static_cast<int64_t>(rows.size()) << " rows: more would pass "
-                 << static_cast<int64_t>(settings.maxTableBytes) << " bytes, which the game refuses";
-            log.warning(line);
-        }
-        if (kept == 0)
-            tableCache = "%null%";
-        tableCache += end;
-        tableValid = true;
-    }
-    return &tableCache;
+void ScoreServer::Impl::sessionEnded() {
+    if (stopping && sessions.empty())
+        log.info("every connection is finished");
 }
 
-bool ScoreServer::Impl::allowUpload(const std::string& address) {
-    return rates.allow(address, clock.now());
+void ScoreServer::Impl::summarize() {
+    summaryTimer.expires_after(std::chrono::milliseconds(settings.summaryIntervalMs));
+    summaryTimer.async_wait([this](const asio::error_code& ec) {
+        if (ec || stopping)
+            return;
+        CounterSnapshot now = CounterSnapshot::take(counters);
+        log.info(summaryLine(lastSummary, now));
+        lastSummary = now;
+        summarize();
+    });
 }
 
 ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, Log& log, const NetClock& clock)
     : impl_(std::make_unique<Impl>(std::move(settings), store, log, clock)) {}
 
 ScoreServer::~ScoreServer() {
-    // Whatever is still queued is closed and drained here, before the members it refers to go.
-    impl_->shutdown();
+    // Whatever is still queued is closed and drained here, before the members it refers to go: the
+    // writer finishes first, so that every answer it posts is run (and dropped) below.
+    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(false); });
+    impl_->io.restart();
+    impl_->io.run();
+    impl_->writer.stop();
     impl_->io.restart();
     impl_->io.run();
 }
 
 bool ScoreServer::start(std::string* error) {
+    impl_->table = impl_->writer.start(error);
+    if (!impl_->table)
+        return false;
     asio::error_code ec;
     auto address = asio::ip::make_address(impl_->settings.bind, ec);
     if (ec) {
@@ -333,7 +386,15 @@ bool ScoreServer::start(std::string* error) {
     if (ec)
         return fail("cannot listen");
     impl_->port = impl_->acceptor.local_endpoint(ec).port();
+    if (!impl_->settings.metricsBind.empty() &&
+        !impl_->metrics.start(impl_->settings.metricsBind, impl_->settings.metricsPort, error)) {
+        asio::error_code ignored;
+        impl_->acceptor.close(ignored);
+        return false;
+    }
     impl_->accept();
+    impl_->lastSummary = CounterSnapshot::take(impl_->counters);
+    impl_->summarize();
     LogLine line;
     line << "listening on " << impl_->settings.bind << " port " << static_cast<int>(impl_->port);
     impl_->log.info(line);
@@ -344,12 +405,20 @@ uint16_t ScoreServer::port() const {
     return impl_->port;
 }
 
+uint16_t ScoreServer::metricsPort() const {
+    return impl_->metrics.port();
+}
+
 void ScoreServer::run() {
     impl_->io.run();
 }
 
 void ScoreServer::stop() {
-    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(); });
+    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(true); });
+}
+
+void ScoreServer::stopNow() {
+    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(false); });
 }
 
 const ServerCounters& ScoreServer::counters() const {

@@ -1,50 +1,47 @@
 #pragma once
-// The reference score server: one event loop (standalone Asio) serving many clients at once. Each
-// connection reads requests in order and answers each before reading the next; a connection that sends
-// bad input, stays silent past the read time-out, opens beyond the connection limit or uploads beyond
-// its address's rate is closed with a log line, and the server goes on.
-#include <atomic>
+// The reference score server: one event loop (standalone Asio) serving many clients at once, and one
+// writer thread that owns the store (see upload_writer.hpp). Each connection reads requests in order
+// and answers each before reading the next; an upload is answered once its transaction is durably
+// committed. A connection that sends bad input, stays silent past the read time-out, opens beyond the
+// connection limit or uploads beyond its address's rate is closed with a log line, and the server goes
+// on. Table replies come from a cached text, rebuilt after commits that change the top rows and read
+// again from the store every refresh interval.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "platform/log.hpp"
 #include "platform/net.hpp"
+#include "server/metrics.hpp"
 #include "server/settings.hpp"
 #include "server/store.hpp"
 
 namespace tessaro::server {
 
-struct ServerCounters {
-    std::atomic<uint64_t> accepted{0};
-    std::atomic<uint64_t> refused{0}; // over the connection limit
-    std::atomic<uint64_t> versions{0};
-    std::atomic<uint64_t> tables{0};
-    std::atomic<uint64_t> uploads{0}; // stored
-    std::atomic<uint64_t> badRequests{0};
-    std::atomic<uint64_t> rateLimited{0};
-    std::atomic<uint64_t> timeouts{0};
-    std::atomic<int64_t> open{0}; // connections being served now
-};
-
 class ScoreServer {
   public:
-    // The store and the log must outlive the server; the clock times the upload rate windows.
+    // The store and the log must outlive the server; the clock times the upload rate windows. Once
+    // start() has been called the store belongs to the server's writer thread.
     ScoreServer(ServerSettings settings, ScoreStore& store, Log& log,
                 const NetClock& clock = steadyNetClock());
     ~ScoreServer();
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;
 
-    // Binds and listens; false with a reason on failure.
+    // Reads the first table, binds and listens (and the metrics endpoint when set); false with a
+    // reason on failure.
     bool start(std::string* error);
-    // The port listened on (the chosen one when the settings say 0); valid after start().
+    // The ports listened on (the chosen ones when the settings say 0); valid after start().
     uint16_t port() const;
-    // Serves on the calling thread until stop(), then returns once every connection is closed. Call it
-    // from one thread only: the store is used from that thread alone.
+    uint16_t metricsPort() const;
+    // Serves on the calling thread until a stop has finished. Call it from one thread only.
     void run();
-    // Any thread, any number of times.
+    // Graceful, from any thread: stops accepting, closes idle connections, lets every request already
+    // begun finish (uploads with their commits, within the read time-out), then run() returns.
     void stop();
+    // From any thread: closes every connection at once; uploads already handed to the store are still
+    // committed, but not answered.
+    void stopNow();
 
     const ServerCounters& counters() const;
 

@@ -19,6 +19,24 @@ bool readNumber(const std::string& text, int64_t low, int64_t high, int64_t& out
     return true;
 }
 
+// "127.0.0.1:9100" or "[::1]:9100".
+bool readEndpoint(const std::string& text, std::string& address, uint16_t& port) {
+    size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string host = text.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find(':') != std::string::npos)
+        return false; // an IPv6 address needs its brackets
+    int64_t n = 0;
+    if (!readNumber(text.substr(colon + 1), 0, 65535, n) || !NetAddress::parse(host))
+        return false;
+    address = host;
+    port = static_cast<uint16_t>(n);
+    return true;
+}
+
 } // namespace
 
 std::string helpText() {
@@ -34,7 +52,7 @@ std::string helpText() {
                       "The Tessaro leaderboard score server. Logs go to standard error.\n\nOptions:\n";
     out += line("--bind ADDRESS", "numeric IPv4 or IPv6 address to listen on", d.bind);
     out += line("--port N", "TCP port, 0 for any free port", std::to_string(d.port));
-    out += line("--db FILE", "SQLite file holding the scores (WAL mode)", d.db);
+    out += line("--db FILE|URI", "SQLite file holding the scores, or a postgresql:// URI", d.db);
     out += line("--version-text TEXT", "the reply to \"v\": the current game version", d.versionText);
     out += line("--table-size N", "rows in the reply to \"s\", 1 to 10000, within 1 MiB",
                 std::to_string(d.tableSize));
@@ -46,6 +64,10 @@ std::string helpText() {
                 std::to_string(d.uploadRate));
     out +=
         line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
+    out += line("--metrics ADDRESS:PORT", "serve Prometheus text at /metrics ([::1]:9100 for IPv6)", "off");
+    out += line("--table-refresh-ms N", "how often the table is read again from the store",
+                std::to_string(d.tableRefreshMs));
+    out += line("--max-batch N", "uploads committed in one transaction at most", std::to_string(d.maxBatch));
     out += line("--help", "this text", "off");
     return out;
 }
@@ -67,7 +89,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                                             "--max-connections",
                                             "--read-timeout-ms",
                                             "--upload-rate",
-                                            "--max-score"};
+                                            "--max-score",
+                                            "--metrics",
+                                            "--table-refresh-ms",
+                                            "--max-batch"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
             parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
             return parsed;
@@ -127,6 +152,19 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             if (!number(1, INT32_MAX))
                 return parsed;
             s.maxScore = static_cast<int32_t>(n);
+        } else if (option == "--metrics") {
+            if (!readEndpoint(value, s.metricsBind, s.metricsPort)) {
+                parsed.error = "--metrics wants ADDRESS:PORT with a numeric address ([::1]:9100 for IPv6), not " + value;
+                return parsed;
+            }
+        } else if (option == "--table-refresh-ms") {
+            if (!number(10, 3'600'000))
+                return parsed;
+            s.tableRefreshMs = static_cast<int>(n);
+        } else if (option == "--max-batch") {
+            if (!number(1, 1024))
+                return parsed;
+            s.maxBatch = static_cast<int>(n);
         } else {
             parsed.error = "unknown option " + option;
             return parsed;

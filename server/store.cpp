@@ -2,28 +2,12 @@
 
 #include <cerrno>
 #include <random>
-#include <sqlite3.h>
 #include <sys/random.h>
 
+#include "server/postgres_store.hpp"
+#include "server/sqlite_store.hpp"
+
 namespace tessaro::server {
-
-namespace {
-
-// Resets a statement whatever path leaves the scope.
-struct Reset {
-    sqlite3_stmt* statement;
-    ~Reset() {
-        sqlite3_reset(statement);
-        sqlite3_clear_bindings(statement);
-    }
-};
-
-bool bindText(sqlite3_stmt* s, int index, const std::string& text) {
-    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
-}
-
-} // namespace
 
 const char* describe(StoreResult result) {
     switch (result) {
@@ -61,192 +45,60 @@ ScoreStore::IdSource randomIds() {
     };
 }
 
-std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& path, IdSource ids, std::string* error) {
-    std::unique_ptr<ScoreStore> store(new ScoreStore());
-    store->ids_ = ids ? std::move(ids) : randomIds();
-    int rc = sqlite3_open_v2(path.c_str(), &store->db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        if (error)
-            *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
-        return nullptr;
-    }
-    sqlite3_busy_timeout(store->db_, 2000);
-    const char* schema = "PRAGMA journal_mode=WAL;"
-                         "PRAGMA synchronous=NORMAL;"
-                         "CREATE TABLE IF NOT EXISTS players ("
-                         " id INTEGER PRIMARY KEY,"
-                         " pseudo TEXT NOT NULL UNIQUE,"
-                         " best INTEGER NOT NULL CHECK (best >= 0),"
-                         " average REAL NOT NULL,"
-                         " platform TEXT NOT NULL);"
-                         "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);";
-    char* message = nullptr;
-    if (sqlite3_exec(store->db_, schema, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error)
-            *error = message ? message : "cannot create the schema";
-        sqlite3_free(message);
-        return nullptr;
-    }
-    if (!store->prepare(error))
-        return nullptr;
-    return store;
-}
+ScoreStore::ScoreStore(IdSource ids) : ids_(ids ? std::move(ids) : randomIds()) {}
 
-ScoreStore::~ScoreStore() {
-    for (sqlite3_stmt* s : {begin_, commit_, rollback_, byId_, byPseudo_, insert_, update_, top_, count_})
-        sqlite3_finalize(s);
-    sqlite3_close(db_);
-}
-
-bool ScoreStore::prepare(std::string* error) {
-    struct Entry {
-        sqlite3_stmt** statement;
-        const char* sql;
-    };
-    const Entry entries[] = {
-        {&begin_, "BEGIN IMMEDIATE"},
-        {&commit_, "COMMIT"},
-        {&rollback_, "ROLLBACK"},
-        {&byId_, "SELECT pseudo FROM players WHERE id = ?1"},
-        {&byPseudo_, "SELECT id FROM players WHERE pseudo = ?1"},
-        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform) VALUES (?1, ?2, ?3, ?4, ?5)"},
-        {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4 WHERE id = ?1"},
-        {&top_, "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT ?1"},
-        {&count_, "SELECT COUNT(*) FROM players"},
-    };
-    for (const Entry& e : entries) {
-        if (sqlite3_prepare_v2(db_, e.sql, -1, e.statement, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = lastError();
-            return false;
-        }
+int32_t ScoreStore::drawId() {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int32_t id = ids_();
+        if (id > 0)
+            return id;
     }
-    return true;
-}
-
-std::string ScoreStore::lastError() const {
-    return sqlite3_errmsg(db_);
+    return 0;
 }
 
 StoreResult ScoreStore::upload(const Upload& upload, int32_t* id, std::string* error) {
-    auto fail = [&](StoreResult result) {
-        if (error)
-            *error = result == StoreResult::Failed ? lastError() : describe(result);
-        for (sqlite3_stmt* s : {byId_, byPseudo_, insert_, update_})
-            sqlite3_reset(s);
-        sqlite3_step(rollback_);
-        sqlite3_reset(rollback_);
-        return result;
-    };
-    {
-        Reset r{begin_};
-        if (sqlite3_step(begin_) != SQLITE_DONE) {
-            if (error)
-                *error = lastError();
-            return StoreResult::Failed;
-        }
-    }
-    int32_t rowId = 0;
-    if (upload.id) {
-        Reset r{byId_};
-        sqlite3_bind_int(byId_, 1, *upload.id);
-        int rc = sqlite3_step(byId_);
-        if (rc == SQLITE_DONE)
-            return fail(StoreResult::UnknownId);
-        if (rc != SQLITE_ROW)
-            return fail(StoreResult::Failed);
-        auto* stored = reinterpret_cast<const char*>(sqlite3_column_text(byId_, 0));
-        int length = sqlite3_column_bytes(byId_, 0);
-        if (!stored || std::string_view(stored, static_cast<size_t>(length)) != upload.pseudo)
-            return fail(StoreResult::PseudoMismatch);
-        rowId = *upload.id;
-        Reset u{update_};
-        sqlite3_bind_int(update_, 1, rowId);
-        sqlite3_bind_int(update_, 2, upload.best);
-        sqlite3_bind_double(update_, 3, upload.average);
-        if (!bindText(update_, 4, upload.platform) || sqlite3_step(update_) != SQLITE_DONE)
-            return fail(StoreResult::Failed);
-    } else {
-        {
-            Reset r{byPseudo_};
-            if (!bindText(byPseudo_, 1, upload.pseudo))
-                return fail(StoreResult::Failed);
-            int rc = sqlite3_step(byPseudo_);
-            if (rc == SQLITE_ROW)
-                return fail(StoreResult::PseudoTaken);
-            if (rc != SQLITE_DONE)
-                return fail(StoreResult::Failed);
-        }
-        bool inserted = false;
-        for (int attempt = 0; attempt < 16 && !inserted; ++attempt) {
-            rowId = ids_();
-            if (rowId <= 0)
-                continue;
-            Reset r{byId_};
-            sqlite3_bind_int(byId_, 1, rowId);
-            int rc = sqlite3_step(byId_);
-            if (rc == SQLITE_ROW)
-                continue; // taken: draw again
-            if (rc != SQLITE_DONE)
-                return fail(StoreResult::Failed);
-            Reset i{insert_};
-            sqlite3_bind_int(insert_, 1, rowId);
-            sqlite3_bind_int(insert_, 3, upload.best);
-            sqlite3_bind_double(insert_, 4, upload.average);
-            if (!bindText(insert_, 2, upload.pseudo) || !bindText(insert_, 5, upload.platform) ||
-                sqlite3_step(insert_) != SQLITE_DONE)
-                return fail(StoreResult::Failed);
-            inserted = true;
-        }
-        if (!inserted) {
-            if (error)
-                *error = "no free id found";
-            sqlite3_step(rollback_);
-            sqlite3_reset(rollback_);
-            return StoreResult::Failed;
-        }
-    }
-    {
-        Reset r{commit_};
-        if (sqlite3_step(commit_) != SQLITE_DONE)
-            return fail(StoreResult::Failed);
-    }
-    if (id)
-        *id = rowId;
-    return StoreResult::Stored;
+    std::vector<StoreOutcome> outcomes;
+    commit(std::span<const Upload>(&upload, 1), outcomes);
+    const StoreOutcome& outcome = outcomes.front();
+    if (outcome.result == StoreResult::Stored && id)
+        *id = outcome.id;
+    if (outcome.result != StoreResult::Stored && error)
+        *error = outcome.error;
+    return outcome.result;
 }
 
-bool ScoreStore::top(int limit, std::vector<TableRow>& rows, std::string* error) {
-    rows.clear();
-    Reset r{top_};
-    sqlite3_bind_int(top_, 1, limit);
-    int rc;
-    while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {
-        TableRow row;
-        auto text = [&](int column) {
-            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(top_, column));
-            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column)))
-                     : std::string();
-        };
-        row.pseudo = text(0);
-        row.best = sqlite3_column_int(top_, 1);
-        row.average = sqlite3_column_double(top_, 2);
-        row.platform = text(3);
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        if (error)
-            *error = lastError();
-        rows.clear();
-        return false;
-    }
-    return true;
+bool isPostgresUri(const std::string& where) {
+    return where.rfind("postgresql://", 0) == 0 || where.rfind("postgres://", 0) == 0;
 }
 
-int64_t ScoreStore::rowCount() {
-    Reset r{count_};
-    return sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : -1;
+std::string redactedLocation(const std::string& where) {
+    if (!isPostgresUri(where))
+        return where;
+    std::string out = where;
+    // scheme://user:password@host...: the password ends at the last "@" before the path.
+    size_t start = out.find("://") + 3;
+    size_t end = out.find_first_of("/?", start);
+    size_t at = out.rfind('@', end == std::string::npos ? std::string::npos : end);
+    if (at != std::string::npos && at >= start) {
+        size_t colon = out.find(':', start);
+        if (colon != std::string::npos && colon < at)
+            out.replace(colon + 1, at - colon - 1, "***");
+    }
+    // ...?password=secret&...
+    for (size_t p = out.find("password="); p != std::string::npos; p = out.find("password=", p + 1)) {
+        if (p > 0 && out[p - 1] != '?' && out[p - 1] != '&')
+            continue;
+        size_t value = p + 9;
+        size_t stop = out.find('&', value);
+        out.replace(value, (stop == std::string::npos ? out.size() : stop) - value, "***");
+    }
+    return out;
+}
+
+std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& where, IdSource ids, std::string* error) {
+    if (isPostgresUri(where))
+        return PostgresStore::open(where, std::move(ids), error);
+    return SqliteStore::open(where, std::move(ids), error);
 }
 
 } // namespace tessaro::server

@@ -1,18 +1,19 @@
 #pragma once
-// The score server's store: one SQLite file in WAL mode, one row per player id with the pseudo, the best
-// score, the average and the platform. Every statement is prepared with bound parameters; every upload
-// is one transaction, so a failure leaves the stored rows as they were.
+// The score server's store: one row per player id with the pseudo, the best score, the average and the
+// platform. Two back ends keep the same rules: SQLite (one file, nothing to set up) and PostgreSQL
+// (several server instances on one database). Uploads are committed in batches: the uploads of a batch
+// are applied in order in one transaction, and commit() returns only once that transaction is durably
+// on disk. An upload that breaks a rule is refused alone; the others of its batch go on.
+//
+// A store is used by one thread at a time. Every statement takes bound parameters.
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "server/request.hpp"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tessaro::server {
 
@@ -21,10 +22,16 @@ enum class StoreResult {
     UnknownId,      // the upload's id names no row
     PseudoMismatch, // the id's row belongs to another pseudo
     PseudoTaken,    // a first upload ("null") with a pseudo another row already has
-    Failed,         // SQLite failed; nothing changed
+    Failed,         // the store failed; this upload changed nothing
 };
 
 const char* describe(StoreResult result);
+
+struct StoreOutcome {
+    StoreResult result = StoreResult::Failed;
+    int32_t id = 0;    // the row's id when stored
+    std::string error; // why, when not stored
+};
 
 class ScoreStore {
   public:
@@ -32,41 +39,54 @@ class ScoreStore {
     // they cannot be guessed from one's own.
     using IdSource = std::function<int32_t()>;
 
-    // Opens (creating if needed) the file; error explains a failure. ":memory:" works for tests.
-    static std::unique_ptr<ScoreStore> open(const std::string& path, IdSource ids, std::string* error);
-    ~ScoreStore();
+    // "postgresql://..." (or "postgres://...") opens PostgreSQL; anything else names a SQLite file,
+    // created if needed (":memory:" works for tests). The schema is created or upgraded in place.
+    static std::unique_ptr<ScoreStore> open(const std::string& where, IdSource ids, std::string* error);
+
+    virtual ~ScoreStore() = default;
     ScoreStore(const ScoreStore&) = delete;
     ScoreStore& operator=(const ScoreStore&) = delete;
 
-    // The rule for uploads:
+    // The rule for each upload:
     // - id "null": a new row with a fresh id, unless the pseudo already belongs to a row (pseudos are
     //   unique, case-sensitive);
     // - an id: only the row with that id AND the same pseudo is updated: the best score becomes the
     //   higher of the stored and the uploaded one, the average and platform are replaced.
+    // outcomes gets one entry per upload. When the transaction itself fails, every outcome is Failed
+    // and nothing changed.
+    virtual void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) = 0;
+
+    // The top rows by best score (ties by pseudo, byte order), at most limit.
+    virtual bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) = 0;
+
+    virtual int64_t rowCount() = 0;
+
+    // "SQLite" or "PostgreSQL".
+    virtual const char* kind() const = 0;
+
+    // What opening did to the schema ("created the schema at version 1", "upgraded the schema from
+    // version 0 to 1"); empty when it was current.
+    const std::string& schemaNote() const { return schemaNote_; }
+
+    // One upload as a batch of its own.
     StoreResult upload(const Upload& upload, int32_t* id, std::string* error = nullptr);
 
-    // The top rows by best score (ties by pseudo), at most limit.
-    bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr);
+  protected:
+    explicit ScoreStore(IdSource ids);
+    // A fresh candidate id, never 0 or below.
+    int32_t drawId();
 
-    int64_t rowCount();
+    std::string schemaNote_;
 
   private:
-    ScoreStore() = default;
-    bool prepare(std::string* error);
-    std::string lastError() const;
-
-    sqlite3* db_ = nullptr;
     IdSource ids_;
-    sqlite3_stmt* begin_ = nullptr;
-    sqlite3_stmt* commit_ = nullptr;
-    sqlite3_stmt* rollback_ = nullptr;
-    sqlite3_stmt* byId_ = nullptr;
-    sqlite3_stmt* byPseudo_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr;
-    sqlite3_stmt* update_ = nullptr;
-    sqlite3_stmt* top_ = nullptr;
-    sqlite3_stmt* count_ = nullptr;
 };
+
+// True when the text names a PostgreSQL database rather than a SQLite file.
+bool isPostgresUri(const std::string& where);
+
+// The store's location as it may be logged: a password in a PostgreSQL URI is replaced by "***".
+std::string redactedLocation(const std::string& where);
 
 // The default id source: every id drawn from the kernel's secure random generator (getrandom).
 ScoreStore::IdSource randomIds();

@@ -206,7 +206,7 @@ TEST_F(ServerEndToEnd, TheTableReplyStopsAddingRowsBeforeTheClientsSizeCap) {
     ASSERT_EQ(table.rows.size(), 3u); // the top rows, whole
     EXPECT_EQ(table.rows[0].highScore, 50);
     EXPECT_EQ(table.rows[2].highScore, 30);
-    EXPECT_TRUE(capture.contains("the table reply holds only 3 of 5 rows"));
+    EXPECT_TRUE(capture.contains("the table reply holds only 3 of 4 rows")); // once, when first cut
 }
 
 TEST_F(ServerEndToEnd, BadInputClosesTheConnectionChangesNothingAndTheServerGoesOn) {

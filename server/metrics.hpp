@@ -1,0 +1,86 @@
+#pragma once
+// What the score server counts: plain counters and histograms, written from the event loop and the
+// store's writer thread alike (every figure is atomic), read by the metrics endpoint and the summary
+// line. Prometheus text is rendered here so that the names live in one place.
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace tessaro::server {
+
+// A histogram with fixed upper bounds (the last bucket, +Inf, is implicit). Observations are lock-free.
+class Histogram {
+  public:
+    static constexpr size_t maxBounds = 16;
+    explicit Histogram(std::span<const double> bounds);
+
+    void observe(double value);
+    std::span<const double> bounds() const { return {bounds_.data(), size_}; }
+    // Observations in bucket i alone (not cumulative); i == bounds().size() is the +Inf bucket.
+    uint64_t bucket(size_t i) const { return buckets_[i].load(std::memory_order_relaxed); }
+    uint64_t count() const;
+    double sum() const { return sum_.load(std::memory_order_relaxed); }
+
+  private:
+    std::array<double, maxBounds> bounds_{};
+    size_t size_ = 0;
+    std::array<std::atomic<uint64_t>, maxBounds + 1> buckets_{};
+    std::atomic<double> sum_{0};
+};
+
+// Latencies in seconds, from half a millisecond to five seconds.
+std::span<const double> latencyBounds();
+// Uploads per commit, powers of two up to 1024.
+std::span<const double> batchBounds();
+
+enum class RequestType { Version, Table, Upload };
+
+struct ServerCounters {
+    std::atomic<uint64_t> accepted{0};
+    std::atomic<uint64_t> refused{0}; // over the connection limit
+    std::atomic<uint64_t> versions{0};
+    std::atomic<uint64_t> tables{0};
+    std::atomic<uint64_t> uploads{0};     // stored and acknowledged
+    std::atomic<uint64_t> badRequests{0}; // bytes that are no request
+    std::atomic<uint64_t> rateLimited{0};
+    std::atomic<uint64_t> timeouts{0};
+    std::atomic<uint64_t> unknownIds{0};
+    std::atomic<uint64_t> pseudoMismatches{0};
+    std::atomic<uint64_t> pseudosTaken{0};
+    std::atomic<uint64_t> storeFailures{0}; // uploads refused because the store failed
+    std::atomic<int64_t> open{0};           // connections being served now
+
+    std::atomic<uint64_t> commits{0};        // transactions that held at least one upload
+    std::atomic<uint64_t> commitFailures{0}; // of those, the ones that committed nothing
+    std::atomic<uint64_t> tableRebuilds{0};      // a new table reply text was built
+    std::atomic<uint64_t> tableReadFailures{0};  // the top rows could not be read
+
+    Histogram batchSizes{batchBounds()};
+    Histogram commitSeconds{latencyBounds()};
+    // Time from a request's last byte to its reply written, by request type.
+    std::array<Histogram, 3> requestSeconds{Histogram{latencyBounds()}, Histogram{latencyBounds()},
+                                            Histogram{latencyBounds()}};
+
+    Histogram& requestHistogram(RequestType type) { return requestSeconds[static_cast<size_t>(type)]; }
+    uint64_t refusals() const; // every refused upload and request, whatever the reason
+};
+
+// The whole Prometheus text exposition (format 0.0.4).
+std::string renderPrometheus(const ServerCounters& counters);
+
+// The figures of the once-a-minute summary line, taken at one moment.
+struct CounterSnapshot {
+    uint64_t uploads = 0, refusals = 0, versions = 0, tables = 0, accepted = 0, turnedAway = 0;
+    uint64_t commits = 0;
+    double batchedUploads = 0, commitSeconds = 0;
+    int64_t open = 0;
+    static CounterSnapshot take(const ServerCounters& counters);
+};
+
+// "last minute: ..." from the difference between two snapshots.
+std::string summaryLine(const CounterSnapshot& before, const CounterSnapshot& now);
+
+} // namespace tessaro::server

@@ -1,0 +1,264 @@
+#include "server/sqlite_store.hpp"
+
+#include <sqlite3.h>
+
+namespace tessaro::server {
+
+namespace {
+
+// Resets a statement whatever path leaves the scope.
+struct Reset {
+    sqlite3_stmt* statement;
+    ~Reset() {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+    }
+};
+
+bool bindText(sqlite3_stmt* s, int index, const std::string& text) {
+    return sqlite3_bind_text(s, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+constexpr SchemaStep steps[] = {
+    {1, "CREATE TABLE IF NOT EXISTS players ("
+        " id INTEGER PRIMARY KEY,"
+        " pseudo TEXT NOT NULL UNIQUE,"
+        " best INTEGER NOT NULL CHECK (best >= 0),"
+        " average REAL NOT NULL,"
+        " platform TEXT NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);"},
+};
+
+class SqliteSchema final : public SchemaTarget {
+  public:
+    explicit SqliteSchema(sqlite3* db) : db_(db) {}
+    bool run(const char* sql, std::string* error) override {
+        char* message = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) == SQLITE_OK)
+            return true;
+        if (error)
+            *error = message ? message : sqlite3_errmsg(db_);
+        sqlite3_free(message);
+        return false;
+    }
+    std::optional<int> version(std::string* error) override {
+        sqlite3_stmt* s = nullptr;
+        std::optional<int> found;
+        if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &s, nullptr) == SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            found = sqlite3_column_int(s, 0);
+        else if (error)
+            *error = sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+        return found;
+    }
+    bool setVersion(int version, std::string* error) override {
+        return run(("PRAGMA user_version = " + std::to_string(version)).c_str(), error);
+    }
+
+  private:
+    sqlite3* db_;
+};
+
+} // namespace
+
+std::span<const SchemaStep> sqliteSchema() {
+    return steps;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, IdSource ids, std::string* error,
+                                               std::span<const SchemaStep> schema) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(std::move(ids)));
+    int rc = sqlite3_open_v2(path.c_str(), &store->db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = store->db_ ? sqlite3_errmsg(store->db_) : sqlite3_errstr(rc);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(store->db_, 5000);
+    // FULL: a commit returns once the WAL is synced, so an acknowledged upload survives a power cut.
+    SqliteSchema pragmas(store->db_);
+    if (!pragmas.run("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", error) ||
+        !store->upgrade(schema, error) || !store->prepare(error))
+        return nullptr;
+    return store;
+}
+
+SqliteStore::~SqliteStore() {
+    for (sqlite3_stmt* s :
+         {begin_, commit_, rollback_, idExists_, pseudoExists_, insert_, update_, top_, count_})
+        sqlite3_finalize(s);
+    sqlite3_close(db_);
+}
+
+bool SqliteStore::upgrade(std::span<const SchemaStep> schema, std::string* error) {
+    SqliteSchema target(db_);
+    if (!target.run("BEGIN IMMEDIATE", error))
+        return false;
+    if (!upgradeSchema(target, schema, &schemaNote_, error) || !target.run("COMMIT", error)) {
+        target.run("ROLLBACK", nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::prepare(std::string* error) {
+    struct Entry {
+        sqlite3_stmt** statement;
+        const char* sql;
+    };
+    const Entry entries[] = {
+        {&begin_, "BEGIN IMMEDIATE"},
+        {&commit_, "COMMIT"},
+        {&rollback_, "ROLLBACK"},
+        {&idExists_, "SELECT 1 FROM players WHERE id = ?1"},
+        {&pseudoExists_, "SELECT 1 FROM players WHERE pseudo = ?1"},
+        // The id and the pseudo are both unique: a clash with either inserts nothing.
+        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform) VALUES (?1, ?2, ?3, ?4, ?5)"
+                   " ON CONFLICT DO NOTHING"},
+        {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4"
+                   " WHERE id = ?1 AND pseudo = ?5"},
+        {&top_, "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT ?1"},
+        {&count_, "SELECT COUNT(*) FROM players"},
+    };
+    for (const Entry& e : entries) {
+        if (sqlite3_prepare_v2(db_, e.sql, -1, e.statement, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = lastError();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string SqliteStore::lastError() const {
+    return sqlite3_errmsg(db_);
+}
+
+bool SqliteStore::exists(sqlite3_stmt* query, const Upload& upload, bool byId, StoreOutcome& outcome,
+                         bool& found) {
+    Reset r{query};
+    bool bound = byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK : bindText(query, 1, upload.pseudo);
+    int rc = bound ? sqlite3_step(query) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        found = rc == SQLITE_ROW;
+        return true;
+    }
+    outcome = {StoreResult::Failed, 0, lastError()};
+    return false;
+}
+
+bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
+    // A failed statement is undone alone and the transaction goes on, unless SQLite rolled it all back
+    // (an I/O error, a full disk): then the caller fails the whole batch.
+    auto failed = [&] {
+        outcome = {StoreResult::Failed, 0, lastError()};
+        return sqlite3_get_autocommit(db_) == 0;
+    };
+    bool found = false;
+    if (upload.id) {
+        {
+            Reset r{update_};
+            sqlite3_bind_int(update_, 1, *upload.id);
+            sqlite3_bind_int(update_, 2, upload.best);
+            sqlite3_bind_double(update_, 3, upload.average);
+            if (!bindText(update_, 4, upload.platform) || !bindText(update_, 5, upload.pseudo) ||
+                sqlite3_step(update_) != SQLITE_DONE)
+                return failed();
+        }
+        if (sqlite3_changes(db_) == 1) {
+            outcome = {StoreResult::Stored, *upload.id, {}};
+            return true;
+        }
+        if (!exists(idExists_, upload, true, outcome, found))
+            return sqlite3_get_autocommit(db_) == 0;
+        StoreResult result = found ? StoreResult::PseudoMismatch : StoreResult::UnknownId;
+        outcome = {result, 0, describe(result)};
+        return true;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int32_t id = drawId();
+        if (id <= 0)
+            break;
+        {
+            Reset r{insert_};
+            sqlite3_bind_int(insert_, 1, id);
+            sqlite3_bind_int(insert_, 3, upload.best);
+            sqlite3_bind_double(insert_, 4, upload.average);
+            if (!bindText(insert_, 2, upload.pseudo) || !bindText(insert_, 5, upload.platform) ||
+                sqlite3_step(insert_) != SQLITE_DONE)
+                return failed();
+        }
+        if (sqlite3_changes(db_) == 1) {
+            outcome = {StoreResult::Stored, id, {}};
+            return true;
+        }
+        if (!exists(pseudoExists_, upload, false, outcome, found))
+            return sqlite3_get_autocommit(db_) == 0;
+        if (found) {
+            outcome = {StoreResult::PseudoTaken, 0, describe(StoreResult::PseudoTaken)};
+            return true;
+        }
+        // The id was taken: draw again.
+    }
+    outcome = {StoreResult::Failed, 0, "no free id was drawn"};
+    return true;
+}
+
+void SqliteStore::commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) {
+    outcomes.assign(uploads.size(), {});
+    auto failAll = [&](const std::string& why) {
+        if (sqlite3_get_autocommit(db_) == 0) {
+            Reset r{rollback_};
+            sqlite3_step(rollback_);
+        }
+        for (StoreOutcome& o : outcomes)
+            o = {StoreResult::Failed, 0, why};
+    };
+    {
+        Reset r{begin_};
+        if (sqlite3_step(begin_) != SQLITE_DONE)
+            return failAll(lastError());
+    }
+    for (size_t i = 0; i < uploads.size(); ++i)
+        if (!apply(uploads[i], outcomes[i]))
+            return failAll(outcomes[i].error);
+    Reset r{commit_};
+    if (sqlite3_step(commit_) != SQLITE_DONE)
+        failAll(lastError());
+}
+
+bool SqliteStore::top(int limit, std::vector<TableRow>& rows, std::string* error) {
+    rows.clear();
+    Reset r{top_};
+    sqlite3_bind_int(top_, 1, limit);
+    int rc;
+    while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {
+        TableRow row;
+        auto text = [&](int column) {
+            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(top_, column));
+            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column))) : std::string();
+        };
+        row.pseudo = text(0);
+        row.best = sqlite3_column_int(top_, 1);
+        row.average = sqlite3_column_double(top_, 2);
+        row.platform = text(3);
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = lastError();
+        rows.clear();
+        return false;
+    }
+    return true;
+}
+
+int64_t SqliteStore::rowCount() {
+    Reset r{count_};
+    return sqlite3_step(count_) == SQLITE_ROW ? sqlite3_column_int64(count_, 0) : -1;
+}
+
+} // namespace tessaro::server
