@@ -207,6 +207,24 @@ bool PostgresStore::upgrade(std::span<const SchemaStep> schema, std::string* err
     return ok;
 }
 
+bool PostgresStore::sessionEnded(const PGresult* r) const {
+    const std::string state = sqlState(r);
+    return lost() || state.rfind("08", 0) == 0 || state.rfind("57P", 0) == 0;
+}
+
+void PostgresStore::dropIfEnded(const PGresult* r) {
+    if (conn_ && sessionEnded(r)) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+}
+
+PGresult* PostgresStore::nextResult() {
+    // Each answer is followed by a null that ends it; two nulls in a row mean nothing more comes.
+    PGresult* r = PQgetResult(conn_);
+    return r ? r : PQgetResult(conn_);
+}
+
 void PostgresStore::abandonPipeline() {
     // Whatever is still queued is read and dropped, so the connection can leave pipeline mode.
     for (int nulls = 0; nulls < 2 && !lost();) {
@@ -268,6 +286,12 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads, c
     }
     Attempt result = readRound(round, uploads, outcomes, bad, why);
     abandonPipeline();
+    if (broken_) {
+        // The session is over even if libpq has not seen the end yet: the next batch connects anew.
+        PQfinish(conn_);
+        conn_ = nullptr;
+        broken_ = false;
+    }
     again = std::move(round.again);
     return result;
 }
@@ -277,12 +301,10 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
     const size_t expected = round.entries.size() + 2; // BEGIN, the uploads, COMMIT
     Attempt status = Attempt::Committed;
     for (size_t k = 0; k < expected; ++k) {
-        // Each answer is followed by a null that ends it; two nulls in a row mean nothing more comes.
-        PGresult* raw = PQgetResult(conn_);
-        if (!raw)
-            raw = PQgetResult(conn_);
+        PGresult* raw = nextResult();
         if (!raw) {
             *why = errorText(conn_, nullptr);
+            broken_ = true;
             // Lost before the COMMIT's answer: it may or may not have committed.
             return Attempt::Failed;
         }
@@ -293,12 +315,20 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
         const bool isCommit = k == expected - 1;
         const Round::Entry* entry = k > 0 && !isCommit ? &round.entries[k - 1] : nullptr;
         if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+            // An error before the COMMIT's answer means the server stopped short of it: nothing of this
+            // transaction is committed. The answers come in order, so this holds even when the error
+            // is the session being ended.
             *why = errorText(conn_, r.get());
             const std::string state = sqlState(r.get());
+            const bool ended = sessionEnded(r.get());
+            if (ended)
+                broken_ = true;
             if (state == "40001" || state == "40P01")
                 status = Attempt::Retry; // rolled back: safe to run again
-            else if (lost())
-                status = isCommit ? Attempt::Failed : Attempt::Retry;
+            else if (isCommit)
+                status = Attempt::Failed; // refused, or (the session ended) unknown
+            else if (ended)
+                status = Attempt::Retry;
             else if (entry) {
                 *bad = entry->index;
                 status = Attempt::BadUpload;
@@ -336,7 +366,7 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
             o = {result, 0, describe(result)};
         }
     }
-    PGresult* sync = PQgetResult(conn_);
+    PGresult* sync = nextResult();
     if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) {
         PQclear(sync);
         if (status == Attempt::Committed) {
@@ -401,6 +431,7 @@ bool PostgresStore::top(int limit, std::vector<TableRow>& rows, std::string* err
         auto r = wrap(PQexecPrepared(conn_, "tessaro_top", 1, values, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             why = errorText(conn_, r.get());
+            dropIfEnded(r.get());
             continue; // a lost connection is opened again once
         }
         for (int i = 0; i < PQntuples(r.get()); ++i) {
@@ -424,8 +455,10 @@ int64_t PostgresStore::rowCount() {
     if (!ready(&why))
         return -1;
     auto r = wrap(PQexecPrepared(conn_, "tessaro_count", 0, nullptr, nullptr, nullptr, 0));
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1)
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK || PQntuples(r.get()) != 1) {
+        dropIfEnded(r.get());
         return -1;
+    }
     return integer<int64_t>(PQgetvalue(r.get(), 0, 0));
 }
 

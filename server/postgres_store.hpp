@@ -12,6 +12,7 @@
 #include "server/store.hpp"
 
 struct pg_conn;
+struct pg_result;
 
 namespace tessaro::server {
 
@@ -50,11 +51,16 @@ class PostgresStore final : public ScoreStore {
                     std::string* why);
     Attempt readRound(Round& round, std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes,
                       size_t* bad, std::string* why);
+    pg_result* nextResult();
+    // The error says the session is over (or libpq knows it is); dropIfEnded then forgets it.
+    bool sessionEnded(const pg_result* r) const;
+    void dropIfEnded(const pg_result* r);
     void abandonPipeline();
     bool lost() const;
 
     std::string uri_;
     pg_conn* conn_ = nullptr;
+    bool broken_ = false; // the session ended during the last round
 };
 
 } // namespace tessaro::server

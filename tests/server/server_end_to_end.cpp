@@ -10,6 +10,7 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "server/server.hpp"
+#include "tests/server/gated_store.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -40,7 +41,8 @@ class ServerEndToEnd : public ::testing::Test {
   protected:
     void TearDown() override { stopServer(); }
 
-    void startServer(ServerSettings settings = {}) {
+    // gated: every commit waits at the gate until the test opens it.
+    void startServer(ServerSettings settings = {}, bool gated = false) {
         settings.port = 0;
         path_ = std::filesystem::temp_directory_path() /
                 ("tessaro-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++) + ".db");
@@ -48,6 +50,11 @@ class ServerEndToEnd : public ::testing::Test {
         std::string error;
         store_ = ScoreStore::open(path_.string(), randomIds(), &error);
         ASSERT_TRUE(store_) << error;
+        if (gated) {
+            auto g = std::make_unique<testing::GatedStore>(std::move(store_));
+            gate = g.get();
+            store_ = std::move(g);
+        }
         log_.addSink(&capture);
         server_ = std::make_unique<ScoreServer>(settings, *store_, log_);
         ASSERT_TRUE(server_->start(&error)) << error;
@@ -59,8 +66,11 @@ class ServerEndToEnd : public ::testing::Test {
     void stopServer() {
         if (!server_)
             return;
+        if (gate)
+            gate->open();
         server_->stop();
-        thread_.join();
+        if (thread_.joinable())
+            thread_.join();
         server_.reset();
         store_.reset();
         log_.removeSink(&capture);
@@ -130,11 +140,30 @@ class ServerEndToEnd : public ::testing::Test {
         }
     }
 
+    void waitForRun() { thread_.join(); }
+
+    // The whole HTTP reply of the metrics endpoint to one request.
+    std::string http(const std::string& request) {
+        ConnectResult c = network.connect(NetAddress::loopbackV4(), server_->metricsPort(), 2000ms);
+        if (!c.connection)
+            return "no connection: " + c.error;
+        c.connection->send(request, 1000ms);
+        std::string reply;
+        char buffer[4096];
+        for (;;) {
+            NetResult r = c.connection->receive(buffer, sizeof(buffer), 3000ms);
+            if (!r.ok())
+                return reply;
+            reply.append(buffer, r.bytes);
+        }
+    }
+
     PosixNetwork network;
     protocol::ClientSettings settings;
     LockedCapture capture;
     uint16_t port = 0;
     std::unique_ptr<ScoreServer> server_;
+    testing::GatedStore* gate = nullptr;
 
   private:
     Log log_;
@@ -333,6 +362,70 @@ TEST_F(ServerEndToEnd, ManyClientsAtOnce) {
     auto table = fetch();
     ASSERT_EQ(table.rows.size(), static_cast<size_t>(clients));
     EXPECT_EQ(table.rows.front().highScore, 10 + clients - 1);
+}
+
+TEST_F(ServerEndToEnd, AGracefulStopAnswersTheUploadWaitingForItsCommitAndTakesNoNewConnection) {
+    startServer({}, true);
+    auto idle = connect(); // between requests: closed at the stop
+    ASSERT_TRUE(idle);
+    protocol::UploadOutcome outcome;
+    std::thread client([&] { outcome = upload("runner01", 412, 87.25f, -1); });
+    ASSERT_TRUE(gate->waitEntered(1));
+    server_->stop();
+    for (int i = 0; i < 200 && server_->counters().open.load() > 1; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), port, 500ms).connection); // not accepting
+    gate->open();
+    client.join();
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_GT(outcome.id, 0);
+    waitForRun(); // run() returned by itself
+    EXPECT_EQ(server_->counters().open.load(), 0);
+    EXPECT_TRUE(capture.contains("every connection is finished"));
+}
+
+TEST_F(ServerEndToEnd, TheMetricsEndpointServesPrometheusText) {
+    ServerSettings s;
+    s.metricsBind = "127.0.0.1";
+    startServer(s);
+    ASSERT_NE(server_->metricsPort(), 0);
+    auto mine = upload("runner01", 412, 87.25f, -1);
+    ASSERT_TRUE(mine.ok);
+    ASSERT_TRUE(upload("runner01", 500, 87.25f, mine.id).ok);
+    EXPECT_FALSE(upload("runner01", 1, 1.0f, -1).ok); // the pseudo is taken
+    EXPECT_EQ(fetch().status, FetchStatus::Table);
+
+    const std::string reply = http("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
+    for (const char* line : {"\ntessaro_uploads_total 2\n", "\ntessaro_refusals_total{reason=\"pseudo_taken\"} 1\n",
+                             "\ntessaro_requests_total{kind=\"table\"} 1\n", "\ntessaro_requests_total{kind=\"upload\"} 3\n",
+                             "\ntessaro_connections_refused_total 0\n", "\ntessaro_batch_size_count 3\n",
+                             "\ntessaro_batch_size_bucket{le=\"1\"} 3\n", "\ntessaro_commit_seconds_bucket{le=\"+Inf\"} 3\n",
+                             "\ntessaro_request_seconds_count{kind=\"upload\"} 2\n", "\n# TYPE tessaro_table_rebuilds_total counter\n"})
+        EXPECT_NE(reply.find(line), std::string::npos) << line;
+    const size_t body = reply.find("\r\n\r\n") + 4;
+    EXPECT_NE(reply.find("Content-Length: " + std::to_string(reply.size() - body) + "\r\n"), std::string::npos);
+
+    EXPECT_EQ(http("GET /other HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 404", 0), 0u);
+    EXPECT_EQ(http("POST /metrics HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 405", 0), 0u);
+    EXPECT_EQ(http(std::string(9000, 'x')).rfind("HTTP/1.1 431", 0), 0u);
+}
+
+TEST_F(ServerEndToEnd, ASummaryLineSumsUpTheTrafficAtEachInterval) {
+    ServerSettings s;
+    s.summaryIntervalMs = 50;
+    startServer(s);
+    ASSERT_TRUE(upload("runner01", 412, 87.25f, -1).ok);
+    EXPECT_EQ(fetch().status, FetchStatus::Table);
+    bool seen = false;
+    for (int i = 0; i < 400 && !seen; ++i) {
+        std::this_thread::sleep_for(5ms);
+        seen = capture.contains("last minute: 1 uploads stored, 0 requests refused, 1 tables, 1 versions; "
+                                "connections: 2 accepted, 0 turned away");
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(capture.contains(" commits of 1.0 uploads in "));
 }
 
 } // namespace

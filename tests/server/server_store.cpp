@@ -1,11 +1,15 @@
-// The upload rule and the table query of the SQLite store.
-#include <cstdio>
+// The upload rules, batches, the table query and schema versions, on both back ends; then what is
+// particular to each.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
-#include "server/store.hpp"
+#include "server/postgres_store.hpp"
+#include "server/sqlite_store.hpp"
+#include "tests/server/postgres_cluster.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -21,11 +25,51 @@ ScoreStore::IdSource scripted(std::vector<int32_t> ids) {
     return [state] { return state->first[state->second++ % state->first.size()]; };
 }
 
-class Store : public ::testing::Test {
+std::filesystem::path tempFile(const std::string& name) {
+    auto path = std::filesystem::temp_directory_path() / ("tessaro-" + name + "-" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+    return path;
+}
+
+void removeFile(const std::filesystem::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+
+enum class Backend { Sqlite, Postgres };
+
+std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+}
+
+class Store : public ::testing::TestWithParam<Backend> {
   protected:
     void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            TESSARO_POSTGRES_URI(uri);
+            where_ = uri;
+        } else {
+            file_ = tempFile("store");
+            where_ = file_.string();
+        }
+        reopen(scripted({101, 102, 103, 104, 105, 106, 107, 108}));
+    }
+    void TearDown() override {
+        store.reset();
+        if (!file_.empty())
+            removeFile(file_);
+    }
+    // Opens the same database again, with the given ids and schema steps (the back end's own when empty).
+    std::unique_ptr<ScoreStore> open(ScoreStore::IdSource ids, std::span<const SchemaStep> steps, std::string* error) {
+        if (GetParam() == Backend::Postgres)
+            return PostgresStore::open(where_, std::move(ids), error, steps.empty() ? postgresSchema() : steps);
+        return SqliteStore::open(where_, std::move(ids), error, steps.empty() ? sqliteSchema() : steps);
+    }
+    void reopen(ScoreStore::IdSource ids, std::span<const SchemaStep> steps = {}) {
+        store.reset();
         std::string error;
-        store = ScoreStore::open(":memory:", scripted({101, 102, 103, 104, 105, 106, 107, 108}), &error);
+        store = open(std::move(ids), steps, &error);
         ASSERT_TRUE(store) << error;
     }
     std::vector<TableRow> top(int limit = 100) {
@@ -33,10 +77,20 @@ class Store : public ::testing::Test {
         EXPECT_TRUE(store->top(limit, rows));
         return rows;
     }
+    std::span<const SchemaStep> schema() const {
+        return GetParam() == Backend::Postgres ? postgresSchema() : sqliteSchema();
+    }
+
     std::unique_ptr<ScoreStore> store;
+
+  private:
+    std::string where_;
+    std::filesystem::path file_;
 };
 
-TEST_F(Store, FirstUploadGetsAnIdAndLaterOnesKeepItAndTheHigherBest) {
+INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+
+TEST_P(Store, FirstUploadGetsAnIdAndLaterOnesKeepItAndTheHigherBest) {
     int32_t id = 0;
     ASSERT_EQ(store->upload(upload("runner01", 400, 80.5), &id), StoreResult::Stored);
     EXPECT_EQ(id, 101);
@@ -52,7 +106,7 @@ TEST_F(Store, FirstUploadGetsAnIdAndLaterOnesKeepItAndTheHigherBest) {
     EXPECT_EQ(top()[0].best, 450);
 }
 
-TEST_F(Store, UploadsThatWouldTouchAnotherRowAreRefusedAndChangeNothing) {
+TEST_P(Store, UploadsThatWouldTouchAnotherRowAreRefusedAndChangeNothing) {
     int32_t alpha = 0, beta = 0;
     ASSERT_EQ(store->upload(upload("alpha7", 120, 35.5), &alpha), StoreResult::Stored);
     ASSERT_EQ(store->upload(upload("beta9", 90, 40.25), &beta), StoreResult::Stored);
@@ -75,9 +129,8 @@ TEST_F(Store, UploadsThatWouldTouchAnotherRowAreRefusedAndChangeNothing) {
     EXPECT_EQ(store->upload(upload("BETA9", 5, 1), &id), StoreResult::Stored);
 }
 
-TEST_F(Store, TakenIdsAreDrawnAgain) {
-    std::string error;
-    store = ScoreStore::open(":memory:", scripted({7, 7, 7, 9}), &error);
+TEST_P(Store, TakenIdsAreDrawnAgain) {
+    reopen(scripted({7, 7, 7, 9}));
     int32_t first = 0, second = 0;
     ASSERT_EQ(store->upload(upload("player1", 1, 1), &first), StoreResult::Stored);
     ASSERT_EQ(store->upload(upload("player2", 2, 1), &second), StoreResult::Stored);
@@ -85,30 +138,125 @@ TEST_F(Store, TakenIdsAreDrawnAgain) {
     EXPECT_EQ(second, 9);
 }
 
-TEST_F(Store, TopRowsComeByBestScoreUpToTheLimit) {
-    const char* names[] = {"player1", "player2", "player3", "player4", "player5"};
-    const int32_t bests[] = {30, 50, 10, 50, 40};
-    for (int i = 0; i < 5; ++i) {
+TEST_P(Store, TopRowsComeByBestScoreThenPseudoBytesUpToTheLimit) {
+    const char* names[] = {"player1", "player2", "player3", "player4", "player5", "Zulu9", "alpha"};
+    const int32_t bests[] = {30, 50, 10, 50, 40, 60, 60};
+    for (int i = 0; i < 7; ++i) {
         int32_t id;
         ASSERT_EQ(store->upload(upload(names[i], bests[i], i), &id), StoreResult::Stored);
     }
-    auto rows = top(3);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].pseudo, "player2");
-    EXPECT_EQ(rows[1].pseudo, "player4");
-    EXPECT_EQ(rows[2].pseudo, "player5");
-    EXPECT_EQ(top().size(), 5u);
+    auto rows = top(5);
+    ASSERT_EQ(rows.size(), 5u);
+    // Ties go by the pseudo's bytes, whatever the database's locale: "Z" comes before "a".
+    EXPECT_EQ(rows[0].pseudo, "Zulu9");
+    EXPECT_EQ(rows[1].pseudo, "alpha");
+    EXPECT_EQ(rows[2].pseudo, "player2");
+    EXPECT_EQ(rows[3].pseudo, "player4");
+    EXPECT_EQ(rows[4].pseudo, "player5");
+    EXPECT_EQ(top().size(), 7u);
 }
 
-TEST(StoreFile, RowsSurviveReopeningAndTheJournalIsWal) {
-    auto path =
-        std::filesystem::temp_directory_path() / ("tessaro-store-" + std::to_string(::getpid()) + ".db");
-    std::filesystem::remove(path);
+TEST_P(Store, ABatchKeepsEachOutcomeWithItsUploadAndABrokenOneFailsAlone) {
+    int32_t known = 0;
+    ASSERT_EQ(store->upload(upload("known001", 50, 1), &known), StoreResult::Stored);
+    const std::vector<Upload> batch = {
+        upload("runner01", 10, 1.5),        upload("runner01", 20, 2.5), // the first one wins the pseudo
+        upload("walker02", 30, 3.5, 999),   upload("broken01", -5, 1), // best below 0 breaks a constraint
+        upload("known001", 70, 4.5, known), upload("mallory1", 80, 1, known), upload("walker02", 40, 5.5),
+    };
+    std::vector<StoreOutcome> outcomes;
+    store->commit(batch, outcomes);
+    ASSERT_EQ(outcomes.size(), batch.size());
+    const StoreResult expected[] = {StoreResult::Stored,         StoreResult::PseudoTaken, StoreResult::UnknownId,
+                                    StoreResult::Failed,         StoreResult::Stored,      StoreResult::PseudoMismatch,
+                                    StoreResult::Stored};
+    for (size_t i = 0; i < batch.size(); ++i)
+        EXPECT_EQ(outcomes[i].result, expected[i]) << i << ": " << outcomes[i].error;
+    EXPECT_FALSE(outcomes[3].error.empty());
+    EXPECT_EQ(outcomes[4].id, known);
+    EXPECT_GT(outcomes[0].id, 0);
+    EXPECT_GT(outcomes[6].id, 0);
+    EXPECT_NE(outcomes[0].id, outcomes[6].id);
+    auto rows = top();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].pseudo, "known001");
+    EXPECT_EQ(rows[0].best, 70);
+    EXPECT_EQ(rows[1].pseudo, "walker02");
+    EXPECT_EQ(rows[2].pseudo, "runner01");
+    EXPECT_EQ(rows[2].best, 10);
+    EXPECT_EQ(rows[2].average, 1.5);
+}
+
+TEST_P(Store, AnOlderSchemaIsUpgradedInPlaceAndANewerOneIsRefused) {
+    int32_t id = 0;
+    ASSERT_EQ(store->upload(upload("runner01", 412, 87.25), &id), StoreResult::Stored);
+    std::vector<SchemaStep> later(schema().begin(), schema().end());
+    later.push_back({later.back().version + 1, "ALTER TABLE players ADD COLUMN note TEXT"});
+    reopen(scripted({201}), later);
+    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 1 to 2");
+    ASSERT_EQ(top().size(), 1u);
+    int32_t again = 0;
+    EXPECT_EQ(store->upload(upload("runner01", 500, 90, id), &again), StoreResult::Stored);
+    EXPECT_EQ(again, id);
+    reopen(scripted({202}), later);
+    EXPECT_EQ(store->schemaNote(), ""); // current: nothing to do
+
+    store.reset();
+    std::string error;
+    EXPECT_FALSE(open(scripted({203}), schema(), &error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_P(Store, AFailingSchemaStepLeavesTheDatabaseAsItWas) {
+    ASSERT_EQ(store->upload(upload("runner01", 412, 87.25), nullptr), StoreResult::Stored);
+    std::vector<SchemaStep> broken(schema().begin(), schema().end());
+    broken.push_back({2, "ALTER TABLE players ADD COLUMN note TEXT; THIS IS NOT SQL"});
+    store.reset();
+    std::string error;
+    EXPECT_FALSE(open(scripted({201}), broken, &error));
+    EXPECT_NE(error.find("schema step 2 failed"), std::string::npos) << error;
+    // Still version 1 without the column: the right step 2 adds it now.
+    std::vector<SchemaStep> fixed(schema().begin(), schema().end());
+    fixed.push_back({2, "ALTER TABLE players ADD COLUMN note TEXT"});
+    reopen(scripted({202}), fixed);
+    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 1 to 2");
+    EXPECT_EQ(top().size(), 1u);
+}
+
+TEST(StoreSqlite, AFileFromBeforeSchemaVersionsIsAdoptedWithItsRows) {
+    auto path = tempFile("unversioned");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    // Exactly what earlier servers created.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL;"
+                           "CREATE TABLE IF NOT EXISTS players (id INTEGER PRIMARY KEY, pseudo TEXT NOT NULL UNIQUE,"
+                           " best INTEGER NOT NULL CHECK (best >= 0), average REAL NOT NULL, platform TEXT NOT NULL);"
+                           "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);"
+                           "INSERT INTO players VALUES (17, 'runner01', 412, 87.25, 'Android');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string error;
+    auto store = ScoreStore::open(path.string(), randomIds(), &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->schemaNote(), "schema at version 1 (was unversioned or new)");
+    int32_t id = 0;
+    EXPECT_EQ(store->upload(upload("runner01", 500, 90, 17), &id), StoreResult::Stored);
+    EXPECT_EQ(id, 17);
+    EXPECT_EQ(store->rowCount(), 1);
+    store.reset();
+    removeFile(path);
+}
+
+TEST(StoreSqlite, RowsSurviveReopeningAndTheJournalIsWal) {
+    auto path = tempFile("reopen");
     int32_t id = 0;
     {
         std::string error;
         auto store = ScoreStore::open(path.string(), randomIds(), &error);
         ASSERT_TRUE(store) << error;
+        EXPECT_STREQ(store->kind(), "SQLite");
         ASSERT_EQ(store->upload(upload("runner01", 412, 87.25), &id), StoreResult::Stored);
         EXPECT_GT(id, 0);
     }
@@ -131,8 +279,13 @@ TEST(StoreFile, RowsSurviveReopeningAndTheJournalIsWal) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), "wal");
     sqlite3_finalize(s);
     sqlite3_close(db);
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(path.string() + suffix);
+    removeFile(path);
+}
+
+TEST(StoreSqlite, AnUnopenableFileIsAnErrorNotACrash) {
+    std::string error;
+    EXPECT_FALSE(ScoreStore::open("/nonexistent-dir/x/y.db", randomIds(), &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(StoreIds, TheDefaultSourceDrawsOverTheWholePositiveRange) {
@@ -150,10 +303,100 @@ TEST(StoreIds, TheDefaultSourceDrawsOverTheWholePositiveRange) {
     EXPECT_TRUE(high && odd && even);
 }
 
-TEST(StoreFile, AnUnopenableFileIsAnErrorNotACrash) {
+TEST(StoreLocation, PostgresUrisAreToldApartAndTheirPasswordsNeverShown) {
+    EXPECT_TRUE(isPostgresUri("postgresql://db.example/scores"));
+    EXPECT_TRUE(isPostgresUri("postgres://db.example/scores"));
+    EXPECT_FALSE(isPostgresUri("scores.db"));
+    EXPECT_FALSE(isPostgresUri("./postgresql://x"));
+    EXPECT_EQ(redactedLocation("scores.db"), "scores.db");
+    EXPECT_EQ(redactedLocation("postgresql://tessaro:s3cret@db.example:5432/scores"),
+              "postgresql://tessaro:***@db.example:5432/scores");
+    EXPECT_EQ(redactedLocation("postgresql://tessaro@db.example/scores?sslmode=require&password=s3cret&x=1"),
+              "postgresql://tessaro@db.example/scores?sslmode=require&password=***&x=1");
+    EXPECT_EQ(redactedLocation("postgresql://tessaro@db.example/scores"), "postgresql://tessaro@db.example/scores");
+}
+
+TEST(StorePostgres, AnUnreachableDatabaseIsAnErrorNotACrash) {
     std::string error;
-    EXPECT_FALSE(ScoreStore::open("/nonexistent-dir/x/y.db", randomIds(), &error));
+    EXPECT_FALSE(ScoreStore::open("postgresql://tessaro@/postgres?host=/nonexistent-dir&connect_timeout=2",
+                                  randomIds(), &error));
     EXPECT_FALSE(error.empty());
+}
+
+class StorePostgresShared : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        TESSARO_POSTGRES_URI(found);
+        uri = found;
+    }
+    std::unique_ptr<ScoreStore> open() {
+        std::string error;
+        auto store = ScoreStore::open(uri, randomIds(), &error);
+        EXPECT_TRUE(store) << error;
+        return store;
+    }
+    std::string uri;
+};
+
+TEST_F(StorePostgresShared, TwoInstancesCommittingCrossedBatchesNeitherDeadlockNorLoseAnUpdate) {
+    auto a = open(), b = open();
+    ASSERT_TRUE(a && b);
+    std::vector<Upload> players;
+    for (const char* name : {"player1", "player2", "player3", "player4"}) {
+        int32_t id = 0;
+        std::string error;
+        ASSERT_EQ(a->upload(upload(name, 0, 1), &id, &error), StoreResult::Stored) << error;
+        players.push_back(upload(name, 0, 1, id));
+    }
+    constexpr int rounds = 40;
+    auto run = [&](ScoreStore& store, bool reversed, int offset, int& stored) {
+        for (int r = 0; r < rounds; ++r) {
+            std::vector<Upload> batch = players;
+            if (reversed)
+                std::reverse(batch.begin(), batch.end());
+            for (Upload& u : batch)
+                u.best = 2 * r + offset;
+            std::vector<StoreOutcome> outcomes;
+            store.commit(batch, outcomes);
+            for (const StoreOutcome& o : outcomes)
+                stored += o.result == StoreResult::Stored;
+        }
+    };
+    int storedA = 0, storedB = 0;
+    std::thread other([&] { run(*b, true, 1, storedB); });
+    run(*a, false, 0, storedA);
+    other.join();
+    EXPECT_EQ(storedA, rounds * 4);
+    EXPECT_EQ(storedB, rounds * 4);
+    std::vector<TableRow> rows;
+    ASSERT_TRUE(a->top(10, rows));
+    ASSERT_EQ(rows.size(), 4u);
+    for (const TableRow& row : rows)
+        EXPECT_EQ(row.best, 2 * (rounds - 1) + 1) << row.pseudo; // the highest of both
+}
+
+TEST_F(StorePostgresShared, ALostConnectionIsOpenedAgainForTheNextBatch) {
+    auto store = open();
+    ASSERT_TRUE(store);
+    int32_t id = 0;
+    ASSERT_EQ(store->upload(upload("runner01", 10, 1), &id), StoreResult::Stored);
+    PGconn* admin = PQconnectdb(uri.c_str());
+    ASSERT_EQ(PQstatus(admin), CONNECTION_OK);
+    PGresult* r = PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                " WHERE application_name = 'tessaro-server'");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    EXPECT_EQ(PQntuples(r), 1);
+    PQclear(r);
+    PQfinish(admin);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int32_t again = 0;
+    std::string error;
+    EXPECT_EQ(store->upload(upload("runner01", 20, 2, id), &again, &error), StoreResult::Stored) << error;
+    EXPECT_EQ(again, id);
+    std::vector<TableRow> rows;
+    ASSERT_TRUE(store->top(10, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].best, 20);
 }
 
 } // namespace
