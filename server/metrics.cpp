@@ -100,8 +100,8 @@ std::span<const double> batchBounds() {
 }
 
 uint64_t ServerCounters::refusals() const {
-    return load(badRequests) + load(rateLimited) + load(timeouts) + load(unknownIds) + load(pseudoMismatches) +
-           load(pseudosTaken) + load(storeFailures);
+    return load(badRequests) + load(rateLimited) + load(timeouts) + load(unknownIds) +
+           load(pseudoMismatches) + load(pseudosTaken) + load(storeFailures);
 }
 
 std::string renderPrometheus(const ServerCounters& c) {
@@ -116,19 +116,25 @@ std::string renderPrometheus(const ServerCounters& c) {
                     load(c.pseudosTaken) + load(c.storeFailures)));
     e.header("tessaro_refusals_total", "counter", "Connections closed on a refusal, by reason.");
     const std::pair<const char*, const std::atomic<uint64_t>*> reasons[] = {
-        {"bad_request", &c.badRequests},      {"rate_limited", &c.rateLimited},
-        {"timeout", &c.timeouts},             {"unknown_id", &c.unknownIds},
-        {"pseudo_mismatch", &c.pseudoMismatches}, {"pseudo_taken", &c.pseudosTaken},
+        {"bad_request", &c.badRequests},
+        {"rate_limited", &c.rateLimited},
+        {"timeout", &c.timeouts},
+        {"unknown_id", &c.unknownIds},
+        {"pseudo_mismatch", &c.pseudoMismatches},
+        {"pseudo_taken", &c.pseudosTaken},
         {"store_failure", &c.storeFailures},
     };
     for (const auto& [reason, value] : reasons)
         e.sample("tessaro_refusals_total", std::string("reason=\"") + reason + "\"", number(load(*value)));
     e.single("tessaro_connections_open", "gauge", "Connections being served now.",
              std::to_string(c.open.load(std::memory_order_relaxed)));
-    e.single("tessaro_connections_accepted_total", "counter", "Connections accepted.", number(load(c.accepted)));
+    e.single("tessaro_connections_accepted_total", "counter", "Connections accepted.",
+             number(load(c.accepted)));
     e.single("tessaro_connections_refused_total", "counter",
-             "Connections closed at once because the server was serving its maximum.", number(load(c.refused)));
-    e.single("tessaro_commits_total", "counter", "Store transactions holding uploads.", number(load(c.commits)));
+             "Connections closed at once because the server was serving its maximum.",
+             number(load(c.refused)));
+    e.single("tessaro_commits_total", "counter", "Store transactions holding uploads.",
+             number(load(c.commits)));
     e.single("tessaro_commit_failures_total", "counter", "Store transactions that committed nothing.",
              number(load(c.commitFailures)));
     e.header("tessaro_batch_size", "histogram", "Uploads per store transaction.");
@@ -171,10 +177,11 @@ std::string summaryLine(const CounterSnapshot& a, const CounterSnapshot& b) {
     };
     uint64_t commits = b.commits >= a.commits ? b.commits - a.commits : 0;
     std::string line = "last minute: " + d(a.uploads, b.uploads) + " uploads stored, " +
-                       d(a.refusals, b.refusals) + " requests refused, " + d(a.tables, b.tables) + " tables, " +
-                       d(a.versions, b.versions) + " versions; connections: " + d(a.accepted, b.accepted) +
-                       " accepted, " + d(a.turnedAway, b.turnedAway) + " turned away, " + std::to_string(b.open) +
-                       " open; " + std::to_string(commits) + " commits";
+                       d(a.refusals, b.refusals) + " requests refused, " + d(a.tables, b.tables) +
+                       " tables, " + d(a.versions, b.versions) +
+                       " versions; connections: " + d(a.accepted, b.accepted) + " accepted, " +
+                       d(a.turnedAway, b.turnedAway) + " turned away, " + std::to_string(b.open) + " open; " +
+                       std::to_string(commits) + " commits";
     if (commits > 0) {
         const auto n = static_cast<double>(commits);
         line += " of " + fixed1((b.batchedUploads - a.batchedUploads) / n) + " uploads in " +

@@ -53,10 +53,10 @@ struct ServerCounters {
     std::atomic<uint64_t> storeFailures{0}; // uploads refused because the store failed
     std::atomic<int64_t> open{0};           // connections being served now
 
-    std::atomic<uint64_t> commits{0};        // transactions that held at least one upload
-    std::atomic<uint64_t> commitFailures{0}; // of those, the ones that committed nothing
-    std::atomic<uint64_t> tableRebuilds{0};      // a new table reply text was built
-    std::atomic<uint64_t> tableReadFailures{0};  // the top rows could not be read
+    std::atomic<uint64_t> commits{0};           // transactions that held at least one upload
+    std::atomic<uint64_t> commitFailures{0};    // of those, the ones that committed nothing
+    std::atomic<uint64_t> tableRebuilds{0};     // a new table reply text was built
+    std::atomic<uint64_t> tableReadFailures{0}; // the top rows could not be read
 
     Histogram batchSizes{batchBounds()};
     Histogram commitSeconds{latencyBounds()};

@@ -32,17 +32,18 @@ class MetricsEndpoint::Scrape : public std::enable_shared_from_this<Scrape> {
 
   private:
     void read() {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
-                                                                                 size_t n) {
-            if (ec)
-                return self->close();
-            self->in_.append(self->chunk_.data(), n);
-            if (self->in_.find("\r\n\r\n") != std::string::npos || self->in_.find("\n\n") != std::string::npos)
-                return self->answer();
-            if (self->in_.size() > maxRequestBytes)
-                return self->reply("431 Request Header Fields Too Large", "request too large\n");
-            self->read();
-        });
+        socket_.async_read_some(
+            asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec, size_t n) {
+                if (ec)
+                    return self->close();
+                self->in_.append(self->chunk_.data(), n);
+                if (self->in_.find("\r\n\r\n") != std::string::npos ||
+                    self->in_.find("\n\n") != std::string::npos)
+                    return self->answer();
+                if (self->in_.size() > maxRequestBytes)
+                    return self->reply("431 Request Header Fields Too Large", "request too large\n");
+                self->read();
+            });
     }
 
     void answer() {

@@ -47,7 +47,9 @@ constexpr Statement statements[] = {
      " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo = $2)",
      5,
      {int4Type, textType, int4Type, float8Type, textType}},
-    {"tessaro_top", "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1", 1,
+    {"tessaro_top",
+     "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1",
+     1,
      {int4Type}},
     {"tessaro_count", "SELECT count(*) FROM players", 0, {}},
 };
@@ -118,8 +120,8 @@ class PostgresSchema final : public SchemaTarget {
         return integer<int>(PQgetvalue(r.get(), 0, 0));
     }
     bool setVersion(int version, std::string* error) override {
-        const std::string sql =
-            "DELETE FROM tessaro_schema; INSERT INTO tessaro_schema (version) VALUES (" + std::to_string(version) + ")";
+        const std::string sql = "DELETE FROM tessaro_schema; INSERT INTO tessaro_schema (version) VALUES (" +
+                                std::to_string(version) + ")";
         return exec(c_, sql.c_str(), error);
     }
 
@@ -200,8 +202,9 @@ bool PostgresStore::ready(std::string* error) {
 
 bool PostgresStore::upgrade(std::span<const SchemaStep> schema, std::string* error) {
     PostgresSchema target(conn_);
-    bool ok = exec(conn_, "BEGIN", error) && exec(conn_, lockSchema, error) && exec(conn_, versionTable, error) &&
-              upgradeSchema(target, schema, &schemaNote_, error) && exec(conn_, "COMMIT", error);
+    bool ok = exec(conn_, "BEGIN", error) && exec(conn_, lockSchema, error) &&
+              exec(conn_, versionTable, error) && upgradeSchema(target, schema, &schemaNote_, error) &&
+              exec(conn_, "COMMIT", error);
     if (!ok)
         exec(conn_, "ROLLBACK", nullptr);
     return ok;
@@ -237,7 +240,8 @@ void PostgresStore::abandonPipeline() {
         exec(conn_, "ROLLBACK", nullptr);
 }
 
-PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads, const std::vector<size_t>& order,
+PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
+                                              const std::vector<size_t>& order,
                                               std::vector<StoreOutcome>& outcomes, std::vector<size_t>& again,
                                               size_t* bad, std::string* why) {
     // One pipeline: BEGIN, one statement per upload, COMMIT, then a single wait for all the answers.
@@ -297,7 +301,8 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads, c
 }
 
 PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Upload> uploads,
-                                                std::vector<StoreOutcome>& outcomes, size_t* bad, std::string* why) {
+                                                std::vector<StoreOutcome>& outcomes, size_t* bad,
+                                                std::string* why) {
     const size_t expected = round.entries.size() + 2; // BEGIN, the uploads, COMMIT
     Attempt status = Attempt::Committed;
     for (size_t k = 0; k < expected; ++k) {

@@ -34,10 +34,12 @@ struct ScoreServer::Impl {
 
     Impl(ServerSettings s, ScoreStore& st, Log& l, const NetClock& c)
         : settings(std::move(s)), log(l), clock(c), acceptor(io), retry(io), summaryTimer(io),
-          rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)), metrics(io, counters, log),
+          rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)),
+          metrics(io, counters, log),
           writer(
               st, writerSettings(settings), counters, log,
-              [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes) {
+              [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
+                     std::vector<StoreOutcome>&& outcomes) {
                   asio::post(io, [waiters = std::move(waiters), outcomes = std::move(outcomes)] {
                       for (size_t i = 0; i < waiters.size(); ++i)
                           waiters[i]->stored(outcomes[i]);
@@ -75,7 +77,8 @@ struct ScoreServer::Impl {
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
   public:
-    Session(Impl& server, tcp::socket socket) : server_(server), socket_(std::move(socket)), timer_(server.io) {
+    Session(Impl& server, tcp::socket socket)
+        : server_(server), socket_(std::move(socket)), timer_(server.io) {
         asio::error_code ec;
         auto endpoint = socket_.remote_endpoint(ec);
         peer_ = ec ? std::string("?") : endpoint.address().to_string();
@@ -166,8 +169,9 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     void read() {
-        socket_.async_read_some(asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec,
-                                                                                 size_t n) { self->onRead(ec, n); });
+        socket_.async_read_some(
+            asio::buffer(chunk_),
+            [self = shared_from_this()](const asio::error_code& ec, size_t n) { self->onRead(ec, n); });
     }
 
     void onRead(const asio::error_code& ec, size_t n) {
@@ -234,26 +238,27 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         out_ = std::move(text);
         writing_ = true;
         armTimer();
-        asio::async_write(socket_, asio::buffer(out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
-            self->writing_ = false;
-            if (self->closed_)
-                return;
-            if (ec) {
-                self->refuse(ec.message());
-                return;
-            }
-            self->server_.counters.requestHistogram(self->requestType_)
-                .observe(std::chrono::duration<double>(Clock::now() - self->requestStart_).count());
-            if (self->server_.stopping) {
-                self->close();
-                return;
-            }
-            self->armTimer();
-            if (self->in_.empty())
-                self->read();
-            else
-                self->process();
-        });
+        asio::async_write(
+            socket_, asio::buffer(out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+                self->writing_ = false;
+                if (self->closed_)
+                    return;
+                if (ec) {
+                    self->refuse(ec.message());
+                    return;
+                }
+                self->server_.counters.requestHistogram(self->requestType_)
+                    .observe(std::chrono::duration<double>(Clock::now() - self->requestStart_).count());
+                if (self->server_.stopping) {
+                    self->close();
+                    return;
+                }
+                self->armTimer();
+                if (self->in_.empty())
+                    self->read();
+                else
+                    self->process();
+            });
     }
 
     Impl& server_;
@@ -295,7 +300,8 @@ void ScoreServer::Impl::accept() {
             asio::error_code e;
             auto endpoint = socket.remote_endpoint(e);
             LogLine line;
-            line << (e ? std::string("?") : endpoint.address().to_string()) << " closed: too many connections";
+            line << (e ? std::string("?") : endpoint.address().to_string())
+                 << " closed: too many connections";
             log.warning(line);
             socket.close(e);
         } else {

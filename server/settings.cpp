@@ -154,7 +154,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             s.maxScore = static_cast<int32_t>(n);
         } else if (option == "--metrics") {
             if (!readEndpoint(value, s.metricsBind, s.metricsPort)) {
-                parsed.error = "--metrics wants ADDRESS:PORT with a numeric address ([::1]:9100 for IPv6), not " + value;
+                parsed.error =
+                    "--metrics wants ADDRESS:PORT with a numeric address ([::1]:9100 for IPv6), not " + value;
                 return parsed;
             }
         } else if (option == "--table-refresh-ms") {

@@ -10,7 +10,7 @@ namespace tessaro::server {
 
 struct ServerSettings {
     std::string bind = "127.0.0.1";
-    uint16_t port = 4444; // 0: any free port (tests)
+    uint16_t port = 4444;                 // 0: any free port (tests)
     std::string db = "tessaro-scores.db"; // a SQLite file, or a postgresql:// URI
     std::string versionText = "1.0";
     int tableSize = 100;
@@ -24,8 +24,8 @@ struct ServerSettings {
     int32_t maxScore = 10'000'000;
     std::string metricsBind; // empty: no metrics endpoint
     uint16_t metricsPort = 0;
-    int tableRefreshMs = 1000; // how often the table is read again (other instances' uploads)
-    int maxBatch = 512;        // uploads per transaction at most
+    int tableRefreshMs = 1000;      // how often the table is read again (other instances' uploads)
+    int maxBatch = 512;             // uploads per transaction at most
     int summaryIntervalMs = 60'000; // the traffic summary line; not an option (tests shorten it)
 };
 

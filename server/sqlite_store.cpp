@@ -140,7 +140,8 @@ std::string SqliteStore::lastError() const {
 bool SqliteStore::exists(sqlite3_stmt* query, const Upload& upload, bool byId, StoreOutcome& outcome,
                          bool& found) {
     Reset r{query};
-    bool bound = byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK : bindText(query, 1, upload.pseudo);
+    bool bound =
+        byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK : bindText(query, 1, upload.pseudo);
     int rc = bound ? sqlite3_step(query) : SQLITE_ERROR;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         found = rc == SQLITE_ROW;
@@ -239,7 +240,8 @@ bool SqliteStore::top(int limit, std::vector<TableRow>& rows, std::string* error
         TableRow row;
         auto text = [&](int column) {
             auto* p = reinterpret_cast<const char*>(sqlite3_column_text(top_, column));
-            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column))) : std::string();
+            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column)))
+                     : std::string();
         };
         row.pseudo = text(0);
         row.best = sqlite3_column_int(top_, 1);

@@ -57,7 +57,8 @@ void UploadWriter::run() {
             if (queue_.empty() && stopping_)
                 return;
             const size_t n = std::min(queue_.size(), settings_.maxBatch);
-            batch.assign(std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.begin() + n));
+            batch.assign(std::make_move_iterator(queue_.begin()),
+                         std::make_move_iterator(queue_.begin() + n));
             queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         }
         if (!batch.empty())

@@ -21,7 +21,8 @@ class ChildProcess {
     // argv[0] is the program's path; stdout and stderr are appended to output; the child starts in
     // directory (when not empty).
     static ChildProcess spawn(const std::vector<std::string>& argv, const std::string& output,
-                              const std::optional<RunAs>& as = std::nullopt, const std::string& directory = "");
+                              const std::optional<RunAs>& as = std::nullopt,
+                              const std::string& directory = "");
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
     ~ChildProcess();
@@ -42,7 +43,8 @@ class ChildProcess {
 // Runs a program to its end; its exit status, or -1 when it did not end within the time-out (it is
 // then killed).
 int runToEnd(const std::vector<std::string>& argv, const std::string& output,
-             const std::optional<RunAs>& as = std::nullopt, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+             const std::optional<RunAs>& as = std::nullopt,
+             std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 std::string readFile(const std::string& path);
 

@@ -11,7 +11,8 @@ namespace tessaro::server::testing {
 
 class GatedStore final : public ScoreStore {
   public:
-    explicit GatedStore(std::unique_ptr<ScoreStore> inner) : ScoreStore(randomIds()), inner_(std::move(inner)) {}
+    explicit GatedStore(std::unique_ptr<ScoreStore> inner)
+        : ScoreStore(randomIds()), inner_(std::move(inner)) {}
 
     void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) override {
         {

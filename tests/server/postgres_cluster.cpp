@@ -120,8 +120,8 @@ bool PostgresCluster::start(std::string* why) {
         return false;
     }
     const std::string data = dir_ + "/data", log = dir_ + "/setup.log";
-    int status = runToEnd({bin_ + "/initdb", "-D", data, "-U", "tessaro", "-A", "trust", "-E", "UTF8", "--locale=C",
-                           "--no-sync", "--no-instructions"},
+    int status = runToEnd({bin_ + "/initdb", "-D", data, "-U", "tessaro", "-A", "trust", "-E", "UTF8",
+                           "--locale=C", "--no-sync", "--no-instructions"},
                           log, as_);
     if (status != 0) {
         *why = "initdb failed (" + std::to_string(status) + "): " + readFile(log);
@@ -130,8 +130,8 @@ bool PostgresCluster::start(std::string* why) {
     port_ = 40000 + ::getpid() % 20000; // only names the socket in our own directory
     const std::string options = "-c listen_addresses='' -k " + dir_ + " -p " + std::to_string(port_) +
                                 " -c shared_buffers=16MB -c max_connections=40";
-    status = runToEnd({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/postgres.log", "-o", options, "-w", "-t", "60",
-                       "start"},
+    status = runToEnd({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/postgres.log", "-o", options, "-w", "-t",
+                       "60", "start"},
                       log, as_, std::chrono::seconds(90));
     if (status != 0) {
         *why = "pg_ctl start failed (" + std::to_string(status) + "): " + readFile(log) +
@@ -144,7 +144,8 @@ bool PostgresCluster::start(std::string* why) {
 
 void PostgresCluster::stop() {
     if (running_)
-        runToEnd({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"}, dir_ + "/setup.log", as_);
+        runToEnd({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "immediate", "-w", "stop"},
+                 dir_ + "/setup.log", as_);
     running_ = false;
 }
 

@@ -44,10 +44,10 @@ bool postgresRequired();
 } // namespace tessaro::server::testing
 
 // In a fixture's SetUp or a test's body: declares uri, or skips (fails, when required) the test.
-#define TESSARO_POSTGRES_URI(uri)                                                                                \
-    std::string uri;                                                                                             \
-    if (std::string why_; !::tessaro::server::testing::postgresForTest(uri, why_)) {                             \
-        if (::tessaro::server::testing::postgresRequired())                                                      \
-            FAIL() << "no PostgreSQL could be started, and TESSARO_REQUIRE_POSTGRES is set: " << why_;           \
-        GTEST_SKIP() << "no PostgreSQL could be started here: " << why_;                                         \
+#define TESSARO_POSTGRES_URI(uri)                                                                            \
+    std::string uri;                                                                                         \
+    if (std::string why_; !::tessaro::server::testing::postgresForTest(uri, why_)) {                         \
+        if (::tessaro::server::testing::postgresRequired())                                                  \
+            FAIL() << "no PostgreSQL could be started, and TESSARO_REQUIRE_POSTGRES is set: " << why_;       \
+        GTEST_SKIP() << "no PostgreSQL could be started here: " << why_;                                     \
     }

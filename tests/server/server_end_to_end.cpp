@@ -398,14 +398,17 @@ TEST_F(ServerEndToEnd, TheMetricsEndpointServesPrometheusText) {
     const std::string reply = http("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_NE(reply.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
-    for (const char* line : {"\ntessaro_uploads_total 2\n", "\ntessaro_refusals_total{reason=\"pseudo_taken\"} 1\n",
-                             "\ntessaro_requests_total{kind=\"table\"} 1\n", "\ntessaro_requests_total{kind=\"upload\"} 3\n",
-                             "\ntessaro_connections_refused_total 0\n", "\ntessaro_batch_size_count 3\n",
-                             "\ntessaro_batch_size_bucket{le=\"1\"} 3\n", "\ntessaro_commit_seconds_bucket{le=\"+Inf\"} 3\n",
-                             "\ntessaro_request_seconds_count{kind=\"upload\"} 2\n", "\n# TYPE tessaro_table_rebuilds_total counter\n"})
+    for (const char* line :
+         {"\ntessaro_uploads_total 2\n", "\ntessaro_refusals_total{reason=\"pseudo_taken\"} 1\n",
+          "\ntessaro_requests_total{kind=\"table\"} 1\n", "\ntessaro_requests_total{kind=\"upload\"} 3\n",
+          "\ntessaro_connections_refused_total 0\n", "\ntessaro_batch_size_count 3\n",
+          "\ntessaro_batch_size_bucket{le=\"1\"} 3\n", "\ntessaro_commit_seconds_bucket{le=\"+Inf\"} 3\n",
+          "\ntessaro_request_seconds_count{kind=\"upload\"} 2\n",
+          "\n# TYPE tessaro_table_rebuilds_total counter\n"})
         EXPECT_NE(reply.find(line), std::string::npos) << line;
     const size_t body = reply.find("\r\n\r\n") + 4;
-    EXPECT_NE(reply.find("Content-Length: " + std::to_string(reply.size() - body) + "\r\n"), std::string::npos);
+    EXPECT_NE(reply.find("Content-Length: " + std::to_string(reply.size() - body) + "\r\n"),
+              std::string::npos);
 
     EXPECT_EQ(http("GET /other HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 404", 0), 0u);
     EXPECT_EQ(http("POST /metrics HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 405", 0), 0u);

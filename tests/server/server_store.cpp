@@ -26,7 +26,8 @@ ScoreStore::IdSource scripted(std::vector<int32_t> ids) {
 }
 
 std::filesystem::path tempFile(const std::string& name) {
-    auto path = std::filesystem::temp_directory_path() / ("tessaro-" + name + "-" + std::to_string(::getpid()) + ".db");
+    auto path = std::filesystem::temp_directory_path() /
+                ("tessaro-" + name + "-" + std::to_string(::getpid()) + ".db");
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(path.string() + suffix);
     return path;
@@ -61,9 +62,11 @@ class Store : public ::testing::TestWithParam<Backend> {
             removeFile(file_);
     }
     // Opens the same database again, with the given ids and schema steps (the back end's own when empty).
-    std::unique_ptr<ScoreStore> open(ScoreStore::IdSource ids, std::span<const SchemaStep> steps, std::string* error) {
+    std::unique_ptr<ScoreStore> open(ScoreStore::IdSource ids, std::span<const SchemaStep> steps,
+                                     std::string* error) {
         if (GetParam() == Backend::Postgres)
-            return PostgresStore::open(where_, std::move(ids), error, steps.empty() ? postgresSchema() : steps);
+            return PostgresStore::open(where_, std::move(ids), error,
+                                       steps.empty() ? postgresSchema() : steps);
         return SqliteStore::open(where_, std::move(ids), error, steps.empty() ? sqliteSchema() : steps);
     }
     void reopen(ScoreStore::IdSource ids, std::span<const SchemaStep> steps = {}) {
@@ -161,15 +164,15 @@ TEST_P(Store, ABatchKeepsEachOutcomeWithItsUploadAndABrokenOneFailsAlone) {
     ASSERT_EQ(store->upload(upload("known001", 50, 1), &known), StoreResult::Stored);
     const std::vector<Upload> batch = {
         upload("runner01", 10, 1.5),        upload("runner01", 20, 2.5), // the first one wins the pseudo
-        upload("walker02", 30, 3.5, 999),   upload("broken01", -5, 1), // best below 0 breaks a constraint
+        upload("walker02", 30, 3.5, 999),   upload("broken01", -5, 1),   // best below 0 breaks a constraint
         upload("known001", 70, 4.5, known), upload("mallory1", 80, 1, known), upload("walker02", 40, 5.5),
     };
     std::vector<StoreOutcome> outcomes;
     store->commit(batch, outcomes);
     ASSERT_EQ(outcomes.size(), batch.size());
-    const StoreResult expected[] = {StoreResult::Stored,         StoreResult::PseudoTaken, StoreResult::UnknownId,
-                                    StoreResult::Failed,         StoreResult::Stored,      StoreResult::PseudoMismatch,
-                                    StoreResult::Stored};
+    const StoreResult expected[] = {
+        StoreResult::Stored, StoreResult::PseudoTaken,    StoreResult::UnknownId, StoreResult::Failed,
+        StoreResult::Stored, StoreResult::PseudoMismatch, StoreResult::Stored};
     for (size_t i = 0; i < batch.size(); ++i)
         EXPECT_EQ(outcomes[i].result, expected[i]) << i << ": " << outcomes[i].error;
     EXPECT_FALSE(outcomes[3].error.empty());
@@ -228,13 +231,14 @@ TEST(StoreSqlite, AFileFromBeforeSchemaVersionsIsAdoptedWithItsRows) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
     // Exactly what earlier servers created.
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA journal_mode=WAL;"
-                           "CREATE TABLE IF NOT EXISTS players (id INTEGER PRIMARY KEY, pseudo TEXT NOT NULL UNIQUE,"
-                           " best INTEGER NOT NULL CHECK (best >= 0), average REAL NOT NULL, platform TEXT NOT NULL);"
-                           "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);"
-                           "INSERT INTO players VALUES (17, 'runner01', 412, 87.25, 'Android');",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "PRAGMA journal_mode=WAL;"
+                  "CREATE TABLE IF NOT EXISTS players (id INTEGER PRIMARY KEY, pseudo TEXT NOT NULL UNIQUE,"
+                  " best INTEGER NOT NULL CHECK (best >= 0), average REAL NOT NULL, platform TEXT NOT NULL);"
+                  "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);"
+                  "INSERT INTO players VALUES (17, 'runner01', 412, 87.25, 'Android');",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     std::string error;
@@ -313,7 +317,8 @@ TEST(StoreLocation, PostgresUrisAreToldApartAndTheirPasswordsNeverShown) {
               "postgresql://tessaro:***@db.example:5432/scores");
     EXPECT_EQ(redactedLocation("postgresql://tessaro@db.example/scores?sslmode=require&password=s3cret&x=1"),
               "postgresql://tessaro@db.example/scores?sslmode=require&password=***&x=1");
-    EXPECT_EQ(redactedLocation("postgresql://tessaro@db.example/scores"), "postgresql://tessaro@db.example/scores");
+    EXPECT_EQ(redactedLocation("postgresql://tessaro@db.example/scores"),
+              "postgresql://tessaro@db.example/scores");
 }
 
 TEST(StorePostgres, AnUnreachableDatabaseIsAnErrorNotACrash) {

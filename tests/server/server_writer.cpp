@@ -25,7 +25,8 @@ class Recorder {
         std::string tableBefore;
     };
     UploadWriter::Deliver deliver() {
-        return [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes) {
+        return [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
+                      std::vector<StoreOutcome>&& outcomes) {
             std::lock_guard lock(mutex_);
             Delivery d{std::move(outcomes), {}, table_};
             for (auto& w : waiters)
@@ -74,7 +75,8 @@ struct Waiter final : UploadWaiter {
 class Writer : public ::testing::Test {
   protected:
     void SetUp() override {
-        path_ = std::filesystem::temp_directory_path() / ("tessaro-writer-" + std::to_string(::getpid()) + ".db");
+        path_ =
+            std::filesystem::temp_directory_path() / ("tessaro-writer-" + std::to_string(::getpid()) + ".db");
         remove();
         std::string error;
         auto inner = ScoreStore::open(path_.string(), randomIds(), &error);

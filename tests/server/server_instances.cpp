@@ -1,0 +1,146 @@
+// Two server instances on one PostgreSQL database, spoken to by the game's own protocol code: what a
+// load balancer in front of them must not change.
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "leaderboard/protocol.hpp"
+#include "platform/posix/posix_net.hpp"
+#include "server/server.hpp"
+#include "tests/server/postgres_cluster.hpp"
+
+namespace tessaro::server {
+namespace {
+
+using namespace std::chrono_literals;
+using protocol::FetchStatus;
+
+class TwoInstances : public ::testing::Test {
+  protected:
+    static constexpr int refreshMs = 100;
+
+    void SetUp() override {
+        TESSARO_POSTGRES_URI(found);
+        uri_ = found;
+        for (int i = 0; i < 2; ++i) {
+            std::string error;
+            stores_[i] = ScoreStore::open(uri_, randomIds(), &error);
+            ASSERT_TRUE(stores_[i]) << error;
+            ServerSettings s;
+            s.port = 0;
+            s.uploadRate = 100000;
+            s.tableRefreshMs = refreshMs;
+            servers_[i] = std::make_unique<ScoreServer>(s, *stores_[i], log_);
+            ASSERT_TRUE(servers_[i]->start(&error)) << error;
+            threads_[i] = std::thread([this, i] { servers_[i]->run(); });
+        }
+    }
+    void TearDown() override {
+        for (int i = 0; i < 2; ++i) {
+            if (!servers_[i])
+                continue;
+            servers_[i]->stop();
+            threads_[i].join();
+            servers_[i].reset();
+        }
+    }
+
+    protocol::UploadOutcome upload(int instance, const std::string& name, int32_t best, int32_t id) {
+        Log quiet;
+        return protocol::uploadScore(
+            network_, NetAddress::loopbackV4(), servers_[instance]->port(),
+            [&] {
+                return protocol::UploadRequest{name, best, 2.5f, id};
+            },
+            protocol::ClientSettings{}, quiet);
+    }
+    std::string tableText(int instance) {
+        ConnectResult c = network_.connect(NetAddress::loopbackV4(), servers_[instance]->port(), 2000ms);
+        if (!c.connection)
+            return {};
+        c.connection->send("s", 1000ms);
+        std::string bytes;
+        while (bytes.find("%end%") == std::string::npos)
+            if (!protocol::receiveFromServer(*c.connection, bytes, 2000ms).ok())
+                break;
+        return bytes;
+    }
+    std::vector<TableRow> rows() {
+        std::string error;
+        auto store = ScoreStore::open(uri_, randomIds(), &error);
+        std::vector<TableRow> out;
+        EXPECT_TRUE(store && store->top(100, out, &error)) << error;
+        return out;
+    }
+
+  private:
+    std::string uri_;
+    Log log_;
+    PosixNetwork network_;
+    std::unique_ptr<ScoreStore> stores_[2];
+    std::unique_ptr<ScoreServer> servers_[2];
+    std::thread threads_[2];
+};
+
+TEST_F(TwoInstances, APlayerKeepsOneRowAndOneIdWhicheverInstanceItReaches) {
+    auto first = upload(0, "runner01", 100, -1);
+    ASSERT_TRUE(first.ok) << first.error;
+    int32_t best = 100;
+    for (int round = 1; round <= 6; ++round) {
+        best = round % 2 ? best + 50 : best; // some higher, some lower
+        auto next = upload(round % 2, "runner01", round % 2 ? best : 10, first.id);
+        ASSERT_TRUE(next.ok) << round << ": " << next.error;
+        EXPECT_EQ(next.id, first.id) << round;
+    }
+    // A first upload of the same pseudo through the other instance is refused.
+    EXPECT_FALSE(upload(1, "runner01", 999, -1).ok);
+    auto all = rows();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].best, best);
+}
+
+TEST_F(TwoInstances, TwoPlayersRacingForOnePseudoThroughBothInstancesGetOneWinner) {
+    constexpr int races = 12;
+    for (int race = 0; race < races; ++race) {
+        const std::string name = "racer" + std::to_string(100 + race);
+        std::atomic<bool> go{false};
+        protocol::UploadOutcome outcomes[2];
+        std::thread runners[2];
+        for (int i = 0; i < 2; ++i)
+            runners[i] = std::thread([&, i] {
+                while (!go.load())
+                    std::this_thread::yield();
+                outcomes[i] = upload(i, name, 10 + i, -1);
+            });
+        go.store(true);
+        for (auto& t : runners)
+            t.join();
+        EXPECT_NE(outcomes[0].ok, outcomes[1].ok) << name;
+    }
+    EXPECT_EQ(rows().size(), static_cast<size_t>(races));
+}
+
+TEST_F(TwoInstances, TheirTableRepliesAgreeWithinTheRefreshInterval) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(upload(0, "player" + std::to_string(i), 10 * (i + 1), -1).ok);
+    // The instance that stored the rows serves them at once...
+    const std::string mine = tableText(0);
+    EXPECT_EQ(mine.rfind("player4-50-2,5-", 0), 0u) << mine;
+    // ...and the other one after its next refresh.
+    std::string theirs;
+    for (int i = 0; i < 40 && theirs != mine; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(refreshMs / 4));
+        theirs = tableText(1);
+    }
+    EXPECT_EQ(theirs, mine);
+    ASSERT_TRUE(upload(1, "player9", 999, -1).ok);
+    std::string again;
+    for (int i = 0; i < 40 && again.rfind("player9-999", 0) != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(refreshMs / 4));
+        again = tableText(0);
+    }
+    EXPECT_EQ(again, tableText(1));
+}
+
+} // namespace
+} // namespace tessaro::server

@@ -1,0 +1,199 @@
+// The tessaro-server executable itself: kill -9 while clients upload loses no acknowledged upload, on
+// both back ends; SIGTERM lets the request in flight finish and exits 0.
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "leaderboard/protocol.hpp"
+#include "platform/posix/posix_net.hpp"
+#include "server/store.hpp"
+#include "tests/server/child_process.hpp"
+#include "tests/server/postgres_cluster.hpp"
+
+namespace tessaro::server {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+class ServerProcess {
+  public:
+    ~ServerProcess() { fs::remove(log_); }
+    // Starts the server on a free port and waits for its "listening" line.
+    bool start(std::vector<std::string> options, std::string* error) {
+        log_ = (fs::temp_directory_path() /
+                ("tessaro-process-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++) + ".log"))
+                   .string();
+        fs::remove(log_);
+        std::vector<std::string> argv = {TESSARO_SERVER_BIN, "--port", "0"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        child = testing::ChildProcess::spawn(argv, log_);
+        const std::string marker = "listening on 127.0.0.1 port ";
+        for (int i = 0; i < 2000; ++i) {
+            const std::string text = log();
+            if (size_t at = text.find(marker); at != std::string::npos) {
+                port = static_cast<uint16_t>(std::atoi(text.c_str() + at + marker.size()));
+                return port != 0;
+            }
+            if (auto status = child.wait(0ms)) {
+                *error = "the server ended with " + std::to_string(*status) + ": " + text;
+                return false;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        *error = "no listening line: " + log();
+        return false;
+    }
+    std::string log() const { return testing::readFile(log_); }
+
+    testing::ChildProcess child;
+    uint16_t port = 0;
+
+  private:
+    std::string log_;
+    static inline int serial_ = 0;
+};
+
+enum class Backend { Sqlite, Postgres };
+
+class Durability : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            TESSARO_POSTGRES_URI(uri);
+            where_ = uri;
+        } else {
+            file_ = fs::temp_directory_path() / ("tessaro-durable-" + std::to_string(::getpid()) + ".db");
+            removeFiles();
+            where_ = file_.string();
+        }
+    }
+    void TearDown() override {
+        if (!file_.empty())
+            removeFiles();
+    }
+    void removeFiles() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(file_.string() + suffix);
+    }
+
+    std::string where_;
+    fs::path file_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         [](const auto& info) { return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
+
+TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.start({"--db", where_, "--upload-rate", "1000000"}, &error)) << error;
+
+    struct Acked {
+        int32_t id;
+        int32_t best;
+    };
+    std::mutex mutex;
+    std::map<std::string, Acked> acked; // by pseudo: the last acknowledged upload
+    std::atomic<bool> stop{false};
+    std::atomic<int> count{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 8; ++c) {
+        clients.emplace_back([&, c] {
+            PosixNetwork network;
+            for (int k = 0; !stop.load(); ++k) {
+                const std::string name = "player" + std::to_string(c) + "x" + std::to_string(k);
+                int32_t id = -1;
+                for (int32_t best = 1; best <= 3 && !stop.load(); ++best) {
+                    Log quiet;
+                    auto outcome = protocol::uploadScore(
+                        network, NetAddress::loopbackV4(), server.port,
+                        [&] {
+                            return protocol::UploadRequest{name, best, 1.5f, id};
+                        },
+                        protocol::ClientSettings{}, quiet);
+                    if (!outcome.ok)
+                        return; // the server is gone
+                    id = outcome.id;
+                    std::lock_guard lock(mutex);
+                    acked[name] = {id, best};
+                    ++count;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 1000 && count.load() < 300; ++i)
+        std::this_thread::sleep_for(5ms);
+    server.child.signal(SIGKILL);
+    EXPECT_EQ(server.child.wait(5s), 128 + SIGKILL);
+    stop.store(true);
+    for (auto& t : clients)
+        t.join();
+    ASSERT_GE(count.load(), 50);
+
+    auto store = ScoreStore::open(where_, randomIds(), &error);
+    ASSERT_TRUE(store) << error;
+    std::vector<TableRow> rows;
+    ASSERT_TRUE(store->top(10000, rows, &error)) << error;
+    std::map<std::string, int32_t> bests;
+    for (const TableRow& row : rows)
+        bests[row.pseudo] = row.best;
+    std::vector<Upload> checks;
+    for (const auto& [name, a] : acked) {
+        ASSERT_TRUE(bests.count(name)) << name << " was acknowledged but is not stored";
+        EXPECT_GE(bests[name], a.best) << name;
+        checks.push_back({name, 0, 0, "check", a.id});
+    }
+    // Each acknowledged id still names its own pseudo's row.
+    std::vector<StoreOutcome> outcomes;
+    store->commit(checks, outcomes);
+    for (size_t i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(outcomes[i].result, StoreResult::Stored) << checks[i].pseudo << ": " << outcomes[i].error;
+}
+
+TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {
+    const fs::path file = fs::temp_directory_path() / ("tessaro-sigterm-" + std::to_string(::getpid()) + ".db");
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.start({"--db", file.string()}, &error)) << error;
+    EXPECT_NE(server.log().find("store: SQLite " + file.string() + ", schema at version 1"), std::string::npos)
+        << server.log();
+    PosixNetwork network;
+    ConnectResult c = network.connect(NetAddress::loopbackV4(), server.port, 2000ms);
+    ASSERT_TRUE(c.connection) << c.error;
+    ASSERT_TRUE(c.connection->send("z-runner01-412-87,25-And", 1000ms).ok());
+    std::this_thread::sleep_for(300ms); // the server has the first part
+    server.child.signal(SIGTERM);
+    for (int i = 0; i < 400 && server.log().find("stopping:") == std::string::npos; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), server.port, 500ms).connection);
+    ASSERT_TRUE(c.connection->send("roid-null-", 1000ms).ok());
+    std::string reply;
+    ASSERT_TRUE(protocol::receiveFromServer(*c.connection, reply, 3000ms).ok());
+    EXPECT_GT(protocol::readInteger(reply).value_or(0), 0) << reply;
+    EXPECT_EQ(server.child.wait(10s), 0);
+    EXPECT_NE(server.log().find("[info] stopped"), std::string::npos) << server.log();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
+}
+
+TEST(ServerProcessStop, APasswordInThePostgresUriNeverReachesTheLog) {
+    TESSARO_POSTGRES_URI(uri);
+    const std::string withPassword = "postgresql://tessaro:s3cret@" + uri.substr(uri.find('@') + 1);
+    ServerProcess server;
+    std::string error;
+    ASSERT_TRUE(server.start({"--db", withPassword}, &error)) << error;
+    server.child.signal(SIGTERM);
+    EXPECT_EQ(server.child.wait(10s), 0);
+    const std::string log = server.log();
+    EXPECT_NE(log.find("store: PostgreSQL postgresql://tessaro:***@"), std::string::npos) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace tessaro::server
