@@ -70,7 +70,9 @@ class Instances {
         return out;
     }
     // Uploads per commit and milliseconds per commit, over every instance so far.
-    double meanBatch() const { return mean([](const server::ServerCounters& c) { return &c.batchSizes; }); }
+    double meanBatch() const {
+        return mean([](const server::ServerCounters& c) { return &c.batchSizes; });
+    }
     double meanCommitMs() const {
         return 1000 * mean([](const server::ServerCounters& c) { return &c.commitSeconds; });
     }
@@ -114,7 +116,8 @@ int generation() {
 }
 
 // Runs the rounds against the ports and sets the counters.
-void measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench::Dialect dialect, bool persistent) {
+void measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench::Dialect dialect,
+             bool persistent) {
     std::vector<double> all;
     double seconds = 0;
     int failures = 0;
@@ -221,8 +224,9 @@ void BM_ServerTableFetches(benchmark::State& state) {
                         const auto s0 = bench::Clock::now();
                         ConnectResult connected = network.connect(NetAddress::loopbackV4(), port, 5000ms);
                         Log quiet;
-                        bool ok = connected.connection &&
-                                  protocol::version(*connected.connection, settings, quiet).rows.size() == 100;
+                        bool ok =
+                            connected.connection &&
+                            protocol::version(*connected.connection, settings, quiet).rows.size() == 100;
                         if (!ok)
                             failures.fetch_add(1);
                         latencies[c].push_back(

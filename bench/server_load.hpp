@@ -47,10 +47,11 @@ inline Dialect tessaroUploads() {
 // The same work for Redis: one ZADD of the player's best to a sorted set, answered by ":0" or ":1".
 inline Dialect redisZadd() {
     return {[](int client, int exchange, int generation, int32_t) {
-                const std::string member = "bench" + std::to_string(generation) + "x" + std::to_string(client);
+                const std::string member =
+                    "bench" + std::to_string(generation) + "x" + std::to_string(client);
                 const std::string score = std::to_string(exchange * 10);
-                return "*4\r\n$4\r\nZADD\r\n$5\r\nboard\r\n$" + std::to_string(score.size()) + "\r\n" + score +
-                       "\r\n$" + std::to_string(member.size()) + "\r\n" + member + "\r\n";
+                return "*4\r\n$4\r\nZADD\r\n$5\r\nboard\r\n$" + std::to_string(score.size()) + "\r\n" +
+                       score + "\r\n$" + std::to_string(member.size()) + "\r\n" + member + "\r\n";
             },
             [](const std::string& reply, int32_t&) { return reply.size() >= 3 && reply.ends_with("\r\n"); }};
 }
@@ -63,7 +64,8 @@ struct LoadResult {
 
 class Load {
   public:
-    Load(std::vector<uint16_t> ports, int clients, int exchanges, bool persistent, Dialect dialect, int generation)
+    Load(std::vector<uint16_t> ports, int clients, int exchanges, bool persistent, Dialect dialect,
+         int generation)
         : ports_(std::move(ports)), exchanges_(exchanges), persistent_(persistent), dialect_(dialect),
           generation_(generation), latencies_(static_cast<size_t>(clients)) {
         for (int c = 0; c < clients; ++c)
@@ -115,13 +117,14 @@ class Load {
             if (socket_->is_open())
                 return send();
             const uint16_t port = load_.ports_[static_cast<size_t>(index_) % load_.ports_.size()];
-            socket_->async_connect({asio::ip::address_v4::loopback(), port}, [this](const asio::error_code& ec) {
-                if (ec)
-                    return fail();
-                asio::error_code ignored;
-                socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
-                send();
-            });
+            socket_->async_connect({asio::ip::address_v4::loopback(), port},
+                                   [this](const asio::error_code& ec) {
+                                       if (ec)
+                                           return fail();
+                                       asio::error_code ignored;
+                                       socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
+                                       send();
+                                   });
         }
         void send() {
             out_ = load_.dialect_.request(index_, exchange_, load_.generation_, id_);

@@ -87,7 +87,9 @@ class Durability : public ::testing::TestWithParam<Backend> {
 };
 
 INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) { return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL"; });
+                         [](const auto& info) {
+                             return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
+                         });
 
 TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
     ServerProcess server;
@@ -157,11 +159,13 @@ TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
 }
 
 TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {
-    const fs::path file = fs::temp_directory_path() / ("tessaro-sigterm-" + std::to_string(::getpid()) + ".db");
+    const fs::path file =
+        fs::temp_directory_path() / ("tessaro-sigterm-" + std::to_string(::getpid()) + ".db");
     ServerProcess server;
     std::string error;
     ASSERT_TRUE(server.start({"--db", file.string()}, &error)) << error;
-    EXPECT_NE(server.log().find("store: SQLite " + file.string() + ", schema at version 1"), std::string::npos)
+    EXPECT_NE(server.log().find("store: SQLite " + file.string() + ", schema at version 1"),
+              std::string::npos)
         << server.log();
     PosixNetwork network;
     ConnectResult c = network.connect(NetAddress::loopbackV4(), server.port, 2000ms);
