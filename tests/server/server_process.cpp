@@ -12,8 +12,8 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "server/store.hpp"
+#include "tests/server/backends.hpp"
 #include "tests/server/child_process.hpp"
-#include "tests/server/postgres_cluster.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -59,42 +59,16 @@ class ServerProcess {
     static inline int serial_ = 0;
 };
 
-enum class Backend { Sqlite, Postgres };
-
-class Durability : public ::testing::TestWithParam<Backend> {
-  protected:
-    void SetUp() override {
-        if (GetParam() == Backend::Postgres) {
-            TESSARO_POSTGRES_URI(uri);
-            where_ = uri;
-        } else {
-            file_ = fs::temp_directory_path() / ("tessaro-durable-" + std::to_string(::getpid()) + ".db");
-            removeFiles();
-            where_ = file_.string();
-        }
-    }
-    void TearDown() override {
-        if (!file_.empty())
-            removeFiles();
-    }
-    void removeFiles() {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(file_.string() + suffix);
-    }
-
-    std::string where_;
-    fs::path file_;
-};
+using Durability = testing::OnEachBackend;
+using testing::Backend;
 
 INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const auto& info) {
-                             return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
-                         });
+                         testing::backendName);
 
 TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
     ServerProcess server;
     std::string error;
-    ASSERT_TRUE(server.start({"--db", where_, "--upload-rate", "1000000"}, &error)) << error;
+    ASSERT_TRUE(server.start({"--db", where, "--upload-rate", "1000000"}, &error)) << error;
 
     struct Acked {
         int32_t id;
@@ -138,7 +112,7 @@ TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
         t.join();
     ASSERT_GE(count.load(), 50);
 
-    auto store = ScoreStore::open(where_, randomIds(), &error);
+    auto store = ScoreStore::open(where, randomIds(), &error);
     ASSERT_TRUE(store) << error;
     std::vector<TableRow> rows;
     ASSERT_TRUE(store->top(10000, rows, &error)) << error;

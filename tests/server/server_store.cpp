@@ -9,7 +9,7 @@
 
 #include "server/postgres_store.hpp"
 #include "server/sqlite_store.hpp"
-#include "tests/server/postgres_cluster.hpp"
+#include "tests/server/backends.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -34,40 +34,30 @@ std::filesystem::path tempFile(const std::string& name) {
 }
 
 void removeFile(const std::filesystem::path& path) {
-    for (const char* suffix : {"", "-wal", "-shm"})
-        std::filesystem::remove(path.string() + suffix);
+    testing::removeSqliteFiles(path);
 }
 
-enum class Backend { Sqlite, Postgres };
+using testing::Backend;
 
-std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
-    return info.param == Backend::Sqlite ? "SQLite" : "PostgreSQL";
-}
-
-class Store : public ::testing::TestWithParam<Backend> {
+class Store : public testing::OnEachBackend {
   protected:
     void SetUp() override {
-        if (GetParam() == Backend::Postgres) {
-            TESSARO_POSTGRES_URI(uri);
-            where_ = uri;
-        } else {
-            file_ = tempFile("store");
-            where_ = file_.string();
-        }
+        OnEachBackend::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         reopen(scripted({101, 102, 103, 104, 105, 106, 107, 108}));
     }
     void TearDown() override {
         store.reset();
-        if (!file_.empty())
-            removeFile(file_);
+        OnEachBackend::TearDown();
     }
     // Opens the same database again, with the given ids and schema steps (the back end's own when empty).
     std::unique_ptr<ScoreStore> open(ScoreStore::IdSource ids, std::span<const SchemaStep> steps,
                                      std::string* error) {
         if (GetParam() == Backend::Postgres)
-            return PostgresStore::open(where_, std::move(ids), error,
+            return PostgresStore::open(where, std::move(ids), error,
                                        steps.empty() ? postgresSchema() : steps);
-        return SqliteStore::open(where_, std::move(ids), error, steps.empty() ? sqliteSchema() : steps);
+        return SqliteStore::open(where, std::move(ids), error, steps.empty() ? sqliteSchema() : steps);
     }
     void reopen(ScoreStore::IdSource ids, std::span<const SchemaStep> steps = {}) {
         store.reset();
@@ -85,13 +75,10 @@ class Store : public ::testing::TestWithParam<Backend> {
     }
 
     std::unique_ptr<ScoreStore> store;
-
-  private:
-    std::string where_;
-    std::filesystem::path file_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values(Backend::Sqlite, Backend::Postgres), backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, Store, ::testing::Values(Backend::Sqlite, Backend::Postgres),
+                         testing::backendName);
 
 TEST_P(Store, FirstUploadGetsAnIdAndLaterOnesKeepItAndTheHigherBest) {
     int32_t id = 0;
