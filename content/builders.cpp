@@ -63,6 +63,42 @@ Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_
     return b;
 }
 
+namespace {
+class ByName : public References {
+  public:
+    explicit ByName(Scene& s) : scene_(s) {}
+    int filled = 0;
+
+  private:
+    void* visit(void* target, const Field& field) override {
+        if (target || field.index >= 0)
+            return target;
+        void* found = nullptr;
+        if (field.kind == Kind::Material) {
+            found = scene_.findMaterial(field.name);
+        } else if (GameObject* o = scene_.findAny(field.name)) {
+            if (field.kind == Kind::Object)
+                found = o;
+            else if (field.kind == Kind::Transform)
+                found = &o->transform();
+            else
+                for (auto& c : o->components())
+                    if ((found = field.asFieldType(c.get())))
+                        break;
+        }
+        filled += found != nullptr;
+        return found ? found : target;
+    }
+    Scene& scene_;
+};
+} // namespace
+
+int wireByName(Scene& s, Component& c) {
+    ByName wiring(s);
+    c.references(wiring);
+    return wiring.filled;
+}
+
 AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, Vec3 toEuler, float seconds) {
     AnimClip c;
     c.length = seconds;

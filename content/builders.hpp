@@ -56,6 +56,12 @@ template <class T> T* named(Scene& s, std::string_view name) {
     return o ? o->getComponent<T>() : nullptr;
 }
 
+// Wires by declared name: each single reference of the component still null is filled from the object
+// named like the field (Scene::findAny): the object itself, its transform or its component of the field's
+// type; a material reference from the shared material of that name. Returns how many were filled; what
+// finds nothing stays null for the load check to name.
+int wireByName(Scene& s, Component& c);
+
 // A clip that moves a target's local position (and optionally Euler rotation) from one pose to another.
 AnimClip moveClip(GameObject* target, Vec3 fromPos, Vec3 toPos, Vec3 fromEuler, Vec3 toEuler, float seconds);
 // A clip that slides a widget's offset and fades it.

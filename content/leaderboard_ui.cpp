@@ -23,12 +23,10 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
 
     // The pseudo prompt, shown at start when the player has none.
     GameObject& prompt = panel(s, root, Pseudo, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    server.Pseudo = &prompt;
     label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO", {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft)
         .bold = true;
     GameObject& fieldObject = s.create(newPseudo, &prompt);
     auto& field = fieldObject.addComponent<InputField>();
-    server.newPseudo = &field;
     field.rect = layout({{0.5f, 0.55f}, {0, 0}, {800, 110}});
     field.color = kSoft;
     field.placeholder = "5 to 16 characters";
@@ -41,7 +39,6 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     Text& refused = label(s, &prompt, MustHave, "At least 5 characters, and a pseudo nobody has yet",
                           {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
     refused.gameObject().setActive(false);
-    server.MustHave = &refused.gameObject();
     confirm.onClick.add([client] { client->CreatePseudo(); });
     // Putting the choice off: the game goes on without the leaderboard, and asks again next time.
     Button& later = button(s, &prompt, PseudoLater, "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
@@ -55,7 +52,7 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     prompt.setActive(false);
 
     // The rank under the menu's records.
-    server.MonClassement = &label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk);
+    label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk);
 
     // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
     // only once the player has 10 games and a table arrived.
@@ -67,7 +64,6 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
 
     // The update-required panel.
     GameObject& outdated = panel(s, root, "PanelLowerVersion", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    server.PanelLowerVersion = &outdated;
     label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
           {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft)
         .bold = true;
@@ -82,8 +78,10 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });
     outdated.setActive(false);
 
-    server.Classement = s.findAny(Classement);
+    // The client's other references are the objects named like its fields (Pseudo, newPseudo, MustHave,
+    // MonClassement, Classement, PanelLowerVersion).
     server.Basique = menu;
+    wireByName(s, server);
 }
 
 } // namespace tessaro::content

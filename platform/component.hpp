@@ -42,23 +42,29 @@ enum class Need : uint8_t {
 
 class References {
   public:
+    // What a reference points at.
+    enum class Kind : uint8_t { Object, Transform, Material, Component };
     struct Field {
         std::string_view name;
         Need need;
         int64_t index; // position in a list, -1 for a single field
+        Kind kind;
+        // For a component reference: the given component as the field's type (its Component part's
+        // address), or null when it is of another type. Lets a tool look a target up on an object.
+        void* (*asFieldType)(Component*);
     };
 
     template <class T> void operator()(T*& ref, std::string_view name, Need need = Need::Required) {
-        visitOne(ref, {name, need, -1});
+        visitOne(ref, name, need, -1);
     }
     template <class T>
     void operator()(std::vector<T*>& refs, std::string_view name, Need need = Need::Required) {
         for (size_t i = 0; i < refs.size(); ++i)
-            visitOne(refs[i], {name, need, static_cast<int64_t>(i)});
+            visitOne(refs[i], name, need, static_cast<int64_t>(i));
     }
     // A reference held inside each element of a list (a pool's items, an animator's tracks).
     template <class T> void entry(T*& ref, std::string_view name, size_t index, Need need = Need::Required) {
-        visitOne(ref, {name, need, static_cast<int64_t>(index)});
+        visitOne(ref, name, need, static_cast<int64_t>(index));
     }
 
   protected:
@@ -68,27 +74,40 @@ class References {
     virtual void* visit(void* target, const Field& field) = 0;
 
   private:
-    template <class T> void visitOne(T*& ref, const Field& field) {
+    template <class T> void visitOne(T*& ref, std::string_view name, Need need, int64_t index) {
         void* before = address(ref);
-        void* after = visit(before, field);
+        void* after = visit(before, {name, need, index, kindOf<T>(), &asType<T>});
         if (after != before)
             ref = fromAddress<T>(after);
     }
-    // Objects, transforms and shared materials go by their own address; anything else must be a component.
-    template <class T> static constexpr bool isPlain() {
-        return std::is_same_v<T, GameObject> || std::is_same_v<T, Transform> || std::is_same_v<T, Material>;
+    template <class T> static constexpr Kind kindOf() {
+        if constexpr (std::is_same_v<T, GameObject>)
+            return Kind::Object;
+        else if constexpr (std::is_same_v<T, Transform>)
+            return Kind::Transform;
+        else if constexpr (std::is_same_v<T, Material>)
+            return Kind::Material;
+        else
+            return Kind::Component;
     }
+    // Objects, transforms and shared materials go by their own address; anything else must be a component.
     template <class T> static void* address(T* p) {
-        if constexpr (isPlain<T>())
+        if constexpr (kindOf<T>() != Kind::Component)
             return p;
         else
             return static_cast<Component*>(p);
     }
     template <class T> static T* fromAddress(void* p) {
-        if constexpr (isPlain<T>())
+        if constexpr (kindOf<T>() != Kind::Component)
             return static_cast<T*>(p);
         else
             return static_cast<T*>(static_cast<Component*>(p));
+    }
+    template <class T> static void* asType(Component* c) {
+        if constexpr (kindOf<T>() != Kind::Component)
+            return nullptr;
+        else
+            return address(dynamic_cast<T*>(c));
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include <unordered_map>
 
+#include "content/builders.hpp"
 #include "tests/game/game_fixture.hpp"
 
 using namespace tessaro;
@@ -86,6 +87,55 @@ TEST(SceneReferences, ACopyOfAnyTreeOfTheSceneRefersIntoTheCopy) {
     // Both kinds occur: the scene's templates point inside themselves, its screens' users outside.
     EXPECT_GT(inside, 20u);
     EXPECT_GT(outside, 50u);
+}
+
+// Points at one thing of each kind.
+struct Wiring : ComponentOf<Wiring> {
+    GameObject* screen = nullptr;
+    Transform* marker = nullptr;
+    Text* label = nullptr;
+    Button* button = nullptr; // "label" has no button: stays null
+    Material* Black = nullptr;
+    Text* kept = nullptr;
+    std::vector<GameObject*> screens{nullptr}; // lists are content's own
+    void references(References& r) override {
+        r(TESSARO_REF(screen));
+        r(TESSARO_REF(marker));
+        r(TESSARO_REF(label));
+        r(TESSARO_REF(button));
+        r(TESSARO_REF(Black));
+        r(TESSARO_REF(kept));
+        r(TESSARO_REF(screens));
+    }
+};
+
+TEST(SceneReferences, WiringByNameFillsWhatIsStillNullFromTheObjectNamedLikeTheField) {
+    Runtime rt{{}};
+    rt.registerScene("T", [](Scene& s) {
+        GameObject& screen = s.create("screen");
+        screen.setActive(false); // hidden objects are found too
+        s.create("marker");
+        s.create("label").addComponent<Text>();
+        s.create("button").addComponent<Text>();
+        s.material("Black");
+        GameObject& other = s.create("other");
+        auto& w = s.create("user").addComponent<Wiring>();
+        w.kept = &other.addComponent<Text>();
+        s.create("kept").addComponent<Text>();
+        EXPECT_EQ(content::wireByName(s, w), 4);
+    });
+    test::CaptureLog log{rt.log()};
+    ASSERT_TRUE(rt.loadScene("T"));
+    Scene& s = rt.scene();
+    auto& w = *s.findAny("user")->getComponent<Wiring>();
+    EXPECT_EQ(w.screen, s.findAny("screen"));
+    EXPECT_EQ(w.marker, &s.findAny("marker")->transform());
+    EXPECT_EQ(w.label, s.findAny("label")->getComponent<Text>());
+    EXPECT_EQ(w.button, nullptr);
+    EXPECT_EQ(w.Black, s.findMaterial("Black"));
+    EXPECT_EQ(w.kept, s.findAny("other")->getComponent<Text>());
+    EXPECT_EQ(w.screens[0], nullptr);
+    EXPECT_TRUE(log.contains("field button"));
 }
 
 } // namespace
