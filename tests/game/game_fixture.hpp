@@ -38,8 +38,12 @@ struct GameFixture {
         GameObject* o = rt.scene().find(buttonName);
         ASSERT_NE(o, nullptr) << buttonName;
         auto* b = o->getComponent<Button>();
-        ASSERT_TRUE(b && widgetVisible(*b)) << buttonName;
-        Vec2 at = widgetRect(*b, 1920, 1080).center();
+        ASSERT_NE(b, nullptr) << buttonName;
+        press(*b);
+    }
+    void press(const Button& b) {
+        ASSERT_TRUE(widgetVisible(b)) << b.gameObject().name();
+        Vec2 at = widgetRect(b, 1920, 1080).center();
         input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
         input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
         rt.runFrames(2);

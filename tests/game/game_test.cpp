@@ -5,6 +5,7 @@
 
 #include "foundations/keys.hpp"
 #include "run/game_over.hpp"
+#include "shell/menu_screens.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "track/object_pooler.hpp"
 
@@ -187,6 +188,32 @@ TEST(Game, PauseControlsFreezeTheRunAndResumeLetsItGoOn) {
     g.press(names::object::Resume);
     EXPECT_TRUE(p.Canvas_Principale->enabled());
     EXPECT_EQ(g.rt.time().timeScale(), 1.f);
+}
+
+// Every menu entry of the real scene, pressed through touches: its screen arrives, its back button
+// brings the main menu back.
+TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsReturn) {
+    GameFixture g;
+    Scene& s = g.rt.scene();
+    if (GameObject* prompt = s.find(names::object::Pseudo))
+        prompt->setActive(false); // no pseudo yet: the prompt covers the menu
+    s.findAny(names::object::HUD_Principale)->setActive(true);
+    MenuScreens* menu = nullptr;
+    for (auto& o : s.objects())
+        if (!menu)
+            menu = o->getComponent<MenuScreens>();
+    ASSERT_NE(menu, nullptr);
+    for (size_t i = 0; i < kMenuRouteCount; ++i) {
+        if (kMenuRoutes[i].arrival == Arrival::ByItsOwner)
+            continue;        // the leaderboard client's, shown once a table arrives (tests/leaderboard)
+        g.rt.runFrames(100); // the main menu's slide back
+        g.press(kMenuRoutes[i].entry);
+        GameObject* screen = menu->screens[i].screen;
+        ASSERT_TRUE(g.runUntil([&] { return screen->activeInHierarchy(); }, 200)) << kMenuRoutes[i].screen;
+        g.press(*menu->screens[i].back);
+        EXPECT_FALSE(screen->activeSelf()) << kMenuRoutes[i].screen;
+        EXPECT_TRUE(visible(s, names::object::HUD_Principale)) << kMenuRoutes[i].screen;
+    }
 }
 
 TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
