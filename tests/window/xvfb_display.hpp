@@ -1,6 +1,7 @@
 #pragma once
-// A private X server for window tests and benchmarks: Xvfb on a free display number, 1280x720x24,
-// stopped (by its own process id) when this object goes. Header-only, shared by tests and benches.
+// A private X server for window tests and benchmarks: Xvfb on a free display number (1280x720x24 unless
+// a screen is given), stopped (by its own process id) when this object goes. Header-only, shared by tests and
+// benches.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -18,15 +19,15 @@ namespace tessaro::testing {
 
 class XvfbDisplay {
   public:
-    XvfbDisplay() {
+    explicit XvfbDisplay(const char* screen = "1280x720x24") {
         for (int n = 91; n < 160 && pid_ <= 0; ++n) {
             std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
             std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
             if (std::filesystem::exists(lock) || std::filesystem::exists(sock))
                 continue;
             std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb",        display.c_str(), "-screen", "0",
-                                  "1280x720x24", "-nolisten",     "tcp",     nullptr};
+            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0",
+                                  screen, "-nolisten",     "tcp",     nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
