@@ -57,6 +57,13 @@ void Log::write(LogLevel level, std::string_view line) {
             sink->write(level, line);
 }
 
+void Log::alert(std::string_view line) {
+    std::lock_guard lock(mutex_);
+    for (LogSink* sink : sinks_)
+        if (sink)
+            sink->alert(line);
+}
+
 void Log::addSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
     for (LogSink*& slot : sinks_)

@@ -16,6 +16,9 @@ class LogSink {
   public:
     virtual ~LogSink() = default;
     virtual void write(LogLevel level, std::string_view line) = 0;
+    // An error line the user must see (the progress cannot be saved, a file they named cannot be used).
+    // A terminal shows these even when it shows nothing else; by default it is a line like any other.
+    virtual void alert(std::string_view line) { write(LogLevel::Error, line); }
 };
 
 // Builds one line in a fixed buffer (longer lines are cut), so that per-frame lines cost no allocation.
@@ -46,6 +49,8 @@ class Log {
     void error(std::string_view line) { write(LogLevel::Error, line); }
     void console(std::string_view line) { write(LogLevel::Console, line); }
     void write(LogLevel level, std::string_view line);
+    // An error the user must see, not only the log: see LogSink::alert.
+    void alert(std::string_view line);
 
     // Several sinks can listen (a file, the terminal, a test capture); they are called under one lock,
     // since leaderboard workers log from their own threads.

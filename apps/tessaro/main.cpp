@@ -14,27 +14,33 @@
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
+#include "platform/log_file.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 #include "platform/threads/thread_workers.hpp"
+#include "platform/user_dirs.hpp"
 
 using namespace tessaro;
 
 namespace {
 
-// Debug log lines to a file (--log) and the important ones to stderr.
-class StreamSink : public LogSink {
+// The terminal shows only what the player must see (alerts), or the whole log with --verbose.
+class TerminalSink : public LogSink {
   public:
-    StreamSink(std::FILE* f, bool all) : f_(f), all_(all) {}
+    explicit TerminalSink(bool verbose) : verbose_(verbose) {}
     void write(LogLevel level, std::string_view line) override {
-        if (!all_ && level == LogLevel::Info)
-            return;
-        std::fprintf(f_, "[%s] %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
+        if (verbose_)
+            std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(line.size()), line.data());
+    }
+    void alert(std::string_view line) override {
+        if (verbose_)
+            write(LogLevel::Error, line);
+        else
+            std::fprintf(stderr, "tessaro: %.*s\n", static_cast<int>(line.size()), line.data());
     }
 
   private:
-    std::FILE* f_;
-    bool all_;
+    bool verbose_;
 };
 
 bool parseServer(const std::string& text, AppSettings& s, std::string& error) {
@@ -82,20 +88,47 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Log log;
-    StreamSink errSink(stderr, opt.verbose);
-    log.addSink(&errSink);
-    std::FILE* logFile = nullptr;
-    std::unique_ptr<StreamSink> fileSink;
-    if (!opt.logFile.empty()) {
-        logFile = std::fopen(opt.logFile.c_str(), "w");
-        if (!logFile) {
-            std::fprintf(stderr, "tessaro: cannot write the log file %s\n", opt.logFile.c_str());
-            return 2;
-        }
-        fileSink = std::make_unique<StreamSink>(logFile, true);
-        log.addSink(fileSink.get());
+    if (opt.version) {
+        std::printf("tessaro %s\n", TESSARO_VERSION);
+        return 0;
     }
+
+    Log log;
+    TerminalSink terminal(opt.verbose);
+    log.addSink(&terminal);
+    // The debug log goes to a file: the one named, or the state folder's (the last launch's kept aside).
+    std::unique_ptr<LogFile> logFile;
+    {
+        std::string why;
+        if (!opt.logFile.empty()) {
+            logFile = LogFile::open(opt.logFile, LogFile::Start::Fresh, &why);
+            if (!logFile) {
+                std::fprintf(stderr, "tessaro: cannot write the log file %s (%s)\n", opt.logFile.c_str(),
+                             why.c_str());
+                return 2;
+            }
+        } else if (auto dir = userStateDir(); !dir.empty()) {
+            logFile = LogFile::open(dir / "tessaro.log", LogFile::Start::KeepPrevious, &why);
+            if (!logFile)
+                std::fprintf(stderr, "tessaro: no debug log this time: %s cannot be written (%s)\n",
+                             (dir / "tessaro.log").c_str(), why.c_str());
+        }
+        if (logFile)
+            log.addSink(logFile.get());
+    }
+    struct SinksOff { // the log outlives nothing that writes to it, on every way out of main
+        Log& log;
+        LogSink* a;
+        LogSink* b;
+        ~SinksOff() {
+            log.removeSink(a);
+            log.removeSink(b);
+        }
+    } sinksOff{log, &terminal, logFile.get()};
+    log.info(LogLine() << "tessaro " << TESSARO_VERSION << " started");
+    if (opt.headless && !opt.frames && !opt.games)
+        std::fprintf(stderr, "tessaro: --headless without --frames or --games stops after %lld frames\n",
+                     static_cast<long long>(app::kDefaultHeadlessFrames));
 
     AppSettings settings;
     if (!parseServer(opt.server, settings, error)) {
@@ -114,7 +147,7 @@ int main(int argc, char** argv) {
         text << in.rdbuf();
         script = parseInputScript(text.str());
         for (auto& e : script.errors)
-            log.warning(LogLine() << opt.inputFile << ": " << e);
+            log.alert(LogLine() << opt.inputFile << ": " << e);
     }
     uint64_t seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
 
@@ -193,7 +226,8 @@ int main(int argc, char** argv) {
             return 1;
 
         int64_t frameLimit =
-            opt.frames ? *opt.frames : (opt.games ? INT64_MAX : (opt.headless ? 1000 : INT64_MAX));
+            opt.frames ? *opt.frames
+                       : (opt.games ? INT64_MAX : (opt.headless ? app::kDefaultHeadlessFrames : INT64_MAX));
         app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0};
         if (opt.headless) {
             rc = app::runHeadless(rt, report, limits);
@@ -207,11 +241,6 @@ int main(int argc, char** argv) {
     }
     if (record)
         record->flush();
-    if (logFile) {
-        log.removeSink(fileSink.get());
-        std::fclose(logFile);
-    }
-    log.removeSink(&errSink);
     // Everything is saved and written by now; the wait for the last exchanges comes last.
     workers.stop();
     return rc;

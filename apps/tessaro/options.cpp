@@ -16,9 +16,12 @@ template <class T> bool toNumber(std::string_view s, T& out) {
 
 const char* usageText() {
     return "Usage: tessaro [options]\n"
-           "  --headless            run without a window, on the simulated clock, as fast as possible\n"
+           "  --headless            run without a window, on the simulated clock, as fast as possible; "
+           "stops\n"
+           "                        after 1000 frames unless --frames or --games says otherwise\n"
            "  --data-dir DIR        where the saved progress lives (default: $XDG_DATA_HOME/tessaro)\n"
-           "  --seed N              random seed (default 1, or the seed of an --input file)\n"
+           "  --seed N              random seed, 0 to 18446744073709551615 (default 1, or the seed of an\n"
+           "                        --input file)\n"
            "  --frames N            stop after N frames\n"
            "  --start               press the start control at the first frame\n"
            "  --input FILE          play a scripted input file (FRAME key down|up KEY, FRAME touch "
@@ -29,11 +32,14 @@ const char* usageText() {
            "  --video OUTCOME       rewarded video: rewarded, skipped, failed or none (default none)\n"
            "  --server HOST[:PORT]  leaderboard server (default 127.0.0.1:4444)\n"
            "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
+           "  --keys FILE           key settings (default: $XDG_CONFIG_HOME/tessaro/keys.conf)\n"
            "  --screenshot-at FRAME FILE  write the rendered frame as PNG (window only; repeatable)\n"
-           "  --size WxH            window size (default 1280x720)\n"
+           "  --size WxH            window size (default: as the window was left, else 1280x720)\n"
+           "  --vsync               draw at the display's refresh rate (the game still steps every 10 ms)\n"
            "  --simulated-clock     window runs advance one simulated frame at a time (replays, tests)\n"
-           "  --log FILE            write every log line to FILE\n"
-           "  --verbose             also print information lines of the debug log on stderr\n"
+           "  --log FILE            the debug log into FILE (default: $XDG_STATE_HOME/tessaro/tessaro.log)\n"
+           "  --verbose             also print the whole debug log on stderr\n"
+           "  --version             the game's version\n"
            "  --help                this text\n";
 }
 
@@ -60,8 +66,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.verbose = true;
         else if (a == "--simulated-clock")
             o.simulatedClock = true;
+        else if (a == "--vsync")
+            o.vsync = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a == "--data-dir") {
             if (!value(v))
                 return std::nullopt;
@@ -77,6 +87,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
         } else if (a == "--server") {
             if (!value(v))
                 return std::nullopt;
+            if (v.empty()) {
+                error = "--server needs a host, e.g. --server 127.0.0.1:4444";
+                return std::nullopt;
+            }
             o.server = v;
         } else if (a == "--pseudo") {
             if (!value(v))
@@ -86,12 +100,16 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(v))
                 return std::nullopt;
             o.logFile = v;
+        } else if (a == "--keys") {
+            if (!value(v))
+                return std::nullopt;
+            o.keysFile = v;
         } else if (a == "--seed") {
             uint64_t s;
             if (!value(v))
                 return std::nullopt;
             if (!toNumber(v, s)) {
-                error = "--seed needs a non-negative integer";
+                error = "--seed needs a whole number from 0 to 18446744073709551615";
                 return std::nullopt;
             }
             o.seed = s;
@@ -131,6 +149,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--size takes WIDTHxHEIGHT, e.g. 1280x720";
                 return std::nullopt;
             }
+            o.sizeGiven = true;
         } else if (a == "--screenshot-at") {
             int64_t f;
             if (i + 2 >= argc || !toNumber(std::string_view(argv[i + 1]), f) || f < 1) {
@@ -143,6 +162,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown option: " + std::string(a);
             return std::nullopt;
         }
+    }
+    if (o.headless && !o.screenshots.empty()) {
+        error = "--screenshot-at needs a window: it cannot be used with --headless";
+        return std::nullopt;
     }
     if (o.games && !o.autopilot && o.inputFile.empty()) {
         error = "--games needs --autopilot (or an --input script) to play the games";

@@ -26,8 +26,15 @@ struct Options {
     bool simulatedClock = false;
     std::vector<std::pair<int64_t, std::string>> screenshots;
     int width = 1280, height = 720;
+    bool sizeGiven = false; // --size: else the window opens as it was left
+    bool vsync = false;
+    std::string keysFile; // --keys: else the key settings of the config folder
     bool help = false;
+    bool version = false;
 };
+
+// Frames a headless run without --frames or --games plays before it stops (10 s of game time).
+inline constexpr int64_t kDefaultHeadlessFrames = 1000;
 
 // Returns the options, or an error text for the user.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);

@@ -7,6 +7,7 @@
 #include "apps/tessaro/window_run.hpp"
 #include "platform/image.hpp"
 #include "platform/sdl/gl_renderer.hpp"
+#include "platform/sdl/library_noise.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
@@ -28,11 +29,15 @@ void WindowSessionDeleter::operator()(WindowSession* w) const {
     w->window.reset();
     delete w;
     SDL_Quit();
+    sdl::routeSdlLog(nullptr);
 }
 
 WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& services) {
     std::string err;
+    sdl::routeSdlLog(&log);
+    sdl::StderrCapture noise; // driver notes while the GL context is made
     auto window = sdl::Window::open("Tessaro", options.width, options.height, &err);
+    noise.finish(log, "video");
     if (!window) {
         std::fprintf(stderr,
                      "tessaro: cannot open the game window: %s.\n"
@@ -40,6 +45,7 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
                      "with --headless.\n",
                      err.c_str());
         SDL_Quit();
+        sdl::routeSdlLog(nullptr);
         return nullptr;
     }
     WindowHandle session(new WindowSession());
@@ -87,7 +93,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
                 log.info(LogLine() << "screenshot of frame " << frame << " written to "
                                    << shots[nextShot].second);
             else
-                log.error(LogLine() << "screenshot of frame " << frame << " not written: " << why);
+                log.alert(LogLine() << "screenshot of frame " << frame << " not written: " << why);
         }
         window.swap();
     };

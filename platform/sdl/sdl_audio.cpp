@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 
+#include "platform/sdl/library_noise.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +87,10 @@ std::vector<float> makeClip(const std::string& name, int rate) {
 }
 
 SdlAudio::SdlAudio(Log& log) : log_(log) {
+    // The sound library complains on stderr when there is no sound card: that goes to the log.
+    StderrCapture noise;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        noise.finish(log_, "audio");
         log_.warning(LogLine() << "no audio: " << SDL_GetError() << "; the game plays silently");
         return;
     }
@@ -99,6 +104,7 @@ SdlAudio::SdlAudio(Log& log) : log_(log) {
     for (const char* name : {"splash", "click", "coin", "music"})
         clips_[name] = makeClip(name, kRate);
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    noise.finish(log_, "audio");
     if (device_ == 0) {
         log_.warning(LogLine() << "no audio device: " << SDL_GetError() << "; the game plays silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

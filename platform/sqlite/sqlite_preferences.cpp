@@ -1,6 +1,8 @@
 #include "platform/sqlite/sqlite_preferences.hpp"
 
 #include "platform/log.hpp"
+#include "platform/user_dirs.hpp"
+#include "platform/writable_dir.hpp"
 
 #include <sqlite3.h>
 
@@ -121,7 +123,7 @@ SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log
             LogLine line;
             line << "The saved preferences file " << file_.string() << " is " << reason << " (" << why
                  << "); it is moved aside and the game starts with empty preferences";
-            log_->error(line);
+            log_->alert(line);
         }
         if (db_) {
             int keep = 1; // the -wal may hold the last commits: it is set aside with the file, not deleted
@@ -138,7 +140,7 @@ SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log
         if (log_) {
             LogLine line;
             line << "The saved preferences file " << file_.string() << " could not be opened (" << why << ")";
-            log_->error(line);
+            log_->alert(line);
         }
         closeFile();
         loaded_.clear();
@@ -417,7 +419,7 @@ std::map<std::string, PrefValue, std::less<>> SqlitePreferencesStorage::load() {
     if (db_ && !readRows(out, why) && log_) {
         LogLine line;
         line << "The saved preferences could not be read from " << file_.string() << " (" << why << ")";
-        log_->error(line);
+        log_->alert(line);
     }
     return out;
 }
@@ -463,7 +465,7 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
             LogLine line;
             line << "The saved preferences could not be written to " << file_.string() << " ("
                  << sqlite3_errmsg(db_) << ")";
-            log_->error(line);
+            log_->alert(line);
         }
         if (!sqlite3_get_autocommit(db_))
             exec("ROLLBACK");
@@ -472,47 +474,27 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
 }
 
 std::unique_ptr<PreferencesStorage> openPreferencesStorage(const fs::path& dir, Log* log) {
-    auto memoryOnly = [&](std::string_view problem,
-                          std::string_view detail) -> std::unique_ptr<PreferencesStorage> {
+    auto memoryOnly = [&](std::string_view problem) -> std::unique_ptr<PreferencesStorage> {
         if (log) {
             LogLine line;
-            line << "The data directory " << dir.string() << " " << problem << " (" << detail
-                 << "); the preferences are kept in memory only and will not be saved";
-            log->error(line);
+            line << "The data directory " << dir.string() << " " << problem
+                 << "; the preferences are kept in memory only and will not be saved";
+            log->alert(line);
         }
         return std::make_unique<MemoryPreferencesStorage>();
     };
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec)
-        return memoryOnly("could not be created", ec.message());
-    if (!fs::is_directory(dir, ec))
-        return memoryOnly("is not a directory", ec ? ec.message() : "a file is in the way");
-
-    // Writing a file is the only sure test (permissions, read-only mounts, quotas); SQLite also needs to
-    // create its -wal and -shm files next to the store.
-    fs::path probe = dir / (".prefs-probe-" + std::to_string(::getpid()));
-    int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return memoryOnly("is not writable", std::strerror(errno));
-    ::close(fd);
-    ::unlink(probe.c_str());
-
+    // SQLite also needs to create its -wal and -shm files next to the store.
+    if (auto why = whyCannotHoldFiles(dir))
+        return memoryOnly(*why);
     auto storage = std::make_unique<SqlitePreferencesStorage>(dir, log);
     if (!storage->isOpen())
-        return memoryOnly("holds no usable preferences file", "see above");
+        return memoryOnly("holds no usable preferences file (see above)");
     return storage;
 }
 
 fs::path defaultDataDir() {
-    // Relative values are invalid for these variables and ignored, as desktop tools do.
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return fs::path(xdg) / "tessaro";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return fs::path(home) / ".local" / "share" / "tessaro";
-    return fs::path(".") / "tessaro-data";
+    fs::path dir = userDir("XDG_DATA_HOME", ".local/share");
+    return dir.empty() ? fs::path(".") / "tessaro-data" : dir;
 }
 
 } // namespace tessaro

@@ -13,17 +13,29 @@ namespace {
 struct Result {
     int status;
     std::string out;
+    std::string err;
 };
 
-Result run(const std::string& args) {
-    std::string cmd = std::string(TESSARO_BIN) + " " + args + " 2>/dev/null";
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs the game with its config and state folders under dir (a developer's own key settings, window
+// and log stay out of the tests), standard error kept apart.
+Result runIn(const std::filesystem::path& dir, const std::string& args) {
+    std::filesystem::create_directories(dir);
+    std::string errFile = (dir / "stderr.txt").string();
+    std::string cmd = "XDG_CONFIG_HOME=" + (dir / "config").string() +
+                      " XDG_STATE_HOME=" + (dir / "state").string() + " " + TESSARO_BIN + " " + args + " 2>" +
+                      errFile;
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
     while (size_t n = fread(buf.data(), 1, buf.size(), p))
         out.append(buf.data(), n);
     int status = pclose(p);
-    return {WEXITSTATUS(status), out};
+    return {WEXITSTATUS(status), out, slurp(errFile)};
 }
 
 std::vector<std::string> lines(const std::string& s) {
@@ -65,12 +77,67 @@ struct Cli : ::testing::Test {
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string data(const char* sub = "data") { return "--data-dir " + (dir / sub).string(); }
+    Result run(const std::string& args) { return runIn(dir, args); }
+    std::string log() { return slurp(dir / "state" / "tessaro" / "tessaro.log"); }
 };
 
-TEST_F(Cli, BadOptionsAreRefusedWithExitCode2) {
-    for (const char* args :
-         {"--bogus", "--frames", "--frames -3", "--video maybe", "--games 2", "--server host:99999"})
-        EXPECT_EQ(run(std::string("--headless ") + args).status, 2) << args;
+TEST_F(Cli, BadOptionsAreRefusedWithExitCode2AndSayWhy) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    for (Case c : {
+             Case{"--bogus", "unknown option: --bogus"},
+             Case{"--frames", "needs a value"},
+             Case{"--frames -3", "non-negative"},
+             Case{"--video maybe", "rewarded, skipped, failed or none"},
+             Case{"--games 2", "--autopilot"},
+             Case{"--server host:99999", "from 1 to 65535"},
+             Case{"--server ''", "--server needs a host"},
+             Case{"--seed 18446744073709551616", "from 0 to 18446744073709551615"}, // one past the range
+             Case{"--seed -1", "from 0 to 18446744073709551615"},
+             Case{"--screenshot-at 5 shot.png", "needs a window"},
+         }) {
+        Result r = run(std::string("--headless ") + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(Cli, TheLargestSeedIsTaken) {
+    EXPECT_EQ(run("--headless --frames 3 --seed 18446744073709551615 " + data()).status, 0);
+}
+
+TEST_F(Cli, HeadlessAloneSaysWhenItStops) {
+    Result r = run("--headless " + data());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("stops after 1000 frames"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("\"frames\":1000"), std::string::npos) << r.out;
+}
+
+TEST_F(Cli, VersionAndHelp) {
+    Result v = run("--version");
+    EXPECT_EQ(v.status, 0);
+    EXPECT_EQ(v.out.rfind("tessaro ", 0), 0u) << v.out;
+    Result h = run("--help");
+    EXPECT_EQ(h.status, 0);
+    for (const char* option : {"--verbose", "--vsync", "--version", "--keys", "--log"})
+        EXPECT_NE(h.out.find(option), std::string::npos) << option;
+}
+
+// A normal start says nothing on stderr: the game's own lines ("[console] Le nom du joueur est :",
+// "[error] False" at a game over) and the libraries' go to the log file; --verbose shows them all.
+TEST_F(Cli, AQuietTerminalAndTheWholeDebugLogInTheStateFolder) {
+    Result quiet = run("--headless --autopilot --games 1 --seed 2 " + data("q"));
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    std::string text = log();
+    EXPECT_NE(text.find("[console] Le nom du joueur est : \n"), std::string::npos) << text.substr(0, 2000);
+    EXPECT_NE(text.find("[error] False\n"), std::string::npos);
+    Result verbose = run("--headless --autopilot --games 1 --seed 2 --verbose " + data("v"));
+    EXPECT_NE(verbose.err.find("[console] Le nom du joueur est : \n"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("[error] False\n"), std::string::npos);
+    EXPECT_EQ(withoutWall(quiet.out), withoutWall(verbose.out)); // stdout keeps the JSON lines only
 }
 
 TEST_F(Cli, SameSeedSameGamesAndTheSavedStateCarriesOver) {
@@ -134,10 +201,22 @@ TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGames) {
     }
 }
 
-TEST_F(Cli, AnUnusableDataDirStillPlays) {
-    Result r = run("--headless --frames 200 --start --data-dir /dev/null/tessaro");
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("\"frames\":200"), std::string::npos) << r.out;
+TEST_F(Cli, AnUnusableDataDirStillPlaysAndSaysTheRealReason) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "a-file") << "x";
+    struct Case {
+        std::string dataDir;
+        const char* says;
+    };
+    for (const Case& c : {Case{"/dev/null/tessaro", "/dev/null is a character device, not a folder"},
+                          Case{(dir / "a-file").string(), "is a regular file, not a folder"},
+                          Case{"/proc", "special file system"}}) {
+        Result r = run("--headless --frames 200 --start --data-dir " + c.dataDir);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("\"frames\":200"), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("kept in memory only"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

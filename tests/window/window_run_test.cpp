@@ -60,9 +60,17 @@ int differingPixels(const Image24& a, const Image24& b, int x0, int y0, int x1, 
 }
 
 // Runs tessaro with the given arguments and a display; returns its exit status (-1: did not finish).
-int runTessaro(const std::string& display, const std::vector<std::string>& args, const std::string& outFile) {
-    std::vector<std::string> env = {"DISPLAY=" + display, "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-                                    "HOME=/tmp", "PATH=/usr/bin:/bin"};
+// Its config and state folders are next to outFile; the audio is SDL's silent driver unless audio says.
+int runTessaro(const std::string& display, const std::vector<std::string>& args, const std::string& outFile,
+               const char* audio = "SDL_AUDIODRIVER=dummy") {
+    std::string folder = std::filesystem::path(outFile).parent_path().string();
+    std::vector<std::string> env = {"DISPLAY=" + display,
+                                    "LIBGL_ALWAYS_SOFTWARE=1",
+                                    audio,
+                                    "HOME=/tmp",
+                                    "PATH=/usr/bin:/bin",
+                                    "XDG_CONFIG_HOME=" + folder + "/config",
+                                    "XDG_STATE_HOME=" + folder + "/state"};
     std::vector<char*> argv{const_cast<char*>(TESSARO_BIN)};
     for (auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -173,5 +181,23 @@ TEST(WindowRun, NoDisplayGivesAClearMessageNotACrash) {
     std::string err = slurp((dir / "out.txt.err").string());
     EXPECT_EQ(rc, 1);
     EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowRun, ANormalStartLeavesTheTerminalQuietAndLogsTheLibrariesInstead) {
+    tessaro::testing::XvfbDisplay x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_quiet_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // SDL picks its usual sound driver: on a machine without a sound card ALSA complains on stderr.
+    int rc = runTessaro(x.name(), {"--data-dir", (dir / "data").string(), "--frames", "60"},
+                        (dir / "out.txt").string(), "TESSARO_SOUND=default");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(slurp((dir / "out.txt.err").string()), "");
+    std::string log = slurp((dir / "state" / "tessaro" / "tessaro.log").string());
+    EXPECT_NE(log.find("[info] window open"), std::string::npos) << log;
+    EXPECT_NE(log.find("[console] Le nom du joueur est : "), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }

@@ -1,0 +1,124 @@
+// The debug log on disk (bounded, one previous file kept) and folders that cannot hold files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/log_file.hpp"
+#include "platform/writable_dir.hpp"
+#include "tests/support/capture_log.hpp"
+
+using namespace tessaro;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path =
+        fs::temp_directory_path() / ("tessaro-logfile-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir() {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+TEST(LogFile, LinesCarryTheirLevelVerbatimAndTheFileStaysWithinTwiceItsLimit) {
+    TempDir t;
+    fs::path file = t.path / "sub" / "tessaro.log"; // the folder is made when missing
+    std::string why;
+    {
+        auto f = LogFile::open(file, LogFile::Start::Fresh, &why, 4096);
+        ASSERT_TRUE(f) << why;
+        Log log;
+        log.addSink(f.get());
+        log.console("Le nom du joueur est : ");
+        log.error("False");
+        EXPECT_NE(slurp(file).find("[error] False\n"), std::string::npos); // errors are on disk at once
+        for (int i = 0; i < 500; ++i)
+            log.info(LogLine() << "line " << i);
+        log.removeSink(f.get());
+    }
+    EXPECT_LE(fs::file_size(file), 4096u);
+    EXPECT_LE(fs::file_size(file.string() + ".1"), 4096u);
+    EXPECT_NE(slurp(file).find("] line 499\n"), std::string::npos);
+    EXPECT_FALSE(fs::exists(file.string() + ".2"));
+}
+
+TEST(LogFile, ALaunchKeepsTheLastLaunchsLogAsThePreviousFile) {
+    TempDir t;
+    fs::path file = t.path / "tessaro.log";
+    std::string why;
+    for (const char* launch : {"first", "second", "third"}) {
+        auto f = LogFile::open(file, LogFile::Start::KeepPrevious, &why);
+        ASSERT_TRUE(f) << why;
+        f->write(LogLevel::Info, launch);
+    }
+    EXPECT_NE(slurp(file).find("[info] third"), std::string::npos);
+    EXPECT_NE(slurp(file.string() + ".1").find("[info] second"), std::string::npos);
+    // --log FILE starts the named file afresh and keeps nothing aside.
+    auto f = LogFile::open(file, LogFile::Start::Fresh, &why);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(fs::file_size(file), 0u);
+    EXPECT_NE(slurp(file.string() + ".1").find("second"), std::string::npos);
+}
+
+TEST(LogFile, AnUnwritablePlaceGivesItsReason) {
+    TempDir t;
+    std::ofstream(t.path / "plain") << "x";
+    std::string why;
+    EXPECT_FALSE(LogFile::open(t.path / "plain" / "tessaro.log", LogFile::Start::Fresh, &why));
+    EXPECT_NE(why.find("folder"), std::string::npos) << why;
+}
+
+TEST(Log, AnAlertIsAnErrorLineForSinksThatDoNotShowAlertsApart) {
+    Log log;
+    test::CaptureLog capture(log);
+    log.alert("The saved preferences could not be written");
+    EXPECT_TRUE(capture.has(LogLevel::Error, "The saved preferences could not be written"));
+}
+
+TEST(WritableDir, EachObstacleIsNamedInThePlayersWords) {
+    TempDir t;
+    std::ofstream(t.path / "plain") << "x";
+    struct Case {
+        fs::path dir;
+        const char* reason; // empty: files can be written there
+    };
+    const Case cases[] = {
+        {t.path / "new" / "deeper", ""},                               // made on the way
+        {t.path / "plain", "is a regular file, not a folder"},         // exists, but is a file
+        {t.path / "plain" / "below", "plain is a regular file"},       // cannot be made under a file
+        {"/dev/null", "is a character device, not a folder"},          // a device
+        {"/proc", "special file system that does not take new files"}, // exists, takes no files
+    };
+    for (const Case& c : cases) {
+        auto why = whyCannotHoldFiles(c.dir);
+        if (!*c.reason) {
+            EXPECT_FALSE(why) << c.dir << ": " << *why;
+            EXPECT_TRUE(fs::is_directory(c.dir));
+        } else {
+            ASSERT_TRUE(why) << c.dir;
+            EXPECT_NE(why->find(c.reason), std::string::npos) << c.dir << ": " << *why;
+        }
+    }
+    if (::geteuid() != 0) { // root writes anywhere
+        fs::create_directories(t.path / "locked");
+        fs::permissions(t.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        auto why = whyCannotHoldFiles(t.path / "locked");
+        ASSERT_TRUE(why);
+        EXPECT_NE(why->find("not writable by this user"), std::string::npos) << *why;
+        fs::permissions(t.path / "locked", fs::perms::owner_all);
+    }
+}
