@@ -46,6 +46,15 @@ Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_vie
     return t;
 }
 
+ScreenControls& controls(GameObject& screen, const ControlsDef& d) {
+    auto& c = screen.addComponent<ScreenControls>();
+    c.defaultButton = d.defaultButton;
+    c.backButton = d.backButton;
+    c.pauseButton = d.pauseButton;
+    c.play = d.play;
+    return c;
+}
+
 Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
                Color color) {
     GameObject& o = s.create(std::string(name), parent);

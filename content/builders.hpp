@@ -7,6 +7,7 @@
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
+#include "platform/ui_navigation.hpp"
 #include "platform/widgets.hpp"
 
 namespace tessaro::content {
@@ -55,6 +56,15 @@ template <class T> T* named(Scene& s, std::string_view name) {
     GameObject* o = s.findAny(name);
     return o ? o->getComponent<T>() : nullptr;
 }
+// How a screen answers the keyboard and the gamepad (platform/ui_navigation.hpp): confirm presses
+// defaultButton unless the focus is elsewhere, back and pause press theirs; play marks the run's screen.
+struct ControlsDef {
+    Button* defaultButton = nullptr;
+    Button* backButton = nullptr;
+    Button* pauseButton = nullptr;
+    bool play = false;
+};
+ScreenControls& controls(GameObject& screen, const ControlsDef& d);
 
 // Wires by declared name: each single reference of the component still null is filled from the object
 // named like the field (Scene::findAny): the object itself, its transform or its component of the field's

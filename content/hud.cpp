@@ -6,6 +6,7 @@
 #include "content/builders.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
@@ -14,6 +15,10 @@
 #include "track/obstacles_pickups.hpp"
 
 namespace tessaro::content {
+
+// The cube steers by the game's key names; the keys bound to them are the steering controls'.
+static_assert(std::string_view(names::input::SteerLeft) == control::SteerLeft);
+static_assert(std::string_view(names::input::SteerRight) == control::SteerRight);
 
 namespace {
 const Color kInk = Color::rgb8(35, 40, 55);
@@ -83,6 +88,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     GameObject& buttons = panel(s, &menu, "Boutaons_Principaux", {{0.5f, 0.5f}, {0, 0}, kFull});
     p.Boutaons_Principaux = &buttons;
     Button& play = button(s, &buttons, Play, "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
+    controls(menu, {.defaultButton = &play});
     play.onClick.add([&cam] { cam.Started(); });
     for (size_t i = 0; i < std::size(kMenuEntries); ++i)
         button(s, &buttons, kMenuEntries[i].button, kMenuEntries[i].caption,
@@ -100,9 +106,10 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     gem.picture = "gem";
     gem.color = Color::rgb8(40, 200, 120);
     p.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
-    p.ButtonPause =
-        &button(s, &basique, ButtonPause, "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft).gameObject();
+    Button& pauseButton = button(s, &basique, ButtonPause, "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft);
+    p.ButtonPause = &pauseButton.gameObject();
     p.ButtonPause->setActive(false);
+    controls(basique, {.backButton = &pauseButton, .pauseButton = &pauseButton, .play = true});
     p.Fps = &label(s, &basique, "Fps", "", {{0.07f, 0.03f}, {0, 0}, {240, 40}}, 26, kInk);
     p.Fps->align = TextAlign::Left;
 
@@ -138,6 +145,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     p.Restart = &label(s, &over, "Restart", "The game restarts in a moment",
                        {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
     p.Restart1 = &button(s, &over, Restart1, "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
+    controls(over, {.defaultButton = p.Restart1, .backButton = p.Restart1});
     hs.share = &button(s, &over, "share", "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     hs.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     // Shown only on a new high score.
@@ -169,6 +177,8 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     p.Hud_Pause = &pause;
     label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.7f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
     p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.4f}, {0, 0}, {420, 120}}, kAccent);
+    controls(pause,
+             {.defaultButton = p.resumeButton, .backButton = p.resumeButton, .pauseButton = p.resumeButton});
     pause.setActive(false);
     GameObject& holdPause = screen(s, root, "ScreenPause", {0.08f, 0.09f, 0.14f, 0.35f});
     label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
@@ -215,7 +225,9 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
             .bold = true;
         label(s, &scr, std::string(route.screen) + " soon", "Coming soon", {{0.5f, 0.5f}, {0, 0}, {900, 80}},
               48, kInk);
-        menu.screens[i] = {named<Button>(s, route.entry), &scr, &backButton(s, scr)};
+        Button& back = backButton(s, scr);
+        controls(scr, {.defaultButton = &back, .backButton = &back});
+        menu.screens[i] = {named<Button>(s, route.entry), &scr, &back};
         scr.setActive(false);
     }
     manager.HUD_Skin = s.findAny(names::object::HUD_Skin);

@@ -42,6 +42,7 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     confirm.onClick.add([client] { client->CreatePseudo(); });
     // Putting the choice off: the game goes on without the leaderboard, and asks again next time.
     Button& later = button(s, &prompt, PseudoLater, "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
+    controls(prompt, {.defaultButton = &confirm, .backButton = &later});
     GameObject* promptObject = &prompt;
     GameObject* refusedObject = &refused.gameObject();
     later.onClick.add([promptObject, refusedObject, menu] {
@@ -74,6 +75,7 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     update.onClick.add([client] { client->openUrl(); });
     Button& close =
         button(s, &outdated, "PanelLowerVersion later", "LATER", {{0.5f, 0.24f}, {0, 0}, {300, 90}}, kSoft);
+    controls(outdated, {.defaultButton = &update, .backButton = &close});
     GameObject* outdatedObject = &outdated;
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });
     outdated.setActive(false);

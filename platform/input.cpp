@@ -1,9 +1,13 @@
 #include "platform/input.hpp"
 
+#include "platform/key_bindings.hpp"
+
 #include <algorithm>
 #include <cstring>
 
 namespace tessaro {
+
+static_assert(KeyBindings::kKeyNameSize == Input::kMaxKeyName + 1, "one limit for key names");
 
 Input::Key* Input::find(std::string_view name) {
     for (Key& k : keys_)
@@ -16,18 +20,44 @@ const Input::Key* Input::find(std::string_view name) const {
     return const_cast<Input*>(this)->find(name);
 }
 
-bool Input::getKey(std::string_view name) const {
-    const Key* k = find(name);
+Input::Input() : bindings_(&KeyBindings::defaults()) {}
+
+void Input::setBindings(const KeyBindings* bindings) {
+    bindings_ = bindings ? bindings : &KeyBindings::defaults();
+}
+
+bool Input::physicalKey(std::string_view key) const {
+    const Key* k = find(key);
     return k && k->held;
 }
 
-bool Input::getKeyDown(std::string_view name) const {
-    const Key* k = find(name);
+bool Input::physicalKeyDown(std::string_view key) const {
+    const Key* k = find(key);
     return k && k->down;
 }
 
+bool Input::getKey(std::string_view name) const {
+    const KeyBindings::Control* c = bindings_->find(name);
+    if (!c)
+        return physicalKey(name);
+    for (size_t i = 0; i < c->count; ++i)
+        if (physicalKey(c->key(i)))
+            return true;
+    return false;
+}
+
+bool Input::getKeyDown(std::string_view name) const {
+    const KeyBindings::Control* c = bindings_->find(name);
+    if (!c)
+        return physicalKeyDown(name);
+    for (size_t i = 0; i < c->count; ++i)
+        if (physicalKeyDown(c->key(i)))
+            return true;
+    return false;
+}
+
 void Input::setKey(std::string_view name, bool held) {
-    if (name.empty() || name.size() >= sizeof(Key::name))
+    if (name.empty() || name.size() > kMaxKeyName)
         return;
     Key* k = find(name);
     if (!k) {
@@ -47,6 +77,11 @@ void Input::setKey(std::string_view name, bool held) {
 void Input::setTouches(const Touch* touches, int count) {
     touchCount_ = std::clamp(count, 0, kMaxTouches);
     std::copy(touches, touches + touchCount_, touches_.begin());
+}
+
+void Input::addTouch(const Touch& t) {
+    if (touchCount_ < kMaxTouches)
+        touches_[static_cast<size_t>(touchCount_++)] = t;
 }
 
 void Input::clearFrameEvents() {

@@ -2,6 +2,7 @@
 // Touches, the pointer and held keys as sampled at the start of a frame. Every fixed step of one frame
 // sees the same touches and phases.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,26 +12,46 @@ namespace tessaro {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
+// Fingers from this number up are played by keys (hold-to-play's finger, the double tap's key): they
+// count for the game's gestures but press no widget.
+inline constexpr int kKeyFinger = 100;
+
 struct Touch {
     int fingerId = 0;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position;
 };
 
+class KeyBindings;
+
 class Input {
   public:
     static constexpr int kMaxTouches = 10;
+    // Names of keys and controls are at most this long (see KeyBindings).
+    static constexpr size_t kMaxKeyName = 23;
+    Input();
     int touchCount() const { return touchCount_; }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
     Vec2 mousePosition() const { return mouse_; }
-    // Keys by name: "q", "d", "g", "left", "right", "escape", "return", "f11"...
+    // Keys and controls by name. A control ("q", "d", "confirm", "back"... see KeyBindings) is held while
+    // any of its keys is, and down in a frame where one of them went down; any other name is a key of its
+    // own: "g", "backspace", "return", "f11"...
     bool getKey(std::string_view name) const;
     bool getKeyDown(std::string_view name) const;
+    // The key itself, whatever control it belongs to ("q" the letter, not the steering).
+    bool physicalKey(std::string_view key) const;
+    bool physicalKeyDown(std::string_view key) const;
     // Text typed this frame (for text input fields).
     std::string_view typedText() const { return {typed_.data(), typedSize_}; }
 
+    // The controls' keys (the defaults unless set); the bindings must outlive the input.
+    void setBindings(const KeyBindings* bindings);
+    const KeyBindings& bindings() const { return *bindings_; }
+
     // Fed by an input source at each frame start.
     void setTouches(const Touch* touches, int count);
+    // One more touch after the source's (the keys that play a finger); ignored when the table is full.
+    void addTouch(const Touch& t);
     void setMouse(Vec2 p) { mouse_ = p; }
     void setKey(std::string_view name, bool held);
     void clearFrameEvents();
@@ -44,7 +65,7 @@ class Input {
 
   private:
     struct Key {
-        char name[16] = {};
+        char name[kMaxKeyName + 1] = {};
         bool held = false, down = false;
     };
     Key* find(std::string_view name);
@@ -52,10 +73,11 @@ class Input {
     std::array<Touch, kMaxTouches> touches_{};
     int touchCount_ = 0;
     Vec2 mouse_;
-    std::array<Key, 32> keys_{};
+    std::array<Key, 48> keys_{};
     std::array<char, 256> typed_{};
     size_t typedSize_ = 0;
     int screenW_ = 1920, screenH_ = 1080;
+    const KeyBindings* bindings_;
 };
 
 // Something that fills the input state at the start of each frame (scripted file, autopilot, window events).

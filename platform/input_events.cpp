@@ -60,7 +60,7 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             e.kind = InputEvent::Kind::KeyUp;
         else
             return fail("a key event is 'key down NAME' or 'key up NAME'");
-        if (w[3].size() >= 16)
+        if (w[3].size() > Input::kMaxKeyName)
             return fail("key name too long");
         e.key = std::string(w[3]);
         return e;

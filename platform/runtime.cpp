@@ -31,6 +31,7 @@ Runtime::Runtime(Services s)
     video_ = services_.video;
     network_ = services_.network;
     workers_ = services_.workers;
+    input_.setBindings(services_.keys);
 }
 
 Runtime::~Runtime() {
@@ -67,6 +68,7 @@ void Runtime::buildScene(const std::string& name) {
         scene_.reset(); // everything of the old scene goes before the new one is built
     }
     ui_ = UiPointer{}; // a press or a focused field of the old scene means nothing in the new one
+    nav_.forgetScene();
     auto physics = services_.physics ? services_.physics() : std::make_unique<NullPhysicsWorld>();
     scene_ = std::make_unique<Scene>(*this, name, std::move(physics));
     scenes_[name](*scene_);
@@ -109,6 +111,7 @@ void Runtime::frame() {
     input_.clearFrameEvents();
     if (services_.input)
         services_.input->beginFrame(time_.frameCount_, input_);
+    gestures_.apply(input_, nav_.playing());
 
     // Outside services hand their events to the main thread here.
     if (video_)
@@ -139,9 +142,12 @@ void Runtime::frame() {
     if (time_.fixedAccumulator_ < 0)
         time_.fixedAccumulator_ = 0;
 
-    // Presses on buttons, then every component's frame step.
-    ui_.process(scene, input_, static_cast<float>(input_.screenWidth()),
-                static_cast<float>(input_.screenHeight()));
+    // Presses on widgets, then every component's frame step.
+    float screenW = static_cast<float>(input_.screenWidth()),
+          screenH = static_cast<float>(input_.screenHeight());
+    nav_.beforePointer(scene, input_, ui_);
+    ui_.process(scene, input_, screenW, screenH);
+    nav_.process(scene, input_, ui_, screenW, screenH);
     scene.updateAll();
     scene.sequences().resumeAfterFrame();
     animateScene(scene, time_.deltaTime_);

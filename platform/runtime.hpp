@@ -5,11 +5,12 @@
 //   1. a pending scene reload is applied (the old scene is torn down, the new one built, its unwired
 //      references reported, then loaded);
 //   2. the clock gives the real frame length; game time advances by it times the time scale;
-//   3. the input source fills this frame's touches and keys;
+//   3. the input source fills this frame's touches and keys; keys that play gestures add their touches;
 //   4. components that have not started yet start;
 //   5. fixed steps, as many as accumulated game time allows: components' fixed step, one physics step of
 //      the current fixed step length, then contact callbacks;
-//   6. the frame step of every component, then timed sequences that are due;
+//   6. presses on widgets (the pointer, then the keyboard and gamepad on the current screen), the frame
+//      step of every component, then timed sequences that are due;
 //   7. animation, then the user-interface pass (gui) and the frame hook (drawing);
 //   8. end-of-frame sequences, then removals of destroyed objects.
 #include <functional>
@@ -20,6 +21,7 @@
 #include "platform/audio.hpp"
 #include "platform/calendar.hpp"
 #include "platform/input.hpp"
+#include "platform/key_gestures.hpp"
 #include "platform/log.hpp"
 #include "platform/preferences.hpp"
 #include "platform/random.hpp"
@@ -28,6 +30,7 @@
 #include "platform/settings.hpp"
 #include "platform/time.hpp"
 #include "platform/ui_layout.hpp"
+#include "platform/ui_navigation.hpp"
 #include "platform/url_opener.hpp"
 
 namespace tessaro {
@@ -36,6 +39,7 @@ class PhysicsWorld;
 class RewardedVideoService;
 class Network;
 class Workers;
+class KeyBindings;
 
 using SceneBuilder = std::function<void(Scene&)>;
 using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
@@ -56,6 +60,7 @@ class Runtime {
         // keeps it (and the network its jobs use) beyond the runtime.
         Workers* workers = nullptr;
         Calendar* calendar = nullptr;
+        const KeyBindings* keys = nullptr; // the controls' keys (default: KeyBindings::defaults())
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -100,6 +105,7 @@ class Runtime {
     Workers* workers() { return workers_; }
     Calendar& calendar() { return *calendar_; }
     Display& display() { return display_; }
+    const UiNavigation& navigation() const { return nav_; }
     const AppSettings& settings() const { return settings_; }
 
     int64_t sceneLoads() const { return sceneLoads_; }
@@ -139,6 +145,8 @@ class Runtime {
     Random random_;
     Display display_;
     UiPointer ui_;
+    UiNavigation nav_;
+    KeyGestures gestures_;
     std::map<std::string, SceneBuilder> scenes_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;

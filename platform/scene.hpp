@@ -187,6 +187,8 @@ class Scene {
     uint64_t transformEpoch() const { return transformEpoch_; }
     // Enabled animators, evaluated once per frame in this order.
     std::vector<class Animator*> animators;
+    // Enabled screen declarations for the keyboard and the gamepad (platform/ui_navigation.hpp).
+    std::vector<class ScreenControls*> screens;
 
   private:
     friend class GameObject;

@@ -165,9 +165,16 @@ void UiPointer::type(Scene& scene, const Input& input) {
         endEdit(scene);
 }
 
+void UiPointer::editField(Scene& scene, InputField& field) {
+    if (focusedField_ && focusedField_ != field.gameObject().id())
+        endEdit(scene);
+    field.focused = true;
+    focusedField_ = field.gameObject().id();
+}
+
 void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
     type(scene, input);
-    if (input.touchCount() == 0) {
+    if (input.touchCount() == 0 || input.getTouch(0).fingerId >= kKeyFinger) {
         pressedObject_ = 0;
         return;
     }

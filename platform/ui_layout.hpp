@@ -12,6 +12,7 @@ class Scene;
 class Widget;
 class Input;
 class Button;
+class InputField;
 
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0; // bottom-left corner and size, in screen pixels
@@ -30,10 +31,14 @@ bool widgetVisible(const Widget& w);
 // button clicks it, and one over a toggle flips it. A press on a slider or a scrollbar sets its value and
 // drags it; a drag on a scroll view moves its content. A press on a text input field focuses it: typed
 // text is appended, "backspace" removes the last character, "return" (or a press elsewhere) ends the
-// edit. Widgets drawn later (higher in the scene order) take the press first.
+// edit. Widgets drawn later (higher in the scene order) take the press first. Fingers played by keys
+// (kKeyFinger and up) press nothing.
 class UiPointer {
   public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);
+    // The text field being edited (0: none), and editing one without a press (the keyboard's way).
+    uint64_t editedField() const { return focusedField_; }
+    void editField(Scene& scene, InputField& field);
 
     static constexpr size_t kMaxFieldLength = 64;
 

@@ -41,10 +41,15 @@ enum class TextAlign { Left, Center, Right };
 
 class Widget : public Component {
   public:
+    Widget() = default;
+    // A copy starts without the keyboard focus.
+    Widget(const Widget& o)
+        : Component(o), rect(o.rect), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget) {}
     RectLayout rect;
     Color color = Color::white();
-    float alpha = 1;           // multiplied down the hierarchy (fades)
-    bool raycastTarget = true; // takes presses
+    float alpha = 1;            // multiplied down the hierarchy (fades)
+    bool raycastTarget = true;  // takes presses
+    bool keyboardFocus = false; // the keyboard's or the gamepad's focus is here (drawn ringed)
 };
 
 template <class T> class WidgetOf : public Widget {

@@ -14,6 +14,7 @@
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
+#include "platform/key_bindings.hpp"
 #include "platform/log_file.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
@@ -151,6 +152,30 @@ int main(int argc, char** argv) {
     }
     uint64_t seed = opt.seed ? *opt.seed : (script.seed ? *script.seed : 1);
 
+    // The player's keys: --keys FILE, else keys.conf in the config folder when there is one.
+    KeyBindings keys;
+    {
+        std::filesystem::path file = opt.keysFile;
+        if (file.empty() && !userConfigDir().empty())
+            file = userConfigDir() / "keys.conf";
+        std::ifstream in;
+        if (!file.empty())
+            in.open(file, std::ios::binary);
+        if (!in && !opt.keysFile.empty()) {
+            std::fprintf(stderr, "tessaro: cannot read the key settings %s\n", opt.keysFile.c_str());
+            return 2;
+        }
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            std::vector<std::string> problems;
+            keys.apply(text.str(), problems);
+            for (auto& p : problems)
+                log.alert(LogLine() << file.string() << ": " << p << " (the line is left out)");
+            log.info(LogLine() << "keys from " << file.string());
+        }
+    }
+
     std::filesystem::path dataDir =
         opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
     auto storage = openPreferencesStorage(dataDir, &log);
@@ -173,6 +198,7 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.workers = &workers;
     services.calendar = &calendar;
+    services.keys = &keys;
     services.physics = [] { return makeBulletPhysicsWorld(); };
     services.settings = settings;
     services.seed = seed;

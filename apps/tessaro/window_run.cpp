@@ -1,17 +1,21 @@
 // tessaro in a desktop window: the same scene, options, bot input and report as a headless run, on the
-// real clock paced to the game's frame rate, drawn with OpenGL after every frame.
+// real clock paced to the game's frame rate (or to the display's with --vsync), drawn with OpenGL after
+// every frame. The window opens where it was left.
 #ifdef TESSARO_HAS_WINDOW
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "apps/tessaro/window_run.hpp"
 #include "platform/image.hpp"
+#include "platform/key_bindings.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/library_noise.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_input.hpp"
+#include "platform/user_dirs.hpp"
 
 namespace tessaro::app {
 
@@ -20,11 +24,19 @@ struct WindowSession {
     sdl::RealClock clock;
     SimulatedClock simulated; // --simulated-clock: one frame is one frame of game time, however long it takes
     std::unique_ptr<sdl::SdlAudio> audio;
+    std::filesystem::path placementFile; // where the window's place is kept between launches
+    Log* log = nullptr;
 };
 
 void WindowSessionDeleter::operator()(WindowSession* w) const {
     if (!w)
         return;
+    if (w->window && !w->placementFile.empty()) {
+        std::string why;
+        if (!saveWindowPlacement(w->placementFile, w->window->placement(), &why) && w->log)
+            w->log->warning(LogLine() << "the window's place is not kept: " << w->placementFile.string()
+                                      << " (" << why << ")");
+    }
     w->audio.reset();
     w->window.reset();
     delete w;
@@ -36,7 +48,14 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     std::string err;
     sdl::routeSdlLog(&log);
     sdl::StderrCapture noise; // driver notes while the GL context is made
-    auto window = sdl::Window::open("Tessaro", options.width, options.height, &err);
+    // As the window was left last time; --size sets the size for this launch.
+    std::filesystem::path placementFile = userStateDir().empty() ? "" : userStateDir() / "window.conf";
+    WindowPlacement placement = loadWindowPlacement(placementFile).value_or(WindowPlacement{});
+    if (options.sizeGiven) {
+        placement.width = options.width;
+        placement.height = options.height;
+    }
+    auto window = sdl::Window::open("Tessaro", placement, &err);
     noise.finish(log, "video");
     if (!window) {
         std::fprintf(stderr,
@@ -48,7 +67,28 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
         sdl::routeSdlLog(nullptr);
         return nullptr;
     }
+    // Controllers SDL does not know yet can be described in the config folder, as SDL's tools write them.
+    std::filesystem::path mappings = userConfigDir() / "gamecontrollerdb.txt";
+    std::error_code ec;
+    if (!mappings.parent_path().empty() && std::filesystem::exists(mappings, ec)) {
+        int added = SDL_GameControllerAddMappingsFromFile(mappings.c_str());
+        if (added < 0)
+            log.alert(LogLine() << mappings.string() << " cannot be read: " << SDL_GetError());
+        else
+            log.info(LogLine() << added << " game controller mappings from " << mappings.string());
+    }
     WindowHandle session(new WindowSession());
+    session->placementFile = placementFile;
+    session->log = &log;
+    if (options.vsync) {
+        if (window->setVsync(true)) {
+            session->clock.followDisplay(window->refreshRate());
+            log.info(LogLine() << "frames follow the display at " << window->refreshRate() << " Hz");
+        } else {
+            log.alert(LogLine() << "--vsync: the display driver cannot wait for the refresh ("
+                                << SDL_GetError() << "); frames keep the game's 100 a second");
+        }
+    }
     session->window = std::move(window);
     session->audio = std::make_unique<sdl::SdlAudio>(log);
     if (options.simulatedClock)
@@ -73,7 +113,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
                        << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
                        << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
-    sdl::WindowInput input(window, events);
+    sdl::WindowInput input(window, events, &log);
     rt.setInputSource(&input);
 
     auto shots = options.screenshots;
@@ -104,7 +144,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         rt.frame();
         report.afterFrame();
         sdl::WindowSignals s = input.takeSignals();
-        if (s.toggleFullscreen)
+        if (rt.input().getKeyDown(control::Fullscreen)) // F11, from the keyboard or a script
             window.toggleFullscreen();
         if (s.suspend >= 0 && (s.suspend == 1) != suspended) {
             suspended = s.suspend == 1;

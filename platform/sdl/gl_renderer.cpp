@@ -776,6 +776,14 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
     // One reference pixel in screen pixels.
     float unit = r.h / std::max(1.f, w.rect.size.y);
     Color c = withAlpha(w.color, alpha);
+    if (w.keyboardFocus) {
+        // The keyboard's focus: a white ring round a dark one, seen on light and dark screens alike.
+        float outer = 13 * unit, inner = 8 * unit, round = std::min(r.h * 0.28f, 26 * unit);
+        rect(r.x - outer, r.y - outer, r.w + 2 * outer, r.h + 2 * outer, withAlpha({1, 1, 1, 1}, alpha),
+             round + outer);
+        rect(r.x - inner, r.y - inner, r.w + 2 * inner, r.h + 2 * inner,
+             withAlpha(Color::rgb8(35, 40, 55), alpha), round + inner);
+    }
 
     if (auto* t = dynamic_cast<const Text*>(&w)) {
         int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * unit));

@@ -11,6 +11,8 @@ double RealClock::now() const {
 }
 
 double RealClock::beginFrame(int targetFrameRate) {
+    if (displayHz_ > 0)
+        targetFrameRate = displayHz_ * 3 / 2;
     uint64_t t = SDL_GetPerformanceCounter();
     if (frameStart_ == 0) {
         frameStart_ = lastBegin_ = t;

@@ -11,6 +11,9 @@ class RealClock : public Clock {
   public:
     RealClock();
     double beginFrame(int targetFrameRate) override;
+    // Frames follow the display (swaps wait for its refresh): the game's rate is not kept, only a
+    // ceiling half again above the refresh, for drivers whose swaps do not wait. 0: the game's rate.
+    void followDisplay(int refreshHz) { displayHz_ = refreshHz; }
     // Seconds since the clock was made (for measurements).
     double now() const;
 
@@ -19,6 +22,7 @@ class RealClock : public Clock {
     uint64_t start_;
     uint64_t frameStart_ = 0; // when this frame was due; 0 until the first frame
     uint64_t lastBegin_ = 0;  // when the previous frame really began
+    int displayHz_ = 0;
 };
 
 } // namespace tessaro::sdl

@@ -2,11 +2,29 @@
 
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessaro::sdl {
 
-std::unique_ptr<Window> Window::open(const char* title, int width, int height, std::string* err) {
+namespace {
+// Some display still shows a good part of the rectangle.
+bool onSomeDisplay(int x, int y, int w, int h) {
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect d;
+        if (SDL_GetDisplayBounds(i, &d) != 0)
+            continue;
+        int ix = std::min(x + w, d.x + d.w) - std::max(x, d.x);
+        int iy = std::min(y + h, d.y + d.h) - std::max(y, d.y);
+        if (ix >= 64 && iy >= 64)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+std::unique_ptr<Window> Window::open(const char* title, const WindowPlacement& placement, std::string* err) {
+    int width = placement.width, height = placement.height;
     auto fail = [&](const std::string& why) -> std::unique_ptr<Window> {
         if (err)
             *err = why;
@@ -29,7 +47,12 @@ std::unique_ptr<Window> Window::open(const char* title, int width, int height, s
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::unique_ptr<Window> w(new Window());
-    w->window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    if (placement.x && placement.y && onSomeDisplay(*placement.x, *placement.y, width, height)) {
+        x = *placement.x;
+        y = *placement.y;
+    }
+    w->window_ = SDL_CreateWindow(title, x, y, width, height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
         std::string why = std::string("cannot create the window (") + SDL_GetError() + ")";
@@ -42,10 +65,16 @@ std::unique_ptr<Window> Window::open(const char* title, int width, int height, s
     SDL_GL_MakeCurrent(w->window_, w->context_);
     SDL_GL_SetSwapInterval(0); // the real clock paces frames, not the display
     SDL_StartTextInput();
+    // Game controllers are welcome but not needed: without them the window still opens.
+    w->controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (placement.fullscreen)
+        w->toggleFullscreen();
     return w;
 }
 
 Window::~Window() {
+    if (controllers_)
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context_)
         SDL_GL_DeleteContext(context_);
     if (window_)
@@ -60,8 +89,34 @@ void Window::windowSize(int& w, int& h) const {
     SDL_GetWindowSize(window_, &w, &h);
 }
 
+WindowPlacement Window::placement() const {
+    if (fullscreen_)
+        return windowed_;
+    WindowPlacement p;
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+bool Window::setVsync(bool on) {
+    return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+}
+
+int Window::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
 void Window::toggleFullscreen() {
+    if (!fullscreen_)
+        windowed_ = placement();
     fullscreen_ = !fullscreen_;
+    windowed_.fullscreen = true;
     SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/sdl/sdl_window.hpp"
 
+#include <algorithm>
+
 namespace tessaro::sdl {
 
 void EventTranslator::setSizes(int windowW, int windowH, int drawableW, int drawableH) {
@@ -35,83 +37,25 @@ int EventTranslator::fingerSlot(SDL_FingerID id, bool create) {
     return -1; // more fingers than the game tracks: ignore the extra one
 }
 
-const char* EventTranslator::keyName(SDL_Keycode key) {
-    // Each name is two bytes of this table: the character and its terminating zero.
-    static constexpr char kLetters[] =
-        "a\0b\0c\0d\0e\0f\0g\0h\0i\0j\0k\0l\0m\0n\0o\0p\0q\0r\0s\0t\0u\0v\0w\0x\0y\0z";
-    static constexpr char kDigits[] = "0\0"
-                                      "1\0"
-                                      "2\0"
-                                      "3\0"
-                                      "4\0"
-                                      "5\0"
-                                      "6\0"
-                                      "7\0"
-                                      "8\0"
-                                      "9";
-    if (key >= SDLK_a && key <= SDLK_z)
-        return kLetters + 2 * (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9)
-        return kDigits + 2 * (key - SDLK_0);
-    switch (key) {
-    case SDLK_LEFT:
-        return "q"; // the arrows steer like the letters
-    case SDLK_RIGHT:
-        return "d";
-    case SDLK_UP:
-        return "up";
-    case SDLK_DOWN:
-        return "down";
-    case SDLK_ESCAPE:
-        return "escape";
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-        return "return";
-    case SDLK_BACKSPACE:
-        return "backspace";
-    case SDLK_SPACE:
-        return "space";
-    case SDLK_TAB:
-        return "tab";
-    case SDLK_F1:
-        return "f1";
-    case SDLK_F2:
-        return "f2";
-    case SDLK_F3:
-        return "f3";
-    case SDLK_F4:
-        return "f4";
-    case SDLK_F5:
-        return "f5";
-    case SDLK_F6:
-        return "f6";
-    case SDLK_F7:
-        return "f7";
-    case SDLK_F8:
-        return "f8";
-    case SDLK_F9:
-        return "f9";
-    case SDLK_F10:
-        return "f10";
-    case SDLK_F11:
-        return "f11";
-    case SDLK_F12:
-        return "f12";
-    default:
-        return "";
+std::string EventTranslator::keyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    if (name.size() > Input::kMaxKeyName)
+        return {};
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        else if (c == ' ')
+            c = '_';
     }
+    return name;
 }
 
-void EventTranslator::key(const char* name, bool down, int source, int64_t frame, EventInput& out) {
-    unsigned* sources =
-        name[0] == 'q' && name[1] == 0 ? &qSources_ : (name[0] == 'd' && name[1] == 0 ? &dSources_ : nullptr);
-    if (sources) {
-        unsigned before = *sources;
-        unsigned bit = 1u << source;
-        *sources = down ? (before | bit) : (before & ~bit);
-        if ((before != 0) == (*sources != 0))
-            return; // the other source still holds it
-    }
+void EventTranslator::key(const std::string& name, bool down, int64_t frame, EventInput& out) {
+    auto held = std::find(heldKeys_.begin(), heldKeys_.end(), name);
+    if (down && held == heldKeys_.end())
+        heldKeys_.push_back(name);
+    else if (!down && held != heldKeys_.end())
+        heldKeys_.erase(held);
     out.push({frame, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, name, 0, {}});
 }
 
@@ -143,13 +87,9 @@ void EventTranslator::handle(const SDL_Event& e, int64_t frame, EventInput& out,
         if (e.key.repeat)
             break;
         bool down = e.type == SDL_KEYDOWN;
-        if (down && e.key.keysym.sym == SDLK_F11)
-            signals.toggleFullscreen = true;
-        const char* name = keyName(e.key.keysym.sym);
-        if (!name[0])
-            break;
-        bool arrow = e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT;
-        key(name, down, arrow ? 1 : 0, frame, out);
+        std::string name = keyName(e.key.keysym.sym);
+        if (!name.empty())
+            key(name, down, frame, out);
         break;
     }
     case SDL_TEXTINPUT:
@@ -205,6 +145,7 @@ void EventTranslator::handle(const SDL_Event& e, int64_t frame, EventInput& out,
         break;
     }
     default:
+        pads_.handle(e, frame, out);
         break;
     }
 }
@@ -226,11 +167,10 @@ void EventTranslator::releaseAll(int64_t frame, EventInput& out) {
         mouseMovePending_ = false;
         out.push({frame, InputEvent::Kind::TouchEnded, {}, 0, mouse_});
     }
-    if (qSources_)
-        out.push({frame, InputEvent::Kind::KeyUp, "q", 0, {}});
-    if (dSources_)
-        out.push({frame, InputEvent::Kind::KeyUp, "d", 0, {}});
-    qSources_ = dSources_ = 0;
+    for (const std::string& k : heldKeys_)
+        out.push({frame, InputEvent::Kind::KeyUp, k, 0, {}});
+    heldKeys_.clear();
+    pads_.releaseAll(frame, out);
 }
 
 void WindowInput::beginFrame(int64_t frame, Input& input) {

@@ -48,6 +48,16 @@ struct GameFixture {
         input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
         rt.runFrames(2);
     }
+    // A key pressed in the next frame and let go in the one after, as SDL names it ("return", "escape").
+    void tapKey(const char* key) {
+        input.push({frame() + 1, InputEvent::Kind::KeyDown, key, 0, {}});
+        input.push({frame() + 2, InputEvent::Kind::KeyUp, key, 0, {}});
+        rt.runFrames(2);
+    }
+    void holdKey(const char* key, bool down) {
+        input.push({frame() + 1, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, 0, {}});
+        rt.frame();
+    }
     // Runs frames until the condition holds (at most `limit` frames); returns whether it held.
     bool runUntil(const std::function<bool()>& done, int limit = 20000) {
         for (int i = 0; i < limit; ++i) {

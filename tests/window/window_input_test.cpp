@@ -125,26 +125,35 @@ TEST(WindowInput, TouchesAreFingersFromOneAndSynthesizedMouseIsIgnored) {
     EXPECT_TRUE(found);
 }
 
-TEST(WindowInput, ArrowsSteerLikeTheLettersAndRepeatsAreIgnored) {
+TEST(WindowInput, KeysKeepSdlsNamesTheArrowsSteerLikeTheLettersAndRepeatsAreIgnored) {
     Rig r;
     r.step({keyEvent(SDL_KEYDOWN, SDLK_LEFT)});
-    EXPECT_TRUE(r.input.getKeyDown("q"));
+    EXPECT_TRUE(r.input.getKeyDown("q")); // the steering control, by the arrow
+    EXPECT_FALSE(r.input.physicalKey("q"));
     r.step({keyEvent(SDL_KEYDOWN, SDLK_q), keyEvent(SDL_KEYDOWN, SDLK_LEFT, true)});
     EXPECT_TRUE(r.input.getKey("q"));
-    EXPECT_FALSE(r.input.getKeyDown("q"));
-    r.step({keyEvent(SDL_KEYUP, SDLK_LEFT)}); // "q" still holds it
+    EXPECT_TRUE(r.input.getKeyDown("q"));     // the letter went down
+    r.step({keyEvent(SDL_KEYUP, SDLK_LEFT)}); // the letter still holds it
     EXPECT_TRUE(r.input.getKey("q"));
     r.step({keyEvent(SDL_KEYUP, SDLK_q)});
     EXPECT_FALSE(r.input.getKey("q"));
     r.step({keyEvent(SDL_KEYDOWN, SDLK_RIGHT), keyEvent(SDL_KEYDOWN, SDLK_F11)});
     EXPECT_TRUE(r.input.getKey("d"));
-    EXPECT_TRUE(r.signals.toggleFullscreen);
+    EXPECT_TRUE(r.input.getKeyDown("fullscreen"));
+    r.step({keyEvent(SDL_KEYDOWN, SDLK_RETURN), keyEvent(SDL_KEYDOWN, SDLK_ESCAPE),
+            keyEvent(SDL_KEYDOWN, SDLK_TAB), keyEvent(SDL_KEYDOWN, SDLK_LSHIFT),
+            keyEvent(SDL_KEYDOWN, SDLK_KP_ENTER), keyEvent(SDL_KEYDOWN, SDLK_p)});
+    EXPECT_TRUE(r.input.getKeyDown("confirm"));
+    EXPECT_TRUE(r.input.getKeyDown("back"));
+    EXPECT_TRUE(r.input.getKeyDown("pause"));
 
     std::vector<std::string> keys;
     for (auto& e : r.seen)
         keys.push_back(formatInputEvent(e));
-    EXPECT_EQ(keys,
-              (std::vector<std::string>{"1 key down q", "4 key up q", "5 key down d", "5 key down f11"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "1 key down left", "2 key down q", "3 key up left", "4 key up q", "5 key down right",
+                        "5 key down f11", "6 key down return", "6 key down escape", "6 key down tab",
+                        "6 key down left_shift", "6 key down keypad_enter", "6 key down p"}));
 }
 
 TEST(WindowInput, LosingFocusSuspendsAndLetsGoOfHeldInput) {

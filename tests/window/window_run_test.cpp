@@ -201,3 +201,43 @@ TEST(WindowRun, ANormalStartLeavesTheTerminalQuietAndLogsTheLibrariesInstead) {
     EXPECT_NE(log.find("[console] Le nom du joueur est : "), std::string::npos) << log;
     std::filesystem::remove_all(dir);
 }
+
+// The window opens as it was left: size and full screen. F11 from a script toggles it as the key does.
+TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
+    tessaro::testing::XvfbDisplay x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_placement_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string out = (dir / "out.txt").string(), shot = (dir / "shot.png").string();
+    std::string data = (dir / "data").string();
+    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--size", "800x600", "--frames", "10"}, out), 0);
+    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "10", "--screenshot-at", "8", shot}, out),
+              0);
+    std::string err;
+    auto a = readPng(shot, &err);
+    ASSERT_TRUE(a) << err;
+    EXPECT_EQ(a->w, 800);
+    EXPECT_EQ(a->h, 600);
+
+    // Full screen (the whole 1280x720 screen of the X server), kept with the windowed size under it.
+    std::string f11 = (dir / "f11.txt").string();
+    std::ofstream(f11) << "3 key down f11\n4 key up f11\n";
+    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "20", "--input", f11}, out), 0);
+    std::string conf = slurp((dir / "state" / "tessaro" / "window.conf").string());
+    EXPECT_NE(conf.find("width 800\nheight 600\nfullscreen 1\n"), std::string::npos) << conf;
+    ASSERT_EQ(runTessaro(x.name(),
+                         {"--data-dir", data, "--frames", "30", "--vsync", "--screenshot-at", "25", shot},
+                         out),
+              0);
+    auto b = readPng(shot, &err);
+    ASSERT_TRUE(b) << err;
+    EXPECT_EQ(b->w, 1280);
+    EXPECT_EQ(b->h, 720);
+    std::string log = slurp((dir / "state" / "tessaro" / "tessaro.log").string());
+    bool paced = log.find("frames follow the display at") != std::string::npos ||
+                 log.find("cannot wait for the refresh") != std::string::npos;
+    EXPECT_TRUE(paced) << log.substr(0, 3000);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,306 @@
+#include "platform/ui_navigation.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/input.hpp"
+#include "platform/key_bindings.hpp"
+#include "platform/scene.hpp"
+#include "platform/ui_layout.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+void ScreenControls::onEnable() {
+    if (!registered_) {
+        scene().screens.push_back(this);
+        registered_ = true;
+    }
+}
+
+void ScreenControls::references(References& r) { // a screen may do without any of them
+    r(TESSARO_REF(defaultButton), Need::Optional);
+    r(TESSARO_REF(backButton), Need::Optional);
+    r(TESSARO_REF(pauseButton), Need::Optional);
+}
+
+void ScreenControls::onDisable() {
+    if (registered_) {
+        std::erase(scene().screens, this);
+        registered_ = false;
+    }
+}
+
+namespace {
+
+const Canvas* canvasOf(const GameObject* o) {
+    for (; o; o = o->parent())
+        if (auto* c = o->getComponent<Canvas>())
+            return c;
+    return nullptr;
+}
+
+bool shows(const Widget& w) {
+    return widgetVisible(w) && widgetAlpha(w) > 0.01f;
+}
+
+bool focusable(const Widget& w) {
+    if (!w.raycastTarget || !shows(w))
+        return false;
+    if (auto* b = dynamic_cast<const Button*>(&w))
+        return b->interactable;
+    return dynamic_cast<const Toggle*>(&w) || dynamic_cast<const Slider*>(&w) ||
+           dynamic_cast<const InputField*>(&w);
+}
+
+bool pressable(const Button* b) {
+    return b && b->interactable && shows(*b);
+}
+
+// Keys that type: one character (letters, digits, marks; a layout's own letters too) or the space.
+bool typesText(std::string_view key) {
+    return key.size() == 1 || key == "space" || static_cast<unsigned char>(key[0]) >= 0x80;
+}
+
+// Pressed this frame; while a field is edited, only by a key that does not type.
+bool pressed(const Input& input, std::string_view name, bool editing) {
+    if (!editing)
+        return input.getKeyDown(name);
+    const KeyBindings::Control* c = input.bindings().find(name);
+    if (!c)
+        return false;
+    for (size_t i = 0; i < c->count; ++i)
+        if (input.physicalKeyDown(c->key(i)) && !typesText(c->key(i)))
+            return true;
+    return false;
+}
+
+void gatherUnder(const GameObject& o, std::vector<Widget*>& out, bool top) {
+    if (!o.activeInHierarchy())
+        return;
+    if (!top && o.getComponent<ScreenControls>())
+        return; // a screen inside this one answers for itself
+    for (const auto& c : o.components())
+        if (auto* w = dynamic_cast<Widget*>(c.get()); w && focusable(*w))
+            out.push_back(w);
+    for (const GameObject* child : o.children())
+        gatherUnder(*child, out, false);
+}
+
+} // namespace
+
+void UiNavigation::gather(const ScreenControls& screen) {
+    widgets_.clear();
+    gatherUnder(screen.gameObject(), widgets_, true);
+}
+
+ScreenControls* UiNavigation::current(Scene& scene) {
+    // The visible screens, the one drawn on top first: higher canvas, then built later.
+    struct Candidate {
+        ScreenControls* screen;
+        int order;
+        ObjectId id;
+    };
+    std::array<Candidate, 32> found{};
+    size_t n = 0;
+    for (ScreenControls* s : scene.screens) {
+        if (n == found.size() || !s->isActiveAndEnabled())
+            continue;
+        const Canvas* canvas = canvasOf(&s->gameObject());
+        if (!canvas || !canvas->isActiveAndEnabled())
+            continue;
+        if (auto* w = s->gameObject().getComponent<Widget>(); w && !shows(*w))
+            continue;
+        found[n++] = {s, canvas->sortOrder, s->gameObject().id()};
+    }
+    std::sort(
+        found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n),
+        [](const auto& a, const auto& b) { return a.order != b.order ? a.order > b.order : a.id > b.id; });
+    for (size_t i = 0; i < n; ++i) {
+        ScreenControls& s = *found[i].screen;
+        gather(s);
+        if (!widgets_.empty() || pressable(s.backButton) || pressable(s.pauseButton))
+            return &s;
+    }
+    widgets_.clear();
+    return nullptr;
+}
+
+void UiNavigation::setFocus(Scene& scene, uint64_t id) {
+    if (id == focus_)
+        return;
+    if (GameObject* o = focus_ ? scene.get(focus_) : nullptr)
+        for (const auto& c : o->components())
+            if (auto* w = dynamic_cast<Widget*>(c.get()))
+                w->keyboardFocus = false;
+    focus_ = id;
+    if (GameObject* o = focus_ && shown_ ? scene.get(focus_) : nullptr)
+        if (auto* w = o->getComponent<Widget>())
+            w->keyboardFocus = true;
+}
+
+Widget* UiNavigation::firstFocus(ScreenControls& screen) {
+    if (screen.defaultButton &&
+        std::find(widgets_.begin(), widgets_.end(), screen.defaultButton) != widgets_.end())
+        return screen.defaultButton;
+    return widgets_.empty() ? nullptr : widgets_.front();
+}
+
+Widget* UiNavigation::nearest(Widget& from, Vec2 dir, float screenW, float screenH) {
+    Vec2 c = widgetRect(from, screenW, screenH).center();
+    Widget* best = nullptr;
+    float bestScore = 0;
+    for (Widget* w : widgets_) {
+        if (w == &from)
+            continue;
+        Vec2 d = widgetRect(*w, screenW, screenH).center() - c;
+        float along = d.x * dir.x + d.y * dir.y;
+        if (along <= 1)
+            continue;
+        float across = std::fabs(d.x * dir.y - d.y * dir.x);
+        float score = along + 2 * across;
+        if (!best || score < bestScore) {
+            best = w;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+Widget* UiNavigation::following(Widget& from, int step, float screenW, float screenH) {
+    // Reading order: rows from the top, each from the left.
+    auto before = [&](Widget* a, Widget* b) {
+        ScreenRect ra = widgetRect(*a, screenW, screenH), rb = widgetRect(*b, screenW, screenH);
+        float ya = ra.center().y, yb = rb.center().y;
+        float row = std::min(ra.h, rb.h) / 2;
+        if (std::fabs(ya - yb) > row)
+            return ya > yb;
+        return ra.center().x < rb.center().x;
+    };
+    std::stable_sort(widgets_.begin(), widgets_.end(), before);
+    auto it = std::find(widgets_.begin(), widgets_.end(), &from);
+    if (it == widgets_.end())
+        return widgets_.empty() ? nullptr : widgets_.front();
+    auto size = static_cast<std::ptrdiff_t>(widgets_.size());
+    std::ptrdiff_t at = ((it - widgets_.begin()) + step + size) % size;
+    return widgets_[static_cast<size_t>(at)];
+}
+
+void UiNavigation::beforePointer(Scene& scene, const Input& input, UiPointer& pointer) {
+    editing_ = pointer.editedField() != 0;
+    if (editing_ || input.typedText().empty() || !current(scene))
+        return;
+    // Typing with no field in hand: the screen's only field takes it, as if it had been clicked.
+    InputField* only = nullptr;
+    int fields = 0;
+    for (Widget* w : widgets_)
+        if (auto* f = dynamic_cast<InputField*>(w)) {
+            only = f;
+            ++fields;
+        }
+    if (fields == 1) {
+        pointer.editField(scene, *only);
+        editing_ = true;
+    }
+}
+
+void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer, float screenW,
+                           float screenH) {
+    ScreenControls* screen = current(scene);
+    playing_ = screen && screen->play;
+    if (input.touchCount() > 0 && input.getTouch(0).phase == TouchPhase::Began &&
+        input.getTouch(0).fingerId < kKeyFinger) {
+        shown_ = false; // a mouse or touch player: the focus hides until a key moves it
+        setFocus(scene, 0);
+    }
+    if (!screen) {
+        screen_ = 0;
+        setFocus(scene, 0);
+        return;
+    }
+    if (screen->gameObject().id() != screen_) {
+        screen_ = screen->gameObject().id();
+        setFocus(scene, 0);
+        // A prompt with one text field takes the typing at once: its caret shows without a click.
+        int fields = 0;
+        InputField* only = nullptr;
+        for (Widget* w : widgets_)
+            if (auto* f = dynamic_cast<InputField*>(w)) {
+                only = f;
+                ++fields;
+            }
+        if (fields == 1 && !pointer.editedField())
+            pointer.editField(scene, *only);
+    }
+    bool editing = editing_;
+    auto did = [&](std::string_view control) { return pressed(input, control, editing); };
+
+    if (!screen->play) {
+        bool next = did(control::FocusNext), previous = did(control::FocusPrevious);
+        if (next && (input.physicalKey("left_shift") || input.physicalKey("right_shift"))) {
+            next = false;
+            previous = true;
+        }
+        Vec2 dir;
+        if (did(control::FocusUp))
+            dir = {0, 1};
+        else if (did(control::FocusDown))
+            dir = {0, -1};
+        else if (did(control::FocusLeft))
+            dir = {-1, 0};
+        else if (did(control::FocusRight))
+            dir = {1, 0};
+        GameObject* focusedObject = focus_ ? scene.get(focus_) : nullptr;
+        Widget* focused = nullptr;
+        for (Widget* w : widgets_)
+            if (&w->gameObject() == focusedObject)
+                focused = w;
+        bool move = next || previous || dir.x != 0 || dir.y != 0;
+        if (move && (!shown_ || !focused)) {
+            shown_ = true; // the first key shows where the focus starts
+            Widget* first = firstFocus(*screen);
+            setFocus(scene, first ? first->gameObject().id() : 0);
+        } else if (move) {
+            Widget* to = nullptr;
+            auto* slider = dynamic_cast<Slider*>(focused);
+            if (next || previous)
+                to = following(*focused, next ? 1 : -1, screenW, screenH);
+            else if (slider && dir.x != 0)
+                slider->setValue(slider->value() + dir.x * (slider->maxValue - slider->minValue) / 10);
+            else
+                to = nearest(*focused, dir, screenW, screenH);
+            if (to)
+                setFocus(scene, to->gameObject().id());
+        } else if (shown_ && !focused) {
+            Widget* first = firstFocus(*screen); // the focused widget went: start again
+            setFocus(scene, first ? first->gameObject().id() : 0);
+        }
+    } else {
+        setFocus(scene, 0);
+    }
+
+    if (did(control::Confirm)) {
+        GameObject* o = shown_ && focus_ ? scene.get(focus_) : nullptr;
+        Widget* target = o ? o->getComponent<Widget>() : nullptr;
+        // Confirm that ends an edit (Return in the field) goes on to the default button, as a form does.
+        if ((!target || (editing && dynamic_cast<InputField*>(target))) && pressable(screen->defaultButton))
+            target = screen->defaultButton;
+        else if (editing && dynamic_cast<InputField*>(target))
+            target = nullptr;
+        if (auto* b = dynamic_cast<Button*>(target))
+            b->click();
+        else if (auto* t = dynamic_cast<Toggle*>(target))
+            t->setIsOn(!t->isOn());
+        else if (auto* f = dynamic_cast<InputField*>(target))
+            pointer.editField(scene, *f);
+    } else if (did(control::Back)) {
+        if (pressable(screen->backButton))
+            screen->backButton->click();
+    } else if (did(control::Pause)) {
+        if (pressable(screen->pauseButton))
+            screen->pauseButton->click();
+    }
+}
+
+} // namespace tessaro

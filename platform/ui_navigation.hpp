@@ -1,0 +1,76 @@
+#pragma once
+// The keyboard and the gamepad on screens. Each screen declares, where it is built, how it answers
+// (a ScreenControls on its root object): the button that confirm presses while nothing has the focus,
+// the button that back and pause press, and whether it is the run's own screen.
+//
+// The current screen is the visible one drawn on top (highest canvas, then the latest built) that offers
+// something to press. On it: the focus moves with Tab (with shift: backwards) and with the arrows or the
+// d-pad towards the nearest widget that way; it shows once such a key is used and hides again at a
+// mouse or touch press. Confirm presses the focused widget (flips a toggle, edits a field), else the
+// default button; back and pause press theirs. Typing goes into the screen's text field when it has
+// exactly one, without a click first; while a field is edited the keys that type (letters, space) only
+// type. On the run's screen the arrows are left to steering and nothing takes the focus.
+#include <cstdint>
+#include <vector>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+
+namespace tessaro {
+
+class Scene;
+class Input;
+class UiPointer;
+class Widget;
+class Button;
+class InputField;
+
+class ScreenControls : public ComponentOf<ScreenControls> {
+  public:
+    Button* defaultButton = nullptr; // confirm presses it while no widget has the focus
+    Button* backButton = nullptr;    // back (Escape, B) presses it
+    Button* pauseButton = nullptr;   // pause (P, Start) presses it
+    bool play = false;               // the run's own screen: no focus, the arrows steer
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override { onDisable(); }
+    void references(References& r) override;
+
+  private:
+    bool registered_ = false;
+};
+
+class UiNavigation {
+  public:
+    // Before the pointer pass: text typed with no field being edited goes to the current screen's field.
+    void beforePointer(Scene& scene, const Input& input, UiPointer& pointer);
+    // After it: the current screen, the focus, and the presses of confirm, back and pause.
+    void process(Scene& scene, const Input& input, UiPointer& pointer, float screenW, float screenH);
+    // The current screen is the run's own (the keys that play touches work only there).
+    bool playing() const { return playing_; }
+    // A new scene: its screens are new, the way the player plays (keys or pointer) is not.
+    void forgetScene() {
+        bool shown = shown_;
+        *this = UiNavigation{};
+        shown_ = shown;
+    }
+    // The widget that has the focus while it shows (0: none).
+    uint64_t focused() const { return shown_ ? focus_ : 0; }
+
+  private:
+    ScreenControls* current(Scene& scene);
+    void setFocus(Scene& scene, uint64_t id);
+    Widget* firstFocus(ScreenControls& screen);
+    void gather(const ScreenControls& screen);
+    Widget* nearest(Widget& from, Vec2 direction, float screenW, float screenH);
+    Widget* following(Widget& from, int step, float screenW, float screenH);
+    uint64_t screen_ = 0;
+    uint64_t focus_ = 0;
+    bool shown_ = false;
+    bool playing_ = false;
+    bool editing_ = false;         // a field was being edited at the start of the frame
+    std::vector<Widget*> widgets_; // the current screen's focusable widgets (reused storage)
+};
+
+} // namespace tessaro

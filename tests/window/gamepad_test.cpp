@@ -1,0 +1,118 @@
+// A game controller plays the whole game: SDL's virtual controller, plugged in and out while the game
+// runs in a real window under a private Xvfb, through SDL's own event queue.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
+#include "platform/bullet/bullet_physics.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/window_input.hpp"
+#include "run/deplacemennt.hpp"
+#include "tests/window/xvfb_display.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+struct Pad {
+    int index = -1;
+    SDL_Joystick* joystick = nullptr;
+    bool plug() {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                          SDL_CONTROLLER_BUTTON_MAX, 0);
+        joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+        return joystick != nullptr;
+    }
+    void unplug() {
+        SDL_JoystickClose(joystick);
+        joystick = nullptr;
+        SDL_JoystickDetachVirtual(index);
+    }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down); }
+    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
+};
+
+bool shown(Scene& s, const char* name) {
+    for (auto& o : s.objects())
+        if (o->name() == name)
+            return o->activeInHierarchy();
+    return false;
+}
+
+} // namespace
+
+TEST(Gamepad, ConfirmsSteersPausesGoesBackAndComesAndGoesWhileTheGameRuns) {
+    tessaro::testing::XvfbDisplay x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    setenv("DISPLAY", x.name().c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    std::string err;
+    auto window = sdl::Window::open("gamepad", 640, 360, &err);
+    ASSERT_TRUE(window) << err;
+    {
+        MemoryPreferencesStorage storage;
+        Preferences prefs(&storage);
+        EventInput events;
+        Runtime::Services s;
+        s.prefs = &prefs;
+        s.physics = [] { return makeBulletPhysicsWorld(); };
+        Runtime rt(s);
+        sdl::WindowInput input(*window, events);
+        rt.setInputSource(&input);
+        content::registerScenes(rt);
+        rt.loadScene(names::SampleScene);
+        auto press = [&](Pad& pad, SDL_GameControllerButton b) {
+            pad.button(b, true);
+            rt.runFrames(2);
+            pad.button(b, false);
+            rt.runFrames(2);
+        };
+
+        Pad pad;
+        ASSERT_TRUE(pad.plug()) << SDL_GetError();
+        rt.runFrames(3); // plugged in while the game runs: it is opened at the next frames
+        press(pad, SDL_CONTROLLER_BUTTON_A); // PLAY
+        Deplacemennt* p = content::player(rt.scene());
+        for (int i = 0; i < 1000 && !p->Strt; ++i)
+            rt.frame();
+        ASSERT_TRUE(p->Strt);
+
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -30000); // the stick steers (left is +z, as "q")
+        rt.runFrames(10);
+        EXPECT_GT(p->rb->velocity().z, 1.f);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); // and so does the d-pad
+        rt.runFrames(20);
+        EXPECT_LT(p->rb->velocity().z, -1.f);
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+
+        press(pad, SDL_CONTROLLER_BUTTON_START); // pauses
+        EXPECT_TRUE(p->isPaused);
+        EXPECT_TRUE(shown(rt.scene(), "Hud_Pause"));
+        press(pad, SDL_CONTROLLER_BUTTON_B); // back: resumes
+        EXPECT_FALSE(p->isPaused);
+
+        // Unplugged while the d-pad is held: nothing stays held; plugged in again, it plays on.
+        pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        rt.runFrames(2);
+        EXPECT_TRUE(rt.input().getKey("q"));
+        pad.unplug();
+        rt.runFrames(2);
+        EXPECT_FALSE(rt.input().getKey("q"));
+        Pad again;
+        ASSERT_TRUE(again.plug());
+        rt.runFrames(3);
+        press(again, SDL_CONTROLLER_BUTTON_START);
+        EXPECT_TRUE(p->isPaused);
+        again.unplug();
+        rt.shutdown();
+    }
+    window.reset();
+    SDL_Quit();
+}
