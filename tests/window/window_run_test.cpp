@@ -221,14 +221,15 @@ TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     EXPECT_EQ(a->w, 800);
     EXPECT_EQ(a->h, 600);
 
-    // Full screen (the whole 1280x720 screen of the X server), kept with the windowed size under it.
+    // Full screen (the whole 1280x720 screen of the X server), kept with the windowed size under it. The
+    // X server takes the full-screen size a little after the window opens: the shot waits a second.
     std::string f11 = (dir / "f11.txt").string();
     std::ofstream(f11) << "3 key down f11\n4 key up f11\n";
     ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "20", "--input", f11}, out), 0);
     std::string conf = slurp((dir / "state" / "tessaro" / "window.conf").string());
     EXPECT_NE(conf.find("width 800\nheight 600\nfullscreen 1\n"), std::string::npos) << conf;
     ASSERT_EQ(runTessaro(x.name(),
-                         {"--data-dir", data, "--frames", "30", "--vsync", "--screenshot-at", "25", shot},
+                         {"--data-dir", data, "--frames", "120", "--vsync", "--screenshot-at", "110", shot},
                          out),
               0);
     auto b = readPng(shot, &err);
