@@ -9,7 +9,18 @@
 
 namespace tessaro::bench {
 inline std::atomic<long long> allocations{0};
+
+// Runs step once per benchmark iteration; returns the allocations per iteration.
+template <class State, class Step> double allocationsPerIteration(State& state, Step step) {
+    long long before = allocations.load();
+    long long runs = 0;
+    for (auto _ : state) {
+        step();
+        ++runs;
+    }
+    return runs ? static_cast<double>(allocations.load() - before) / static_cast<double>(runs) : 0;
 }
+} // namespace tessaro::bench
 
 void* operator new(std::size_t n) {
     tessaro::bench::allocations.fetch_add(1, std::memory_order_relaxed);

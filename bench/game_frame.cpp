@@ -48,14 +48,7 @@ static void BM_RunningFrame(benchmark::State& state) {
     // Past x = 5000 every pool (the chance obstacles too) has placed each of its copies once: from then
     // on the frame only recycles.
     g.rt->runFrames(12000);
-    long long before = bench::allocations.load();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        g.rt->frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
     state.counters["x"] = t.position().x;
     state.counters["strt"] = g.player().Strt;
 }

@@ -166,17 +166,10 @@ void wholeFrames(benchmark::State& state) {
         return;
     }
     g.rt->runFrames(20); // text textures of the new size
-    long long before = bench::allocations.load();
-    size_t misses = g.renderer->texts().misses();
-    int64_t frames = 0;
-    for (auto _ : state) {
-        g.rt->frame();
-        ++frames;
-    }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
+    uint64_t misses = g.renderer->texts().misses();
+    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
     state.counters["text_misses_per_frame"] =
-        static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(frames);
+        static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(state.iterations());
     state.counters["widgets"] = g.renderer->stats().widgets;
     state.counters["meshes"] = g.renderer->stats().meshes;
 }

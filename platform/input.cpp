@@ -36,24 +36,24 @@ bool Input::physicalKeyDown(std::string_view key) const {
     return k && k->down;
 }
 
-bool Input::getKey(std::string_view name) const {
+bool Input::anyKey(std::string_view name, bool Key::*state) const {
     const KeyBindings::Control* c = bindings_->find(name);
-    if (!c)
-        return physicalKey(name);
+    if (!c) {
+        const Key* k = find(name);
+        return k && k->*state;
+    }
     for (size_t i = 0; i < c->count; ++i)
-        if (physicalKey(c->key(i)))
+        if (const Key* k = find(c->key(i)); k && k->*state)
             return true;
     return false;
 }
 
+bool Input::getKey(std::string_view name) const {
+    return anyKey(name, &Key::held);
+}
+
 bool Input::getKeyDown(std::string_view name) const {
-    const KeyBindings::Control* c = bindings_->find(name);
-    if (!c)
-        return physicalKeyDown(name);
-    for (size_t i = 0; i < c->count; ++i)
-        if (physicalKeyDown(c->key(i)))
-            return true;
-    return false;
+    return anyKey(name, &Key::down);
 }
 
 void Input::setKey(std::string_view name, bool held) {

@@ -70,6 +70,8 @@ class Input {
     };
     Key* find(std::string_view name);
     const Key* find(std::string_view name) const;
+    // The control's keys (or the key of that name) in that state.
+    bool anyKey(std::string_view name, bool Key::*state) const;
     std::array<Touch, kMaxTouches> touches_{};
     int touchCount_ = 0;
     Vec2 mouse_;

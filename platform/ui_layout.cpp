@@ -8,14 +8,12 @@
 
 namespace tessaro {
 
-namespace {
 const Canvas* canvasOf(const GameObject* o) {
     for (; o; o = o->parent())
         if (auto* c = o->getComponent<Canvas>())
             return c;
     return nullptr;
 }
-} // namespace
 
 ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
     const GameObject& o = w.gameObject();

@@ -9,6 +9,8 @@
 namespace tessaro {
 
 class Scene;
+class GameObject;
+class Canvas;
 class Widget;
 class Input;
 class Button;
@@ -20,6 +22,8 @@ struct ScreenRect {
     Vec2 center() const { return {x + w / 2, y + h / 2}; }
 };
 
+// The canvas the object is drawn on (its own or its nearest parent's), or null.
+const Canvas* canvasOf(const GameObject* o);
 // The widget's rectangle on a screen of the given size (its canvas and parents included).
 ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
 // Effective opacity: the widget's alpha times its parents'.

@@ -34,13 +34,6 @@ void ScreenControls::onDisable() {
 
 namespace {
 
-const Canvas* canvasOf(const GameObject* o) {
-    for (; o; o = o->parent())
-        if (auto* c = o->getComponent<Canvas>())
-            return c;
-    return nullptr;
-}
-
 bool shows(const Widget& w) {
     return widgetVisible(w) && widgetAlpha(w) > 0.01f;
 }
