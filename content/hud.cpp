@@ -4,12 +4,14 @@
 #include <string_view>
 
 #include "content/builders.hpp"
+#include "content/pause_screen.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
+#include "run/gestion_flou.hpp"
 #include "shell/gestion_hud.hpp"
 #include "shell/menu_screens.hpp"
 #include "track/obstacles_pickups.hpp"
@@ -62,6 +64,13 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     GameObject& canvasObject = s.create(Canvas_Principale);
     p.Canvas_Principale = &canvasObject.addComponent<Canvas>();
     GameObject* root = &canvasObject;
+
+    // The world behind the menus, blurred (the blur's strength is its material's, faded by gestionFlou).
+    auto& blur = s.create(names::object::MenuBlur, root).addComponent<Image>();
+    blur.rect = layout({{0.5f, 0.5f}, {0, 0}, kFull});
+    blur.color = {1, 1, 1, 0}; // the blur alone, no tint
+    blur.raycastTarget = false;
+    blur.material = p.gestionFlou ? p.gestionFlou->flou : nullptr;
 
     // Main menu screen, slid away by its state machine when a run starts.
     GameObject& menu = screen(s, root, HUD_Principale);
@@ -172,19 +181,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
             hs.VideoRecompense->showRewardVideo();
     });
 
-    // Pause screens.
-    GameObject& pause = screen(s, overlay, Hud_Pause, kShade);
-    p.Hud_Pause = &pause;
-    label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.7f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
-    p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.4f}, {0, 0}, {420, 120}}, kAccent);
-    controls(pause,
-             {.defaultButton = p.resumeButton, .backButton = p.resumeButton, .pauseButton = p.resumeButton});
-    pause.setActive(false);
-    GameObject& holdPause = screen(s, root, "ScreenPause", {0.08f, 0.09f, 0.14f, 0.35f});
-    label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
-          kSoft);
-    holdPause.setActive(false);
-    p.ScreenPause = &holdPause;
+    buildPauseScreens(s, *root, *overlay, p);
 
     // Mission reward banner.
     GameObject& banner =

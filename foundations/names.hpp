@@ -3,6 +3,7 @@
 // matched against, the objects and widgets that code, the bot and the tests look up, the animators'
 // boolean parameters, material properties and the steering keys. Saved keys live in foundations/keys.hpp.
 // Character arrays, so a name serves as a text, a string_view or a std::string alike.
+#include "platform/material_properties.hpp"
 
 namespace tessaro::names {
 
@@ -34,7 +35,7 @@ inline constexpr char exit[] = "exit";                 // the exit fade that cov
 
 // Float properties of shared materials.
 namespace property {
-inline constexpr char Size[] = "_Size"; // the menu blur's strength
+inline constexpr const auto& Size = kBlurSize; // the menu blur's strength (the window draws it)
 } // namespace property
 
 // Keys the cube is steered with, held down.
@@ -83,6 +84,11 @@ inline constexpr char MustHave[] = "MustHave";
 inline constexpr char PseudoConfirm[] = "Pseudo confirm";
 inline constexpr char PseudoLater[] = "Pseudo later";
 inline constexpr char MonClassement[] = "MonClassement";
+// Pause, settings, tutorial, review and sharing.
+inline constexpr char MenuBlur[] = "Menu blur";      // the blurred backdrop of the menus
+inline constexpr char PauseSound[] = "Pause sound";  // the pause screen's sound toggle
+inline constexpr char stopPause[] = "stopPause";     // the resume countdown's digits
+inline constexpr char ScreenPause[] = "ScreenPause"; // hold-to-play: no finger on the screen
 } // namespace object
 
 } // namespace tessaro::names

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/component.hpp"
+#include "platform/material_properties.hpp"
 #include "platform/math.hpp"
 
 namespace tessaro {

@@ -86,10 +86,16 @@ class Text : public WidgetOf<Text> {
     bool bold = false;
 };
 
+class Material;
+
 class Image : public WidgetOf<Image> {
   public:
     std::string picture; // name of a packaged or generated picture; empty: a plain rectangle
     float fillAmount = 1;
+    // A shared material: its float kBlurSize (platform/material_properties.hpp) blurs what is drawn behind
+    // the image by that strength.
+    Material* material = nullptr;
+    void references(References& r) override { r(TESSARO_REF(material), Need::Optional); }
 };
 
 class Button : public WidgetOf<Button> {

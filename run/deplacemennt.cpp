@@ -1,5 +1,6 @@
 #include "run/deplacemennt.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "collection/skin.hpp"
@@ -14,6 +15,7 @@
 #include "run/enrengistrement.hpp"
 #include "run/game_over.hpp"
 #include "run/gestion_flou.hpp"
+#include "run/sortie_de_pause.hpp"
 #include "track/changement_decore.hpp"
 
 namespace tessaro {
@@ -79,21 +81,23 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(ChangementDecore));
     r(TESSARO_REF(SkinScript));
     r(TESSARO_REF(gestionFlou));
+    r(TESSARO_REF(sortieDePause));
 }
 
-// The pause controls: the pause button stops the game and shows the pause screen; the screen's resume
-// button hides it, draws the main canvas again and lets the game go on.
+// The pause controls: the pause button freezes the game under the pause screen; the screen's resume
+// button hides it and runs the countdown, at whose end the game goes on.
 void Deplacemennt::awake() {
     if (Button* pause = ButtonPause ? ButtonPause->getComponent<Button>() : nullptr)
-        pause->onClick.add([this] {
-            Pause();
-            setActive(Hud_Pause, true);
-        });
+        pause->onClick.add([this] { showPause(); });
     if (resumeButton)
         resumeButton->onClick.add([this] {
             setActive(Hud_Pause, false);
-            enable(Canvas_Principale, true);
-            Resume();
+            if (sortieDePause) {
+                sortieDePause->decompte();
+            } else {
+                enable(Canvas_Principale, true);
+                Resume();
+            }
         });
 }
 
@@ -309,14 +313,12 @@ void Deplacemennt::doubleTap() {
 void Deplacemennt::onGui() {
     if (!Fps)
         return;
-    float smooth = runtime().time().smoothDeltaTime();
-    if (!(smooth > 0))
-        return; // paused or first frame: keep the last readout
-    // While time is frozen the smoothed length fades towards 0 and 1 / it leaves the int range.
-    float fps = 1.f / smooth;
-    if (!(fps < 2147483520.f))
-        return;
-    Fps->text = (LogLine() << "FPS: " << static_cast<int>(fps)).view();
+    // The real frame length, smoothed: the game time stands still in a pause, the window does not.
+    float real = runtime().time().unscaledDeltaTime();
+    if (!(real > 0))
+        return; // no time passed: keep the last readout
+    realFrameSmooth_ = realFrameSmooth_ > 0 ? realFrameSmooth_ + (real - realFrameSmooth_) * 0.2f : real;
+    Fps->text = (LogLine() << "FPS: " << static_cast<int>(std::min(1.f / realFrameSmooth_, 1e6f))).view();
 }
 
 void Deplacemennt::refreshHUD() {
@@ -343,6 +345,8 @@ void Deplacemennt::Départ() {
 }
 
 void Deplacemennt::Pause() {
+    if (sortieDePause)
+        sortieDePause->cancel();
     setGameTimeScale(runtime().time(), 0);
     isPaused = true;
 }
@@ -352,15 +356,17 @@ void Deplacemennt::Resume() {
     isPaused = false;
 }
 
-void Deplacemennt::onApplicationPause(bool) {
-    if (!Strt)
-        return;
+void Deplacemennt::showPause() {
     enable(Canvas_Principale, false);
     setActive(Hud_Pause, true);
-    setGameTimeScale(runtime().time(), 0);
-    isPaused = true;
+    Pause();
     if (gestionMission)
         gestionMission->AffichageMissionPause();
+}
+
+void Deplacemennt::onApplicationPause(bool) {
+    if (Strt)
+        showPause();
 }
 
 void Deplacemennt::MySkin() {

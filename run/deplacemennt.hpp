@@ -22,6 +22,7 @@ class Changement_decore;
 class Skin;
 class gestionFlou;
 class Enrengistrement;
+class sortieDePause;
 
 class Deplacemennt : public ComponentOf<Deplacemennt> {
   public:
@@ -91,6 +92,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Changement_decore* ChangementDecore = nullptr; // decor themes, refreshed in the menu
     Skin* SkinScript = nullptr;                    // skin shop, refreshed in the menu
     tessaro::gestionFlou* gestionFlou = nullptr;   // menu blur, faded out when a run starts
+    tessaro::sortieDePause* sortieDePause = nullptr; // the resume countdown, stopped by any pause
 
     // --- operations ---
     void preStart();             // one round of the start sequence
@@ -130,6 +132,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     bool runEndedOrOn() const;
 
   private:
+    void showPause();   // the pause screen over a frozen game (pause control, application going away)
     void Aceleration(); // the speed ramp, once per fixed step
     void slowMotion();
     void setTimeScaleFollowingUp(float scale);
@@ -140,6 +143,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Sequence _enumerator(); // sets GameOvers 1.5 s after the game over
     Sequence rotateEnd();   // ends the spin after 3 s
     int64_t gameOverStep_ = -1;
+    float realFrameSmooth_ = 0; // smoothed real frame length, for the frame-rate readout
 };
 
 } // namespace tessaro

@@ -100,14 +100,15 @@ void GameReport::sceneEnded() {
     std::fprintf(
         out_,
         "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%s,\"speed\":%s,"
-        "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"total_frames\":%lld,\"total_game_time\":%.9g,"
+        "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"paused\":%s,\"total_frames\":%lld,\"total_game_"
+        "time\":%.9g,"
         "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
         static_cast<long long>(rt_.sceneLoads()),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), gameTime - sceneStartGameTime_,
         static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_), number(pos.x).c_str(),
         number(speed).c_str(), p ? p->scoreTotal : 0, static_cast<double>(rt_.time().timeScale()),
-        p && p->Strt ? "true" : "false", static_cast<long long>(rt_.time().frameCount()), gameTime,
-        simPerWall, wall);
+        p && p->Strt ? "true" : "false", p && p->isPaused ? "true" : "false",
+        static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
     std::fflush(out_);
 }
 

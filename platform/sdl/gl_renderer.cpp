@@ -208,6 +208,8 @@ GLuint compile(GLenum type, const char* src, std::string* err) {
     return s;
 }
 
+} // namespace
+
 GLuint link(const char* vs, const char* fs, std::string* err) {
     GLuint v = compile(GL_VERTEX_SHADER, vs, err);
     if (!v)
@@ -235,6 +237,8 @@ GLuint link(const char* vs, const char* fs, std::string* err) {
     }
     return p;
 }
+
+namespace {
 
 // ---------------------------------------------------------------- meshes (position + normal)
 
@@ -374,6 +378,10 @@ Renderer::~Renderer() {
         glDeleteVertexArrays(1, &pointVao_);
     if (gemPicture_)
         glDeleteTextures(1, &gemPicture_);
+    glDeleteFramebuffers(2, blur_.fbo);
+    glDeleteTextures(2, blur_.tex);
+    if (blur_.program)
+        glDeleteProgram(blur_.program);
     for (GLuint p : {meshProgram_, uiProgram_, pointProgram_})
         if (p)
             glDeleteProgram(p);
@@ -400,8 +408,11 @@ bool Renderer::init(std::string* err) {
     meshProgram_ = link(kMeshVs, kMeshFs, err);
     uiProgram_ = meshProgram_ ? link(kUiVs, kUiFs, err) : 0;
     pointProgram_ = uiProgram_ ? link(kPointVs, kPointFs, err) : 0;
-    if (!pointProgram_)
+    blur_.program = pointProgram_ ? linkBlurProgram(err) : 0;
+    if (!blur_.program)
         return false;
+    blur_.source = glGetUniformLocation(blur_.program, "uSource");
+    blur_.step = glGetUniformLocation(blur_.program, "uStep");
     mu_ = {glGetUniformLocation(meshProgram_, "uModel"),     glGetUniformLocation(meshProgram_, "uViewProj"),
            glGetUniformLocation(meshProgram_, "uNormalMat"), glGetUniformLocation(meshProgram_, "uColor"),
            glGetUniformLocation(meshProgram_, "uLightDir"),  glGetUniformLocation(meshProgram_, "uCamPos"),
@@ -797,6 +808,8 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
              radius);
     } else if (auto* img = dynamic_cast<const Image*>(&w)) {
         float fill = std::clamp(img->fillAmount, 0.f, 1.f);
+        if (img->material)
+            blurBehind(r.x, r.y, r.w, r.h, img->material->getFloat(kBlurSize), unit);
         GLuint tex = img->picture == "gem" ? gemPicture_ : 0;
         rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
     } else if (auto* tg = dynamic_cast<const Toggle*>(&w)) {

@@ -38,6 +38,11 @@ Mat4 modelMatrix(Vec3 position, Quat rotation, Vec3 scale);
 Mat4 viewMatrix(Vec3 position, Quat rotation);
 Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
 
+// Compiles and links a program from its two shaders; 0 (and why in err) on failure.
+GLuint link(const char* vertexShader, const char* fragmentShader, std::string* err);
+// The blur's one-axis Gaussian pass (gl_blur.cpp).
+GLuint linkBlurProgram(std::string* err);
+
 struct DrawStats {
     int meshes = 0;
     int widgets = 0;
@@ -91,6 +96,9 @@ class Renderer {
     void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
               bool shrinkToFit = true);
     Mesh makeMesh(const std::vector<float>& posNormal);
+    // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
+    // unit: screen pixels per reference pixel (gl_blur.cpp).
+    void blurBehind(float x, float y, float w, float h, float strength, float unit);
 
     TextCache texts_;
     GLuint meshProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
@@ -107,6 +115,13 @@ class Renderer {
     GLuint quadVao_ = 0, quadVbo_ = 0;
     GLuint pointVao_ = 0, pointVbo_ = 0;
     GLuint gemPicture_ = 0;
+    // The blur's quarter-size copies of the screen (ping-pong) and its pass program.
+    struct Blur {
+        GLuint program = 0;
+        GLint source = -1, step = -1;
+        GLuint fbo[2] = {}, tex[2] = {};
+        int w = 0, h = 0;
+    } blur_;
     std::vector<float> pointData_;
     std::unordered_map<uint64_t, Emitter> emitters_;
     uint64_t frame_ = 0;

@@ -33,15 +33,15 @@ struct GameFixture {
     Deplacemennt& player() { return *content::player(rt.scene()); }
     Cam& cam() { return *content::camera(rt.scene()); }
     int64_t frame() const { return rt.time().frameCount(); }
-    // Presses a button through a real touch (it must be visible).
+    // Presses a button (or flips a toggle) through a real touch (it must be visible).
     void press(const char* buttonName) {
         GameObject* o = rt.scene().find(buttonName);
         ASSERT_NE(o, nullptr) << buttonName;
-        auto* b = o->getComponent<Button>();
+        auto* b = o->getComponent<Widget>();
         ASSERT_NE(b, nullptr) << buttonName;
         press(*b);
     }
-    void press(const Button& b) {
+    void press(const Widget& b) {
         ASSERT_TRUE(widgetVisible(b)) << b.gameObject().name();
         Vec2 at = widgetRect(b, 1920, 1080).center();
         input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});

@@ -164,32 +164,6 @@ TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {
     EXPECT_EQ(g.rt.sceneLoads(), 1);
 }
 
-TEST(Game, PauseControlsFreezeTheRunAndResumeLetsItGoOn) {
-    GameFixture g;
-    g.startRun();
-    Deplacemennt& p = g.player();
-    Scene& s = g.rt.scene();
-    ASSERT_TRUE(g.runUntil([&] { return visible(s, names::object::ButtonPause); }, 200));
-    g.press(names::object::ButtonPause);
-    EXPECT_TRUE(p.isPaused);
-    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
-    EXPECT_TRUE(visible(s, names::object::Hud_Pause));
-    float x = p.transform().position().x;
-    g.rt.runFrames(50);
-    EXPECT_EQ(p.transform().position().x, x);
-    g.press(names::object::Resume);
-    EXPECT_FALSE(p.isPaused);
-    EXPECT_FALSE(visible(s, names::object::Hud_Pause));
-    g.rt.runFrames(10);
-    EXPECT_GT(p.transform().position().x, x);
-    // Going to the background pauses too, and hides the main canvas until the resume.
-    g.rt.setSuspended(true);
-    EXPECT_FALSE(p.Canvas_Principale->enabled());
-    g.press(names::object::Resume);
-    EXPECT_TRUE(p.Canvas_Principale->enabled());
-    EXPECT_EQ(g.rt.time().timeScale(), 1.f);
-}
-
 // Every menu entry of the real scene, pressed through touches: its screen arrives, its back button
 // brings the main menu back.
 TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsReturn) {

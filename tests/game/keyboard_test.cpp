@@ -57,8 +57,9 @@ TEST(Keyboard, ReturnPlaysArrowsSteerEscapeAndPPauseAndResumeReturnRestarts) {
         EXPECT_TRUE(shown(g.rt.scene(), "Hud_Pause")) << c.pause;
         EXPECT_EQ(g.rt.time().timeScale(), 0.f);
         g.tapKey(c.resume);
-        EXPECT_FALSE(p.isPaused) << c.resume;
         EXPECT_FALSE(shown(g.rt.scene(), "Hud_Pause")) << c.resume;
+        // The game goes on after the resume's three-second countdown.
+        EXPECT_TRUE(g.runUntil([&] { return !p.isPaused; }, 320)) << c.resume;
         EXPECT_EQ(g.rt.time().timeScale(), 1.f);
     }
 

@@ -95,7 +95,10 @@ TEST(Gamepad, ConfirmsSteersPausesGoesBackAndComesAndGoesWhileTheGameRuns) {
         press(pad, SDL_CONTROLLER_BUTTON_START); // pauses
         EXPECT_TRUE(p->isPaused);
         EXPECT_TRUE(shown(rt.scene(), "Hud_Pause"));
-        press(pad, SDL_CONTROLLER_BUTTON_B); // back: resumes
+        press(pad, SDL_CONTROLLER_BUTTON_B); // back: resumes, after the three-second countdown
+        EXPECT_FALSE(shown(rt.scene(), "Hud_Pause"));
+        for (int i = 0; i < 320 && p->isPaused; ++i)
+            rt.frame();
         EXPECT_FALSE(p->isPaused);
 
         // Unplugged while the d-pad is held: nothing stays held; plugged in again, it plays on.

@@ -1,0 +1,49 @@
+#include "content/pause_screen.hpp"
+
+#include "content/builders.hpp"
+#include "content/palette.hpp"
+#include "foundations/names.hpp"
+#include "run/deplacemennt.hpp"
+#include "run/pause_menu.hpp"
+#include "run/sortie_de_pause.hpp"
+
+namespace tessaro::content {
+
+void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacemennt& p) {
+    using namespace names::object;
+    GameObject& pause = panel(s, &overlay, Hud_Pause, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    p.Hud_Pause = &pause;
+    label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.72f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
+    p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.45f}, {0, 0}, {420, 120}}, kAccent);
+    controls(pause,
+             {.defaultButton = p.resumeButton, .backButton = p.resumeButton, .pauseButton = p.resumeButton});
+    GameObject& soundRow = panel(s, &pause, "Pause sound row", {{0.5f, 0.27f}, {0, 0}, {420, 90}});
+    label(s, &soundRow, "Pause sound caption", "SOUND", {{0.35f, 0.5f}, {0, 0}, {260, 80}}, 48, kSoft);
+    GameObject& toggleObject = s.create(PauseSound, &soundRow);
+    auto& toggle = toggleObject.addComponent<Toggle>();
+    toggle.rect = layout({{0.85f, 0.5f}, {0, 0}, {80, 80}});
+    toggle.color = kSoft;
+    // On the overlay, which is always active: its start step sets the toggle when the scene starts.
+    overlay.addComponent<PauseMenu>().sound = &toggle;
+    pause.setActive(false);
+
+    // The countdown's digits, over the frozen game once the pause screen has gone. Its component stays
+    // on an object that is never hidden: hiding an object stops its timed sequences.
+    Text& digits = label(s, &overlay, stopPause, "", {{0.5f, 0.55f}, {0, 0}, {600, 400}}, 300, kSoft);
+    digits.bold = true;
+    digits.setEnabled(false);
+    auto& countdown = overlay.addComponent<sortieDePause>();
+    countdown.stopPause = &digits;
+    countdown.Basique = p.Canvas_Principale;
+    countdown.Player = &p;
+    p.sortieDePause = &countdown;
+
+    GameObject& holdPause =
+        panel(s, &root, ScreenPause, {{0.5f, 0.5f}, {0, 0}, kFull}, {0.08f, 0.09f, 0.14f, 0.35f});
+    label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
+          kSoft);
+    holdPause.setActive(false);
+    p.ScreenPause = &holdPause;
+}
+
+} // namespace tessaro::content

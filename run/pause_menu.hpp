@@ -1,0 +1,26 @@
+#pragma once
+// The pause screen's sound switch. It writes the saved switch and the listener volume at once.
+#include "platform/component.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+class PauseMenu : public ComponentOf<PauseMenu> {
+  public:
+    Toggle* sound = nullptr;
+
+    // Applies the toggle: on -> MuteOFF, off -> MuteON.
+    void soundIsOn();
+    void MuteOFF();
+    void MuteON();
+    // After a full-screen video: back to the saved switch, toggle included.
+    void AdsEnd();
+    // Silence for a while (a video plays): nothing saved.
+    void MuteOnTemporally();
+
+    void awake() override;
+    void start() override;
+    void references(References& r) override { r(TESSARO_REF(sound)); }
+};
+
+} // namespace tessaro
