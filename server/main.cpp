@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/log.hpp"
+#include "server/listener.hpp"
 #include "server/server.hpp"
 
 namespace {
@@ -32,11 +33,21 @@ int main(int argc, char** argv) {
         std::fputs(helpText().c_str(), stdout);
         return 0;
     }
+    if (parsed.version) {
+        std::printf("tessaro-server %s\n", TESSARO_VERSION);
+        return 0;
+    }
     tessaro::Log log;
     StderrSink sink;
     log.addSink(&sink);
 
     std::string error;
+    // The port first: a port already taken is told before the database is created or opened.
+    int listening = listenOn(parsed.settings.bind, parsed.settings.port, &error);
+    if (listening < 0) {
+        std::fprintf(stderr, "tessaro-server: %s\n", error.c_str());
+        return 1;
+    }
     const std::string where = redactedLocation(parsed.settings.db);
     auto store = ScoreStore::open(parsed.settings.db, randomIds(), &error);
     if (!store) {
@@ -59,7 +70,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
 
     ScoreServer server(parsed.settings, *store, log);
-    if (!server.start(&error)) {
+    if (!server.start(&error, listening)) {
         std::fprintf(stderr, "tessaro-server: %s\n", error.c_str());
         return 1;
     }

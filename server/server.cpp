@@ -1,5 +1,9 @@
 #include "server/server.hpp"
 
+#include <unistd.h>
+
+#include "server/listener.hpp"
+
 #include <array>
 #include <charconv>
 #include <optional>
@@ -360,37 +364,26 @@ ScoreServer::~ScoreServer() {
     impl_->io.run();
 }
 
-bool ScoreServer::start(std::string* error) {
+bool ScoreServer::start(std::string* error, int listening) {
     impl_->table = impl_->writer.start(error);
-    if (!impl_->table)
+    if (!impl_->table) {
+        if (listening >= 0)
+            ::close(listening);
+        return false;
+    }
+    if (listening < 0)
+        listening = listenOn(impl_->settings.bind, impl_->settings.port, error);
+    if (listening < 0)
         return false;
     asio::error_code ec;
     auto address = asio::ip::make_address(impl_->settings.bind, ec);
+    impl_->acceptor.assign(address.is_v6() ? tcp::v6() : tcp::v4(), listening, ec);
     if (ec) {
+        ::close(listening);
         if (error)
-            *error = "bad bind address " + impl_->settings.bind + ": " + ec.message();
+            *error = "cannot take the listening socket: " + ec.message();
         return false;
     }
-    tcp::endpoint endpoint(address, impl_->settings.port);
-    auto fail = [&](const char* what) {
-        if (error)
-            *error = std::string(what) + ": " + ec.message();
-        asio::error_code ignored;
-        impl_->acceptor.close(ignored);
-        return false;
-    };
-    impl_->acceptor.open(endpoint.protocol(), ec);
-    if (ec)
-        return fail("cannot open the socket");
-    impl_->acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
-    if (ec)
-        return fail("cannot set SO_REUSEADDR");
-    impl_->acceptor.bind(endpoint, ec);
-    if (ec)
-        return fail("cannot bind");
-    impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
-    if (ec)
-        return fail("cannot listen");
     impl_->port = impl_->acceptor.local_endpoint(ec).port();
     if (!impl_->settings.metricsBind.empty() &&
         !impl_->metrics.start(impl_->settings.metricsBind, impl_->settings.metricsPort, error)) {

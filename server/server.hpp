@@ -28,9 +28,9 @@ class ScoreServer {
     ScoreServer(const ScoreServer&) = delete;
     ScoreServer& operator=(const ScoreServer&) = delete;
 
-    // Reads the first table, binds and listens (and the metrics endpoint when set); false with a
-    // reason on failure.
-    bool start(std::string* error);
+    // Reads the first table, listens (on listening, a socket from listenOn, or else binds now) and starts
+    // the metrics endpoint when set; false with a reason on failure.
+    bool start(std::string* error, int listening = -1);
     // The ports listened on (the chosen ones when the settings say 0); valid after start().
     uint16_t port() const;
     uint16_t metricsPort() const;

@@ -68,6 +68,7 @@ std::string helpText() {
     out += line("--table-refresh-ms N", "how often the table is read again from the store",
                 std::to_string(d.tableRefreshMs));
     out += line("--max-batch N", "uploads committed in one transaction at most", std::to_string(d.maxBatch));
+    out += line("--version", "print the server's version and stop", "off");
     out += line("--help", "this text", "off");
     return out;
 }
@@ -79,6 +80,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
         const std::string& option = arguments[i];
         if (option == "--help" || option == "-h") {
             parsed.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            parsed.version = true;
             continue;
         }
         static const char* const known[] = {"--bind",

@@ -35,7 +35,8 @@ std::string helpText();
 struct ParsedArguments {
     ServerSettings settings;
     bool help = false;
-    std::string error; // non-empty: the arguments cannot be used
+    bool version = false; // --version: print the server's version and stop
+    std::string error;    // non-empty: the arguments cannot be used
 };
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);

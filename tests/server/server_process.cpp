@@ -173,5 +173,34 @@ TEST(ServerProcessStop, APasswordInThePostgresUriNeverReachesTheLog) {
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
+// A port already taken is told, with the address and the port, before the database is created.
+TEST(ServerProcessStart, ATakenPortIsNamedAndNoDatabaseIsCreated) {
+    ServerProcess first;
+    std::string error;
+    const fs::path firstDb =
+        fs::temp_directory_path() / ("tessaro-first-" + std::to_string(::getpid()) + ".db");
+    ASSERT_TRUE(first.start({"--db", firstDb.string()}, &error)) << error;
+    const fs::path db = fs::temp_directory_path() / ("tessaro-taken-" + std::to_string(::getpid()) + ".db");
+    const std::string out =
+        (fs::temp_directory_path() / ("tessaro-taken-" + std::to_string(::getpid()))).string();
+    int status = testing::runToEnd(
+        {TESSARO_SERVER_BIN, "--port", std::to_string(first.port), "--db", db.string()}, out);
+    EXPECT_EQ(status, 1);
+    const std::string text = testing::readFile(out);
+    EXPECT_NE(text.find("cannot bind 127.0.0.1 port " + std::to_string(first.port)), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(db));
+    fs::remove(out);
+    first.child.signal(SIGTERM);
+    EXPECT_EQ(first.child.wait(10s), 0);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(firstDb.string() + suffix);
+
+    const std::string version = out + ".version";
+    EXPECT_EQ(testing::runToEnd({TESSARO_SERVER_BIN, "--version"}, version), 0);
+    EXPECT_EQ(testing::readFile(version).rfind("tessaro-server ", 0), 0u) << testing::readFile(version);
+    fs::remove(version);
+}
+
 } // namespace
 } // namespace tessaro::server
