@@ -14,8 +14,15 @@ struct Image24 {
     std::vector<uint8_t> rgb; // w * h * 3 bytes
 };
 
-// Writes the picture as an 8-bit RGB PNG. On failure returns false and says why in err.
+// The same with an alpha channel, four bytes a pixel (the game's icons, with their clear corners).
+struct Image32 {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba; // w * h * 4 bytes
+};
+
+// Writes the picture as an 8-bit RGB (or RGBA) PNG. On failure returns false and says why in err.
 bool writePng(const std::string& path, const Image24& image, std::string* err);
+bool writePng(const std::string& path, const Image32& image, std::string* err);
 // Reads any PNG (palette, grey, alpha and 16-bit are converted to 8-bit RGB). Pictures above
 // kMaxPngPixels are refused, so a hostile file cannot make us allocate without bound.
 inline constexpr int64_t kMaxPngPixels = 64LL * 1024 * 1024;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when they are all there.
 # --bench adds what only scripts/bench_server.sh uses (Redis, the reference it measures against).
-# The score server's tests start their own PostgreSQL cluster from the postgresql package.
+# The score server's tests start their own PostgreSQL cluster from the postgresql package. The install test
+# makes the .deb (dpkg-dev's dpkg-shlibdeps, file) and checks the menu entry (desktop-file-validate).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
@@ -9,6 +10,7 @@ packages=(
   libbullet-dev libsqlite3-dev libasio-dev libpng-dev libpq-dev postgresql
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri
   xvfb xauth clang clang-format libclang-rt-14-dev
+  dpkg-dev file desktop-file-utils
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(redis-server redis-tools)

@@ -14,24 +14,35 @@ void say(std::string* err, std::string text) {
 }
 } // namespace
 
-bool writePng(const std::string& path, const Image24& image, std::string* err) {
-    if (image.w <= 0 || image.h <= 0 ||
-        image.rgb.size() != static_cast<size_t>(image.w) * static_cast<size_t>(image.h) * 3) {
+namespace {
+bool write(const std::string& path, int w, int h, const std::vector<uint8_t>& pixels, int channels,
+           std::string* err) {
+    if (w <= 0 || h <= 0 ||
+        pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(channels)) {
         say(err, "the picture is empty or its size does not match its pixels");
         return false;
     }
     png_image png;
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.w);
-    png.height = static_cast<png_uint_32>(image.h);
-    png.format = PNG_FORMAT_RGB;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgb.data(), image.w * 3, nullptr)) {
+    png.width = static_cast<png_uint_32>(w);
+    png.height = static_cast<png_uint_32>(h);
+    png.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, pixels.data(), w * channels, nullptr)) {
         say(err, "cannot write " + path + ": " + png.message);
         png_image_free(&png);
         return false;
     }
     return true;
+}
+} // namespace
+
+bool writePng(const std::string& path, const Image24& image, std::string* err) {
+    return write(path, image.w, image.h, image.rgb, 3, err);
+}
+
+bool writePng(const std::string& path, const Image32& image, std::string* err) {
+    return write(path, image.w, image.h, image.rgba, 4, err);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "platform/sdl/text_cache.hpp"
 
+#include "platform/resources.hpp"
+
 #include <algorithm>
 #include <functional>
 
@@ -23,15 +25,18 @@ bool TextCache::init(std::string* err) {
         return false;
     }
     ready_ = true;
-    for (const char* path : {kRegular, kBold}) {
-        TTF_Font* f = TTF_OpenFont(path, 20);
+    regular_ = fontFile(kRegular).string();
+    bold_ = fontFile(kBold).string();
+    for (const std::string& path : {regular_, bold_}) {
+        TTF_Font* f = TTF_OpenFont(path.c_str(), 20);
         if (!f) {
             if (err)
-                *err = std::string("cannot open the font ") + path + " (install fonts-dejavu-core)";
+                *err = "cannot open the font " + path + " (install fonts-dejavu-core)";
             return false;
         }
         TTF_CloseFont(f);
     }
+    log_.info(LogLine() << "fonts " << regular_ << " and " << bold_);
     entries_.reserve(kCapacity);
     fonts_.reserve(kFontCapacity);
     return true;
@@ -44,7 +49,7 @@ TTF_Font* TextCache::font(int px, bool bold) {
             f.lastUse = tick_;
             return f.font;
         }
-    TTF_Font* opened = TTF_OpenFont(bold ? kBold : kRegular, px);
+    TTF_Font* opened = TTF_OpenFont(bold ? bold_.c_str() : regular_.c_str(), px);
     if (!opened)
         return nullptr;
     if (fonts_.size() < kFontCapacity) {

@@ -23,8 +23,9 @@ class TextCache {
   public:
     static constexpr size_t kCapacity = 384;
     static constexpr size_t kFontCapacity = 24;
-    static constexpr const char* kRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    static constexpr const char* kBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    // The font files, packaged with an installed game or the system's (platform/resources.hpp).
+    static constexpr const char* kRegular = "DejaVuSans.ttf";
+    static constexpr const char* kBold = "DejaVuSans-Bold.ttf";
 
     explicit TextCache(Log& log) : log_(log) {}
     ~TextCache();
@@ -55,6 +56,7 @@ class TextCache {
     TTF_Font* font(int px, bool bold);
 
     Log& log_;
+    std::string regular_, bold_;
     bool ready_ = false;
     bool warned_ = false;
     std::vector<Entry> entries_;
