@@ -92,7 +92,8 @@ Image32 draw(int size) {
             float r = 0, g = 0, b = 0, a = 0;
             for (int j = 0; j < kSamples; ++j)
                 for (int i = 0; i < kSamples; ++i) {
-                    Vec2 p{(static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSamples) / static_cast<float>(size),
+                    Vec2 p{(static_cast<float>(x) + (static_cast<float>(i) + 0.5f) / kSamples) /
+                               static_cast<float>(size),
                            1 - (static_cast<float>(y) + (static_cast<float>(j) + 0.5f) / kSamples) /
                                    static_cast<float>(size)};
                     Rgba s = sample(p);
@@ -102,7 +103,9 @@ Image32 draw(int size) {
                     a += s.a;
                 }
             size_t at = (static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4;
-            auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255)); };
+            auto byte = [](float v) {
+                return static_cast<uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+            };
             img.rgba[at + 0] = byte(a > 0 ? r / a : 0);
             img.rgba[at + 1] = byte(a > 0 ? g / a : 0);
             img.rgba[at + 2] = byte(a > 0 ? b / a : 0);

@@ -53,7 +53,8 @@ struct Installed : ::testing::Test {
         prefix = work / "prefix";
         fs::remove_all(work);
         fs::create_directories(work);
-        Ran r = shell(std::string(TESSARO_CMAKE) + " --install " + TESSARO_BUILD_DIR + " --prefix " + prefix.string());
+        Ran r = shell(std::string(TESSARO_CMAKE) + " --install " + TESSARO_BUILD_DIR + " --prefix " +
+                      prefix.string());
         ASSERT_EQ(r.status, 0) << r.out;
     }
     static void TearDownTestSuite() { fs::remove_all(work); }
@@ -90,21 +91,23 @@ TEST_F(Installed, TheMenuEntryTheIconsAndTheServersUnit) {
     for (int size : {48, 64, 128, 256, 512}) {
         std::string s = std::to_string(size);
         std::string err;
-        auto icon = readPng((prefix / "share" / "icons" / "hicolor" / (s + "x" + s) / "apps" / "tessaro.png").string(),
-                            &err);
+        auto icon = readPng(
+            (prefix / "share" / "icons" / "hicolor" / (s + "x" + s) / "apps" / "tessaro.png").string(), &err);
         ASSERT_TRUE(icon) << err;
         EXPECT_EQ(icon->w, size);
         EXPECT_EQ(icon->h, size);
         // The red cube in the middle.
-        size_t at = (static_cast<size_t>(size / 2) * static_cast<size_t>(size) + static_cast<size_t>(size / 2)) * 3;
+        size_t at =
+            (static_cast<size_t>(size / 2) * static_cast<size_t>(size) + static_cast<size_t>(size / 2)) * 3;
         EXPECT_GT(icon->rgb[at], 150) << size;
         EXPECT_LT(icon->rgb[at + 1], 120) << size;
     }
     std::string unit = slurp(prefix / "lib" / "systemd" / "system" / "tessaro-server.service");
-    for (std::string line : {"ExecStart=" + (prefix / "bin" / "tessaro-server").string() +
-                                 " --db /var/lib/tessaro/scores.sqlite3\n",
-                             std::string("User=tessaro\n"), std::string("StateDirectory=tessaro\n"),
-                             std::string("Restart=on-failure\n"), std::string("WantedBy=multi-user.target\n")})
+    for (std::string line :
+         {"ExecStart=" + (prefix / "bin" / "tessaro-server").string() +
+              " --db /var/lib/tessaro/scores.sqlite3\n",
+          std::string("User=tessaro\n"), std::string("StateDirectory=tessaro\n"),
+          std::string("Restart=on-failure\n"), std::string("WantedBy=multi-user.target\n")})
         EXPECT_NE(unit.find(line), std::string::npos) << line << unit;
 }
 
@@ -116,8 +119,9 @@ TEST_F(Installed, TheWindowDrawsWithTheFontsOfThePrefix) {
                       "DISPLAY=" + x.name() + " LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy");
     EXPECT_EQ(run.status, 0) << run.out;
     std::string log = slurp(work / "state" / "tessaro" / "tessaro.log");
-    EXPECT_NE(log.find("[info] fonts " + (prefix / "share" / "tessaro" / "fonts" / "DejaVuSans.ttf").string()),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("[info] fonts " + (prefix / "share" / "tessaro" / "fonts" / "DejaVuSans.ttf").string()),
+        std::string::npos)
         << log.substr(0, 2000);
 }
 
@@ -126,8 +130,8 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
         GTEST_SKIP() << "no dpkg-deb or dpkg-shlibdeps here (dpkg-dev)";
     fs::path out = fs::temp_directory_path() / ("tessaro-deb-" + std::to_string(::getpid()));
     fs::remove_all(out);
-    Ran made = shell(std::string(TESSARO_CPACK) + " -G DEB --config " + TESSARO_BUILD_DIR + "/CPackConfig.cmake -B " +
-                     out.string());
+    Ran made = shell(std::string(TESSARO_CPACK) + " -G DEB --config " + TESSARO_BUILD_DIR +
+                     "/CPackConfig.cmake -B " + out.string());
     ASSERT_EQ(made.status, 0) << made.out;
     fs::path deb;
     for (auto& e : fs::directory_iterator(out))
@@ -139,17 +143,19 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
                                 "libpng16-16", "libbullet", "libpq5"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << ": " << depends;
     std::string files = shell("dpkg-deb -c " + deb.string()).out;
-    for (const char* file : {"./usr/bin/tessaro\n", "./usr/bin/tessaro-server\n", "./usr/share/applications/tessaro.desktop\n",
-                             "./usr/share/icons/hicolor/512x512/apps/tessaro.png\n",
-                             "./usr/share/tessaro/fonts/DejaVuSans.ttf\n",
-                             "./usr/lib/systemd/system/tessaro-server.service\n"})
+    for (const char* file :
+         {"./usr/bin/tessaro\n", "./usr/bin/tessaro-server\n", "./usr/share/applications/tessaro.desktop\n",
+          "./usr/share/icons/hicolor/512x512/apps/tessaro.png\n",
+          "./usr/share/tessaro/fonts/DejaVuSans.ttf\n", "./usr/lib/systemd/system/tessaro-server.service\n"})
         EXPECT_NE(files.find(file), std::string::npos) << file;
     std::string unit = shell("dpkg-deb --fsys-tarfile " + deb.string() +
                              " | tar -xO ./usr/lib/systemd/system/tessaro-server.service")
                            .out;
-    EXPECT_NE(unit.find("ExecStart=/usr/bin/tessaro-server --db /var/lib/tessaro/scores.sqlite3\n"), std::string::npos)
+    EXPECT_NE(unit.find("ExecStart=/usr/bin/tessaro-server --db /var/lib/tessaro/scores.sqlite3\n"),
+              std::string::npos)
         << unit;
     std::string postinst = shell("dpkg-deb -I " + deb.string() + " postinst").out;
-    EXPECT_NE(postinst.find("adduser --system --group --home /var/lib/tessaro"), std::string::npos) << postinst;
+    EXPECT_NE(postinst.find("adduser --system --group --home /var/lib/tessaro"), std::string::npos)
+        << postinst;
     fs::remove_all(out);
 }
