@@ -1,6 +1,5 @@
 #include "platform/calendar.hpp"
 
-#include <charconv>
 #include <cstdio>
 #include <ctime>
 
@@ -50,37 +49,73 @@ LocalDateTime LocalDateTime::fromWallSeconds(int64_t s) {
     return t;
 }
 
-std::string formatDateTime(const LocalDateTime& t) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
-                  t.second);
-    return buf;
+double minutesBetween(const LocalDateTime& from, const LocalDateTime& to) {
+    return static_cast<double>(to.wallSeconds() - from.wallSeconds()) / 60.0;
 }
 
-std::optional<LocalDateTime> parseDateTime(std::string_view text) {
-    // dd/MM/yyyy HH:mm:ss, fields of 1 or more digits; anything else is unreadable.
-    int v[6];
-    const char seps[] = {'/', '/', ' ', ':', ':', '\0'};
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    for (int i = 0; i < 6; ++i) {
-        if (p == end || *p < '0' || *p > '9')
-            return std::nullopt; // from_chars would also take a sign
-        auto r = std::from_chars(p, end, v[i]);
-        if (r.ec != std::errc() || r.ptr == p)
-            return std::nullopt;
-        p = r.ptr;
-        if (i < 5) {
-            if (p == end || *p != seps[i])
-                return std::nullopt;
-            ++p;
+namespace {
+// The pattern's fields in order: which value, how many digits.
+struct Field {
+    int LocalDateTime::*value;
+    size_t digits;
+};
+std::optional<Field> fieldAt(std::string_view pattern, size_t at) {
+    static constexpr struct {
+        std::string_view letters;
+        int LocalDateTime::*value;
+    } kFields[] = {{"yyyy", &LocalDateTime::year}, {"MM", &LocalDateTime::month},
+                   {"dd", &LocalDateTime::day},    {"HH", &LocalDateTime::hour},
+                   {"mm", &LocalDateTime::minute}, {"ss", &LocalDateTime::second}};
+    for (const auto& f : kFields)
+        if (pattern.substr(at, f.letters.size()) == f.letters)
+            return Field{f.value, f.letters.size()};
+    return std::nullopt;
+}
+} // namespace
+
+std::string formatDateTime(const LocalDateTime& t, std::string_view pattern) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size();) {
+        if (auto f = fieldAt(pattern, i)) {
+            char buf[16];
+            int n = std::snprintf(buf, sizeof buf, "%0*d", static_cast<int>(f->digits), t.*(f->value));
+            out.append(buf, n > 0 ? static_cast<size_t>(n) : 0);
+            i += f->digits;
+        } else {
+            out += pattern[i++];
         }
     }
-    if (p != end)
+    return out;
+}
+
+std::optional<LocalDateTime> parseDateTime(std::string_view text, std::string_view pattern) {
+    LocalDateTime t;
+    size_t at = 0;
+    for (size_t i = 0; i < pattern.size();) {
+        if (auto f = fieldAt(pattern, i)) {
+            if (text.size() - at < f->digits)
+                return std::nullopt;
+            int v = 0;
+            for (size_t k = 0; k < f->digits; ++k) {
+                char c = text[at + k];
+                if (c < '0' || c > '9')
+                    return std::nullopt; // exactly the digits the pattern asks for: no sign, no space
+                v = v * 10 + (c - '0');
+            }
+            t.*(f->value) = v;
+            at += f->digits;
+            i += f->digits;
+        } else {
+            if (at >= text.size() || text[at] != pattern[i])
+                return std::nullopt;
+            ++at;
+            ++i;
+        }
+    }
+    if (at != text.size())
         return std::nullopt;
-    LocalDateTime t{v[2], v[1], v[0], v[3], v[4], v[5]};
     if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > daysInMonth(t.year, t.month) || t.hour > 23 ||
-        t.minute > 59 || t.second > 59 || t.year < 1)
+        t.minute > 59 || t.second > 59 || t.year < 1 || t.year > 9999)
         return std::nullopt;
     return t;
 }

@@ -1,6 +1,8 @@
 #pragma once
-// Local date and time, with the game's text form "dd/MM/yyyy HH:mm:ss" (the general date-and-time form
-// of the players' culture) and its parser.
+// Local date and time, their text forms and exact parsers. A pattern is written with the letters
+// dd (day), MM (month), yyyy (year), HH (hour), mm (minute) and ss (second), each field exactly that many
+// digits, and any other character standing for itself. The saved form is "dd/MM/yyyy HH:mm:ss", the form
+// the command line takes "yyyy-MM-dd HH:mm:ss".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,16 +10,26 @@
 
 namespace tessaro {
 
+inline constexpr std::string_view kSavedTimePattern = "dd/MM/yyyy HH:mm:ss";
+inline constexpr std::string_view kIsoTimePattern = "yyyy-MM-dd HH:mm:ss";
+
 struct LocalDateTime {
     int year = 2000, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     // Seconds since 1970-01-01 00:00:00 of the same wall clock (no time zone arithmetic involved).
     int64_t wallSeconds() const;
     static LocalDateTime fromWallSeconds(int64_t s);
+    LocalDateTime plusSeconds(int64_t s) const { return fromWallSeconds(wallSeconds() + s); }
     bool operator==(const LocalDateTime&) const = default;
 };
 
-std::string formatDateTime(const LocalDateTime& t);
-std::optional<LocalDateTime> parseDateTime(std::string_view text);
+// Minutes from `from` to `to`, with fractions (negative when `to` comes first).
+double minutesBetween(const LocalDateTime& from, const LocalDateTime& to);
+
+std::string formatDateTime(const LocalDateTime& t, std::string_view pattern = kSavedTimePattern);
+// Only a text that follows the pattern character for character and names a real date and time of the
+// years 1 to 9999 is read; anything else gives nothing.
+std::optional<LocalDateTime> parseDateTime(std::string_view text,
+                                           std::string_view pattern = kSavedTimePattern);
 
 class Calendar {
   public:
@@ -36,9 +48,7 @@ class FixedCalendar : public Calendar {
     explicit FixedCalendar(LocalDateTime t = {2026, 1, 1, 12, 0, 0}) : t_(t) {}
     LocalDateTime now() const override { return t_; }
     void set(LocalDateTime t) { t_ = t; }
-    void advanceMinutes(double m) {
-        t_ = LocalDateTime::fromWallSeconds(t_.wallSeconds() + static_cast<int64_t>(m * 60));
-    }
+    void advanceMinutes(double m) { t_ = t_.plusSeconds(static_cast<int64_t>(m * 60)); }
 
   private:
     LocalDateTime t_;

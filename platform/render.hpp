@@ -2,6 +2,7 @@
 // What the window draws, as data: shared materials, renderers, the camera, 3D texts, particle effects and
 // the display settings. Headless runs keep the data; the window back end draws it.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,11 @@ class Camera : public ComponentOf<Camera> {
     float nearPlane = 0.3f;
     float farPlane = 3000;
     Color backgroundColor = Color::rgb8(120, 190, 240);
+    // Distance fog: what lies farther than fogStart fades into fogColor, gone at fogEnd. No colour: the
+    // fog takes the background colour.
+    std::optional<Color> fogColor;
+    float fogStart = 140;
+    float fogEnd = 1300;
 };
 
 // A text placed in the 3D world, facing the camera (markers, the gem popup).

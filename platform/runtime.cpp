@@ -28,6 +28,9 @@ Runtime::Runtime(Services s)
     if (!services_.calendar)
         ownCalendar_ = std::make_unique<FixedCalendar>();
     calendar_ = services_.calendar ? services_.calendar : ownCalendar_.get();
+    if (!services_.notifications)
+        ownNotifications_ = std::make_unique<RecordingNotifications>();
+    notifications_ = services_.notifications ? services_.notifications : ownNotifications_.get();
     video_ = services_.video;
     network_ = services_.network;
     workers_ = services_.workers;

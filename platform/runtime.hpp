@@ -23,6 +23,7 @@
 #include "platform/input.hpp"
 #include "platform/key_gestures.hpp"
 #include "platform/log.hpp"
+#include "platform/notifications.hpp"
 #include "platform/preferences.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
@@ -61,6 +62,7 @@ class Runtime {
         Workers* workers = nullptr;
         Calendar* calendar = nullptr;
         const KeyBindings* keys = nullptr; // the controls' keys (default: KeyBindings::defaults())
+        LocalNotifications* notifications = nullptr;
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -104,6 +106,7 @@ class Runtime {
     Network* network() { return network_; }
     Workers* workers() { return workers_; }
     Calendar& calendar() { return *calendar_; }
+    LocalNotifications& notifications() { return *notifications_; }
     Display& display() { return display_; }
     const UiNavigation& navigation() const { return nav_; }
     const AppSettings& settings() const { return settings_; }
@@ -130,6 +133,7 @@ class Runtime {
     std::unique_ptr<RecordingAudio> ownAudio_;
     std::unique_ptr<RecordingUrlOpener> ownUrls_;
     std::unique_ptr<FixedCalendar> ownCalendar_;
+    std::unique_ptr<RecordingNotifications> ownNotifications_;
     Log* log_;
     Preferences* prefs_;
     Clock* clock_;
@@ -139,6 +143,7 @@ class Runtime {
     Network* network_;
     Workers* workers_;
     Calendar* calendar_;
+    LocalNotifications* notifications_;
     AppSettings settings_;
     Time time_;
     Input input_;

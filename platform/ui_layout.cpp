@@ -30,9 +30,13 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
         parent = {pr.x / scale, pr.y / scale, pr.w / scale, pr.h / scale};
     }
     const RectLayout& r = w.rect;
-    float cx = parent.x + r.anchor.x * parent.w + r.offset.x + (0.5f - r.pivot.x) * r.size.x;
-    float cy = parent.y + r.anchor.y * parent.h + r.offset.y + (0.5f - r.pivot.y) * r.size.y;
-    return {(cx - r.size.x / 2) * scale, (cy - r.size.y / 2) * scale, r.size.x * scale, r.size.y * scale};
+    // The object's own scale grows or shrinks the rectangle about its pivot (bars, enlarged labels);
+    // children are laid out in the scaled rectangle.
+    Vec3 k = o.transform().localScale();
+    float sw = r.size.x * k.x, sh = r.size.y * k.y;
+    float cx = parent.x + r.anchor.x * parent.w + r.offset.x + (0.5f - r.pivot.x) * sw;
+    float cy = parent.y + r.anchor.y * parent.h + r.offset.y + (0.5f - r.pivot.y) * sh;
+    return {(cx - sw / 2) * scale, (cy - sh / 2) * scale, sw * scale, sh * scale};
 }
 
 float widgetAlpha(const Widget& w) {

@@ -24,7 +24,8 @@ struct ScreenRect {
 
 // The canvas the object is drawn on (its own or its nearest parent's), or null.
 const Canvas* canvasOf(const GameObject* o);
-// The widget's rectangle on a screen of the given size (its canvas and parents included).
+// The widget's rectangle on a screen of the given size (its canvas and parents included), scaled about
+// its pivot by its object's local scale.
 ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
 // Effective opacity: the widget's alpha times its parents'.
 float widgetAlpha(const Widget& w);

@@ -529,8 +529,10 @@ void Renderer::drawWorld(int width, int height, float dt) {
     Mat4 proj = perspective(camera_->fieldOfView, aspect, nearP, farP);
     Mat4 viewProj = proj * view;
     float tanY = std::tan(camera_->fieldOfView * 3.14159265f / 360.f), tanX = tanY * aspect;
-    // Fog: clear up close, the background colour at the far end of the spawned track.
-    float fogStart = std::min(140.f, farP * 0.1f), fogEnd = std::min(1300.f, farP);
+    // Fog: clear up close, the camera's fog colour (the background by default) at its far end.
+    float fogEnd = std::clamp(camera_->fogEnd, nearP + 1, farP);
+    float fogStart = std::clamp(camera_->fogStart, 0.f, fogEnd - 1);
+    Color fog = camera_->fogColor.value_or(bg);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -542,7 +544,7 @@ void Renderer::drawWorld(int width, int height, float dt) {
     Vec3 light = Vec3{-0.6f, 1.0f, 0.3f}.normalized();
     glUniform3f(mu_.lightDir, light.x, light.y, light.z);
     glUniform3f(mu_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform3f(mu_.fogColor, bg.r, bg.g, bg.b);
+    glUniform3f(mu_.fogColor, fog.r, fog.g, fog.b);
     glUniform2f(mu_.fog, fogStart, fogEnd);
 
     int bound = -1;
@@ -584,7 +586,7 @@ void Renderer::drawWorld(int width, int height, float dt) {
     }
     drawParticles(view, proj, height, camera_->fieldOfView, dt);
     glDisable(GL_DEPTH_TEST);
-    drawTexts3d(viewProj, width, height, camPos, camera_->fieldOfView, bg);
+    drawTexts3d(viewProj, width, height, camPos, camera_->fieldOfView, fog);
 }
 
 void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt) {
