@@ -5,6 +5,7 @@
 
 #include "content/builders.hpp"
 #include "content/pause_screen.hpp"
+#include "content/economy.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
@@ -52,6 +53,17 @@ std::string_view captionOf(std::string_view button) {
     return {};
 }
 
+// The screens that have a content file of their own; the others say "Coming soon".
+struct FilledScreen {
+    const char* screen;
+    void (*fill)(Scene&, GameObject& screen, Button& back);
+};
+constexpr FilledScreen kFilledScreens[] = {
+    {names::object::HUD_Upgrades, buildUpgradesScreen},
+    {names::object::HUD_Decor, buildDecorScreen},
+    {names::object::HUD_Mission, buildMissionsScreen},
+};
+
 // A "Back" button in the top-left corner of a screen.
 Button& backButton(Scene& s, GameObject& screenObject) {
     return button(s, &screenObject, screenObject.name() + " back", "BACK",
@@ -84,7 +96,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     menuAnim.addTransition({hidden, back, {{names::param::Active, true}}});
     p.HUD_Principale = &menuAnim;
 
-    Text& title = label(s, &menu, "Title", "TESSARO", {{0.5f, 0.8f}, {0, 0}, {1200, 200}}, 150, kInk);
+    Text& title = label(s, &menu, Title, "TESSARO", {{0.5f, 0.8f}, {0, 0}, {1200, 200}}, 150, kInk);
     title.bold = true;
     GameObject& records = panel(s, &menu, "Records", {{0.12f, 0.62f}, {0, 0}, {380, 200}}, {1, 1, 1, 0.55f});
     label(s, &records, "Best caption", "BEST", {{0.3f, 0.72f}, {0, 0}, {180, 60}}, 36, kInk);
@@ -137,7 +149,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
     // Screens that show while the main canvas is not drawn (after a game over, in the pause) live on a
     // canvas of their own, drawn above it.
-    GameObject& overlayObject = s.create("Canvas_Overlay");
+    GameObject& overlayObject = s.create(Canvas_Overlay);
     overlayObject.addComponent<Canvas>().sortOrder = 1;
     GameObject* overlay = &overlayObject;
 
@@ -206,7 +218,7 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
     GameObject* root = s.findAny(names::object::Canvas_Principale);
     GameObject& managerObject = s.create("HUD manager");
     auto& manager = managerObject.addComponent<GestionHUD>();
-    auto& attention = s.create("HUD animations").addComponent<GestionAnimation>();
+    auto& attention = s.create(names::object::HUDAnimations).addComponent<GestionAnimation>();
     auto& menu = managerObject.addComponent<MenuScreens>();
     menu.mainMenu = manager.HUD_Basique = s.findAny(names::object::HUD_Principale);
     menu.hud = &manager;
@@ -220,10 +232,18 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
         label(s, &scr, std::string(route.screen) + " title", captionOf(route.entry),
               {{0.5f, 0.88f}, {0, 0}, {900, 140}}, 96, kInk)
             .bold = true;
-        label(s, &scr, std::string(route.screen) + " soon", "Coming soon", {{0.5f, 0.5f}, {0, 0}, {900, 80}},
-              48, kInk);
         Button& back = backButton(s, scr);
-        controls(scr, {.defaultButton = &back, .backButton = &back});
+        controls(scr,
+                 {.defaultButton = &back, .backButton = &back}); // a filled screen may name its own default
+        const FilledScreen* filled = nullptr;
+        for (const FilledScreen& f : kFilledScreens)
+            if (std::string_view(route.screen) == f.screen)
+                filled = &f;
+        if (filled)
+            filled->fill(s, scr, back);
+        else
+            label(s, &scr, std::string(route.screen) + " soon", "Coming soon",
+                  {{0.5f, 0.5f}, {0, 0}, {900, 80}}, 48, kInk);
         menu.screens[i] = {named<Button>(s, route.entry), &scr, &back};
         scr.setActive(false);
     }

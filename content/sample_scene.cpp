@@ -3,6 +3,7 @@
 #include "collection/recompense_quotidienne.hpp"
 #include "collection/skin.hpp"
 #include "content/builders.hpp"
+#include "content/economy.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
 #include "content/track.hpp"
@@ -142,8 +143,8 @@ void buildSampleScene(Scene& s) {
     daily.tutorial = &tutorial;
     systems.addComponent<EconomyMigration>();
     auto& server = s.create(names::object::Leaderboard).addComponent<ConnexionServer>();
-    auto& missions = s.create("Missions").addComponent<GestionMission>();
-    auto& decor = s.create("Decor").addComponent<Changement_decore>();
+    auto& missions = s.create(names::object::Missions).addComponent<GestionMission>();
+    auto& decor = s.create(names::object::Decor).addComponent<Changement_decore>();
     GameObject& records = s.create("Enrengistrement");
     records.addComponent<Enrengistrement>();
     Material& blurMat = s.material("Flou");
@@ -160,7 +161,9 @@ void buildSampleScene(Scene& s) {
     p.SkinScript = &skin;
     p.gestionFlou = &blur;
     buildHud(s, p, hs, *w.cam);
-    buildTrack(s, {.cube = w.cube, .server = &server});
+    Spawn& spawn = buildTrack(s, {.cube = w.cube, .server = &server});
+    buildDecorThemes(s, decor, spawn, *p.Ground, *p.Camera,
+                     {named<Text>(s, names::object::Title), p.Score, p.Fps});
 
     // Game over, revive and restart.
     auto& video = s.create("Revive").addComponent<videoRecompense>();

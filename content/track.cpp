@@ -42,7 +42,7 @@ GameObject& scenery(Scene& s, GameObject& parent, const char* name, Material& m,
 
 } // namespace
 
-void buildTrack(Scene& s, const TrackLinks& links) {
+Spawn& buildTrack(Scene& s, const TrackLinks& links) {
     Material& obstacle = coloured(s, "Obstacle", Color::rgb8(45, 52, 75));
     Material& rising = coloured(s, "Obstacle rising", Color::rgb8(120, 70, 190));
     Material& moving = coloured(s, "Obstacle moving", Color::rgb8(250, 120, 40));
@@ -116,6 +116,7 @@ void buildTrack(Scene& s, const TrackLinks& links) {
     spawn.FireWorks = &fireworks;
     spawn.text3D = &friendTemplate;
     pools.addComponent<TrackMarkers>().spawn = &spawn;
+    return spawn;
 }
 
 void TrackMarkers::references(References& r) {

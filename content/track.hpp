@@ -17,7 +17,8 @@ struct TrackLinks {
     ConnexionServer* server = nullptr;
 };
 
-void buildTrack(Scene& s, const TrackLinks& links);
+// Returns the spawner, which holds the pools.
+Spawn& buildTrack(Scene& s, const TrackLinks& links);
 
 // Places the score markers when the scene starts, and once more when the leaderboard's first table
 // arrives (the friends' markers need it; each placement adds new friend markers, so only once).

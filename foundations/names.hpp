@@ -89,6 +89,28 @@ inline constexpr char MenuBlur[] = "Menu blur";      // the blurred backdrop of 
 inline constexpr char PauseSound[] = "Pause sound";  // the pause screen's sound toggle
 inline constexpr char stopPause[] = "stopPause";     // the resume countdown's digits
 inline constexpr char ScreenPause[] = "ScreenPause"; // hold-to-play: no finger on the screen
+
+// Decor themes, upgrades, missions, statistics and the daily reward.
+inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas
+inline constexpr char HUDAnimations[] = "HUD animations";  // carries the menu's attention animations
+inline constexpr char Decor[] = "Decor";                   // carries the decor themes
+inline constexpr char Title[] = "Title";                   // the game's name on the main menu
+inline constexpr char Missions[] = "Missions";             // carries the mission manager and kinds
+inline constexpr char Upgrades[] = "Upgrades";             // carries the upgrades shop
+inline constexpr char Statistics[] = "Statistics";         // the statistics panel
+inline constexpr char Buy10k[] = "Buy10k";                 // buy / apply controls of the paid decors
+inline constexpr char Buy100k[] = "Buy100k";
+inline constexpr char Buy40k[] = "Buy40k";
+inline constexpr char set10k[] = "set10k";
+inline constexpr char set100k[] = "set100k";
+inline constexpr char set40k[] = "set40k";
+inline constexpr char setDecor0[] = "setDecor0"; // applies the free decor
+inline constexpr char Button_GemmesCollected[] = "Button_GemmesCollected";
+inline constexpr char Button_slowMotionDuration[] = "Button_slowMotionDuration";
+inline constexpr char Button_StrenghtSlowMotion[] = "Button_StrenghtSlowMotion";
+inline constexpr char Getbutton[] = "Getbutton"; // claims the finished mission
+inline constexpr char PanelDailyRecompense[] = "PanelDailyRecompense";
+inline constexpr char DailyClose[] = "Daily close"; // closes the daily panel, which pays
 } // namespace object
 
 } // namespace tessaro::names

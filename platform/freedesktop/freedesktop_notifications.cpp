@@ -25,8 +25,9 @@ std::string findProgram(const std::string& path, const char* name) {
         std::string dir = path.substr(from, to - from);
         if (!dir.empty()) {
             std::string candidate = dir + "/" + name;
-            struct stat st{};
-            if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            struct stat st {};
+            if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }
         from = to + 1;
@@ -35,7 +36,7 @@ std::string findProgram(const std::string& path, const char* name) {
 }
 
 bool exists(const std::string& p) {
-    struct stat st{};
+    struct stat st {};
     return !p.empty() && stat(p.c_str(), &st) == 0;
 }
 } // namespace
@@ -101,7 +102,8 @@ void FreedesktopNotifications::schedule(const LocalNotification& n) {
         const char* why = systemdRun_.empty()   ? "systemd-run is not installed"
                           : notifySend_.empty() ? "notify-send is not installed"
                                                 : "no user service manager is running";
-        log_.info(LogLine() << "Reminder \"" << n.text << "\" for " << formatDateTime(n.fireTime, kIsoTimePattern)
+        log_.info(LogLine() << "Reminder \"" << n.text << "\" for "
+                            << formatDateTime(n.fireTime, kIsoTimePattern)
                             << " not scheduled: this desktop cannot schedule notifications (" << why << ")");
         return;
     }

@@ -24,7 +24,8 @@ class FreedesktopNotifications : public LocalNotifications {
         std::string runtimeDir;
         static Environment fromProcess();
     };
-    FreedesktopNotifications(Log& log, const Calendar& calendar, Environment env = Environment::fromProcess());
+    FreedesktopNotifications(Log& log, const Calendar& calendar,
+                             Environment env = Environment::fromProcess());
     // Waits a moment (at most about a second) for schedulers still running, so their failures are logged.
     ~FreedesktopNotifications() override;
     FreedesktopNotifications(const FreedesktopNotifications&) = delete;

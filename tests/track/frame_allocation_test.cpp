@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "foundations/keys.hpp"
 #include "platform/runtime.hpp"
+#include "tests/game/game_fixture.hpp"
+#include "track/changement_decore.hpp"
 #include "track/object_pooler.hpp"
 #include "track/spawn.hpp"
 
@@ -76,6 +79,38 @@ TEST(SpawnFrame, BuildsTheTrackWithoutAllocating) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_TRUE(styleChanged);
     EXPECT_GT(spawn->LastSpawnCube.x, 60000.f);
+}
+
+// The whole game's running frames with each decor theme: once every pooled copy has been placed, the
+// frames only recycle, whatever the theme's templates.
+TEST(GameFrame, RunningFramesAllocateNothingWithEveryTheme) {
+    for (int theme = 0; theme < 4; ++theme) {
+        SCOPED_TRACE(theme);
+        test::GameFixture g;
+        g.prefs.setInt(keys::decor, theme);
+        g.rt.loadScene(names::SampleScene);
+        g.startRun();
+        ASSERT_EQ(g.prefs.getInt(keys::decor), theme);
+        Deplacemennt& p = g.player();
+        // Ride above the obstacles (nothing ends the run) and jump ahead until every pool has placed each
+        // of its copies once.
+        auto ride = [&](int frames, float step) {
+            for (int i = 0; i < frames; ++i) {
+                Vec3 at = p.transform().position();
+                p.transform().setPosition({at.x + step, 6, 0});
+                g.rt.frame();
+            }
+        };
+        ride(1200, 12.f);
+        g.rt.log().removeSink(&g.log); // the test's capture keeps every line it sees
+        counting = true;
+        allocations = 0;
+        ride(400, 1.f);
+        counting = false;
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_TRUE(p.Strt);
+        g.rt.log().addSink(&g.log);
+    }
 }
 
 } // namespace
