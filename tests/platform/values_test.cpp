@@ -83,9 +83,17 @@ TEST(Calendar, TextFormRoundTripsAndRejectsGarbage) {
     LocalDateTime t{2026, 12, 23, 9, 5, 7};
     EXPECT_EQ(formatDateTime(t), "23/12/2026 09:05:07");
     EXPECT_EQ(parseDateTime("23/12/2026 09:05:07"), t);
+    // Only the written pattern reads: another culture's form, single digits, signs, spaces or extra text
+    // do not.
     for (const char* bad :
          {"", "12/23/2026 1:00:00 PM", "31/02/2026 10:00:00", "23/12/2026", "aa/bb/cccc 00:00:00",
-          "23/1/2026 05:05:-4", "23/12/2026 -1:00:00", "23/12/2026 10:-0:00", "+1/12/2026 10:00:00"})
+          "23/1/2026 05:05:-4", "23/12/2026 -1:00:00", "23/12/2026 10:-0:00", "+1/12/2026 10:00:00",
+          "3/12/2026 09:05:07", "23/12/26 09:05:07", "+3/12/2026 09:05:07", "23/12/2026 9:05:07",
+          "23/12/2026  09:05:07", "23/12/2026 09:05:07 ", "2026-12-23 09:05:07", "23/12/2026 24:00:00"})
         EXPECT_FALSE(parseDateTime(bad).has_value()) << bad;
     EXPECT_EQ(LocalDateTime::fromWallSeconds(t.wallSeconds()), t);
+    EXPECT_EQ(formatDateTime(t, kIsoTimePattern), "2026-12-23 09:05:07");
+    EXPECT_EQ(parseDateTime("2026-12-23 09:05:07", kIsoTimePattern), t);
+    EXPECT_FALSE(parseDateTime("23/12/2026 09:05:07", kIsoTimePattern).has_value());
+    EXPECT_EQ(minutesBetween(t, t.plusSeconds(-90)), -1.5);
 }
