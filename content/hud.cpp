@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "content/builders.hpp"
-#include "content/pause_screen.hpp"
 #include "content/economy.hpp"
+#include "content/pause_screen.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"

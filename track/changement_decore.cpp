@@ -3,6 +3,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "foundations/saturating.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
@@ -114,10 +115,9 @@ void Changement_decore::buy(const PaidDecor& decor) {
         ChangeDécorMaterial(decor.id);
         return;
     }
-    int wallet = prefs.getInt(keys::Coin);
-    if (wallet <= decor.price)
+    if (prefs.getInt(keys::Coin) <= decor.price)
         return;
-    prefs.setInt(keys::Coin, wallet - decor.price); // more than the price: stays above 0
+    addToSavedInt(prefs, keys::Coin, -decor.price); // more than the price: stays above 0
     prefs.setInt(decor.ownedKey, 1);
     ++purchases_;
     lastPurchase_ = {decor.id, decor.price};

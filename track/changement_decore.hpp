@@ -56,25 +56,25 @@ inline constexpr PaidDecor kPaidDecors[] = {
 
 class Changement_decore : public ComponentOf<Changement_decore> {
   public:
-    GameObject* Buy10k = nullptr;
-    GameObject* Buy100k = nullptr;
-    GameObject* set10k = nullptr;
-    GameObject* set100k = nullptr;
-    GameObject* Buy40k = nullptr;
-    GameObject* set40k = nullptr;
-    Text* Gemme = nullptr;
-    Material* Ground = nullptr;
-    Material* BordureD = nullptr;
-    Material* Batiment = nullptr;
-    Material* Obsacle = nullptr;
-    Material* UnderGround = nullptr;
-    Camera* CameraComp = nullptr;
-    Material* Emeraude = nullptr;
-    ObjectPooler* SpawnEmeraude = nullptr;
-    ObjectPooler* SpawnObstable = nullptr;
-    GestionAnimation* _GestionAnimation = nullptr;
-    Image* imageDecorHUD = nullptr;
-    std::vector<ColorDécor> colorDécor;
+    GameObject* Buy10k = nullptr;                  // buy control of theme 1
+    GameObject* Buy100k = nullptr;                 // buy control of theme 2
+    GameObject* set10k = nullptr;                  // apply control of theme 1
+    GameObject* set100k = nullptr;                 // apply control of theme 2
+    GameObject* Buy40k = nullptr;                  // buy control of theme 3
+    GameObject* set40k = nullptr;                  // apply control of theme 3
+    Text* Gemme = nullptr;                         // the wallet on the decor screen
+    Material* Ground = nullptr;                    // the track
+    Material* BordureD = nullptr;                  // the track's borders
+    Material* Batiment = nullptr;                  // the buildings
+    Material* Obsacle = nullptr;                   // the obstacles
+    Material* UnderGround = nullptr;               // the ground far below the track
+    Camera* CameraComp = nullptr;                  // the camera whose background is the sky
+    Material* Emeraude = nullptr;                  // the gems
+    ObjectPooler* SpawnEmeraude = nullptr;         // the gem pool
+    ObjectPooler* SpawnObstable = nullptr;         // the main obstacle pool
+    GestionAnimation* _GestionAnimation = nullptr; // the menu's attention animations
+    Image* imageDecorHUD = nullptr;                // the picture of the current theme
+    std::vector<ColorDécor> colorDécor;            // the themes, by id
     // The materials of the other scenery pieces.
     Material* Scenery1 = nullptr;
     Material* Scenery2 = nullptr;
@@ -82,16 +82,13 @@ class Changement_decore : public ComponentOf<Changement_decore> {
     // Texts drawn straight over the sky (the title, the live score): they take the theme's ink.
     std::vector<Text*> skyTexts;
 
-    // Applies theme `id` (an id outside the array is logged and changes nothing).
-    void ChangeDécorMaterial(int id);
-    void buy10k() { buy(kPaidDecors[0]); }
-    void buy100k() { buy(kPaidDecors[1]); }
-    void buy40K() { buy(kPaidDecors[2]); }
-    // Refreshes the decor screen: the wallet, and the buy and apply controls of the owned themes.
-    void affichage();
-    // The menu nudges: the scoreboard for a player who never opened it, the decor for an affordable theme.
-    void Checkif();
-    void ChangeSkyColor(Color color);
+    void ChangeDécorMaterial(int id); // applies theme id (one outside the array is logged, nothing changes)
+    void buy10k() { buy(kPaidDecors[0]); }  // buys theme 1, or applies it once owned
+    void buy100k() { buy(kPaidDecors[1]); } // buys theme 2, or applies it once owned
+    void buy40K() { buy(kPaidDecors[2]); }  // buys theme 3, or applies it once owned
+    void affichage(); // refreshes the decor screen: the wallet, the owned themes' buy and apply controls
+    void Checkif();   // the menu nudges: the scoreboard never opened, a theme affordable
+    void ChangeSkyColor(Color color); // the sky alone
 
     // Purchases so far in this scene, and the last one (the run's report reads them).
     struct Purchase {
