@@ -1,0 +1,66 @@
+// The per-frame widget passes on the real menu of "SampleScene": the keyboard's (the current screen, the
+// focus while it shows) beside the pointer's (a press's hit test over the scene's widgets), with the
+// allocations each makes. Both run once a frame.
+#include <benchmark/benchmark.h>
+
+#include "bench/alloc_counter.hpp"
+#include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
+#include "platform/bullet/bullet_physics.hpp"
+#include "platform/runtime.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+struct Menu {
+    MemoryPreferencesStorage storage;
+    Preferences prefs{&storage};
+    Runtime rt{services()};
+    Runtime::Services services() {
+        Runtime::Services s;
+        s.prefs = &prefs;
+        s.physics = [] { return makeBulletPhysicsWorld(); };
+        return s;
+    }
+    Menu() {
+        content::registerScenes(rt);
+        rt.loadScene(names::SampleScene);
+        rt.runFrames(300); // the menu is in
+    }
+};
+
+} // namespace
+
+// No key this frame (the steady state), or the focus showing after a Tab (range 0 = 1).
+static void BM_KeyboardPass(benchmark::State& state) {
+    Menu m;
+    Input input;
+    UiPointer pointer;
+    UiNavigation nav;
+    if (state.range(0)) {
+        input.setKey("tab", true);
+        nav.process(m.rt.scene(), input, pointer, 1920, 1080);
+        input.clearFrameEvents();
+    }
+    state.counters["allocs_per_pass"] = bench::allocationsPerIteration(state, [&] {
+        nav.beforePointer(m.rt.scene(), input, pointer);
+        nav.process(m.rt.scene(), input, pointer, 1920, 1080);
+    });
+    state.counters["focus_shown"] = nav.focused() != 0;
+}
+BENCHMARK(BM_KeyboardPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The reference: a press beginning on an empty part of the menu, hit-tested against every widget.
+static void BM_PointerPress(benchmark::State& state) {
+    Menu m;
+    Input input;
+    UiPointer pointer;
+    Touch t{0, TouchPhase::Began, {1900, 540}};
+    input.setTouches(&t, 1);
+    state.counters["allocs_per_pass"] =
+        bench::allocationsPerIteration(state, [&] { pointer.process(m.rt.scene(), input, 1920, 1080); });
+}
+BENCHMARK(BM_PointerPress)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();
