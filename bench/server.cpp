@@ -26,7 +26,10 @@ using namespace std::chrono_literals;
 
 constexpr int kClients = 200;
 constexpr int kExchangesPerClient = 250;
-constexpr int kLoadThreads = 2;
+int loadThreads() {
+    const char* env = std::getenv("TESSARO_BENCH_LOAD_THREADS");
+    return env ? std::max(1, std::atoi(env)) : 2;
+}
 
 // One or more server instances, each with its own store connection, event loop and writer thread.
 class Instances {
@@ -43,6 +46,8 @@ class Instances {
             settings.port = 0;
             settings.maxConnections = 4096;
             settings.uploadRate = 1'000'000'000;
+            if (const char* loops = std::getenv("TESSARO_BENCH_IO_THREADS"))
+                settings.ioThreads = std::max(1, std::atoi(loops));
             auto s = std::make_unique<server::ScoreServer>(settings, *store, log_);
             if (!s->start(&error)) {
                 error_ = error;
@@ -123,7 +128,7 @@ void measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench:
     int failures = 0;
     for (auto _ : state) {
         bench::Load load(ports, kClients, kExchangesPerClient, persistent, dialect, generation());
-        bench::LoadResult r = load.run(kLoadThreads);
+        bench::LoadResult r = load.run(loadThreads());
         seconds += r.seconds;
         failures += r.failures;
         all.insert(all.end(), r.latenciesUs.begin(), r.latenciesUs.end());
@@ -146,6 +151,23 @@ void serverUploads(benchmark::State& state, const std::string& where) {
     state.counters["uploads_per_commit"] = instances.meanBatch();
     state.counters["commit_ms"] = instances.meanCommitMs();
 }
+
+// The reference: the same clients and exchanges against Redis with every write fsynced.
+void BM_RedisZaddReference(benchmark::State& state) {
+    const char* port = std::getenv("TESSARO_BENCH_REDIS_PORT");
+    if (!port) {
+        state.SkipWithError("TESSARO_BENCH_REDIS_PORT is not set (scripts/bench_server.sh sets it)");
+        return;
+    }
+    measure(state, {static_cast<uint16_t>(std::atoi(port))}, bench::redisZadd(), state.range(0) != 0);
+}
+BENCHMARK(BM_RedisZaddReference)
+    ->ArgNames({"persistent"})
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SqliteUploads(benchmark::State& state) {
     removeSqlite();
@@ -171,23 +193,6 @@ void BM_PostgresUploads(benchmark::State& state) {
 BENCHMARK(BM_PostgresUploads)
     ->ArgNames({"instances", "persistent"})
     ->ArgsProduct({{1, 2, 4}, {1, 0}})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-// The reference: the same clients and exchanges against Redis with every write fsynced.
-void BM_RedisZaddReference(benchmark::State& state) {
-    const char* port = std::getenv("TESSARO_BENCH_REDIS_PORT");
-    if (!port) {
-        state.SkipWithError("TESSARO_BENCH_REDIS_PORT is not set (scripts/bench_server.sh sets it)");
-        return;
-    }
-    measure(state, {static_cast<uint16_t>(std::atoi(port))}, bench::redisZadd(), state.range(0) != 0);
-}
-BENCHMARK(BM_RedisZaddReference)
-    ->ArgNames({"persistent"})
-    ->Arg(1)
-    ->Arg(0)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -279,14 +279,15 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
         sent = PQsendQueryPrepared(conn_, name, 5, values, nullptr, nullptr, 0) == 1;
         round.entries.push_back({i, !u.id});
     }
-    sent = sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
-           PQpipelineSync(conn_) == 1;
-    if (!sent) {
+    const bool commitQueued =
+        sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    if (!commitQueued || PQpipelineSync(conn_) != 1) {
         *why = errorText(conn_, nullptr);
         if (!lost())
             PQpipelineSync(conn_); // so that the server answers what it got and abandonPipeline ends
         abandonPipeline();
-        return Attempt::Retry; // nothing was committed: the COMMIT never left
+        // Once the COMMIT is queued, part of it may have reached the server: then nobody knows.
+        return commitQueued ? Attempt::Failed : Attempt::Retry;
     }
     Attempt result = readRound(round, uploads, outcomes, bad, why);
     abandonPipeline();

@@ -1,15 +1,16 @@
 #include "server/server.hpp"
 
-#include <unistd.h>
-
-#include "server/listener.hpp"
-
 #include <array>
 #include <charconv>
+#include <fcntl.h>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 #include <unordered_set>
 
 #include "server/asio.hpp"
+#include "server/listener.hpp"
 #include "server/metrics_endpoint.hpp"
 #include "server/request.hpp"
 #include "server/upload_rates.hpp"
@@ -36,70 +37,98 @@ WriterSettings writerSettings(const ServerSettings& s) {
 struct ScoreServer::Impl {
     class Session;
 
+    // One event loop: its own thread, its own connections and its own copy of the table reply.
+    struct Loop {
+        explicit Loop(size_t i) : index(i), work(asio::make_work_guard(io)), acceptor(io), retry(io) {}
+        size_t index;
+        asio::io_context io;
+        asio::executor_work_guard<asio::io_context::executor_type> work; // until the loop stops
+        // Every loop accepts on its own copy of the listening socket: a new connection is served by the
+        // loop that took it, with no hand-over between threads.
+        tcp::acceptor acceptor;
+        asio::steady_timer retry;
+        std::unordered_set<Session*> sessions;
+        std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by the writer
+        bool stopping = false;
+    };
+
     Impl(ServerSettings s, ScoreStore& st, Log& l, const NetClock& c)
-        : settings(std::move(s)), log(l), clock(c), acceptor(io), retry(io), summaryTimer(io),
+        : settings(std::move(s)), log(l), clock(c), loops(makeLoops(settings)), summaryTimer(main().io),
           rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)),
-          metrics(io, counters, log),
+          metrics(main().io, counters, log),
           writer(
               st, writerSettings(settings), counters, log,
               [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
                      std::vector<StoreOutcome>&& outcomes) {
-                  asio::post(io, [waiters = std::move(waiters), outcomes = std::move(outcomes)] {
-                      for (size_t i = 0; i < waiters.size(); ++i)
-                          waiters[i]->stored(outcomes[i]);
-                  });
+                  deliver(std::move(waiters), std::move(outcomes));
               },
-              [this](std::shared_ptr<const std::string> text) {
-                  asio::post(io, [this, text = std::move(text)]() mutable { table = std::move(text); });
-              }) {
+              [this](std::shared_ptr<const std::string> text) { publish(std::move(text)); }) {
         limits.maxScore = settings.maxScore;
     }
 
-    void accept();
+    static std::vector<std::unique_ptr<Loop>> makeLoops(const ServerSettings& s) {
+        std::vector<std::unique_ptr<Loop>> out;
+        for (int i = 0; i < std::max(1, s.ioThreads); ++i)
+            out.push_back(std::make_unique<Loop>(static_cast<size_t>(i)));
+        return out;
+    }
+    // The first loop also accepts, serves the metrics and writes the summary line.
+    Loop& main() { return *loops.front(); }
+
+    void accept(Loop& loop);
     void shutdown(bool graceful);
+    void shutdownLoop(Loop& loop, bool graceful);
     void sessionEnded();
     void summarize();
+    void deliver(std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes);
+    void publish(std::shared_ptr<const std::string> text);
+    bool allowUpload(const std::string& address) {
+        std::lock_guard lock(ratesMutex);
+        return rates.allow(address, clock.now());
+    }
 
     ServerSettings settings;
     RequestLimits limits;
     Log& log;
     const NetClock& clock;
     ServerCounters counters;
-    asio::io_context io;
-    tcp::acceptor acceptor;
-    asio::steady_timer retry;
+    std::vector<std::unique_ptr<Loop>> loops;
     asio::steady_timer summaryTimer;
     uint16_t port = 0;
-    bool stopping = false;
-    std::unordered_set<Session*> sessions;
+    std::atomic<bool> stopping{false};
+    std::atomic<size_t> closedAcceptors{0}; // any loop may read it; set once
+    std::vector<std::thread> threads;       // the loops past the first, while run() runs
+    std::mutex ratesMutex;                  // the upload rates are shared by every loop
     UploadRates rates;
     MetricsEndpoint metrics;
-    std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by the writer
     CounterSnapshot lastSummary;
     UploadWriter writer; // last: its thread stops before the members it posts to go
 };
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
   public:
-    Session(Impl& server, tcp::socket socket)
-        : server_(server), socket_(std::move(socket)), timer_(server.io) {
-        asio::error_code ec;
-        auto endpoint = socket_.remote_endpoint(ec);
-        peer_ = ec ? std::string("?") : endpoint.address().to_string();
-        server_.sessions.insert(this);
-        server_.counters.open.fetch_add(1, std::memory_order_relaxed);
+    // The connection was counted in counters.open when it was accepted.
+    Session(Impl& server, Loop& loop, tcp::socket socket, std::string peer)
+        : server_(server), loop_(loop), socket_(std::move(socket)), timer_(loop.io), peer_(std::move(peer)) {
+        loop_.sessions.insert(this);
     }
 
     ~Session() override {
-        server_.sessions.erase(this);
+        loop_.sessions.erase(this);
         server_.counters.open.fetch_sub(1, std::memory_order_relaxed);
         server_.sessionEnded();
     }
 
     void start() {
+        if (loop_.stopping) {
+            close(); // accepted just before the stop
+            return;
+        }
         armTimer();
         read();
     }
+
+    size_t loopIndex() const { return loop_.index; }
 
     void close() {
         if (closed_)
@@ -215,7 +244,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         case RequestKind::Table:
             server_.counters.tables.fetch_add(1, std::memory_order_relaxed);
             requestType_ = RequestType::Table;
-            reply(*server_.table, request.consumed);
+            reply(*loop_.table, request.consumed);
             return;
         case RequestKind::Upload:
             requestType_ = RequestType::Upload;
@@ -225,7 +254,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     void upload(Request request) {
-        if (!server_.rates.allow(peer_, server_.clock.now())) {
+        if (!server_.allowUpload(peer_)) {
             server_.counters.rateLimited.fetch_add(1, std::memory_order_relaxed);
             refuse("upload rate exceeded");
             return;
@@ -253,7 +282,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
                 }
                 self->server_.counters.requestHistogram(self->requestType_)
                     .observe(std::chrono::duration<double>(Clock::now() - self->requestStart_).count());
-                if (self->server_.stopping) {
+                if (self->loop_.stopping) {
                     self->close();
                     return;
                 }
@@ -266,11 +295,12 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     Impl& server_;
+    Loop& loop_;
     tcp::socket socket_;
     asio::steady_timer timer_;
     std::array<char, 4096> chunk_{};
-    std::string in_, out_;
     std::string peer_;
+    std::string in_, out_;
     uint64_t timerGeneration_ = 0;
     size_t pendingConsumed_ = 0; // bytes of the upload waiting for the store
     Clock::time_point requestStart_;
@@ -280,68 +310,112 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     bool closed_ = false;
 };
 
-void ScoreServer::Impl::accept() {
-    acceptor.async_accept([this](const asio::error_code& ec, tcp::socket socket) {
-        if (stopping)
+void ScoreServer::Impl::accept(Loop& loop) {
+    loop.acceptor.async_accept([this, &loop](const asio::error_code& ec, tcp::socket socket) {
+        if (loop.stopping)
             return;
         if (ec) {
+            // Another loop took the connection first: wait for the next one.
             if (ec == asio::error::operation_aborted)
                 return;
+            if (ec == asio::error::would_block || ec == asio::error::try_again)
+                return accept(loop);
             LogLine line;
             line << "accept failed: " << ec.message();
             log.error(line);
             // Out of descriptors and the like: wait a little instead of spinning.
-            retry.expires_after(std::chrono::milliseconds(100));
-            retry.async_wait([this](const asio::error_code& e) {
-                if (!e && !stopping)
-                    accept();
+            loop.retry.expires_after(std::chrono::milliseconds(100));
+            loop.retry.async_wait([this, &loop](const asio::error_code& e) {
+                if (!e && !loop.stopping)
+                    accept(loop);
             });
             return;
         }
         counters.accepted.fetch_add(1, std::memory_order_relaxed);
-        if (sessions.size() >= static_cast<size_t>(settings.maxConnections)) {
+        asio::error_code e;
+        auto endpoint = socket.remote_endpoint(e);
+        std::string peer = e ? std::string("?") : endpoint.address().to_string();
+        if (counters.open.fetch_add(1, std::memory_order_relaxed) >= settings.maxConnections) {
+            counters.open.fetch_sub(1, std::memory_order_relaxed);
             counters.refused.fetch_add(1, std::memory_order_relaxed);
-            asio::error_code e;
-            auto endpoint = socket.remote_endpoint(e);
             LogLine line;
-            line << (e ? std::string("?") : endpoint.address().to_string())
-                 << " closed: too many connections";
+            line << peer << " closed: too many connections";
             log.warning(line);
             socket.close(e);
         } else {
-            std::make_shared<Session>(*this, std::move(socket))->start();
+            std::make_shared<Session>(*this, loop, std::move(socket), std::move(peer))->start();
         }
-        accept();
+        accept(loop);
     });
 }
 
 void ScoreServer::Impl::shutdown(bool graceful) {
-    if (!stopping && graceful) {
+    stopping.store(true);
+    for (auto& l : loops)
+        asio::post(l->io, [this, loop = l.get(), graceful] { shutdownLoop(*loop, graceful); });
+}
+
+void ScoreServer::Impl::shutdownLoop(Loop& loop, bool graceful) {
+    const bool first = !loop.stopping;
+    loop.stopping = true;
+    asio::error_code ec;
+    loop.acceptor.close(ec);
+    loop.retry.cancel();
+    // The listening socket is gone once every loop has closed its copy.
+    if (first && closedAcceptors.fetch_add(1) + 1 == loops.size()) {
         LogLine line;
-        line << "stopping: " << static_cast<int64_t>(sessions.size()) << " connections to finish";
+        line << "stopping: no longer accepting, " << counters.open.load(std::memory_order_relaxed)
+             << " connections to finish";
         log.info(line);
     }
-    stopping = true;
-    asio::error_code ec;
-    acceptor.close(ec);
-    retry.cancel();
-    summaryTimer.cancel();
-    metrics.stop();
+    if (&loop == &main()) {
+        summaryTimer.cancel();
+        metrics.stop();
+    }
     // Copy: closing can end a session, which erases it.
-    std::vector<Session*> open(sessions.begin(), sessions.end());
+    std::vector<Session*> open(loop.sessions.begin(), loop.sessions.end());
     for (Session* s : open)
         graceful ? s->drain() : s->close();
+    loop.work.reset(); // the loop's run() returns once its last connection is done
 }
 
 void ScoreServer::Impl::sessionEnded() {
-    if (stopping && sessions.empty())
+    if (stopping.load() && counters.open.load() == 0)
         log.info("every connection is finished");
+}
+
+void ScoreServer::Impl::deliver(std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
+                                std::vector<StoreOutcome>&& outcomes) {
+    // Each answer goes to the loop that owns its connection.
+    struct Part {
+        std::vector<std::shared_ptr<UploadWaiter>> waiters;
+        std::vector<StoreOutcome> outcomes;
+    };
+    std::vector<Part> parts(loops.size());
+    for (size_t i = 0; i < waiters.size(); ++i) {
+        Part& part = parts[static_cast<Session*>(waiters[i].get())->loopIndex()];
+        part.waiters.push_back(std::move(waiters[i]));
+        part.outcomes.push_back(std::move(outcomes[i]));
+    }
+    for (size_t l = 0; l < loops.size(); ++l) {
+        if (parts[l].waiters.empty())
+            continue;
+        asio::post(loops[l]->io, [part = std::move(parts[l])] {
+            for (size_t i = 0; i < part.waiters.size(); ++i)
+                part.waiters[i]->stored(part.outcomes[i]);
+        });
+    }
+}
+
+void ScoreServer::Impl::publish(std::shared_ptr<const std::string> text) {
+    for (auto& l : loops)
+        asio::post(l->io, [loop = l.get(), text] { loop->table = text; });
 }
 
 void ScoreServer::Impl::summarize() {
     summaryTimer.expires_after(std::chrono::milliseconds(settings.summaryIntervalMs));
     summaryTimer.async_wait([this](const asio::error_code& ec) {
-        if (ec || stopping)
+        if (ec || main().stopping)
             return;
         CounterSnapshot now = CounterSnapshot::take(counters);
         log.info(summaryLine(lastSummary, now));
@@ -356,42 +430,70 @@ ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, Log& log, c
 ScoreServer::~ScoreServer() {
     // Whatever is still queued is closed and drained here, before the members it refers to go: the
     // writer finishes first, so that every answer it posts is run (and dropped) below.
-    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(false); });
-    impl_->io.restart();
-    impl_->io.run();
+    impl_->shutdown(false);
+    auto drain = [&] {
+        for (auto& l : impl_->loops) {
+            l->io.restart();
+            l->io.run();
+        }
+    };
+    drain();
     impl_->writer.stop();
-    impl_->io.restart();
-    impl_->io.run();
+    drain();
 }
 
 bool ScoreServer::start(std::string* error, int listening) {
-    impl_->table = impl_->writer.start(error);
-    if (!impl_->table) {
+    auto table = impl_->writer.start(error);
+    if (!table) {
         if (listening >= 0)
             ::close(listening);
         return false;
     }
+    for (auto& l : impl_->loops)
+        l->table = table;
     if (listening < 0)
         listening = listenOn(impl_->settings.bind, impl_->settings.port, error);
     if (listening < 0)
         return false;
     asio::error_code ec;
     auto address = asio::ip::make_address(impl_->settings.bind, ec);
-    impl_->acceptor.assign(address.is_v6() ? tcp::v6() : tcp::v4(), listening, ec);
+    const tcp protocol = address.is_v6() ? tcp::v6() : tcp::v4();
+    tcp::acceptor& listener = impl_->main().acceptor;
+    listener.assign(protocol, listening, ec);
+    auto fail = [&](const char* what) {
+        if (error)
+            *error = std::string(what) + ": " + ec.message();
+        asio::error_code ignored;
+        for (auto& l : impl_->loops)
+            l->acceptor.close(ignored);
+        return false;
+    };
     if (ec) {
         ::close(listening);
-        if (error)
-            *error = "cannot take the listening socket: " + ec.message();
-        return false;
+        return fail("cannot take the listening socket");
     }
-    impl_->port = impl_->acceptor.local_endpoint(ec).port();
+    impl_->port = listener.local_endpoint(ec).port();
+    for (size_t i = 1; i < impl_->loops.size(); ++i) {
+        int copy = ::fcntl(listener.native_handle(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            ec = asio::error_code(errno, asio::system_category());
+            return fail("cannot share the listening socket");
+        }
+        impl_->loops[i]->acceptor.assign(protocol, copy, ec);
+        if (ec) {
+            ::close(copy);
+            return fail("cannot share the listening socket");
+        }
+    }
     if (!impl_->settings.metricsBind.empty() &&
         !impl_->metrics.start(impl_->settings.metricsBind, impl_->settings.metricsPort, error)) {
         asio::error_code ignored;
-        impl_->acceptor.close(ignored);
+        for (auto& l : impl_->loops)
+            l->acceptor.close(ignored);
         return false;
     }
-    impl_->accept();
+    for (auto& l : impl_->loops)
+        impl_->accept(*l);
     impl_->lastSummary = CounterSnapshot::take(impl_->counters);
     impl_->summarize();
     LogLine line;
@@ -409,15 +511,20 @@ uint16_t ScoreServer::metricsPort() const {
 }
 
 void ScoreServer::run() {
-    impl_->io.run();
+    for (size_t i = 1; i < impl_->loops.size(); ++i)
+        impl_->threads.emplace_back([loop = impl_->loops[i].get()] { loop->io.run(); });
+    impl_->main().io.run();
+    for (auto& t : impl_->threads)
+        t.join();
+    impl_->threads.clear();
 }
 
 void ScoreServer::stop() {
-    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(true); });
+    impl_->shutdown(true);
 }
 
 void ScoreServer::stopNow() {
-    asio::post(impl_->io, [impl = impl_.get()] { impl->shutdown(false); });
+    impl_->shutdown(false);
 }
 
 const ServerCounters& ScoreServer::counters() const {

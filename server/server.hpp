@@ -1,6 +1,8 @@
 #pragma once
-// The reference score server: one event loop (standalone Asio) serving many clients at once, and one
-// writer thread that owns the store (see upload_writer.hpp). Each connection reads requests in order
+// The reference score server: a few event loops (standalone Asio, one thread each, every one accepting
+// and serving its own connections) and one writer thread that owns the store (see upload_writer.hpp).
+// The loops share only atomic counters, the upload rates (under a lock) and the writer's queue; each
+// keeps its own copy of the table reply. Each connection reads requests in order
 // and answers each before reading the next; an upload is answered once its transaction is durably
 // committed. A connection that sends bad input, stays silent past the read time-out, opens beyond the
 // connection limit or uploads beyond its address's rate is closed with a log line, and the server goes
@@ -34,7 +36,8 @@ class ScoreServer {
     // The ports listened on (the chosen ones when the settings say 0); valid after start().
     uint16_t port() const;
     uint16_t metricsPort() const;
-    // Serves on the calling thread until a stop has finished. Call it from one thread only.
+    // Serves (the first loop on the calling thread, the others on threads of their own) until a stop
+    // has finished. Call it from one thread only.
     void run();
     // Graceful, from any thread: stops accepting, closes idle connections, lets every request already
     // begun finish (uploads with their commits, within the read time-out), then run() returns.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <thread>
 
 #include "platform/net.hpp"
 
@@ -39,6 +40,10 @@ bool readEndpoint(const std::string& text, std::string& address, uint16_t& port)
 
 } // namespace
 
+int defaultIoThreads() {
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
+}
+
 std::string helpText() {
     ServerSettings d;
     auto line = [](const char* option, const char* what, const std::string& value) {
@@ -68,6 +73,8 @@ std::string helpText() {
     out += line("--table-refresh-ms N", "how often the table is read again from the store",
                 std::to_string(d.tableRefreshMs));
     out += line("--max-batch N", "uploads committed in one transaction at most", std::to_string(d.maxBatch));
+    out +=
+        line("--io-threads N", "event loops serving the connections, 1 to 64", std::to_string(d.ioThreads));
     out += line("--version", "print the server's version and stop", "off");
     out += line("--help", "this text", "off");
     return out;
@@ -97,7 +104,8 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                                             "--max-score",
                                             "--metrics",
                                             "--table-refresh-ms",
-                                            "--max-batch"};
+                                            "--max-batch",
+                                            "--io-threads"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
             parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
             return parsed;
@@ -171,6 +179,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             if (!number(1, 1024))
                 return parsed;
             s.maxBatch = static_cast<int>(n);
+        } else if (option == "--io-threads") {
+            if (!number(1, 64))
+                return parsed;
+            s.ioThreads = static_cast<int>(n);
         } else {
             parsed.error = "unknown option " + option;
             return parsed;

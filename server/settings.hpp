@@ -8,6 +8,9 @@
 
 namespace tessaro::server {
 
+// Half the machine's hardware threads, 1 to 4: the writer thread and the store need the rest.
+int defaultIoThreads();
+
 struct ServerSettings {
     std::string bind = "127.0.0.1";
     uint16_t port = 4444;                 // 0: any free port (tests)
@@ -24,9 +27,10 @@ struct ServerSettings {
     int32_t maxScore = 10'000'000;
     std::string metricsBind; // empty: no metrics endpoint
     uint16_t metricsPort = 0;
-    int tableRefreshMs = 1000;      // how often the table is read again (other instances' uploads)
-    int maxBatch = 512;             // uploads per transaction at most
-    int summaryIntervalMs = 60'000; // the traffic summary line; not an option (tests shorten it)
+    int tableRefreshMs = 1000;          // how often the table is read again (other instances' uploads)
+    int maxBatch = 512;                 // uploads per transaction at most
+    int ioThreads = defaultIoThreads(); // event loops serving the connections
+    int summaryIntervalMs = 60'000;     // the traffic summary line; not an option (tests shorten it)
 };
 
 // The help text, every setting with its default.

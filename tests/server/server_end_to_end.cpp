@@ -338,9 +338,10 @@ TEST_F(ServerEndToEnd, UploadsBeyondTheRatePerAddressAreRefused) {
     EXPECT_EQ(table.rows[0].highScore, 2);
 }
 
-TEST_F(ServerEndToEnd, ManyClientsAtOnce) {
+TEST_F(ServerEndToEnd, ManyClientsAtOnceOnSeveralEventLoops) {
     ServerSettings s;
     s.uploadRate = 100000;
+    s.ioThreads = 3;
     startServer(s);
     constexpr int clients = 48;
     std::atomic<int> good{0};
@@ -365,14 +366,17 @@ TEST_F(ServerEndToEnd, ManyClientsAtOnce) {
 }
 
 TEST_F(ServerEndToEnd, AGracefulStopAnswersTheUploadWaitingForItsCommitAndTakesNoNewConnection) {
-    startServer({}, true);
+    ServerSettings s;
+    s.ioThreads = 2; // the idle connection and the upload on different loops
+    startServer(s, true);
     auto idle = connect(); // between requests: closed at the stop
     ASSERT_TRUE(idle);
     protocol::UploadOutcome outcome;
     std::thread client([&] { outcome = upload("runner01", 412, 87.25f, -1); });
     ASSERT_TRUE(gate->waitEntered(1));
     server_->stop();
-    for (int i = 0; i < 200 && server_->counters().open.load() > 1; ++i)
+    for (int i = 0;
+         i < 400 && (server_->counters().open.load() > 1 || !capture.contains("no longer accepting")); ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), port, 500ms).connection); // not accepting
     gate->open();

@@ -147,7 +147,7 @@ TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {
     ASSERT_TRUE(c.connection->send("z-runner01-412-87,25-And", 1000ms).ok());
     std::this_thread::sleep_for(300ms); // the server has the first part
     server.child.signal(SIGTERM);
-    for (int i = 0; i < 400 && server.log().find("stopping:") == std::string::npos; ++i)
+    for (int i = 0; i < 400 && server.log().find("stopping: no longer accepting") == std::string::npos; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), server.port, 500ms).connection);
     ASSERT_TRUE(c.connection->send("roid-null-", 1000ms).ok());

@@ -13,14 +13,18 @@ TEST(ServerSettings, CommandLineTakesEverySettingAndRefusesBadOnes) {
     EXPECT_EQ(ok.settings.tableSize, 50);
     EXPECT_EQ(ok.settings.bind, "::1");
     EXPECT_TRUE(parseArguments({"--help"}).help);
-    ParsedArguments scale = parseArguments({"--db", "postgresql://tessaro@db/scores", "--metrics",
-                                            "[::1]:9100", "--table-refresh-ms", "250", "--max-batch", "64"});
+    ParsedArguments scale =
+        parseArguments({"--db", "postgresql://tessaro@db/scores", "--metrics", "[::1]:9100",
+                        "--table-refresh-ms", "250", "--max-batch", "64", "--io-threads", "3"});
     ASSERT_TRUE(scale.error.empty()) << scale.error;
     EXPECT_EQ(scale.settings.db, "postgresql://tessaro@db/scores");
     EXPECT_EQ(scale.settings.metricsBind, "::1");
     EXPECT_EQ(scale.settings.metricsPort, 9100);
     EXPECT_EQ(scale.settings.tableRefreshMs, 250);
     EXPECT_EQ(scale.settings.maxBatch, 64);
+    EXPECT_EQ(scale.settings.ioThreads, 3);
+    EXPECT_GE(ServerSettings{}.ioThreads, 1);
+    EXPECT_LE(ServerSettings{}.ioThreads, 4);
     EXPECT_EQ(parseArguments({"--metrics", "127.0.0.1:0"}).settings.metricsBind, "127.0.0.1");
     EXPECT_TRUE(ok.settings.metricsBind.empty()); // no endpoint unless asked for
     struct Case {
@@ -47,6 +51,6 @@ TEST(ServerSettings, TheHelpListsEveryOption) {
     const std::string help = helpText();
     for (const char* option : {"--bind", "--port", "--db", "--version-text", "--table-size",
                                "--max-connections", "--read-timeout-ms", "--upload-rate", "--max-score",
-                               "--metrics", "--table-refresh-ms", "--max-batch", "--help"})
+                               "--metrics", "--table-refresh-ms", "--max-batch", "--io-threads", "--help"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
