@@ -1,5 +1,7 @@
 #include "content/builders.hpp"
 
+#include "foundations/names.hpp"
+
 #include <algorithm>
 
 namespace tessaro::content {
@@ -61,6 +63,7 @@ Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_
     auto& b = o.addComponent<Button>();
     b.rect = layout(r);
     b.color = color;
+    b.clickSound = names::clip::click;
     if (!caption.empty()) {
         // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
         int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
@@ -70,6 +73,15 @@ Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_
         t.bold = true;
     }
     return b;
+}
+
+Toggle& toggle(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color) {
+    GameObject& o = s.create(std::string(name), parent);
+    auto& t = o.addComponent<Toggle>();
+    t.rect = layout(r);
+    t.color = color;
+    t.clickSound = names::clip::click;
+    return t;
 }
 
 namespace {

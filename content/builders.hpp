@@ -49,6 +49,7 @@ Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_vie
             int fontSize = 44, Color color = Color::white());
 Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
                Color color = Color::rgb8(255, 255, 255));
+Toggle& toggle(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color = Color::white());
 
 // A component of an object made earlier, found by the object's name (active or not). Null when there is
 // none: the reference it fills stays unwired and the load check names it.

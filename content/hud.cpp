@@ -6,6 +6,7 @@
 #include "content/builders.hpp"
 #include "content/economy.hpp"
 #include "content/pause_screen.hpp"
+#include "content/settings_screen.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
@@ -62,6 +63,7 @@ constexpr FilledScreen kFilledScreens[] = {
     {names::object::HUD_Upgrades, buildUpgradesScreen},
     {names::object::HUD_Decor, buildDecorScreen},
     {names::object::HUD_Mission, buildMissionsScreen},
+    {names::object::HUD_Settings, buildSettingsScreen},
 };
 
 // A "Back" button in the top-left corner of a screen.

@@ -19,12 +19,9 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
              {.defaultButton = p.resumeButton, .backButton = p.resumeButton, .pauseButton = p.resumeButton});
     GameObject& soundRow = panel(s, &pause, "Pause sound row", {{0.5f, 0.27f}, {0, 0}, {420, 90}});
     label(s, &soundRow, "Pause sound caption", "SOUND", {{0.35f, 0.5f}, {0, 0}, {260, 80}}, 48, kSoft);
-    GameObject& toggleObject = s.create(PauseSound, &soundRow);
-    auto& toggle = toggleObject.addComponent<Toggle>();
-    toggle.rect = layout({{0.85f, 0.5f}, {0, 0}, {80, 80}});
-    toggle.color = kSoft;
+    Toggle& soundToggle = toggle(s, &soundRow, PauseSound, {{0.85f, 0.5f}, {0, 0}, {80, 80}}, kSoft);
     // On the overlay, which is always active: its start step sets the toggle when the scene starts.
-    overlay.addComponent<PauseMenu>().sound = &toggle;
+    overlay.addComponent<PauseMenu>().sound = &soundToggle;
     pause.setActive(false);
 
     // The countdown's digits, over the frozen game once the pause screen has gone. Its component stays

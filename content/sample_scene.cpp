@@ -6,6 +6,7 @@
 #include "content/economy.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
+#include "content/settings_screen.hpp"
 #include "content/track.hpp"
 #include "content/values.hpp"
 #include "foundations/economy_migration.hpp"
@@ -80,8 +81,14 @@ World buildWorld(Scene& s) {
     w.highScore = &cube.addComponent<HighScore>();
     w.highScore->deplacement = &p;
     auto& splash = cube.addComponent<AudioSource>();
-    splash.clip = "splash";
+    splash.clip = names::clip::splash;
     p.source = &splash;
+    auto& gemSound = cube.addComponent<AudioSource>();
+    gemSound.clip = names::clip::gem;
+    p.gemSound = &gemSound;
+    auto& overSound = cube.addComponent<AudioSource>();
+    overSound.clip = names::clip::gameOver;
+    p.gameOverSound = &overSound;
 
     GameObject& fireworks = s.create("FeuArtifice", &cube);
     fireworks.transform().setLocalPosition({2, 1, 0});
@@ -179,6 +186,7 @@ void buildSampleScene(Scene& s) {
     hs.VideoRecompense = &video;
     hs.Rewind = &rew;
 
+    buildMusic(s);
     buildMenuScreens(s, w.cam->animator);
     buildLeaderboardUi(s, server);
 }

@@ -47,6 +47,9 @@ inline constexpr std::string_view sensivity = "sensivity";
 inline constexpr std::string_view offfingers = "offfingers";
 inline constexpr std::string_view Mute = "Mute";
 inline constexpr std::string_view Review = "Review";
+// The settings' volume levels (floats, 0 to 1; absent reads as full volume).
+inline constexpr std::string_view MusicVolume = "MusicVolume";
+inline constexpr std::string_view EffectsVolume = "EffectsVolume";
 
 // A key built at run time, held in a small fixed buffer (no allocation): the score of game n ("0", "1"...)
 // or the friend at position n ("0f", "1f"...).

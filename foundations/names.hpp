@@ -38,6 +38,20 @@ namespace property {
 inline constexpr const auto& Size = kBlurSize; // the menu blur's strength (the window draws it)
 } // namespace property
 
+// The game's sounds (made by content/sounds.cpp).
+namespace clip {
+inline constexpr char splash[] = "splash";     // the cube falls off the track
+inline constexpr char click[] = "click";       // a button or a toggle is pressed
+inline constexpr char gem[] = "coin";          // a gem is picked up
+inline constexpr char gameOver[] = "gameover"; // the run ends
+inline constexpr char roulette[] = "roulette"; // the roulette's strip turns
+inline constexpr char reward[] = "reward";     // gems or a skin are won
+// The music tracks; a scene starts one of them at random.
+inline constexpr char musique1[] = "musique1";
+inline constexpr char musique2[] = "musique2";
+inline constexpr char musique3[] = "musique3";
+} // namespace clip
+
 // Keys the cube is steered with, held down.
 namespace input {
 inline constexpr char SteerLeft[] = "q";  // pushes the cube towards +z
@@ -89,6 +103,17 @@ inline constexpr char MenuBlur[] = "Menu blur";      // the blurred backdrop of 
 inline constexpr char PauseSound[] = "Pause sound";  // the pause screen's sound toggle
 inline constexpr char stopPause[] = "stopPause";     // the resume countdown's digits
 inline constexpr char ScreenPause[] = "ScreenPause"; // hold-to-play: no finger on the screen
+inline constexpr char Music[] = "Music";             // carries the background music
+inline constexpr char Sensitivity[] = "Sensitivity"; // the settings' sensitivity scrollbar
+inline constexpr char SettingsSound[] = "Settings sound";
+inline constexpr char HoldToPlay[] = "Hold to play";
+inline constexpr char InvertedSteering[] = "Inverted steering";
+inline constexpr char MusicVolume[] = "Music volume";     // slider
+inline constexpr char EffectsVolume[] = "Effects volume"; // slider
+inline constexpr char EraseProgress[] = "Erase progress"; // opens the confirmation
+inline constexpr char EraseConfirm[] = "Erase confirm";   // the confirmation panel
+inline constexpr char EraseYes[] = "Erase yes";
+inline constexpr char EraseNo[] = "Erase no";
 
 // Decor themes, upgrades, missions, statistics and the daily reward.
 inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas

@@ -89,6 +89,14 @@ float along(const ScreenRect& r, Vec2 p, float handle) {
     return k < 0 ? 0 : (k > 1 ? 1 : k);
 }
 
+float handleLength(const Widget& w, const ScreenRect& r) {
+    auto* bar = dynamic_cast<const Scrollbar*>(&w);
+    if (!bar)
+        return 0;
+    float size = bar->size < 0.05f ? 0.05f : (bar->size > 1 ? 1 : bar->size);
+    return (r.h > r.w ? r.h : r.w) * size;
+}
+
 void dragSlider(Slider& s, Vec2 p, float screenW, float screenH) {
     float k = along(widgetRect(s, screenW, screenH), p, 0);
     s.setValue(s.minValue + k * (s.maxValue - s.minValue));
@@ -96,8 +104,7 @@ void dragSlider(Slider& s, Vec2 p, float screenW, float screenH) {
 
 void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
     ScreenRect r = widgetRect(s, screenW, screenH);
-    float size = s.size < 0.05f ? 0.05f : (s.size > 1 ? 1 : s.size);
-    s.setValue(along(r, p, (r.h > r.w ? r.h : r.w) * size));
+    s.setValue(along(r, p, handleLength(s, r)));
 }
 
 // Moves the content by dy screen pixels, kept so that it never leaves a gap at the view's top or bottom.
@@ -128,6 +135,15 @@ void popCharacter(std::string& s) {
         s.pop_back();
 }
 } // namespace
+
+Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH) {
+    ScreenRect r = widgetRect(w, screenW, screenH);
+    float handle = handleLength(w, r);
+    float k = value < 0 ? 0 : (value > 1 ? 1 : value);
+    if (r.h > r.w)
+        return {r.x + r.w / 2, r.y + handle / 2 + k * (r.h - handle)};
+    return {r.x + handle / 2 + k * (r.w - handle), r.y + r.h / 2};
+}
 
 void UiPointer::endEdit(Scene& scene) {
     GameObject* o = focusedField_ ? scene.get(focusedField_) : nullptr;
@@ -241,7 +257,7 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
             Widget* w = hit(kToggle);
             if (w && w->gameObject().id() == pressedObject_) {
                 auto* tg = static_cast<Toggle*>(w);
-                tg->setIsOn(!tg->isOn());
+                tg->press();
             }
         }
         pressedObject_ = 0;

@@ -31,6 +31,8 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
 float widgetAlpha(const Widget& w);
 // Whether the widget is drawn: active, enabled, and under an enabled canvas.
 bool widgetVisible(const Widget& w);
+// Where a press on a slider or a scrollbar sets it to `value` (0 to 1 of its range), on such a screen.
+Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 
 // Turns touches into widget presses. A press that begins and ends over the same visible, interactable
 // button clicks it, and one over a toggle flips it. A press on a slider or a scrollbar sets its value and

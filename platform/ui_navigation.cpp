@@ -284,7 +284,7 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
         if (auto* b = dynamic_cast<Button*>(target))
             b->click();
         else if (auto* t = dynamic_cast<Toggle*>(target))
-            t->setIsOn(!t->isOn());
+            t->press();
         else if (auto* f = dynamic_cast<InputField*>(target))
             pointer.editField(scene, *f);
     } else if (did(control::Back)) {

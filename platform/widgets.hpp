@@ -98,13 +98,20 @@ class Image : public WidgetOf<Image> {
     void references(References& r) override { r(TESSARO_REF(material), Need::Optional); }
 };
 
+// The sound a press plays on the effects channel (a clip name of static storage; empty: silent).
+using PressSound = std::string_view;
+void playPressSound(const Widget& w, PressSound sound);
+
 class Button : public WidgetOf<Button> {
   public:
     Event<> onClick;
     bool interactable = true;
+    PressSound clickSound;
     void click() const {
-        if (interactable && isActiveAndEnabled())
-            onClick.invoke();
+        if (!interactable || !isActiveAndEnabled())
+            return;
+        playPressSound(*this, clickSound);
+        onClick.invoke();
     }
 };
 
@@ -119,6 +126,12 @@ class Toggle : public WidgetOf<Toggle> {
         onValueChanged.invoke(on);
     }
     void setIsOnWithoutNotify(bool on) { isOn_ = on; }
+    // A press: flips it, with its sound.
+    void press() {
+        playPressSound(*this, clickSound);
+        setIsOn(!isOn_);
+    }
+    PressSound clickSound;
 
   private:
     bool isOn_ = false;
@@ -144,16 +157,22 @@ class Slider : public WidgetOf<Slider> {
 
 class Scrollbar : public WidgetOf<Scrollbar> {
   public:
-    float size = 0.2f; // visible part, 0..1
+    float size = 0.2f;     // visible part, 0..1
+    int numberOfSteps = 0; // above 1: the value snaps to that many evenly spaced positions
     Event<float> onValueChanged;
     float value() const { return value_; }
     void setValue(float v) {
-        v = v < 0 ? 0 : (v > 1 ? 1 : v);
+        v = v > 0 ? (v < 1 ? v : 1) : 0; // NaN counts as 0
+        if (numberOfSteps > 1) {
+            float last = static_cast<float>(numberOfSteps - 1);
+            v = static_cast<float>(static_cast<int>(v * last + 0.5f)) / last;
+        }
         if (v == value_)
             return;
         value_ = v;
         onValueChanged.invoke(v);
     }
+    void setValueWithoutNotify(float v) { value_ = v > 0 ? (v < 1 ? v : 1) : 0; }
 
   private:
     float value_ = 0;

@@ -74,6 +74,8 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(Black));
     r(TESSARO_REF(Camera));
     r(TESSARO_REF(source));
+    r(TESSARO_REF(gemSound), Need::Optional);      // silent pickups
+    r(TESSARO_REF(gameOverSound), Need::Optional); // a silent end
     r(TESSARO_REF(Cam));
     r(TESSARO_REF(connexionServer));
     r(TESSARO_REF(restart));
@@ -416,6 +418,8 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
     if (tag == names::tag::Emeraude) {
         o.transform().setPosition({0, -10, 0});
         coinsParty += 1;
+        if (gemSound)
+            gemSound->play();
         if (prefs.hasKey(keys::GemmesM))
             addCoin(prefs.getInt(keys::GemmesM));
         else
@@ -475,6 +479,8 @@ void Deplacemennt::GameOver() {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
     gameOverStep_ = rt.time().fixedStepCount();
+    if (gameOverSound)
+        gameOverSound->play();
     if (Cam) {
         GameObject& camObject = Cam->gameObject();
         _rbCam = camObject.getComponent<Rigidbody>();

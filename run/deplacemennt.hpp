@@ -85,6 +85,8 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Material* Black = nullptr;                     // the ground's material after the colour switch
     tessaro::Camera* Camera = nullptr;             // scene camera, its background whitened at the switch
     AudioSource* source = nullptr;                 // plays the splash of a fall
+    AudioSource* gemSound = nullptr;               // plays the chime of a gem picked up
+    AudioSource* gameOverSound = nullptr;          // plays at the game over
     tessaro::Cam* Cam = nullptr;                   // follow camera
     ConnexionServer* connexionServer = nullptr;    // leaderboard client, uploads at game over
     videoRecompense* restart = nullptr;            // revive video, offered at game over

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "apps/tessaro/window_run.hpp"
+#include "content/sounds.hpp"
 #include "platform/image.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/sdl/gl_renderer.hpp"
@@ -91,6 +92,7 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     }
     session->window = std::move(window);
     session->audio = std::make_unique<sdl::SdlAudio>(log);
+    content::addGameSounds(*session->audio);
     if (options.simulatedClock)
         services.clock = &session->simulated;
     else

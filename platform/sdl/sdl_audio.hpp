@@ -1,20 +1,12 @@
 #pragma once
-// Audio through SDL2: a few small clips made by our own code at start-up, mixed in the audio callback.
-// Without an audio device the game goes on silently.
+// Audio through SDL2: the game's clips mixed (AudioMixer) in SDL's audio thread. Without an audio device
+// the game goes on silently.
 #include <SDL.h>
-
-#include <atomic>
-#include <map>
-#include <string>
-#include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/log.hpp"
 
 namespace tessaro::sdl {
-
-// Mono float samples of one of the game's clips ("splash", "click", "coin", "music"); empty if unknown.
-std::vector<float> makeClip(const std::string& name, int sampleRate);
 
 class SdlAudio : public AudioDevice {
   public:
@@ -24,29 +16,43 @@ class SdlAudio : public AudioDevice {
     SdlAudio& operator=(const SdlAudio&) = delete;
 
     bool open() const { return device_ != 0; }
+    int sampleRate() const override { return rate_; }
+    bool playsSamples() const override { return device_ != 0; }
+    void addClip(std::string_view name, std::vector<float> samples) override;
     void setListenerVolume(float volume) override;
-    float listenerVolume() const override { return volume_.load(); }
-    void play(std::string_view clip, float volume, bool loop) override;
+    float listenerVolume() const override;
+    void setChannelVolume(AudioChannel channel, float volume) override;
+    float channelVolume(AudioChannel channel) const override;
+    VoiceId play(std::string_view clip, float volume, bool loop, AudioChannel channel) override;
+    void setVoiceVolume(VoiceId voice, float volume) override;
+    void stop(VoiceId voice) override;
     void stopAll() override;
 
-    static constexpr int kMaxVoices = 16;
-
   private:
-    struct Voice {
-        const std::vector<float>* clip = nullptr;
-        size_t position = 0;
-        float volume = 0;
-        bool loop = false;
+    // Holds SDL's audio lock for a scope (the callback mixes under it).
+    class Locked {
+      public:
+        explicit Locked(SDL_AudioDeviceID d) : d_(d) {
+            if (d_)
+                SDL_LockAudioDevice(d_);
+        }
+        ~Locked() {
+            if (d_)
+                SDL_UnlockAudioDevice(d_);
+        }
+        Locked(const Locked&) = delete;
+        Locked& operator=(const Locked&) = delete;
+
+      private:
+        SDL_AudioDeviceID d_;
     };
     static void callback(void* self, Uint8* stream, int len);
-    void mix(float* out, int frames);
 
     Log& log_;
     SDL_AudioDeviceID device_ = 0;
     int channels_ = 1;
-    std::map<std::string, std::vector<float>, std::less<>> clips_;
-    Voice voices_[kMaxVoices];
-    std::atomic<float> volume_{1};
+    int rate_ = AudioMixer::kDefaultRate;
+    AudioMixer mixer_;
 };
 
 } // namespace tessaro::sdl

@@ -58,6 +58,17 @@ struct GameFixture {
         input.push({frame() + 1, down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, key, 0, {}});
         rt.frame();
     }
+    // Presses a slider or a scrollbar where it takes that value (0 to 1 of its range).
+    void pressAt(const char* name, float value) {
+        GameObject* o = rt.scene().find(name);
+        ASSERT_NE(o, nullptr) << name;
+        auto* w = o->getComponent<Widget>();
+        ASSERT_TRUE(w && widgetVisible(*w)) << name;
+        Vec2 at = pressPointFor(*w, value, 1920, 1080);
+        input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
+        input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
+        rt.runFrames(2);
+    }
     // Runs frames until the condition holds (at most `limit` frames); returns whether it held.
     bool runUntil(const std::function<bool()>& done, int limit = 20000) {
         for (int i = 0; i < limit; ++i) {

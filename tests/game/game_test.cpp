@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -104,8 +105,8 @@ TEST(Game, FallingOffTheTrackEndsTheGameOnceWithTheSplash) {
     ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 800));
     EXPECT_TRUE(p.rb->useGravity());
     auto& audio = static_cast<RecordingAudio&>(g.rt.audio());
-    ASSERT_FALSE(audio.played.empty());
-    EXPECT_EQ(audio.played.back().clip, "splash");
+    EXPECT_TRUE(std::any_of(audio.played.begin(), audio.played.end(),
+                            [](auto& played) { return played.clip == names::clip::splash; }));
     g.rt.runFrames(100);
     EXPECT_EQ(g.prefs.getInt(keys::nbrParties), 1);
     EXPECT_TRUE(g.log.has(LogLevel::Error, "False")); // no video: restart at once

@@ -1,0 +1,99 @@
+#include "content/settings_screen.hpp"
+
+#include "content/builders.hpp"
+#include "content/palette.hpp"
+#include "foundations/keys.hpp"
+#include "foundations/names.hpp"
+#include "platform/audio.hpp"
+#include "shell/change_volume.hpp"
+#include "shell/music.hpp"
+#include "shell/option_menu.hpp"
+#include "shell/reinitialisation.hpp"
+
+namespace tessaro::content {
+
+namespace {
+constexpr Color kWarn = Color::rgb8(220, 60, 60);
+
+// One line of the screen: its caption on the left, its control placed by the caller.
+GameObject& row(Scene& s, GameObject& screen, std::string_view name, std::string_view caption, float y) {
+    GameObject& r = panel(s, &screen, std::string(name) + " row", {{0.5f, y}, {0, 0}, {1100, 96}}, kCard);
+    Text& t =
+        label(s, &r, std::string(name) + " caption", caption, {{0.27f, 0.5f}, {0, 0}, {540, 80}}, 44, kInk);
+    t.align = TextAlign::Left;
+    return r;
+}
+
+Slider& slider(Scene& s, GameObject& parent, std::string_view name) {
+    auto& sl = s.create(std::string(name), &parent).addComponent<Slider>();
+    sl.rect = layout({{0.75f, 0.5f}, {0, 0}, {440, 56}});
+    sl.color = kAccent;
+    return sl;
+}
+} // namespace
+
+void buildMusic(Scene& s) {
+    GameObject& o = s.create(names::object::Music);
+    auto& player = o.addComponent<AudioSource>();
+    player.loop = true;
+    player.channel = AudioChannel::Music;
+    auto& m = o.addComponent<music>();
+    m.audioSource = &player;
+    m.musique = {names::clip::musique1, names::clip::musique2, names::clip::musique3};
+}
+
+void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
+    using namespace names::object;
+    // The components sit on the main canvas, which is never hidden: their start steps run with the scene.
+    GameObject& host = *s.findAny(Canvas_Principale);
+    auto& menu = host.addComponent<OptionMenu>();
+    menu.openButton = named<Button>(s, SettingsButton);
+
+    GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.74f);
+    auto& bar = s.create(Sensitivity, &sens).addComponent<Scrollbar>();
+    bar.rect = layout({{0.68f, 0.5f}, {0, 0}, {380, 50}});
+    bar.color = kAccent;
+    bar.size = 0.12f;
+    bar.numberOfSteps = 51; // sensitivities 1 to 6 by tenths
+    menu.sensivity = &bar;
+    menu.textSensivity = &label(s, &sens, "textSensivity", "", {{0.93f, 0.5f}, {0, 0}, {120, 80}}, 44, kInk);
+
+    menu.sound = &toggle(s, &row(s, screen, SettingsSound, "SOUND", 0.63f), SettingsSound,
+                         {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
+    menu.pausefinger = &toggle(s, &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.52f), HoldToPlay,
+                               {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
+    menu.inverted = &toggle(s, &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.41f),
+                            InvertedSteering, {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
+
+    auto& musicLevel = host.addComponent<ChangeVolume>();
+    musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.30f), MusicVolume);
+    musicLevel.audioSource = named<AudioSource>(s, Music);
+    musicLevel.key = keys::MusicVolume;
+    auto& effectsLevel = host.addComponent<ChangeVolume>();
+    effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.19f), EffectsVolume);
+    effectsLevel.audioSource = named<AudioSource>(s, Cube); // the splash: an effect like the others
+    effectsLevel.key = keys::EffectsVolume;
+
+    // Erasing asks first: it cannot be undone.
+    auto& eraser = host.addComponent<reinitialisation>();
+    Button& erase =
+        button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.07f}, {0, 0}, {520, 90}}, kWarn);
+    GameObject& confirm = panel(s, &screen, EraseConfirm, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& box = panel(s, &confirm, "Erase box", {{0.5f, 0.5f}, {0, 0}, {1300, 520}}, kDialog);
+    label(s, &box, "Erase question", "ERASE ALL PROGRESS?", {{0.5f, 0.78f}, {0, 0}, {1200, 120}}, 80, kSoft)
+        .bold = true;
+    label(s, &box, "Erase warning", "Gems, skins, scores and settings are lost for good.",
+          {{0.5f, 0.56f}, {0, 0}, {1200, 70}}, 44, kSoft);
+    Button& yes = button(s, &box, EraseYes, "ERASE", {{0.3f, 0.22f}, {0, 0}, {340, 110}}, kWarn);
+    Button& no = button(s, &box, EraseNo, "CANCEL", {{0.7f, 0.22f}, {0, 0}, {340, 110}}, kSoft);
+    controls(confirm, {.defaultButton = &no, .backButton = &no});
+    confirm.setActive(false);
+    GameObject* panelObject = &confirm;
+    erase.onClick.add([panelObject] { panelObject->setActive(true); });
+    if (menu.openButton) // the screen always opens without the question
+        menu.openButton->onClick.add([panelObject] { panelObject->setActive(false); });
+    no.onClick.add([panelObject] { panelObject->setActive(false); });
+    yes.onClick.add([&eraser] { eraser.Réinitialiser(); });
+}
+
+} // namespace tessaro::content

@@ -1,0 +1,23 @@
+#pragma once
+// The game's sounds, synthesised by our own code: the effects and the music tracks (names::clip).
+#include <string_view>
+#include <vector>
+
+namespace tessaro {
+class AudioDevice;
+}
+
+namespace tessaro::content {
+
+// Every clip name the game plays, in a fixed order.
+std::vector<std::string_view> soundNames();
+// The mono samples of one clip at the given rate, peak-normalised (effects to kEffectPeak, music tracks to
+// kMusicPeak); empty for an unknown name. Deterministic: the same name and rate give the same samples.
+std::vector<float> makeSound(std::string_view name, int rate);
+inline constexpr float kEffectPeak = 0.8f;
+inline constexpr float kMusicPeak = 0.45f; // under the effects, which must be heard over it
+
+// Hands every clip to the device at its rate, when it plays samples at all.
+void addGameSounds(AudioDevice& audio);
+
+} // namespace tessaro::content

@@ -1,0 +1,15 @@
+#include "shell/reinitialisation.hpp"
+
+#include "foundations/names.hpp"
+#include "platform/runtime.hpp"
+
+namespace tessaro {
+
+void reinitialisation::Réinitialiser() {
+    Runtime& rt = runtime();
+    rt.prefs().deleteAll();
+    rt.prefs().flush();
+    rt.loadSceneAsync(names::SampleScene);
+}
+
+} // namespace tessaro

@@ -1,0 +1,13 @@
+#pragma once
+// Erases all progress. The scene is reloaded at once (after the store is written), so that nothing of the
+// old game is written back into the erased store: the next scene is a first launch.
+#include "platform/component.hpp"
+
+namespace tessaro {
+
+class reinitialisation : public ComponentOf<reinitialisation> {
+  public:
+    void Réinitialiser();
+};
+
+} // namespace tessaro

@@ -1,0 +1,180 @@
+// The settings screen in the whole game, through real presses: each setting is written at once and
+// changes the run; the volumes; erasing all progress; the music.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundations/keys.hpp"
+#include "platform/audio.hpp"
+#include "tests/game/game_fixture.hpp"
+
+using namespace tessaro;
+using test::GameFixture;
+
+namespace {
+
+struct Settings : ::testing::Test {
+    GameFixture g;
+    RecordingAudio& audio = static_cast<RecordingAudio&>(g.rt.audio());
+
+    void SetUp() override { open(); }
+    void open() {
+        g.rt.runFrames(3);
+        if (GameObject* prompt = g.rt.scene().find(names::object::Pseudo))
+            prompt->setActive(false); // no pseudo yet: its prompt covers the menu
+        g.press(names::object::SettingsButton);
+        ASSERT_TRUE(g.runUntil([&] { return shown(names::object::HUD_Settings); }, 200));
+    }
+    bool shown(const char* name) {
+        GameObject* o = g.rt.scene().findAny(name);
+        return o && o->activeInHierarchy();
+    }
+    template <class T> T& widget(const char* name) { return *g.rt.scene().findAny(name)->getComponent<T>(); }
+    std::string sensitivityText() { return widget<Text>("textSensivity").text; }
+    void back() { g.press((std::string(names::object::HUD_Settings) + " back").c_str()); }
+};
+
+TEST_F(Settings, TheScrollbarWritesTheSensitivityAtOnceAndShowsIt) {
+    struct Case {
+        float at;
+        float stored;
+        const char* shown;
+    };
+    for (Case c : {Case{0.3f, 2.5f, "2.5"}, Case{0, 1, "1"}, Case{1, 6, "6"}, Case{0.56f, 3.8f, "3.8"}}) {
+        g.pressAt(names::object::Sensitivity, c.at);
+        EXPECT_EQ(g.prefs.getFloat(keys::sensivity), c.stored) << c.at;
+        EXPECT_EQ(sensitivityText(), c.shown) << c.at;
+    }
+    // The value in the store puts the scrollbar back where it belongs when the screen opens.
+    g.prefs.setFloat(keys::sensivity, 2.5f);
+    back();
+    g.rt.runFrames(100);
+    g.press(names::object::SettingsButton);
+    EXPECT_FLOAT_EQ(widget<Scrollbar>(names::object::Sensitivity).value(), 0.3f);
+    EXPECT_EQ(sensitivityText(), "2.5");
+    // The run takes it at its start.
+    back();
+    g.rt.runFrames(100);
+    g.startRun();
+    EXPECT_EQ(g.player().sensivity, 2.5f);
+}
+
+TEST_F(Settings, TogglesWriteAtOnceAndTheRunFollowsThem) {
+    g.press(names::object::SettingsSound);
+    EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), 0);
+    EXPECT_EQ(audio.listenerVolume(), 0.f); // silent at once, not at the next scene
+    g.press(names::object::HoldToPlay);
+    EXPECT_EQ(g.prefs.getInt(keys::offfingers), 1);
+    g.press(names::object::InvertedSteering);
+    EXPECT_EQ(g.prefs.getInt(keys::reverse), 2);
+    back();
+    g.rt.runFrames(100);
+    g.startRun();
+    Deplacemennt& p = g.player();
+    // Hold-to-play: no finger on the screen, no game.
+    g.rt.runFrames(5);
+    EXPECT_TRUE(p.holdtoplay);
+    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    EXPECT_TRUE(shown(names::object::ScreenPause));
+    // Inverted: a finger moving right pushes the cube towards +z.
+    float z = p.transform().position().z;
+    g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {800, 300}});
+    for (int i = 2; i < 12; ++i)
+        g.input.push({g.frame() + i, InputEvent::Kind::TouchMoved, {}, 0, {800.f + 15.f * i, 300}});
+    g.rt.runFrames(14);
+    EXPECT_EQ(g.rt.time().timeScale(), 1.f);
+    EXPECT_GT(p.transform().position().z, z + 0.5f);
+}
+
+TEST_F(Settings, TheTogglesShowTheStoreWhenTheScreenOpens) {
+    back();
+    g.prefs.setInt(keys::Mute, 5);
+    g.prefs.setInt(keys::offfingers, 1);
+    g.prefs.deleteKey(keys::reverse);
+    widget<Toggle>(names::object::InvertedSteering).setIsOnWithoutNotify(true);
+    g.rt.runFrames(100);
+    g.press(names::object::SettingsButton);
+    EXPECT_TRUE(widget<Toggle>(names::object::SettingsSound).isOn());
+    EXPECT_TRUE(widget<Toggle>(names::object::HoldToPlay).isOn());
+    EXPECT_TRUE(
+        widget<Toggle>(names::object::InvertedSteering).isOn()); // no direction stored: left as it was
+    EXPECT_FALSE(g.prefs.hasKey(keys::reverse));
+    g.prefs.setInt(keys::Mute, 0);
+    g.prefs.setInt(keys::reverse, 1);
+    back();
+    g.rt.runFrames(100);
+    g.press(names::object::SettingsButton);
+    EXPECT_FALSE(widget<Toggle>(names::object::SettingsSound).isOn());
+    EXPECT_FALSE(widget<Toggle>(names::object::InvertedSteering).isOn());
+}
+
+TEST_F(Settings, VolumeSlidersSetTheirChannelAndTheNextSceneStartsThere) {
+    g.pressAt(names::object::MusicVolume, 0.25f);
+    g.pressAt(names::object::EffectsVolume, 0.5f);
+    EXPECT_NEAR(audio.channelVolume(AudioChannel::Music), 0.25f, 1e-3);
+    EXPECT_NEAR(audio.channelVolume(AudioChannel::Effects), 0.5f, 1e-3);
+    EXPECT_NEAR(g.prefs.getFloat(keys::MusicVolume), 0.25f, 1e-3);
+    audio.setChannelVolume(AudioChannel::Music, 1);
+    g.rt.loadSceneAsync(names::SampleScene);
+    g.rt.runFrames(2);
+    EXPECT_NEAR(audio.channelVolume(AudioChannel::Music), 0.25f, 1e-3);
+    EXPECT_NEAR(widget<Slider>(names::object::MusicVolume).value(), 0.25f, 1e-3);
+}
+
+TEST_F(Settings, ButtonsAndTogglesClick) {
+    size_t before = audio.played.size();
+    g.press(names::object::SettingsSound);
+    g.press(names::object::SettingsSound);
+    ASSERT_EQ(audio.played.size(), before + 2);
+    EXPECT_EQ(audio.played.back().clip, names::clip::click);
+    EXPECT_EQ(audio.played.back().channel, AudioChannel::Effects);
+}
+
+TEST_F(Settings, EraseAsksThenEmptiesTheStoreAndTheNextSceneIsAFirstLaunch) {
+    g.prefs.setInt(keys::Coin, 500);
+    g.prefs.setInt(keys::HighScore, 80);
+    g.prefs.setInt(keys::Tuto, 1);
+    g.prefs.flush();
+    g.press(names::object::EraseProgress);
+    ASSERT_TRUE(shown(names::object::EraseConfirm));
+    g.press(names::object::EraseNo); // a second thought: nothing lost
+    EXPECT_FALSE(shown(names::object::EraseConfirm));
+    EXPECT_EQ(g.prefs.getInt(keys::Coin), 500);
+
+    g.press(names::object::EraseProgress);
+    int64_t loads = g.rt.sceneLoads();
+    g.press(names::object::EraseYes);
+    // Written at once, and the scene reloaded at the next frame: the erased game writes nothing back.
+    EXPECT_EQ(g.storage.saved.count(std::string(keys::Coin)), 0u);
+    g.rt.frame();
+    EXPECT_EQ(g.rt.sceneLoads(), loads + 1);
+    EXPECT_EQ(g.storage.saved.count(std::string(keys::Coin)), 0u);
+    EXPECT_EQ(g.storage.saved.count(std::string(keys::HighScore)), 0u);
+    EXPECT_FALSE(g.prefs.hasKey(keys::HighScore));
+    EXPECT_EQ(g.prefs.getInt(keys::firstLaunch), 1); // the new scene ran the first launch
+    EXPECT_EQ(g.prefs.getFloat(keys::sensivity), 2.5f);
+    g.prefs.flush();
+    EXPECT_EQ(g.storage.saved.count(std::string(keys::HighScore)), 0u);
+}
+
+TEST(Music, EachSceneStartsOneTrackOnTheMusicChannelAndTheOldOneStops) {
+    GameFixture g;
+    auto& audio = static_cast<RecordingAudio&>(g.rt.audio());
+    g.rt.runFrames(2);
+    ASSERT_EQ(audio.looping().size(), 1u);
+    auto track = std::find_if(audio.played.begin(), audio.played.end(), [](auto& p) { return p.loop; });
+    ASSERT_NE(track, audio.played.end());
+    EXPECT_EQ(track->channel, AudioChannel::Music);
+    std::vector<std::string> tracks;
+    for (int i = 0; i < 12; ++i) {
+        g.rt.loadSceneAsync(names::SampleScene);
+        g.rt.runFrames(2);
+        ASSERT_EQ(audio.looping().size(), 1u); // the reload stopped the old track
+        tracks.push_back(audio.looping()[0]);
+    }
+    std::sort(tracks.begin(), tracks.end());
+    tracks.erase(std::unique(tracks.begin(), tracks.end()), tracks.end());
+    EXPECT_EQ(tracks.size(), 3u); // drawn at random: every track comes up
+}
+
+} // namespace
