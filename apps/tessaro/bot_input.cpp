@@ -12,8 +12,8 @@
 
 namespace tessaro::app {
 
-Button* BotInput::findButton(Scene& s, std::string_view name) {
-    // Buttons are looked up by name once per scene: a name search every frame is not free.
+Widget* BotInput::findWidget(Scene& s, std::string_view name) {
+    // Widgets are looked up by name once per scene: a name search every frame is not free.
     if (buttonScene_ != rt_.sceneLoads()) {
         buttonScene_ = rt_.sceneLoads();
         buttonIds_.clear();
@@ -25,14 +25,29 @@ Button* BotInput::findButton(Scene& s, std::string_view name) {
         id = it->second;
     } else {
         GameObject* o = s.findAny(name);
-        id = o && o->getComponent<Button>() ? o->id() : 0;
+        id = o && o->getComponent<Widget>() ? o->id() : 0;
         buttonIds_.emplace_back(std::string(name), id);
     }
     GameObject* o = s.get(id);
-    return o ? o->getComponent<Button>() : nullptr;
+    return o ? o->getComponent<Widget>() : nullptr;
+}
+
+Button* BotInput::findButton(Scene& s, std::string_view name) {
+    return dynamic_cast<Button*>(findWidget(s, name));
+}
+
+bool BotInput::settled(const Widget& widget, float w, float h) {
+    if (!widgetVisible(widget) || widgetAlpha(widget) < 0.99f)
+        return false;
+    Vec2 c = widgetRect(widget, w, h).center();
+    return c.x >= 0 && c.y >= 0 && c.x <= w && c.y <= h;
 }
 
 void BotInput::tap(int64_t frame, Vec2 at) {
+    if (fingerHeld_) { // the held finger goes first: presses read the first touch on the screen
+        holdFinger(frame, false, 0, 0);
+        ++frame;
+    }
     push({frame, InputEvent::Kind::TouchBegan, {}, 0, at});
     push({frame + 1, InputEvent::Kind::TouchEnded, {}, 0, at});
     busyUntil_ = frame + 2;
@@ -66,11 +81,15 @@ void BotInput::produce(int64_t frame, const Input& input) {
 
     if (answerPseudoPrompt(frame, w, h))
         return;
+    if (applySettings(frame, w, h))
+        return;
     bool wantStart =
-        (config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_;
+        ((config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_) &&
+        !settingsPending();
     Deplacemennt* player = content::player(scene);
     if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
-        if (Button* play = findButton(scene, names::object::Play); play && widgetVisible(*play)) {
+        // Pressed once the menu stands still (after a screen, it slides back in first).
+        if (Button* play = findButton(scene, names::object::Play); play && settled(*play, w, h)) {
             tap(frame, widgetRect(*play, w, h).center());
             startPressed_ = true;
             startPressedScene_ = rt_.sceneLoads();
@@ -83,6 +102,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
     bool runOn = player && player->Strt;
     if (runOn)
         gameOverSeenAt_ = -1;
+    if (config_.steer)
+        holdFinger(frame, runOn && player->holdtoplay, w, h);
     if (config_.pressStartEachScene && !runOn) {
         Button* restartButton = findButton(scene, names::object::Restart1);
         bool waiting = restartButton && widgetVisible(*restartButton) && player;
@@ -124,7 +145,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
 bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     Scene& scene = rt_.scene();
     // A passive bot (a replay of --input) must add nothing to the recorded events.
-    if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer)
+    if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer &&
+        config_.settings.empty())
         return false;
     // The prompt is looked up once per scene (a name search every frame is not free).
     if (promptScene_ != rt_.sceneLoads()) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "apps/tessaro/settings_request.hpp"
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
 
@@ -21,6 +22,7 @@ class BotInput : public EventInput {
         bool steer = false;       // --autopilot
         bool pressRevive = false; // take the revive offer when it shows
         std::string pseudo;       // --pseudo: typed into the pseudo prompt and confirmed
+        SettingsRequest settings; // --settings: set through the settings screen before the first game
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
     // Once a run has played all its games, a revive would only add another.
@@ -32,9 +34,18 @@ class BotInput : public EventInput {
   private:
     void tap(int64_t frame, Vec2 at);
     Button* findButton(Scene& s, std::string_view name);
+    // Shown, opaque and on the screen: a menu that slides in is not yet.
+    static bool settled(const Widget& widget, float w, float h);
     void hold(int64_t frame, const char* key, bool on);
     void steer(int64_t frame);
     bool answerPseudoPrompt(int64_t frame, float w, float h);
+    // The game's own screens and panels (bot_panels.cpp); each returns whether it acted this frame.
+    Widget* findWidget(Scene& s, std::string_view name);
+    bool tapWidget(int64_t frame, const Widget* w, float sw, float sh);
+    bool settingsPending() const { return !config_.settings.empty() && !settingsDone_; }
+    bool applySettings(int64_t frame, float sw, float sh);
+    // Hold-to-play: a finger stays on the screen while the run is on.
+    void holdFinger(int64_t frame, bool on, float sw, float sh);
     Runtime& rt_;
     Config config_;
     int64_t lastSceneLoad_ = 0;
@@ -53,6 +64,9 @@ class BotInput : public EventInput {
     int64_t buttonScene_ = -1;
     std::vector<std::pair<std::string, ObjectId>> buttonIds_;
     ObjectId promptId_ = 0;
+    bool settingsDone_ = false;
+    int settingsStep_ = 0;
+    bool fingerHeld_ = false;
 };
 
 } // namespace tessaro::app

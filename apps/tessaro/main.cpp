@@ -217,6 +217,8 @@ int main(int argc, char** argv) {
     bot.steer = opt.autopilot && opt.inputFile.empty();
     bot.pressRevive = opt.autopilot && opt.inputFile.empty() && outcome != VideoOutcome::NeverLoads;
     bot.pseudo = opt.inputFile.empty() ? opt.pseudo : std::string(); // a recording carries its typing
+    if (opt.inputFile.empty())                                       // and its presses
+        bot.settings = opt.settings;
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {

@@ -12,7 +12,64 @@ template <class T> bool toNumber(std::string_view s, T& out) {
     auto r = std::from_chars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
+// The options of the game's panels: how many arguments it took (1 or 2), 0 if `a` is none of them, -1
+// after an error.
+int parsePanelOption(std::string_view a, const char* next, Options& o, std::string& error) {
+    if (a != "--settings")
+        return 0;
+    if (!next) {
+        error = std::string("option ") + std::string(a) + " needs a value";
+        return -1;
+    }
+    auto request = parseSettingsRequest(next, error);
+    if (!request)
+        return -1;
+    o.settings = *request;
+    return 2;
+}
 } // namespace
+
+std::optional<SettingsRequest> parseSettingsRequest(std::string_view text, std::string& error) {
+    SettingsRequest r;
+    while (!text.empty()) {
+        size_t comma = text.find(',');
+        std::string_view item = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        size_t eq = item.find('=');
+        std::string_view key = item.substr(0, eq),
+                         value = eq == std::string_view::npos ? "" : item.substr(eq + 1);
+        int flag = -1;
+        if (key == "sensivity") {
+            float s = 0;
+            if (!toNumber(value, s) || !(s >= 1 && s <= 6)) {
+                error = "--settings: sensivity takes a number from 1 to 6";
+                return std::nullopt;
+            }
+            r.sensivity = s;
+        } else if (key == "reverse") {
+            if (!toNumber(value, flag) || (flag != 1 && flag != 2)) {
+                error = "--settings: reverse takes 1 (normal) or 2 (inverted)";
+                return std::nullopt;
+            }
+            r.reverse = flag;
+        } else if (key == "sound" || key == "pausefinger") {
+            if (!toNumber(value, flag) || (flag != 0 && flag != 1)) {
+                error = "--settings: " + std::string(key) + " takes 0 or 1";
+                return std::nullopt;
+            }
+            (key == "sound" ? r.sound : r.pausefinger) = flag == 1;
+        } else {
+            error = "--settings: unknown setting \"" + std::string(key) +
+                    "\" (sensivity, sound, pausefinger, reverse)";
+            return std::nullopt;
+        }
+    }
+    if (r.empty()) {
+        error = "--settings needs at least one setting, e.g. sound=0";
+        return std::nullopt;
+    }
+    return r;
+}
 
 const char* usageText() {
     return "Usage: tessaro [options]\n"
@@ -40,6 +97,10 @@ const char* usageText() {
            "  --simulated-clock     window runs advance one simulated frame at a time (replays, tests)\n"
            "  --log FILE            the debug log into FILE (default: $XDG_STATE_HOME/tessaro/tessaro.log)\n"
            "  --verbose             also print the whole debug log on stderr\n"
+           "  --settings LIST       before the first game, set through the settings screen, e.g.\n"
+           "                        \"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" (sensivity 1 to 6 by\n"
+           "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
+
            "  --version             the game's version\n"
            "  --help                this text\n";
 }
@@ -159,8 +220,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             o.screenshots.emplace_back(f, argv[i + 2]);
             i += 2;
+        } else if (int used = parsePanelOption(a, i + 1 < argc ? argv[i + 1] : nullptr, o, error); used > 0) {
+            i += used - 1;
         } else {
-            error = "unknown option: " + std::string(a);
+            if (used == 0)
+                error = "unknown option: " + std::string(a);
             return std::nullopt;
         }
     }

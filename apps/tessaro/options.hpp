@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "apps/tessaro/settings_request.hpp"
+
 namespace tessaro::app {
 
 struct Options {
@@ -31,6 +33,8 @@ struct Options {
     std::string keysFile; // --keys: else the key settings of the config folder
     bool help = false;
     bool version = false;
+    // The game's own panels and tools.
+    SettingsRequest settings; // --settings: written through the settings screen before the first game
 };
 
 // Frames a headless run without --frames or --games plays before it stops (10 s of game time).

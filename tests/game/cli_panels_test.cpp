@@ -1,0 +1,42 @@
+// tessaro's options for the game's own panels, from outside: --settings through the settings screen.
+#include <gtest/gtest.h>
+
+#include "foundations/keys.hpp"
+#include "platform/log.hpp"
+#include "platform/sqlite/sqlite_preferences.hpp"
+#include "tests/game/cli_fixture.hpp"
+
+using namespace tessaro;
+using namespace tessaro::test;
+
+namespace {
+
+// The saved progress a run left in its data folder.
+std::map<std::string, PrefValue, std::less<>> savedIn(const std::filesystem::path& dir) {
+    Log log;
+    auto storage = openPreferencesStorage(dir, &log);
+    return storage ? storage->load() : std::map<std::string, PrefValue, std::less<>>{};
+}
+
+TEST_F(Cli, SettingsAreWrittenThroughTheScreenBeforeTheFirstGameAndTheGamesGoOn) {
+    std::string rec = (dir / "run.rec").string();
+    Result r = run("--headless --autopilot --games 2 --seed 2 --settings "
+                   "\"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" --record " +
+                   rec + " " + data());
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Hold-to-play is on, so the bot kept a finger down: both games ended.
+    EXPECT_NE(r.out.find("\"game\":2,"), std::string::npos) << r.out;
+    auto saved = savedIn(dir / "data");
+    EXPECT_EQ(std::get<float>(saved.at(std::string(keys::sensivity))), 2.5f);
+    EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::Mute))), 0);
+    EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::offfingers))), 1);
+    EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::reverse))), 2);
+    // They were presses: the recording carries them and replays the same games.
+    Result replay = run("--headless --games 2 --input " + rec + " " + data("replay"));
+    EXPECT_EQ(withoutWall(replay.out), withoutWall(r.out));
+
+    for (const char* bad : {"sensivity=9", "sound=2", "reverse=0", "volume=1", ""})
+        EXPECT_EQ(run(std::string("--headless --settings \"") + bad + "\"").status, 2) << bad;
+}
+
+} // namespace
