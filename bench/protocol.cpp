@@ -1,7 +1,12 @@
-// Parsing a 10,000-row table reply, against a plain scan of the same bytes for "%end%".
+// Parsing a 10,000-row table reply, against a minimal split of the same bytes into the same rows in the
+// same order, and the whole fetch from a scripted connection.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "leaderboard/protocol.hpp"
 #include "tests/leaderboard/protocol_fake.hpp"
@@ -29,6 +34,53 @@ std::string_view tableText() {
     return reply.substr(0, reply.find("%end%"));
 }
 
+// The least a client can do with these bytes: cut at '-', read the numbers, keep the rows, order them by
+// high score (highest first, ties in the server's order). No checks; its buffers live across calls.
+struct MinimalSplit {
+    std::vector<PlayerScore> parsed, rows;
+    std::vector<std::pair<int32_t, uint32_t>> order;
+
+    const std::vector<PlayerScore>& operator()(std::string_view text) {
+        parsed.clear();
+        std::string_view field[4];
+        size_t n = 0, pos = 0;
+        while (pos < text.size()) {
+            size_t next = text.find('-', pos);
+            if (next == std::string_view::npos)
+                next = text.size();
+            field[n++] = text.substr(pos, next - pos);
+            pos = next + 1;
+            if (n < 4)
+                continue;
+            n = 0;
+            int32_t high = 0;
+            std::from_chars(field[1].data(), field[1].data() + field[1].size(), high);
+            char number[32];
+            size_t len = std::min(field[2].size(), sizeof number);
+            std::replace_copy(field[2].data(), field[2].data() + len, number, ',', '.');
+            float average = 0;
+            std::from_chars(number, number + len, average);
+            parsed.emplace_back(std::string(field[0]), high, average, std::string(field[3]));
+        }
+        order.resize(parsed.size());
+        for (size_t i = 0; i < parsed.size(); ++i)
+            order[i] = {parsed[i].highScore, static_cast<uint32_t>(i)};
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        rows.resize(parsed.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            std::swap(rows[i], parsed[order[i].second]);
+        return rows;
+    }
+};
+
+bool sameRows(const std::vector<PlayerScore>& a, const std::vector<PlayerScore>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PlayerScore& x, const PlayerScore& y) {
+        return x.Name == y.Name && x.highScore == y.highScore && x.scoreMoyen == y.scoreMoyen &&
+               x.point == y.point && x.OperatingSystem == y.OperatingSystem;
+    });
+}
+
 void BM_ParseTable(benchmark::State& state) {
     Log log; // no sinks: the table text line costs nothing
     std::string_view text = tableText();
@@ -41,17 +93,14 @@ void BM_ParseTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
 
-void BM_ScanForEnd(benchmark::State& state) {
-    std::string_view reply = tableReply();
-    for (auto _ : state) {
-        std::string_view bytes = reply;
-        benchmark::DoNotOptimize(bytes); // the search is redone every time, not hoisted
-        size_t at = bytes.find("%end%");
-        benchmark::DoNotOptimize(at);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply.size()));
+void BM_MinimalSplit(benchmark::State& state) {
+    std::string_view text = tableText();
+    MinimalSplit split;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(split(text).data());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ScanForEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MinimalSplit)->Unit(benchmark::kMillisecond);
 
 // The whole fetch: "s", then the reply gathered from reads of at most 9999 bytes, decoded and parsed.
 void BM_ReceiveTable(benchmark::State& state) {
@@ -68,33 +117,35 @@ void BM_ReceiveTable(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceiveTable)->Unit(benchmark::kMillisecond);
 
-// Both in one run, interleaved, so the ratio compares like with like.
-void BM_ParseOverScanRatio(benchmark::State& state) {
+// Both in one run, interleaved, so the ratio compares like with like; the rows must be the same.
+void BM_ParseOverSplitRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Log log;
-    std::string_view reply = tableReply();
     std::string_view text = tableText();
-    double parseSeconds = 0, scanSeconds = 0;
+    // The split's buffers first: the parser's own then sit above them, as in a program that fetches
+    // now and then.
+    MinimalSplit split;
+    const std::vector<PlayerScore>& reference = split(text);
+    if (!sameRows(protocol::parseTable(text, true, log).rows, reference)) {
+        state.SkipWithError("the minimal split does not give the parser's rows");
+        return;
+    }
+    double parseSeconds = 0, splitSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
         auto outcome = protocol::parseTable(text, true, log);
         benchmark::DoNotOptimize(outcome.rows.data());
         auto t1 = Clock::now();
-        for (int i = 0; i < 100; ++i) {
-            std::string_view bytes = reply;
-            benchmark::DoNotOptimize(bytes);
-            size_t at = bytes.find("%end%");
-            benchmark::DoNotOptimize(at);
-        }
+        benchmark::DoNotOptimize(split(text).data());
         auto t2 = Clock::now();
         parseSeconds += std::chrono::duration<double>(t1 - t0).count();
-        scanSeconds += std::chrono::duration<double>(t2 - t1).count() / 100;
+        splitSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
     state.counters["parse_ms"] = parseSeconds * 1e3 / static_cast<double>(state.iterations());
-    state.counters["scan_ms"] = scanSeconds * 1e3 / static_cast<double>(state.iterations());
-    state.counters["parse_over_scan"] = parseSeconds / scanSeconds;
+    state.counters["split_ms"] = splitSeconds * 1e3 / static_cast<double>(state.iterations());
+    state.counters["parse_over_split"] = parseSeconds / splitSeconds;
 }
-BENCHMARK(BM_ParseOverScanRatio)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ParseOverSplitRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // Frames in the window under a private Xvfb with the software renderer, at 1280x720 and at 3840x2160:
 // a whole frame (the runtime's frame and its drawing, finished by GL) in the menu and in a run with its
-// HUD, with the allocations each frame makes; the logic and the drawing apart; and how closely the real
-// clock paces frames to the game's 10 ms. Without Xvfb or the window back end it says so and measures
-// nothing.
+// HUD, with the allocations each frame makes; the logic and the drawing apart; the drawing of one fixed
+// running frame against a minimal program drawing the same meshes at reduced detail; and how closely the
+// real clock paces frames to the game's 10 ms. Without Xvfb or the window back end it says so and
+// measures nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,7 +18,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "apps/tessaro/bot_input.hpp"
@@ -90,12 +93,6 @@ struct WindowGame {
         rt->loadScene(names::SampleScene);
         rt->runFrames(300); // the menu's entrance is over
     }
-    ~WindowGame() {
-        rt.reset();
-        renderer.reset();
-        window.reset();
-        SDL_Quit();
-    }
     bool ok() const { return rt != nullptr; }
 
     // The window at that size (its drawable follows within a few event pumps).
@@ -117,28 +114,71 @@ struct WindowGame {
         return dw == w && dh == h;
     }
 
-    // From the menu into a run that never ends: the cube runs above the obstacles (as the game-frame
-    // benchmark does), and the pools have placed each of their copies once.
+    // From the menu into a run that never ends.
     void startRun() {
         if (running)
             return;
         running = true;
         draw = false;
-        for (auto& o : rt->scene().objects())
+        runAboveTheObstacles(*rt);
+        draw = true;
+    }
+
+    // The cube runs above the obstacles (as the game-frame benchmark does), and the pools have placed
+    // each of their copies once.
+    static void runAboveTheObstacles(Runtime& rt) {
+        for (auto& o : rt.scene().objects())
             if (o->name() == "Play")
                 if (auto* b = o->getComponent<Button>())
                     b->click();
-        Deplacemennt* p = content::player(rt->scene());
+        Deplacemennt* p = content::player(rt.scene());
         for (int i = 0; i < 2000 && p && !p->Strt; ++i)
-            rt->frame();
+            rt.frame();
         if (p) {
             Transform& t = p->transform();
             t.setPosition({t.position().x, 6, 0});
         }
-        rt->runFrames(1500);
-        draw = true;
+        rt.runFrames(1500);
     }
+
+    // A second game brought once to the same running moment and never moved on: what the drawing
+    // benchmarks draw, the very same picture in every run whatever ran before them.
+    struct FixedRun {
+        MemoryPreferencesStorage storage;
+        Preferences prefs{&storage};
+        std::unique_ptr<Runtime> rt;
+        std::unique_ptr<app::BotInput> bot;
+    };
+    std::unique_ptr<FixedRun> fixed;
+    Scene& fixedScene() {
+        if (!fixed) {
+            fixed = std::make_unique<FixedRun>();
+            Runtime::Services s;
+            s.prefs = &fixed->prefs;
+            s.log = &log;
+            s.physics = [] { return makeBulletPhysicsWorld(); };
+            s.seed = 5;
+            fixed->rt = std::make_unique<Runtime>(s);
+            fixed->bot = std::make_unique<app::BotInput>(*fixed->rt, app::BotInput::Config{});
+            fixed->rt->setInputSource(fixed->bot.get());
+            fixed->rt->input().setScreenSize(1280, 720);
+            content::registerScenes(*fixed->rt);
+            fixed->rt->loadScene(names::SampleScene);
+            fixed->rt->runFrames(300);
+            runAboveTheObstacles(*fixed->rt);
+        }
+        return fixed->rt->scene();
+    }
+    ~WindowGame();
 };
+
+WindowGame::~WindowGame() {
+    fixed.reset();
+    rt.reset();
+    renderer.reset();
+    window.reset();
+    SDL_Quit();
+}
 
 WindowGame& game() {
     static WindowGame g;
@@ -174,6 +214,243 @@ void wholeFrames(benchmark::State& state) {
     state.counters["meshes"] = g.renderer->stats().meshes;
 }
 
+// The same meshes as the game draws them, by a minimal program: one shader, one draw call per visible
+// mesh, spheres of 360 vertices, nothing else on screen. Matrices and colours are gathered beforehand.
+class ReducedDetailReference {
+  public:
+    bool init(Scene& scene, int width, int height) {
+        const char* vs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec3 vWorld;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    gl_Position = uViewProj * w;
+})";
+        const char* fs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+uniform vec4 uColor;
+uniform vec3 uLightDir;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 oColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    float light = min(1.0, 0.6 + 0.5 * max(dot(n, uLightDir), 0.0));
+    float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(uColor.rgb * light, uFogColor, f), uColor.a);
+})";
+        program_ = glCreateProgram();
+        for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
+            GLuint sh = glCreateShader(type);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            glAttachShader(program_, sh);
+            glDeleteShader(sh);
+        }
+        glLinkProgram(program_);
+        GLint ok = 0;
+        glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+        if (!ok)
+            return false;
+        model_ = glGetUniformLocation(program_, "uModel");
+        normal_ = glGetUniformLocation(program_, "uNormalMat");
+        color_ = glGetUniformLocation(program_, "uColor");
+        makeShapes();
+        return gather(scene, width, height);
+    }
+
+    void draw(int width, int height) {
+        glViewport(0, 0, width, height);
+        glClearColor(bg_.r, bg_.g, bg_.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program_);
+        glUniformMatrix4fv(glGetUniformLocation(program_, "uViewProj"), 1, GL_FALSE, viewProj_.m);
+        Vec3 light = Vec3{-0.6f, 1.0f, 0.3f}.normalized();
+        glUniform3f(glGetUniformLocation(program_, "uLightDir"), light.x, light.y, light.z);
+        glUniform3f(glGetUniformLocation(program_, "uCamPos"), camPos_.x, camPos_.y, camPos_.z);
+        glUniform3f(glGetUniformLocation(program_, "uFogColor"), bg_.r, bg_.g, bg_.b);
+        glUniform2f(glGetUniformLocation(program_, "uFog"), fog_[0], fog_[1]);
+        for (const Item& it : items_) {
+            glUniformMatrix4fv(model_, 1, GL_FALSE, it.model.m);
+            glUniformMatrix3fv(normal_, 1, GL_FALSE, it.normal);
+            glUniform4f(color_, it.color.r, it.color.g, it.color.b, it.color.a);
+            glBindVertexArray(shapes_[it.shape].vao);
+            glDrawArrays(GL_TRIANGLES, 0, shapes_[it.shape].count);
+        }
+        glDisable(GL_DEPTH_TEST);
+    }
+
+    size_t meshes() const { return items_.size(); }
+
+  private:
+    struct Shape {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+    };
+    struct Item {
+        sdl::Mat4 model;
+        float normal[9];
+        Color color;
+        int shape;
+    };
+
+    static void face(std::vector<float>& v, std::initializer_list<Vec3> corners, Vec3 n) {
+        for (Vec3 p : corners)
+            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+    }
+
+    void upload(int shape, const std::vector<float>& v) {
+        Shape& s = shapes_[shape];
+        glGenVertexArrays(1, &s.vao);
+        glGenBuffers(1, &s.vbo);
+        glBindVertexArray(s.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, s.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
+                              reinterpret_cast<void*>(3 * sizeof(float)));
+        s.count = static_cast<GLsizei>(v.size() / 6);
+    }
+
+    void makeShapes() {
+        std::vector<float> cube;
+        for (int axis = 0; axis < 3; ++axis)
+            for (float sgn : {-0.5f, 0.5f}) {
+                Vec3 n{axis == 0 ? sgn * 2 : 0, axis == 1 ? sgn * 2 : 0, axis == 2 ? sgn * 2 : 0};
+                Vec3 u = axis == 0 ? Vec3{0, 0.5f, 0} : Vec3{0.5f, 0, 0};
+                Vec3 w = axis == 2 ? Vec3{0, 0.5f, 0} : Vec3{0, 0, 0.5f};
+                Vec3 c = n * 0.5f;
+                face(cube, {c - u - w, c + u - w, c + u + w, c - u - w, c + u + w, c - u + w}, n);
+            }
+        upload(static_cast<int>(MeshShape::Cube), cube);
+        std::vector<float> sphere;
+        const int rings = 6, segments = 10; // 6 x 10 quads: 360 vertices
+        auto at = [](int r, int sg) {
+            float th = 3.14159265f * static_cast<float>(r) / rings;
+            float ph = 6.2831853f * static_cast<float>(sg) / segments;
+            return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
+        };
+        for (int r = 0; r < rings; ++r)
+            for (int sg = 0; sg < segments; ++sg) {
+                Vec3 a = at(r, sg), b = at(r + 1, sg), c = at(r + 1, sg + 1), d = at(r, sg + 1);
+                for (Vec3 p : {a, b, c, a, c, d})
+                    sphere.insert(sphere.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
+            }
+        upload(static_cast<int>(MeshShape::Sphere), sphere);
+        std::vector<float> plane;
+        face(plane,
+             {{-0.5f, 0, -0.5f},
+              {-0.5f, 0, 0.5f},
+              {0.5f, 0, 0.5f},
+              {-0.5f, 0, -0.5f},
+              {0.5f, 0, 0.5f},
+              {0.5f, 0, -0.5f}},
+             {0, 1, 0});
+        upload(static_cast<int>(MeshShape::Plane), plane);
+        std::vector<float> diamond;
+        Vec3 ring[4] = {{0.5f, 0, 0}, {0, 0, 0.5f}, {-0.5f, 0, 0}, {0, 0, -0.5f}};
+        for (int i = 0; i < 4; ++i)
+            for (Vec3 tip : {Vec3{0, 0.5f, 0}, Vec3{0, -0.5f, 0}}) {
+                Vec3 a = ring[i], b = ring[(i + 1) % 4];
+                Vec3 n = cross(a - tip, b - tip).normalized();
+                if (dot(n, tip + a + b) < 0)
+                    n = -n;
+                face(diamond, {tip, a, b}, n);
+            }
+        upload(static_cast<int>(MeshShape::Diamond), diamond);
+        glBindVertexArray(0);
+    }
+
+    // The camera and every mesh the game's renderer would not cull, as the game's renderer sees them.
+    bool gather(Scene& scene, int width, int height) {
+        Camera* camera = nullptr;
+        for (Component* c : scene.componentList())
+            if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->isActiveAndEnabled() && !camera)
+                camera = cam;
+        if (!camera)
+            return false;
+        bg_ = camera->backgroundColor;
+        camPos_ = camera->transform().position();
+        float aspect = static_cast<float>(width) / static_cast<float>(height);
+        float nearP = std::max(0.01f, camera->nearPlane), farP = std::max(nearP + 1, camera->farPlane);
+        sdl::Mat4 view = sdl::viewMatrix(camPos_, camera->transform().rotation());
+        viewProj_ = sdl::perspective(camera->fieldOfView, aspect, nearP, farP) * view;
+        fog_[0] = std::min(140.f, farP * 0.1f);
+        fog_[1] = std::min(1300.f, farP);
+        float tanY = std::tan(camera->fieldOfView * 3.14159265f / 360.f), tanX = tanY * aspect;
+        for (Component* c : scene.componentList()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c);
+            if (!r || !r->isActiveAndEnabled() || !r->material)
+                continue;
+            const Transform& t = r->transform();
+            Vec3 s = t.lossyScale(), p = t.position();
+            if (s.x == 0 || s.y == 0 || s.z == 0)
+                continue;
+            Vec3 e = view.transformPoint(p);
+            float radius = 0.87f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+            float depth = -e.z;
+            if (depth + radius < nearP || depth - radius > farP ||
+                std::fabs(e.x) > depth * tanX + radius * 1.5f + radius * tanX ||
+                std::fabs(e.y) > depth * tanY + radius * 1.5f + radius * tanY)
+                continue;
+            Quat q = t.rotation();
+            Item it{sdl::modelMatrix(p, q, s), {}, r->material->color, static_cast<int>(r->shape)};
+            Vec3 ax = q.rotate({1, 0, 0}) * (1 / s.x), ay = q.rotate({0, 1, 0}) * (1 / s.y),
+                 az = q.rotate({0, 0, 1}) * (1 / s.z);
+            float n[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
+            std::copy(n, n + 9, it.normal);
+            items_.push_back(it);
+        }
+        return true;
+    }
+
+    GLuint program_ = 0;
+    GLint model_ = -1, normal_ = -1, color_ = -1;
+    Shape shapes_[4];
+    std::vector<Item> items_;
+    sdl::Mat4 viewProj_;
+    Vec3 camPos_;
+    Color bg_;
+    float fog_[2] = {140, 1300};
+};
+
+ReducedDetailReference* reference() {
+    static std::unique_ptr<ReducedDetailReference> r = [] {
+        auto ref = std::make_unique<ReducedDetailReference>();
+        if (!game().ok() || !ref->init(game().fixedScene(), 1280, 720))
+            ref.reset();
+        return ref;
+    }();
+    return r.get();
+}
+
+// The window at 1280x720 for the fixed frame's drawing.
+bool readyToDrawTheFixedFrame(benchmark::State& state) {
+    if (skipIfNoWindow(state))
+        return false;
+    if (!game().resize(1280, 720)) {
+        state.SkipWithError("the window could not take that size");
+        return false;
+    }
+    game().fixedScene();
+    return true;
+}
+
 } // namespace
 
 static void BM_WindowMenuFrame(benchmark::State& state) {
@@ -199,29 +476,73 @@ static void BM_WindowLogic(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowLogic)->Unit(benchmark::kMicrosecond);
 
-// Drawing one running frame of the same scene at 1280x720: meshes, texts, particles and widgets,
-// finished by GL.
+// Drawing one running frame at 1280x720: meshes, texts, particles and widgets, finished by GL. The
+// fixed run stands still, so every run draws the very same picture.
 static void BM_WindowDraw(benchmark::State& state) {
-    if (skipIfNoWindow(state))
+    if (!readyToDrawTheFixedFrame(state))
         return;
     WindowGame& g = game();
-    g.startRun();
-    if (!g.resize(1280, 720)) {
-        state.SkipWithError("the window could not take that size");
-        return;
-    }
-    g.draw = false;
-    g.rt->frame();
-    for (auto _ : state) {
-        g.renderer->draw(g.rt->scene(), g.width, g.height, 0.01f, 0);
+    Scene& scene = g.fixedScene();
+    g.renderer->draw(scene, 1280, 720, 0.01f, 0); // this frame's texts into the cache
+    state.counters["allocs_per_draw"] = bench::allocationsPerIteration(state, [&] {
+        g.renderer->draw(scene, 1280, 720, 0.01f, 0);
         glFinish();
-    }
+    });
     state.counters["meshes"] = g.renderer->stats().meshes;
     state.counters["widgets"] = g.renderer->stats().widgets;
     state.counters["text_misses"] = static_cast<double>(g.renderer->texts().misses());
-    g.draw = true;
 }
 BENCHMARK(BM_WindowDraw)->Unit(benchmark::kMicrosecond);
+
+// The reference alone.
+static void BM_WindowDrawReducedDetailReference(benchmark::State& state) {
+    if (!readyToDrawTheFixedFrame(state))
+        return;
+    ReducedDetailReference* ref = reference();
+    if (!ref) {
+        state.SkipWithError("the reference could not be set up");
+        return;
+    }
+    for (auto _ : state) {
+        ref->draw(1280, 720);
+        glFinish();
+    }
+    state.counters["meshes"] = static_cast<double>(ref->meshes());
+}
+BENCHMARK(BM_WindowDrawReducedDetailReference)->Unit(benchmark::kMicrosecond);
+
+// Both in one run, interleaved: the game's draw over the reference, and the game's draw against the
+// 10 ms frame budget.
+static void BM_WindowDrawOverReference(benchmark::State& state) {
+    if (!readyToDrawTheFixedFrame(state))
+        return;
+    WindowGame& g = game();
+    Scene& scene = g.fixedScene();
+    ReducedDetailReference* ref = reference();
+    if (!ref) {
+        state.SkipWithError("the reference could not be set up");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double drawSeconds = 0, refSeconds = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        g.renderer->draw(scene, 1280, 720, 0.01f, 0);
+        glFinish();
+        auto t1 = Clock::now();
+        ref->draw(1280, 720);
+        glFinish();
+        auto t2 = Clock::now();
+        drawSeconds += std::chrono::duration<double>(t1 - t0).count();
+        refSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["draw_ms"] = drawSeconds * 1e3 / n;
+    state.counters["reference_ms"] = refSeconds * 1e3 / n;
+    state.counters["draw_over_reference"] = drawSeconds / refSeconds;
+    state.counters["budget_share"] = drawSeconds / n / 0.01;
+}
+BENCHMARK(BM_WindowDrawOverReference)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // A whole running frame with drawing and swap at 1280x720, paced by the real clock: how far each
 // frame's length strays from the 10 ms target.
