@@ -1,6 +1,7 @@
 #include "platform/scene.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -35,15 +36,29 @@ void Transform::refreshWorld() const {
     worldDirty_ = false;
 }
 
+namespace {
+// Bitwise: writing back the very same value is no change; -0 over +0 or a NaN still is one.
+template <class T> bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
+// A pose written unchanged leaves the version alone: physics then has nothing to sync for it.
 void Transform::setLocalPosition(Vec3 p) {
+    if (sameBits(p, localPosition_))
+        return;
     localPosition_ = p;
     touch();
 }
 void Transform::setLocalRotation(Quat q) {
+    if (sameBits(q, localRotation_))
+        return;
     localRotation_ = q;
     touch();
 }
 void Transform::setLocalScale(Vec3 s) {
+    if (sameBits(s, localScale_))
+        return;
     localScale_ = s;
     touch();
 }
@@ -141,9 +156,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (keepWorld) {
         transform_.setPosition(worldPos);
         transform_.setRotation(worldRot);
-    } else {
-        transform_.touch();
     }
+    transform_.touch(); // a new parent is a new world pose, even where the local one stays
     refreshActive(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

@@ -44,7 +44,8 @@ class Transform {
     Vec3 transformPoint(Vec3 local) const;
     Vec3 forward() const { return rotation().rotate({0, 0, 1}); }
 
-    // Bumped on every change of this object or of an ancestor: lets physics notice hand-made moves.
+    // Bumped on every change of this object or of an ancestor (a value written unchanged is none): lets
+    // physics notice hand-made moves.
     uint64_t version() const { return version_; }
 
   private:

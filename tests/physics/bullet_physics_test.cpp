@@ -254,6 +254,37 @@ TEST_F(Physics, StaticTriggerMovedByHandIsMetAtItsNewPlace) {
     EXPECT_NEAR(hit->distance, 7, 1e-3f);
 }
 
+// Writes its object's pose back as it finds it, every fixed step (as scripts that clamp or reset do).
+struct Rewriter : ComponentOf<Rewriter> {
+    void fixedUpdate() override {
+        transform().setPosition(transform().position());
+        transform().setRotation(transform().rotation());
+    }
+};
+
+TEST_F(Physics, APoseWrittenBackUnchangedLeavesTheBodyUndisturbed) {
+    // Two spinning, drifting bodies; one has its pose rewritten unchanged every step. A rewrite taken as
+    // a hand-made move would put the body back from the game's rounded pose and drift it apart.
+    load([&](Scene& s) {
+        for (const char* name : {"plain", "rewritten"}) {
+            GameObject& o = box(s, name, {0, 5, name[0] == 'p' ? 0.f : 10.f});
+            Rigidbody& rb = body(o);
+            rb.setVelocity({1, 0.5f, 0});
+            rb.setAngularVelocity({0.3f, 1.7f, -0.9f});
+        }
+        s.find("rewritten")->addComponent<Rewriter>();
+    });
+    uint64_t versionBefore = get("rewritten").transform().version();
+    steps(200);
+    Transform& plain = get("plain").transform();
+    Transform& rewritten = get("rewritten").transform();
+    Vec3 a = plain.position(), b = rewritten.position() - Vec3{0, 0, 10};
+    Quat qa = plain.rotation(), qb = rewritten.rotation();
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&qa, &qb, sizeof qa), 0);
+    EXPECT_GT(rewritten.version(), versionBefore); // it did move, by its body
+}
+
 TEST_F(Physics, RaycastFindsTheClosestAllowedCollider) {
     load([](Scene& s) {
         GameObject& caster = s.create("caster");

@@ -200,6 +200,59 @@ TEST_F(Fixture, RequiredReferencesLeftNullAreReportedOnceAtLoadByObjectComponent
                         "Unwired reference: object \"hidden user\", component Wired, field screen"));
 }
 
+TEST_F(Fixture, AValueWrittenUnchangedIsNoChangeOfTheTransform) {
+    load([](Scene& s) {
+        GameObject& parent = s.create("parent");
+        parent.transform().setPosition({10, 0, 0});
+        parent.transform().setLocalEulerAngles({0, 90, 0});
+        GameObject& child = s.create("child", &parent);
+        child.transform().setLocalPosition({1, 2, 3});
+        s.create("other");
+    });
+    Scene& s = rt.scene();
+    GameObject& parent = *s.find("parent");
+    Transform& t = s.find("child")->transform();
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        bool changes;
+    } cases[] = {
+        {"same local position", [&] { t.setLocalPosition(t.localPosition()); }, false},
+        {"same local rotation", [&] { t.setLocalRotation(t.localRotation()); }, false},
+        {"same local scale", [&] { t.setLocalScale(t.localScale()); }, false},
+        {"same world pose of a root", [&] { parent.transform().setPosition(parent.transform().position()); },
+         false},
+        {"a turn of zero degrees",
+         [&] {
+             t.rotateLocal({0, 0, 0});
+         },
+         false},
+        {"another position",
+         [&] {
+             t.setLocalPosition({1, 2, 4});
+         },
+         true},
+        // Bitwise: -0 is written over +0 (a NaN would be too).
+        {"minus zero",
+         [&] {
+             t.setLocalScale({-0.f, 1, 1});
+         },
+         true},
+        {"the parent moved",
+         [&] {
+             parent.transform().translate({1, 0, 0});
+         },
+         true},
+        {"reparented where it stands", [&] { s.find("child")->setParent(s.find("other")); }, true},
+    };
+    for (const auto& c : cases) {
+        uint64_t version = t.version(), epoch = s.transformEpoch();
+        c.write();
+        EXPECT_EQ(t.version() != version, c.changes) << c.what;
+        EXPECT_EQ(s.transformEpoch() != epoch, c.changes) << c.what;
+    }
+}
+
 TEST_F(Fixture, ReloadRebuildsEveryComponentAtTheFrameBoundary) {
     int builds = 0;
     load([&](Scene& s) {
