@@ -81,17 +81,30 @@ bool sameRows(const std::vector<PlayerScore>& a, const std::vector<PlayerScore>&
     });
 }
 
+// The parse as a client does it, in buffers kept from one fetch to the next.
 void BM_ParseTable(benchmark::State& state) {
     Log log; // no sinks: the table text line costs nothing
     std::string_view text = tableText();
+    protocol::TableBuffers buffers;
     for (auto _ : state) {
-        auto outcome = protocol::parseTable(text, true, log);
-        benchmark::DoNotOptimize(outcome.rows.data());
+        protocol::parseTable(text, true, log, buffers);
+        benchmark::DoNotOptimize(buffers.rows.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
     state.counters["rows"] = 10000;
 }
 BENCHMARK(BM_ParseTable)->Unit(benchmark::kMillisecond);
+
+// The same with fresh buffers every time (the shape of a one-off parse).
+void BM_ParseTableFresh(benchmark::State& state) {
+    Log log;
+    std::string_view text = tableText();
+    for (auto _ : state) {
+        auto outcome = protocol::parseTable(text, true, log);
+        benchmark::DoNotOptimize(outcome.rows.data());
+    }
+}
+BENCHMARK(BM_ParseTableFresh)->Unit(benchmark::kMillisecond);
 
 void BM_MinimalSplit(benchmark::State& state) {
     std::string_view text = tableText();
@@ -102,16 +115,19 @@ void BM_MinimalSplit(benchmark::State& state) {
 }
 BENCHMARK(BM_MinimalSplit)->Unit(benchmark::kMillisecond);
 
-// The whole fetch: "s", then the reply gathered from reads of at most 9999 bytes, decoded and parsed.
+// The whole fetch: "s", then the reply gathered from reads of at most 9999 bytes, decoded and parsed, in
+// buffers kept between fetches (the spent table goes back for the next one).
 void BM_ReceiveTable(benchmark::State& state) {
     Log log;
     protocol::ClientSettings settings;
+    protocol::TableBuffers buffers;
     for (auto _ : state) {
         state.PauseTiming();
         testing::FakeConnection connection({testing::data(tableReply())});
         state.ResumeTiming();
-        auto outcome = protocol::receiveTable(connection, settings, log);
+        auto outcome = protocol::receiveTable(connection, settings, log, &buffers);
         benchmark::DoNotOptimize(outcome.rows.data());
+        buffers.rows = std::move(outcome.rows);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * tableReply().size()));
 }
@@ -122,19 +138,21 @@ void BM_ParseOverSplitRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Log log;
     std::string_view text = tableText();
-    // The split's buffers first: the parser's own then sit above them, as in a program that fetches
-    // now and then.
+    // Both keep their buffers; the split's are made first, so neither sits above the other's in memory
+    // by the order of the check.
     MinimalSplit split;
     const std::vector<PlayerScore>& reference = split(text);
-    if (!sameRows(protocol::parseTable(text, true, log).rows, reference)) {
+    protocol::TableBuffers buffers;
+    protocol::parseTable(text, true, log, buffers);
+    if (!sameRows(buffers.rows, reference)) {
         state.SkipWithError("the minimal split does not give the parser's rows");
         return;
     }
     double parseSeconds = 0, splitSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        auto outcome = protocol::parseTable(text, true, log);
-        benchmark::DoNotOptimize(outcome.rows.data());
+        protocol::parseTable(text, true, log, buffers);
+        benchmark::DoNotOptimize(buffers.rows.data());
         auto t1 = Clock::now();
         benchmark::DoNotOptimize(split(text).data());
         auto t2 = Clock::now();

@@ -73,22 +73,34 @@ std::optional<float> readFloat(std::string_view text, std::string_view seps) {
     if (i != n)
         return std::nullopt;
 
-    // A canonical ASCII form for from_chars, which never looks at the locale.
-    std::string canonical;
-    canonical.reserve(intDigits.size() + fracDigits.size() + expDigits.size() + 4);
+    // A canonical ASCII form for from_chars, which never looks at the locale: on the stack when short
+    // (every average a server sends), in a string otherwise.
+    char onStack[64];
+    std::string onHeap;
+    size_t length = intDigits.size() + fracDigits.size() + expDigits.size() + 5;
+    char* canonical = onStack;
+    if (length > sizeof onStack) {
+        onHeap.resize(length);
+        canonical = onHeap.data();
+    }
+    char* end = canonical;
+    auto put = [&end](std::string_view part) {
+        std::memcpy(end, part.data(), part.size());
+        end += part.size();
+    };
     if (negative)
-        canonical += '-';
-    canonical += intDigits.empty() ? std::string_view("0") : intDigits;
+        *end++ = '-';
+    put(intDigits.empty() ? std::string_view("0") : intDigits);
     if (!fracDigits.empty()) {
-        canonical += '.';
-        canonical += fracDigits;
+        *end++ = '.';
+        put(fracDigits);
     }
     if (!expDigits.empty()) {
-        canonical += expNegative ? "e-" : "e";
-        canonical += expDigits;
+        put(expNegative ? "e-" : "e");
+        put(expDigits);
     }
     float value = 0;
-    auto r = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    auto r = std::from_chars(canonical, end, value);
     if (r.ec == std::errc::result_out_of_range) {
         // Out of range both ways: a tiny magnitude reads as zero (as the reference parser does), a huge
         // one is unreadable. The decimal exponent of the first significant digit tells them apart.
@@ -109,7 +121,7 @@ std::optional<float> readFloat(std::string_view text, std::string_view seps) {
             return negative ? -0.0f : 0.0f;
         return std::nullopt;
     }
-    if (r.ec != std::errc() || r.ptr != canonical.data() + canonical.size())
+    if (r.ec != std::errc() || r.ptr != end)
         return std::nullopt;
     if (!std::isfinite(value))
         return std::nullopt;
@@ -165,13 +177,18 @@ FetchOutcome failure(std::string error, Log& log) {
     return outcome;
 }
 
-FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log& log) {
+void decodeUtf8Into(std::string_view bytes, std::string& out);
+
+FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log& log, TableBuffers* given) {
     NetResult sent = exchange.send(connection, "s");
     if (!sent.ok())
         return failure("the table request could not be sent: " + describe(sent), log);
 
+    TableBuffers own;
+    TableBuffers& buffers = given ? *given : own;
     const size_t cap = exchange.settings().maxTableBytes;
-    std::string bytes;
+    std::string& bytes = buffers.bytes;
+    bytes.clear();
     size_t end = std::string::npos;
     while (end == std::string::npos) {
         size_t before = bytes.size();
@@ -185,9 +202,13 @@ FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log
             return failure("the table reply is larger than " + std::to_string(cap) + " bytes", log);
     }
     // "%end%" is plain ASCII, so finding it in the bytes is finding it in their UTF-8 text.
-    std::string text = decodeUtf8(std::string_view(bytes).substr(0, end));
-    log.info(text);
-    return parseTable(text, exchange.settings().isBuiled, log);
+    decodeUtf8Into(std::string_view(bytes).substr(0, end), buffers.text);
+    log.info(buffers.text);
+    FetchOutcome outcome;
+    outcome.status = parseTable(buffers.text, exchange.settings().isBuiled, log, buffers, &outcome.error);
+    outcome.rows = std::move(buffers.rows);
+    buffers.rows.clear(); // moved from: empty in every implementation, said so here
+    return outcome;
 }
 
 } // namespace
@@ -216,8 +237,16 @@ int PlayerScore::CompareTo(const PlayerScore& other) const {
 namespace protocol {
 
 std::string decodeUtf8(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string out;
+    decodeUtf8Into(bytes, out);
+    return out;
+}
+
+namespace {
+
+void decodeUtf8Into(std::string_view bytes, std::string& out) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    out.clear();
     out.reserve(bytes.size());
     size_t i = 0, n = bytes.size();
     while (i < n) {
@@ -280,8 +309,9 @@ std::string decodeUtf8(std::string_view bytes) {
             out += replacement;
         i = j;
     }
-    return out;
 }
+
+} // namespace
 
 std::string normaliseDecimal(std::string_view text, bool isBuiled) {
     std::string out(text);
@@ -342,8 +372,30 @@ void adPlayer(std::vector<PlayerScore>& table, std::string_view name, int32_t hi
 }
 
 FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
-    std::vector<PlayerScore> rows;
-    rows.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), separator)) / 4 + 1);
+    TableBuffers buffers;
+    FetchOutcome outcome;
+    outcome.status = parseTable(text, isBuiled, log, buffers, &outcome.error);
+    outcome.rows = std::move(buffers.rows);
+    return outcome;
+}
+
+FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuffers& buffers,
+                       std::string* error) {
+    std::vector<PlayerScore>& rows = buffers.rows;
+    std::vector<TableBuffers::Cut>& cuts = buffers.cuts;
+    std::vector<std::pair<int32_t, uint32_t>>& order = buffers.order;
+    rows.clear();
+    cuts.clear();
+    order.clear();
+    auto fail = [&](std::string why) {
+        log.warning(why);
+        if (error)
+            *error = std::move(why);
+        cuts.clear();
+        order.clear();
+        return FetchStatus::Failure;
+    };
+    // First the fields, read and checked; the rows are built once the order is known, each in its place.
     std::string_view group[4];
     size_t inGroup = 0, fields = 0;
     size_t pos = 0;
@@ -355,43 +407,35 @@ FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
         pos = next + 1;
         if (field.empty())
             continue;
-        if (fields++ == 0 && field.find(nullMarker) != std::string_view::npos) {
-            FetchOutcome outcome;
-            outcome.status = FetchStatus::EmptyTable;
-            return outcome;
-        }
+        if (fields++ == 0 && field.find(nullMarker) != std::string_view::npos)
+            return FetchStatus::EmptyTable;
         group[inGroup++] = field;
         if (inGroup < 4)
             continue;
         inGroup = 0;
         auto highScore = readInteger(group[1]);
         if (!highScore)
-            return failure("the high score \"" + excerpt(group[1]) + "\" of row " +
-                               std::to_string(rows.size() + 1) + " is not an integer",
-                           log);
+            return fail("the high score \"" + excerpt(group[1]) + "\" of row " +
+                        std::to_string(cuts.size() + 1) + " is not an integer");
         auto average = readOutsideDecimal(group[2], isBuiled);
         if (!average)
             log.error("Il y a un gros problème !");
-        adPlayer(rows, group[0], *highScore, average.value_or(0.0f), group[3]);
+        order.emplace_back(*highScore, static_cast<uint32_t>(cuts.size()));
+        cuts.push_back({group[0], group[3], average.value_or(0.0f)});
     }
     if (fields == 0)
-        return failure("the table reply holds no field", log);
+        return fail("the table reply holds no field");
     if (inGroup != 0)
-        return failure("the table reply has " + std::to_string(fields) + " fields, not a multiple of four",
-                       log);
-    // Sort small keys, then move each row once: moving whole rows around in the sort costs more than
-    // the parse itself on large tables.
-    std::vector<std::pair<int32_t, uint32_t>> order(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i)
-        order[i] = {rows[i].highScore, static_cast<uint32_t>(i)};
+        return fail("the table reply has " + std::to_string(fields) + " fields, not a multiple of four");
+    // Small keys sorted, then every row built once where it belongs: moving whole rows around costs more
+    // than the parse itself on large tables.
     std::stable_sort(order.begin(), order.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    FetchOutcome outcome;
-    outcome.status = FetchStatus::Table;
-    outcome.rows.reserve(rows.size());
-    for (const auto& key : order)
-        outcome.rows.push_back(std::move(rows[key.second]));
-    return outcome;
+    for (const auto& [highScore, index] : order) {
+        const TableBuffers::Cut& cut = cuts[index];
+        adPlayer(rows, cut.name, highScore, cut.average, cut.platform);
+    }
+    return FetchStatus::Table;
 }
 
 NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chrono::milliseconds timeout) {
@@ -408,12 +452,14 @@ NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chr
     return result;
 }
 
-FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log) {
+FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log,
+                          TableBuffers* buffers) {
     Exchange exchange(settings);
-    return tableExchange(connection, exchange, log);
+    return tableExchange(connection, exchange, log, buffers);
 }
 
-FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log) {
+FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log,
+                     TableBuffers* buffers) {
     Exchange exchange(settings);
     std::string appli = normaliseDecimal(settings.AppliVersion, settings.isBuiled);
 
@@ -455,7 +501,7 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
         outcome.AppliVersion = appli;
         return outcome;
     }
-    FetchOutcome outcome = tableExchange(connection, exchange, log);
+    FetchOutcome outcome = tableExchange(connection, exchange, log, buffers);
     outcome.AppliVersion = appli;
     return outcome;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/log.hpp"
@@ -103,10 +104,27 @@ struct FetchOutcome {
 void adPlayer(std::vector<PlayerScore>& table, std::string_view name, int32_t highScore, float average,
               std::string_view platform);
 
+// What a table fetch works in. Kept from one fetch to the next, its vectors and texts keep their
+// capacity: a large table is then received and parsed without fresh memory.
+struct TableBuffers {
+    std::string bytes, text;       // the reply as received, then as UTF-8 text
+    std::vector<PlayerScore> rows; // the parsed table (handed on in FetchOutcome::rows)
+    // The fields of each row in the server's order (views into text), and the order to build them in.
+    struct Cut {
+        std::string_view name, platform;
+        float average;
+    };
+    std::vector<Cut> cuts;
+    std::vector<std::pair<int32_t, uint32_t>> order; // high score, index into cuts
+};
+
 // Parses the text of a table reply that precedes "%end%": the rows sorted by high score (highest first,
 // ties keep the server's order), an empty table, or a failure. Failures are logged as warnings; an
 // unreadable average becomes 0 after the error line "Il y a un gros problème !".
 FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log);
+// The same into buffers.rows (emptied on anything but a table); a failure's message goes to error.
+FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuffers& buffers,
+                       std::string* error = nullptr);
 
 // One receive of at most receiveBufferSize bytes within the time-out; appends the bytes received.
 NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chrono::milliseconds timeout);
@@ -117,12 +135,15 @@ ConnectResult connectForExchange(Network& network, const NetAddress& address, ui
                                  ClientSettings& settings);
 
 // The table fetch: sends "s", gathers reads until "%end%" (bounded by maxTableBytes and the time-outs),
-// logs the table text and parses it.
-FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log);
+// logs the table text and parses it. With buffers, the fetch works in them and the outcome's rows are
+// taken from buffers->rows (give a spent table back there for the next fetch to fill).
+FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log,
+                          TableBuffers* buffers = nullptr);
 
 // The version check on a freshly connected connection, then, when the client is up to date, the table
 // fetch on the same connection. Logs the server's and the client's version as warnings.
-FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log);
+FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log,
+                     TableBuffers* buffers = nullptr);
 
 // ---- Upload ----------------------------------------------------------------------------------------
 

@@ -24,6 +24,7 @@ struct Row {
     double average;
     std::string platform;
     int32_t point;
+    bool operator==(const Row&) const = default;
 };
 
 std::vector<Row> rowsOf(const FetchOutcome& outcome) {
@@ -100,6 +101,32 @@ TEST_F(TableFetch, UnreadableAverageBecomesZeroAfterTheErrorLine) {
         EXPECT_EQ(outcome.rows[0].scoreMoyen, 0.0) << average;
         EXPECT_EQ(outcome.rows[0].point, 240) << average;
         EXPECT_EQ(capture.count(LogLevel::Error, "Il y a un gros problème !"), 1u) << average;
+    }
+}
+
+TEST_F(TableFetch, BuffersKeptBetweenFetchesGiveWhatFreshOnesGive) {
+    // One set of buffers through tables of every shape, the spent rows given back each time, as a client
+    // does: nothing of an earlier fetch may show in a later one.
+    std::string large;
+    for (int i = 0; i < 300; ++i)
+        large += "a player with a long pseudo " + std::to_string(i) + "-" + std::to_string(i % 7) + "-" +
+                 std::to_string(i) + ",5-Android-";
+    const std::string replies[] = {
+        large + "%end%",
+        "beta9-90-40,25-IOS-alpha7-120-35,5-Android-%end%", // shorter than the rows held
+        "alpha7-120-35,5-Android-beta9-%end%",              // a failure after a row was read
+        "%null%%end%",
+        "gamma-5-1-Other-%end%",
+        large + "%end%",
+    };
+    TableBuffers buffers;
+    for (const std::string& reply : replies) {
+        FetchOutcome fresh = fetch({data(reply)});
+        connection = FakeConnection({data(reply)});
+        FetchOutcome reused = receiveTable(connection, settings, capture.log, &buffers);
+        EXPECT_EQ(reused.status, fresh.status) << reply.substr(0, 40);
+        EXPECT_TRUE(rowsOf(reused) == rowsOf(fresh)) << reply.substr(0, 40);
+        buffers.rows = std::move(reused.rows);
     }
 }
 
