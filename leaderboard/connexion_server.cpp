@@ -85,6 +85,14 @@ struct Session {
     int32_t unclaimedId = -1;
     std::atomic<bool> hasUnclaimed{false};
 
+    // The fetches' buffers, kept from one to the next (a large table then needs no fresh memory), and the
+    // rows of the table a client no longer shows, given back for the next fetch to fill. The spare has a
+    // lock of its own: the frame step never waits on a fetch that is under way.
+    std::mutex tableMutex;
+    protocol::TableBuffers table;
+    std::mutex spareMutex;
+    std::vector<PlayerScore> spareRows;
+
     void keepUnclaimed(const std::string& name, int32_t id) {
         std::lock_guard lock(mutex);
         unclaimedName = name;
@@ -201,7 +209,17 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
         std::lock_guard lock(state->mutex);
         settings.AppliVersion = state->AppliVersion;
     }
-    protocol::FetchOutcome outcome = protocol::version(*connected.connection, settings, log);
+    protocol::FetchOutcome outcome;
+    {
+        Session& session = *state->session;
+        std::lock_guard tableLock(session.tableMutex);
+        {
+            std::lock_guard spareLock(session.spareMutex);
+            if (session.table.rows.capacity() < session.spareRows.capacity())
+                std::swap(session.table.rows, session.spareRows);
+        }
+        outcome = protocol::version(*connected.connection, settings, log, &session.table);
+    }
     connected.connection->close();
     std::lock_guard lock(state->mutex);
     if (!outcome.AppliVersion.empty())
@@ -419,8 +437,10 @@ void ConnexionServer::update() {
         }
         // Empty when a table published after the flag was taken has already been moved in.
         if (table) {
-            week = std::move(*table);
+            std::swap(week, *table);
             FindMyClassement();
+            std::lock_guard spareLock(state_->session->spareMutex);
+            state_->session->spareRows = std::move(*table);
         }
     }
     if (state_->Updateid.exchange(false, std::memory_order_acq_rel)) {
