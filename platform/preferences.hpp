@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +18,8 @@ namespace tessaro {
 class Log;
 
 using PrefValue = std::variant<int32_t, float, std::string>;
+// Stored keys with their values, each key once, in no particular order.
+using PrefRows = std::vector<std::pair<std::string, PrefValue>>;
 
 // One change of a batch: a value to store, or (value empty) a key to delete.
 struct PrefChange {
@@ -28,7 +32,7 @@ struct PrefChange {
 class PreferencesStorage {
   public:
     virtual ~PreferencesStorage() = default;
-    virtual std::map<std::string, PrefValue, std::less<>> load() = 0;
+    virtual PrefRows load() = 0;
     // clearFirst: every stored key is deleted before the batch is applied (an erase happened).
     virtual bool commit(bool clearFirst, const std::vector<PrefChange>& batch) = 0;
 };
@@ -57,12 +61,12 @@ class Preferences {
     bool flush();
     bool hasPendingChanges() const { return cleared_ || dirtyCount_ > 0; }
 
-    // Calls visit(key, value) for every present key k with first <= k < last, in key order.
+    // Calls visit(key, value) for every present key k with first <= k < last, in no particular order.
     template <class Visit>
     void visitRange(std::string_view first, std::string_view last, Visit&& visit) const {
-        for (auto it = entries_.lower_bound(first); it != entries_.end() && it->first < last; ++it)
-            if (it->second.value)
-                visit(std::string_view(it->first), *it->second.value);
+        for (const Entry& e : entries_)
+            if (e.present() && e.key >= first && e.key < last)
+                visit(std::string_view(e.key), *e.stored());
     }
 
     size_t size() const;
@@ -70,16 +74,30 @@ class Preferences {
     std::map<std::string, PrefValue, std::less<>> snapshot() const;
 
   private:
+    // One key. A text lives in a block of its own, so a view from getString survives the table growing
+    // (it lasts until that key is written or deleted).
     struct Entry {
-        std::optional<PrefValue> value; // empty: deleted since the last flush
+        std::string key;
+        std::variant<std::monostate, int32_t, float, std::unique_ptr<std::string>>
+            value; // monostate: deleted
         bool dirty = false;
+        bool present() const { return value.index() != 0; }
+        std::optional<PrefValue> stored() const;
     };
+    // Entries sit in a flat table in the order they came (from the storage, then as written), found through
+    // an open-addressing index of their positions: reopening a large store is one pass over its rows,
+    // with no memory per key beyond the table and its texts.
+    const Entry* find(std::string_view key) const;
     Entry& entryFor(std::string_view key);
+    Entry& add(std::string key); // a key not in the table yet
+    void insertIndex(uint32_t entry);
+    void rebuildIndex(size_t entries);
     void markDirty(Entry& e);
 
     PreferencesStorage* storage_;
     Log* log_;
-    std::map<std::string, Entry, std::less<>> entries_;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> index_; // entry + 1, 0 for a free slot; a power of two, at most half full
     size_t dirtyCount_ = 0;
     bool cleared_ = false;
 };
@@ -87,7 +105,7 @@ class Preferences {
 // Storage that keeps nothing: the store lives only in memory (tests, throw-away runs).
 class MemoryPreferencesStorage : public PreferencesStorage {
   public:
-    std::map<std::string, PrefValue, std::less<>> load() override { return saved; }
+    PrefRows load() override { return {saved.begin(), saved.end()}; }
     bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
     std::map<std::string, PrefValue, std::less<>> saved;
     int commits = 0;

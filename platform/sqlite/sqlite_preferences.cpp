@@ -187,12 +187,14 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     }
     // No link is followed at the store's path, not even one put there after the check above. Links
     // in the directory's own path are the player's set-up: they are resolved first, since SQLite's
-    // refusal covers every part of the path it is given.
+    // refusal covers every part of the path it is given. One thread at a time uses the connection (the
+    // game's main thread): no lock around every call.
     std::error_code ec;
     fs::path dir = fs::weakly_canonical(file_.parent_path(), ec);
     fs::path openPath = ec ? file_ : dir / file_.filename();
-    int rc = sqlite3_open_v2(openPath.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    int rc = sqlite3_open_v2(
+        openPath.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         if (!existed)
@@ -266,19 +268,12 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
             sqlite3_finalize(stmt);
         }
     }
-    if (ok && !corruptSchema) {
-        sqlite3_stmt* stmt = nullptr;
-        int code = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &stmt, nullptr);
-        if (code == SQLITE_OK)
-            code = sqlite3_step(stmt);
-        if (code == SQLITE_ROW && columnText(stmt, 0) != "ok") {
-            corruptSchema = true;
-            why = "integrity check: " + std::string(columnText(stmt, 0));
-        } else if (code != SQLITE_ROW) {
-            ok = fail(code);
-        }
-        sqlite3_finalize(stmt);
-    }
+    // Damage is found by loading every page with its cells checked: the table's pages by the read of
+    // every row below, the key index's by this count (which walks the index). A full structural check
+    // (PRAGMA quick_check) took longer than the read itself on a large store, at every launch.
+    int64_t indexed = 0;
+    if (ok && !corruptSchema)
+        ok = run("PRAGMA cell_size_check=ON") && queryInt("SELECT count(*) FROM prefs", indexed);
     if (ok && !corruptSchema)
         ok = readRows(loaded_, why) || fail(sqlite3_errcode(db_));
     if (ok && !corruptSchema)
@@ -310,8 +305,7 @@ bool SqlitePreferencesStorage::prepareStatements() {
                SQLITE_OK;
 }
 
-bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::less<>>& out,
-                                        std::string& why) {
+bool SqlitePreferencesStorage::readRows(PrefRows& out, std::string& why) {
     sqlite3_stmt* stmt = nullptr;
     int code = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr);
     while (code == SQLITE_OK || code == SQLITE_ROW) {
@@ -330,17 +324,17 @@ bool SqlitePreferencesStorage::readRows(std::map<std::string, PrefValue, std::le
             problem = "the key is not a text";
         } else if (kind == kKindInt) {
             if (valueType == SQLITE_INTEGER && number >= INT32_MIN && number <= INT32_MAX)
-                out.insert_or_assign(std::string(key), static_cast<int32_t>(number));
+                out.emplace_back(std::string(key), static_cast<int32_t>(number));
             else
                 problem = "an integer row without a 32-bit integer value";
         } else if (kind == kKindFloat) {
             if (valueType == SQLITE_INTEGER && number >= 0 && number <= UINT32_MAX)
-                out.insert_or_assign(std::string(key), std::bit_cast<float>(static_cast<uint32_t>(number)));
+                out.emplace_back(std::string(key), std::bit_cast<float>(static_cast<uint32_t>(number)));
             else
                 problem = "a float row without a 32-bit float value";
         } else if (kind == kKindText) {
             if (valueType == SQLITE_TEXT)
-                out.insert_or_assign(std::string(key), std::string(columnText(stmt, 2)));
+                out.emplace_back(std::string(key), std::string(columnText(stmt, 2)));
             else
                 problem = "a text row without a text value";
         } else {
@@ -409,12 +403,12 @@ void SqlitePreferencesStorage::moveAside(const std::string& reason) {
     }
 }
 
-std::map<std::string, PrefValue, std::less<>> SqlitePreferencesStorage::load() {
+PrefRows SqlitePreferencesStorage::load() {
     if (!loadedTaken_) {
         loadedTaken_ = true;
         return std::move(loaded_);
     }
-    std::map<std::string, PrefValue, std::less<>> out;
+    PrefRows out;
     std::string why;
     if (db_ && !readRows(out, why) && log_) {
         LogLine line;

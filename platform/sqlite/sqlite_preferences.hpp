@@ -39,14 +39,14 @@ class SqlitePreferencesStorage : public PreferencesStorage {
     bool isOpen() const { return db_ != nullptr; }
     const std::filesystem::path& filePath() const { return file_; }
 
-    std::map<std::string, PrefValue, std::less<>> load() override;
+    PrefRows load() override;
     bool commit(bool clearFirst, const std::vector<PrefChange>& batch) override;
 
   private:
     enum class OpenResult { Ok, Unusable, Failed };
     OpenResult openFile(std::string& reason, std::string& why);
     bool prepareStatements();
-    bool readRows(std::map<std::string, PrefValue, std::less<>>& out, std::string& why);
+    bool readRows(PrefRows& out, std::string& why);
     void closeFile();
     void moveAside(const std::string& reason);
     bool exec(const char* sql);
@@ -58,7 +58,7 @@ class SqlitePreferencesStorage : public PreferencesStorage {
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
-    std::map<std::string, PrefValue, std::less<>> loaded_;
+    PrefRows loaded_; // read at the open, inside its checks; handed over by the first load()
     bool loadedTaken_ = false;
 };
 

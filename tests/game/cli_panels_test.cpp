@@ -15,7 +15,8 @@ namespace {
 std::map<std::string, PrefValue, std::less<>> savedIn(const std::filesystem::path& dir) {
     Log log;
     auto storage = openPreferencesStorage(dir, &log);
-    return storage ? storage->load() : std::map<std::string, PrefValue, std::less<>>{};
+    PrefRows rows = storage ? storage->load() : PrefRows{};
+    return {rows.begin(), rows.end()};
 }
 
 TEST_F(Cli, SettingsAreWrittenThroughTheScreenBeforeTheFirstGameAndTheGamesGoOn) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <random>
 #include <set>
 
 #include "platform/calendar.hpp"
@@ -77,6 +80,86 @@ TEST(Preferences, FlushWritesOneBatchAndKeepsChangesWhenStorageRefuses) {
     ASSERT_TRUE(p.flush());
     EXPECT_EQ(storage.saved.size(), 1u);
     EXPECT_FALSE(p.hasPendingChanges());
+}
+
+TEST(Preferences, AgreesWithASortedMapThroughWritesDeletionsFlushesAndReopens) {
+    // Random writes of every kind, deletions, erasing and reopening, on keys that collide in the index
+    // and on a store that grows far past its first size: every read agrees with a plain map.
+    MemoryPreferencesStorage storage;
+    auto prefs = std::make_unique<Preferences>(&storage);
+    std::map<std::string, PrefValue, std::less<>> model;
+    std::mt19937 rng(11);
+    auto key = [&] { return "key " + std::to_string(rng() % 3000); };
+    for (int step = 0; step < 40000; ++step) {
+        std::string k = key();
+        switch (rng() % 100) {
+        case 0:
+            ASSERT_TRUE(prefs->flush());
+            prefs = std::make_unique<Preferences>(&storage);
+            break;
+        case 1:
+            if (rng() % 20 == 0) {
+                prefs->deleteAll();
+                model.clear();
+            }
+            break;
+        case 2:
+            ASSERT_TRUE(prefs->flush());
+            break;
+        default:
+            switch (rng() % 4) {
+            case 0: {
+                auto v = static_cast<int32_t>(rng());
+                prefs->setInt(k, v);
+                model[k] = v;
+                break;
+            }
+            case 1: {
+                float v = static_cast<float>(rng() % 1000) / 8;
+                prefs->setFloat(k, v);
+                model[k] = v;
+                break;
+            }
+            case 2: {
+                std::string v(rng() % 40, static_cast<char>('a' + rng() % 26));
+                prefs->setString(k, v);
+                model[k] = v;
+                break;
+            }
+            default:
+                prefs->deleteKey(k);
+                model.erase(k);
+                break;
+            }
+        }
+        std::string probe = key();
+        auto it = model.find(probe);
+        ASSERT_EQ(prefs->hasKey(probe), it != model.end()) << probe << " at step " << step;
+        if (it != model.end()) {
+            PrefValue got = prefs->getStringCopy(probe, "?");
+            if (std::holds_alternative<int32_t>(it->second))
+                got = prefs->getInt(probe, -1);
+            else if (std::holds_alternative<float>(it->second))
+                got = prefs->getFloat(probe, -1);
+            ASSERT_EQ(got, it->second) << probe << " at step " << step;
+        }
+    }
+    EXPECT_EQ(prefs->snapshot(), model);
+    EXPECT_EQ(prefs->size(), model.size());
+    std::map<std::string, PrefValue, std::less<>> visited;
+    prefs->visitRange("key 1", "key 2",
+                      [&](std::string_view k, const PrefValue& v) { visited.emplace(k, v); });
+    EXPECT_EQ(visited, decltype(model)(model.lower_bound("key 1"), model.lower_bound("key 2")));
+}
+
+TEST(Preferences, ATextReadStaysValidWhileOtherKeysAreAdded) {
+    MemoryPreferencesStorage storage;
+    Preferences p(&storage);
+    p.setString("Name", "short"); // small enough to sit inside its string
+    std::string_view name = p.getString("Name");
+    for (int i = 0; i < 5000; ++i)
+        p.setInt("Classement " + std::to_string(i), i);
+    EXPECT_EQ(name, "short");
 }
 
 TEST(Calendar, TextFormRoundTripsAndRejectsGarbage) {

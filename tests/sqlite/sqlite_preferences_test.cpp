@@ -136,7 +136,8 @@ class SqlitePrefsTest : public ::testing::Test {
     PrefMap reopen(const fs::path& where) {
         SqlitePreferencesStorage storage(where, &log, options());
         EXPECT_TRUE(storage.isOpen());
-        return storage.load();
+        PrefRows rows = storage.load();
+        return {rows.begin(), rows.end()};
     }
     PrefMap reopen() { return reopen(dir); }
     std::vector<std::string> files(const fs::path& where) const {
@@ -295,6 +296,23 @@ TEST_F(SqlitePrefsTest, UnusableFilesAreMovedAsideAndTheStoreStartsFresh) {
              std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
              f.seekp(3 * 4096 + 100);
              f << std::string(3000, '\xff');
+         }},
+        // Only the key index: reading every row never looks at it, the open must still.
+        {"damaged key index", "corrupt",
+         [&](const fs::path& file) {
+             goodStore(file);
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+             sqlite3_stmt* stmt = nullptr;
+             sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_schema WHERE type = 'index'", -1, &stmt,
+                                nullptr);
+             ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+             int64_t root = sqlite3_column_int64(stmt, 0);
+             sqlite3_finalize(stmt);
+             sqlite3_close(db);
+             std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp((root - 1) * 4096);
+             f << std::string(4096, '\x5a');
          }},
         {"directory in the way", "unreadable", [](const fs::path& file) { fs::create_directory(file); }},
         {"no read permission", "unreadable",
