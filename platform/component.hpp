@@ -111,6 +111,11 @@ class References {
     }
 };
 
+// What the window draws a component as. The scene keeps the drawn kinds in lists of their own, so a
+// frame's drawing walks those instead of testing every component. A drawn class says which it is with
+// `static constexpr DrawKind kDrawKind`; ComponentOf and WidgetOf read it.
+enum class DrawKind : uint8_t { None, Mesh, Text3d, Particles, Camera, Canvas, Widget };
+
 class Component {
   public:
     Component() = default;
@@ -125,6 +130,7 @@ class Component {
 
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
+    DrawKind drawKind() const { return drawKind_; }
     bool isActiveAndEnabled() const;
 
     SequenceId startSequence(Sequence seq);
@@ -154,6 +160,7 @@ class Component {
     // Which per-step calls this component has: the frame loop visits only those (see ComponentOf).
     enum Phase : uint8_t { kFixed = 1, kFrame = 2, kGui = 4, kAllPhases = 7 }; // as componentPhases()
     uint8_t phases_ = kAllPhases;
+    DrawKind drawKind_ = DrawKind::None;
 
   private:
     friend class GameObject;
@@ -179,6 +186,13 @@ template <class T> constexpr uint8_t componentPhases() {
     return p;
 }
 
+template <class T> constexpr DrawKind componentDrawKind() {
+    if constexpr (requires { T::kDrawKind; })
+        return T::kDrawKind;
+    else
+        return DrawKind::None;
+}
+
 // A member that a copy of its component does not take over (a handle to an outside service, a state of
 // its own): the copy starts with it default-made, so the component's own copy stays the default one.
 template <class T> class NotCopied : public T {
@@ -192,8 +206,14 @@ template <class T> class NotCopied : public T {
 
 template <class T> class ComponentOf : public Component {
   public:
-    ComponentOf() { phases_ = componentPhases<T>(); }
-    ComponentOf(const ComponentOf& o) : Component(o) { phases_ = componentPhases<T>(); }
+    ComponentOf() {
+        phases_ = componentPhases<T>();
+        drawKind_ = componentDrawKind<T>();
+    }
+    ComponentOf(const ComponentOf& o) : Component(o) {
+        phases_ = componentPhases<T>();
+        drawKind_ = componentDrawKind<T>();
+    }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }

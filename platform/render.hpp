@@ -38,12 +38,14 @@ enum class MeshShape { Cube, Sphere, Plane, Diamond };
 
 class MeshRenderer : public ComponentOf<MeshRenderer> {
   public:
+    static constexpr DrawKind kDrawKind = DrawKind::Mesh;
     Material* material = nullptr; // shared: changing it changes every renderer that uses it
     MeshShape shape = MeshShape::Cube;
 };
 
 class Camera : public ComponentOf<Camera> {
   public:
+    static constexpr DrawKind kDrawKind = DrawKind::Camera;
     float fieldOfView = 60; // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 3000;
@@ -58,6 +60,7 @@ class Camera : public ComponentOf<Camera> {
 // A text placed in the 3D world, facing the camera (markers, the gem popup).
 class TextMesh : public ComponentOf<TextMesh> {
   public:
+    static constexpr DrawKind kDrawKind = DrawKind::Text3d;
     std::string text;
     Color color = Color::white();
     float characterSize = 1;
@@ -65,6 +68,7 @@ class TextMesh : public ComponentOf<TextMesh> {
 
 class ParticleSystem : public ComponentOf<ParticleSystem> {
   public:
+    static constexpr DrawKind kDrawKind = DrawKind::Particles;
     Color color = Color::rgb8(255, 200, 60);
     float rate = 60; // particles per second
     float lifetime = 1.5f;

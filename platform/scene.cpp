@@ -6,6 +6,7 @@
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
+#include "platform/widgets.hpp"
 
 namespace tessaro {
 
@@ -235,6 +236,8 @@ Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> p
     fixedList_.reserve(256);
     frameList_.reserve(256);
     guiList_.reserve(64);
+    drawables_.meshes.reserve(1024);
+    drawables_.widgets.reserve(256);
     pendingStart_.reserve(256);
     pendingDestroy_.reserve(64);
 }
@@ -260,6 +263,7 @@ Scene::~Scene() {
     fixedList_.clear();
     frameList_.clear();
     guiList_.clear();
+    drawables_ = {};
     objects_.clear();
 }
 
@@ -343,6 +347,28 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
 
 void Scene::registerComponent(Component* c) {
     componentList_.push_back(c);
+    switch (c->drawKind()) {
+    case DrawKind::None:
+        break;
+    case DrawKind::Mesh:
+        drawables_.meshes.push_back(static_cast<MeshRenderer*>(c));
+        break;
+    case DrawKind::Text3d:
+        drawables_.texts.push_back(static_cast<TextMesh*>(c));
+        break;
+    case DrawKind::Particles:
+        drawables_.particles.push_back(static_cast<ParticleSystem*>(c));
+        break;
+    case DrawKind::Camera:
+        drawables_.cameras.push_back(static_cast<Camera*>(c));
+        break;
+    case DrawKind::Canvas:
+        drawables_.canvases.push_back(static_cast<Canvas*>(c));
+        break;
+    case DrawKind::Widget:
+        drawables_.widgets.push_back(static_cast<Widget*>(c));
+        break;
+    }
     if (c->phases_ & Component::kFixed)
         fixedList_.push_back(c);
     if (c->phases_ & Component::kFrame)
@@ -493,6 +519,12 @@ void Scene::flushDestroyed() {
     std::erase_if(fixedList_, removed);
     std::erase_if(frameList_, removed);
     std::erase_if(guiList_, removed);
+    std::erase_if(drawables_.meshes, removed);
+    std::erase_if(drawables_.texts, removed);
+    std::erase_if(drawables_.particles, removed);
+    std::erase_if(drawables_.cameras, removed);
+    std::erase_if(drawables_.canvases, removed);
+    std::erase_if(drawables_.widgets, removed);
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->gone_; });
 }
 

@@ -18,6 +18,22 @@ class Runtime;
 class Scene;
 class PhysicsWorld;
 class Material;
+class MeshRenderer;
+class TextMesh;
+class ParticleSystem;
+class Camera;
+class Canvas;
+class Widget;
+
+// The drawn components of a scene by kind, each list in scene order, enabled or not (see DrawKind).
+struct Drawables {
+    std::vector<MeshRenderer*> meshes;
+    std::vector<TextMesh*> texts;
+    std::vector<ParticleSystem*> particles;
+    std::vector<Camera*> cameras;
+    std::vector<Canvas*> canvases;
+    std::vector<Widget*> widgets;
+};
 class Log;
 
 using ObjectId = uint64_t;
@@ -184,6 +200,7 @@ class Scene {
     void applicationPause(bool paused);
     void flushDestroyed();
     const std::vector<Component*>& componentList() const { return componentList_; }
+    const Drawables& drawables() const { return drawables_; }
     // Bumped whenever any transform of the scene changes: lets a back end skip work when nothing moved.
     uint64_t transformEpoch() const { return transformEpoch_; }
     // Enabled animators, evaluated once per frame in this order.
@@ -210,6 +227,7 @@ class Scene {
     std::vector<Component*> componentList_;
     // The components with a fixed step, a frame step or a gui pass, in scene order.
     std::vector<Component*> fixedList_, frameList_, guiList_;
+    Drawables drawables_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
     std::vector<std::unique_ptr<Material>> materials_;

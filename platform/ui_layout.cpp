@@ -8,9 +8,20 @@
 
 namespace tessaro {
 
+namespace {
+// The first component of that drawn kind on the object (the window asks this for every widget it draws
+// and their parents, each frame: by kind, not by a cast per component).
+template <class T> const T* firstOfKind(const GameObject& o) {
+    for (const auto& c : o.components())
+        if (c->drawKind() == T::kDrawKind)
+            return static_cast<const T*>(c.get());
+    return nullptr;
+}
+} // namespace
+
 const Canvas* canvasOf(const GameObject* o) {
     for (; o; o = o->parent())
-        if (auto* c = o->getComponent<Canvas>())
+        if (auto* c = firstOfKind<Canvas>(*o))
             return c;
     return nullptr;
 }
@@ -23,10 +34,10 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
     // Parent rectangle in reference units: the parent widget's, or the whole canvas.
     ScreenRect parent{0, 0, screenW / scale, refH};
     const GameObject* p = o.parent();
-    while (p && !p->getComponent<Widget>() && !p->getComponent<Canvas>())
+    while (p && !firstOfKind<Widget>(*p) && !firstOfKind<Canvas>(*p))
         p = p->parent();
-    if (p && p->getComponent<Widget>()) {
-        ScreenRect pr = widgetRect(*p->getComponent<Widget>(), screenW, screenH);
+    if (const Widget* pw = p ? firstOfKind<Widget>(*p) : nullptr) {
+        ScreenRect pr = widgetRect(*pw, screenW, screenH);
         parent = {pr.x / scale, pr.y / scale, pr.w / scale, pr.h / scale};
     }
     const RectLayout& r = w.rect;
@@ -42,7 +53,7 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
 float widgetAlpha(const Widget& w) {
     float a = 1;
     for (const GameObject* o = &w.gameObject(); o; o = o->parent())
-        if (auto* x = o->getComponent<Widget>())
+        if (auto* x = firstOfKind<Widget>(*o))
             a *= x->alpha;
     return a;
 }
@@ -57,20 +68,23 @@ bool widgetVisible(const Widget& w) {
 namespace {
 enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView };
 
-Kind kindOf(Widget* w) {
-    if (dynamic_cast<Button*>(w))
+Kind kindOf(const Widget* w) {
+    switch (w->widgetKind()) {
+    case WidgetKind::Button:
         return kButton;
-    if (dynamic_cast<Toggle*>(w))
+    case WidgetKind::Toggle:
         return kToggle;
-    if (dynamic_cast<Slider*>(w))
+    case WidgetKind::Slider:
         return kSlider;
-    if (dynamic_cast<Scrollbar*>(w))
+    case WidgetKind::Scrollbar:
         return kScrollbar;
-    if (dynamic_cast<InputField*>(w))
+    case WidgetKind::InputField:
         return kField;
-    if (dynamic_cast<ScrollView*>(w))
+    case WidgetKind::ScrollView:
         return kScrollView;
-    return kNone;
+    default:
+        return kNone;
+    }
 }
 
 template <class T> T* widgetOf(Scene& scene, uint64_t id) {
@@ -198,15 +212,15 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
     }
     const Touch& t = input.getTouch(0);
     auto hit = [&](Kind only) -> Widget* {
-        const auto& list = scene.componentList();
+        const auto& list = scene.drawables().widgets;
         for (size_t i = list.size(); i-- > 0;) {
-            auto* w = dynamic_cast<Widget*>(list[i]);
-            if (!w || !w->raycastTarget)
+            Widget* w = list[i];
+            if (!w->raycastTarget)
                 continue;
             Kind k = kindOf(w);
             if (k == kNone || (only != kNone && k != only))
                 continue;
-            if (auto* b = dynamic_cast<Button*>(w); b && !b->interactable)
+            if (k == kButton && !static_cast<Button*>(w)->interactable)
                 continue;
             if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
                 continue;

@@ -39,23 +39,52 @@ struct RectLayout {
 
 enum class TextAlign { Left, Center, Right };
 
+// Which widget a Widget is, for the window's drawing and the pointer, without a cast per kind. A widget
+// class says which it is with `static constexpr WidgetKind kWidgetKind`; WidgetOf reads it.
+enum class WidgetKind : uint8_t {
+    Plain,
+    Text,
+    Image,
+    Button,
+    Toggle,
+    Slider,
+    Scrollbar,
+    InputField,
+    ScrollView
+};
+
 class Widget : public Component {
   public:
-    Widget() = default;
+    static constexpr DrawKind kDrawKind = DrawKind::Widget;
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Plain;
+    Widget() { drawKind_ = DrawKind::Widget; }
     // A copy starts without the keyboard focus.
     Widget(const Widget& o)
-        : Component(o), rect(o.rect), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget) {}
+        : Component(o), rect(o.rect), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget),
+          widgetKind_(o.widgetKind_) {}
     RectLayout rect;
     Color color = Color::white();
     float alpha = 1;            // multiplied down the hierarchy (fades)
     bool raycastTarget = true;  // takes presses
     bool keyboardFocus = false; // the keyboard's or the gamepad's focus is here (drawn ringed)
+    WidgetKind widgetKind() const { return widgetKind_; }
+
+  protected:
+    WidgetKind widgetKind_ = WidgetKind::Plain;
 };
 
 template <class T> class WidgetOf : public Widget {
   public:
-    WidgetOf() { phases_ = componentPhases<T>(); }
-    WidgetOf(const WidgetOf& o) : Widget(o) { phases_ = componentPhases<T>(); }
+    WidgetOf() {
+        phases_ = componentPhases<T>();
+        drawKind_ = componentDrawKind<T>();
+        widgetKind_ = T::kWidgetKind;
+    }
+    WidgetOf(const WidgetOf& o) : Widget(o) {
+        phases_ = componentPhases<T>();
+        drawKind_ = componentDrawKind<T>();
+        widgetKind_ = T::kWidgetKind;
+    }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));
     }
@@ -64,6 +93,7 @@ template <class T> class WidgetOf : public Widget {
 // A layer of widgets; drawn only while enabled (and active).
 class Canvas : public ComponentOf<Canvas> {
   public:
+    static constexpr DrawKind kDrawKind = DrawKind::Canvas;
     Vec2 referenceResolution{1920, 1080};
     int sortOrder = 0;
 };
@@ -79,6 +109,7 @@ class Panel : public WidgetOf<Panel> {
 
 class Text : public WidgetOf<Text> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Text;
     Text() { raycastTarget = false; }
     std::string text;
     int fontSize = 40;
@@ -90,6 +121,7 @@ class Material;
 
 class Image : public WidgetOf<Image> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Image;
     std::string picture; // name of a packaged or generated picture; empty: a plain rectangle
     float fillAmount = 1;
     // A shared material: its float kBlurSize (platform/material_properties.hpp) blurs what is drawn behind
@@ -104,6 +136,7 @@ void playPressSound(const Widget& w, PressSound sound);
 
 class Button : public WidgetOf<Button> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Button;
     Event<> onClick;
     bool interactable = true;
     PressSound clickSound;
@@ -117,6 +150,7 @@ class Button : public WidgetOf<Button> {
 
 class Toggle : public WidgetOf<Toggle> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Toggle;
     Event<bool> onValueChanged;
     bool isOn() const { return isOn_; }
     void setIsOn(bool on) {
@@ -139,6 +173,7 @@ class Toggle : public WidgetOf<Toggle> {
 
 class Slider : public WidgetOf<Slider> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Slider;
     float minValue = 0, maxValue = 1;
     Event<float> onValueChanged;
     float value() const { return value_; }
@@ -157,6 +192,7 @@ class Slider : public WidgetOf<Slider> {
 
 class Scrollbar : public WidgetOf<Scrollbar> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::Scrollbar;
     float size = 0.2f;     // visible part, 0..1
     int numberOfSteps = 0; // above 1: the value snaps to that many evenly spaced positions
     Event<float> onValueChanged;
@@ -180,6 +216,7 @@ class Scrollbar : public WidgetOf<Scrollbar> {
 
 class InputField : public WidgetOf<InputField> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::InputField;
     Event<std::string_view> onValueChanged;
     Event<std::string_view> onEndEdit;
     std::string placeholder;
@@ -202,6 +239,7 @@ class InputField : public WidgetOf<InputField> {
 // A viewport over a content object that scrolls vertically.
 class ScrollView : public WidgetOf<ScrollView> {
   public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::ScrollView;
     GameObject* content = nullptr;
     float verticalPosition = 1; // 1: top, 0: bottom
     void references(References& r) override { r(TESSARO_REF(content)); }

@@ -474,29 +474,29 @@ bool Renderer::init(std::string* err) {
 // ---------------------------------------------------------------- per frame
 
 void Renderer::collect(Scene& scene) {
+    const Drawables& d = scene.drawables();
     camera_ = nullptr;
-    renderers_.clear();
-    texts3d_.clear();
-    systems_.clear();
-    canvases_.clear();
-    for (Component* c : scene.componentList()) {
-        if (!c->isActiveAndEnabled())
-            continue;
-        if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
-            if (r->material)
-                renderers_.push_back(r);
-        } else if (auto* cv = dynamic_cast<Canvas*>(c)) {
-            canvases_.push_back(cv);
-        } else if (auto* t = dynamic_cast<TextMesh*>(c)) {
-            if (!t->text.empty())
-                texts3d_.push_back(t);
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-            systems_.push_back(p);
-        } else if (auto* cam = dynamic_cast<Camera*>(c)) {
-            if (!camera_)
-                camera_ = cam;
+    for (Camera* cam : d.cameras)
+        if (cam->isActiveAndEnabled()) {
+            camera_ = cam;
+            break;
         }
-    }
+    renderers_.clear();
+    for (MeshRenderer* r : d.meshes)
+        if (r->material && r->isActiveAndEnabled())
+            renderers_.push_back(r);
+    texts3d_.clear();
+    for (TextMesh* t : d.texts)
+        if (!t->text.empty() && t->isActiveAndEnabled())
+            texts3d_.push_back(t);
+    systems_.clear();
+    for (ParticleSystem* p : d.particles)
+        if (p->isActiveAndEnabled())
+            systems_.push_back(p);
+    canvases_.clear();
+    for (Canvas* c : d.canvases)
+        if (c->isActiveAndEnabled())
+            canvases_.push_back(c);
 }
 
 void Renderer::draw(Scene& scene, int width, int height, float dt, double realTime) {
@@ -744,12 +744,12 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
         return;
     const ScrollView* clip = nullptr;
     for (const auto& c : o.components()) {
-        auto* w = dynamic_cast<const Widget*>(c.get());
-        if (!w || !w->enabled())
+        if (c->drawKind() != DrawKind::Widget || !c->enabled())
             continue;
-        drawWidget(*w, width, height, realTime);
-        if (auto* sv = dynamic_cast<const ScrollView*>(w))
-            clip = sv;
+        const auto& w = static_cast<const Widget&>(*c);
+        drawWidget(w, width, height, realTime);
+        if (w.widgetKind() == WidgetKind::ScrollView)
+            clip = static_cast<const ScrollView*>(&w);
     }
     if (clip) {
         ScreenRect r = widgetRect(*clip, static_cast<float>(width), static_cast<float>(height));
@@ -766,7 +766,9 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
         glScissor(box.x, box.y, box.w, box.h);
     }
     for (GameObject* child : o.children()) {
-        if (child->getComponent<Canvas>())
+        const auto& parts = child->components();
+        if (std::any_of(parts.begin(), parts.end(),
+                        [](const auto& c) { return c->drawKind() == DrawKind::Canvas; }))
             continue; // a nested canvas is drawn in its own order
         drawWidgetTree(*child, width, height, realTime);
     }
@@ -798,23 +800,34 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
              withAlpha(Color::rgb8(35, 40, 55), alpha), round + inner);
     }
 
-    if (auto* t = dynamic_cast<const Text*>(&w)) {
+    switch (w.widgetKind()) {
+    case WidgetKind::Text: {
+        const auto* t = static_cast<const Text*>(&w);
         int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * unit));
         text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c);
-    } else if (auto* b = dynamic_cast<const Button*>(&w)) {
+        break;
+    }
+    case WidgetKind::Button: {
+        const auto* b = static_cast<const Button*>(&w);
         float radius = std::min(r.h * 0.28f, 26 * unit);
         Color face = b->interactable ? c : withAlpha(darker(c, 0.8f), 0.6f);
         rect(r.x, r.y - 5 * unit, r.w, r.h, {0.05f, 0.06f, 0.1f, 0.22f * face.a}, radius);
         rect(r.x, r.y, r.w, r.h, face, radius);
         rect(r.x + 3 * unit, r.y + r.h * 0.55f, r.w - 6 * unit, r.h * 0.42f, {1, 1, 1, 0.10f * face.a},
              radius);
-    } else if (auto* img = dynamic_cast<const Image*>(&w)) {
+        break;
+    }
+    case WidgetKind::Image: {
+        const auto* img = static_cast<const Image*>(&w);
         float fill = std::clamp(img->fillAmount, 0.f, 1.f);
         if (img->material)
             blurBehind(r.x, r.y, r.w, r.h, img->material->getFloat(kBlurSize), unit);
         GLuint tex = img->picture == "gem" ? gemPicture_ : 0;
         rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
-    } else if (auto* tg = dynamic_cast<const Toggle*>(&w)) {
+        break;
+    }
+    case WidgetKind::Toggle: {
+        const auto* tg = static_cast<const Toggle*>(&w);
         float side = std::min(r.w, r.h);
         float bx = r.x, by = r.y + (r.h - side) / 2;
         rect(bx, by, side, side, c, side * 0.2f);
@@ -823,7 +836,10 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         if (tg->isOn())
             rect(bx + side * 0.24f, by + side * 0.24f, side * 0.52f, side * 0.52f,
                  withAlpha(Color::rgb8(35, 40, 55), alpha), side * 0.1f);
-    } else if (auto* sl = dynamic_cast<const Slider*>(&w)) {
+        break;
+    }
+    case WidgetKind::Slider: {
+        const auto* sl = static_cast<const Slider*>(&w);
         float span = sl->maxValue - sl->minValue;
         float k = span > 0 ? std::clamp((sl->value() - sl->minValue) / span, 0.f, 1.f) : 0.f;
         float th = r.h * 0.3f;
@@ -832,7 +848,10 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         float knob = r.h * 0.9f;
         rect(r.x + r.w * k - knob / 2, r.y + (r.h - knob) / 2, knob, knob, withAlpha({1, 1, 1, 1}, alpha),
              knob / 2);
-    } else if (auto* sb = dynamic_cast<const Scrollbar*>(&w)) {
+        break;
+    }
+    case WidgetKind::Scrollbar: {
+        const auto* sb = static_cast<const Scrollbar*>(&w);
         rect(r.x, r.y, r.w, r.h, withAlpha({0.2f, 0.22f, 0.3f, 0.25f}, alpha), std::min(r.w, r.h) / 2);
         float size = std::clamp(sb->size, 0.05f, 1.f), v = std::clamp(sb->value(), 0.f, 1.f);
         if (r.h >= r.w) {
@@ -842,7 +861,10 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
             float hw = r.w * size;
             rect(r.x + (r.w - hw) * v, r.y, hw, r.h, c, r.h / 2);
         }
-    } else if (auto* in = dynamic_cast<const InputField*>(&w)) {
+        break;
+    }
+    case WidgetKind::InputField: {
+        const auto* in = static_cast<const InputField*>(&w);
         rect(r.x, r.y, r.w, r.h, c, std::min(r.h * 0.2f, 16 * unit));
         if (in->focused)
             rect(r.x, r.y, r.w, 3 * unit, withAlpha(Color::rgb8(255, 166, 43), alpha));
@@ -857,9 +879,13 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
             float tw = tex ? std::min(static_cast<float>(tex->w), r.w - 2 * pad) : 0;
             rect(r.x + pad + tw + 2, r.y + r.h * 0.2f, std::max(2.f, 2 * unit), r.h * 0.6f, ink);
         }
-    } else {
+        break;
+    }
+    case WidgetKind::Plain:
+    case WidgetKind::ScrollView:
         // Panels, scroll views and any other widget: their background colour.
         rect(r.x, r.y, r.w, r.h, c);
+        break;
     }
 }
 

@@ -253,6 +253,50 @@ TEST_F(Fixture, AValueWrittenUnchangedIsNoChangeOfTheTransform) {
     }
 }
 
+TEST_F(Fixture, DrawnComponentsAreListedByKindInSceneOrder) {
+    load([](Scene& s) {
+        GameObject& ui = s.create("ui");
+        ui.addComponent<Canvas>();
+        s.create("label", &ui).addComponent<Text>();
+        s.create("press", &ui).addComponent<Button>();
+        GameObject& rock = s.create("rock");
+        rock.addComponent<MeshRenderer>();
+        rock.addComponent<Probe>(); // not drawn: in no list
+        GameObject& marker = s.create("marker");
+        marker.addComponent<TextMesh>();
+        marker.addComponent<ParticleSystem>();
+        s.create("camera").addComponent<Camera>();
+    });
+    Scene& s = rt.scene();
+    const Drawables& d = s.drawables();
+    auto owners = [](const auto& list) {
+        std::vector<std::string> names;
+        for (const auto* c : list)
+            names.push_back(c->gameObject().name());
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(owners(d.canvases), Names{"ui"});
+    EXPECT_EQ(owners(d.widgets), (Names{"label", "press"}));
+    EXPECT_EQ(d.widgets[1]->widgetKind(), WidgetKind::Button);
+    EXPECT_EQ(owners(d.meshes), Names{"rock"});
+    EXPECT_EQ(owners(d.texts), Names{"marker"});
+    EXPECT_EQ(owners(d.particles), Names{"marker"});
+    EXPECT_EQ(owners(d.cameras), Names{"camera"});
+    // A copy is listed with what it copies (kinds survive the copy); a removed object leaves every list.
+    s.instantiate(*s.find("rock"));
+    s.instantiate(*s.find("ui"));
+    EXPECT_EQ(owners(d.meshes), (Names{"rock", "rock(Clone)"}));
+    EXPECT_EQ(owners(d.widgets), (Names{"label", "press", "label", "press"}));
+    EXPECT_EQ(d.widgets[3]->widgetKind(), WidgetKind::Button);
+    s.destroy(*s.find("rock"));
+    s.destroy(*s.find("ui"));
+    rt.frame();
+    EXPECT_EQ(owners(d.meshes), Names{"rock(Clone)"});
+    EXPECT_EQ(owners(d.widgets), (Names{"label", "press"}));
+    EXPECT_EQ(owners(d.canvases), Names{"ui(Clone)"});
+}
+
 TEST_F(Fixture, ReloadRebuildsEveryComponentAtTheFrameBoundary) {
     int builds = 0;
     load([&](Scene& s) {
