@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "apps/tessaro/bot_input.hpp"
+#include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
@@ -489,6 +490,7 @@ static void BM_WindowDraw(benchmark::State& state) {
         glFinish();
     });
     state.counters["meshes"] = g.renderer->stats().meshes;
+    state.counters["mesh_draws"] = g.renderer->stats().meshDraws;
     state.counters["widgets"] = g.renderer->stats().widgets;
     state.counters["text_misses"] = static_cast<double>(g.renderer->texts().misses());
 }

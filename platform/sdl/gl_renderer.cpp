@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
+#include "platform/sdl/mesh_shapes.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
 
@@ -99,18 +101,27 @@ Mat4 perspective(float fovY, float aspect, float n, float f) {
 
 namespace {
 
+// Drawn instanced: each mesh's model matrix, normal matrix and colour come with the instance.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec3 iNormal0;
+layout(location = 7) in vec3 iNormal1;
+layout(location = 8) in vec3 iNormal2;
+layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 out vec3 vNormal;
 out vec3 vWorld;
+flat out vec4 vColor;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vColor = iColor;
     gl_Position = uViewProj * w;
 })";
 
@@ -118,7 +129,7 @@ void main() {
 const char* kMeshFs = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
-uniform vec4 uColor;
+flat in vec4 vColor;
 uniform vec3 uLightDir;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
@@ -127,9 +138,9 @@ out vec4 oColor;
 void main() {
     vec3 n = normalize(vNormal);
     float light = min(1.0, 0.6 + 0.5 * max(dot(n, uLightDir), 0.0));
-    vec3 c = uColor.rgb * light;
+    vec3 c = vColor.rgb * light;
     float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, f), uColor.a);
+    oColor = vec4(mix(c, uFogColor, f), vColor.a);
 })";
 
 const char* kUiVs = R"(#version 330 core
@@ -240,92 +251,6 @@ GLuint link(const char* vs, const char* fs, std::string* err) {
 
 namespace {
 
-// ---------------------------------------------------------------- meshes (position + normal)
-
-void tri(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
-    for (Vec3 p : {a, b, c})
-        v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-}
-
-void quadFace(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
-    tri(v, a, b, c, n);
-    tri(v, a, c, d, n);
-}
-
-std::vector<float> cubeMesh() {
-    std::vector<float> v;
-    const float h = 0.5f;
-    for (int axis = 0; axis < 3; ++axis)
-        for (float s : {-1.f, 1.f}) {
-            Vec3 n, u, w;
-            if (axis == 0) {
-                n = {s, 0, 0};
-                u = {0, 1, 0};
-                w = {0, 0, 1};
-            }
-            if (axis == 1) {
-                n = {0, s, 0};
-                u = {0, 0, 1};
-                w = {1, 0, 0};
-            }
-            if (axis == 2) {
-                n = {0, 0, s};
-                u = {1, 0, 0};
-                w = {0, 1, 0};
-            }
-            Vec3 c = n * h;
-            quadFace(v, c - u * h - w * h, c + u * h - w * h, c + u * h + w * h, c - u * h + w * h, n);
-        }
-    return v;
-}
-
-std::vector<float> sphereMesh() {
-    std::vector<float> v;
-    const int rings = 12, segments = 20;
-    auto at = [](int r, int s) {
-        float th = 3.14159265f * static_cast<float>(r) / rings;
-        float ph = 6.2831853f * static_cast<float>(s) / segments;
-        return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-    };
-    for (int r = 0; r < rings; ++r)
-        for (int s = 0; s < segments; ++s) {
-            Vec3 a = at(r, s), b = at(r + 1, s), c = at(r + 1, s + 1), d = at(r, s + 1);
-            // Smooth normals: each vertex's own direction.
-            for (Vec3 p : {a, b, c, a, c, d})
-                v.insert(v.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
-        }
-    return v;
-}
-
-std::vector<float> planeMesh() {
-    std::vector<float> v;
-    quadFace(v, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {0, 1, 0});
-    return v;
-}
-
-std::vector<float> diamondMesh() {
-    std::vector<float> v;
-    const float h = 0.5f;
-    Vec3 top{0, h, 0}, bottom{0, -h, 0};
-    Vec3 ring[4] = {{h, 0, 0}, {0, 0, h}, {-h, 0, 0}, {0, 0, -h}};
-    for (int i = 0; i < 4; ++i) {
-        Vec3 a = ring[i], b = ring[(i + 1) % 4];
-        tri(v, top, a, b, cross(a - top, b - top).normalized() * -1.f);
-        tri(v, bottom, b, a, cross(b - bottom, a - bottom).normalized() * -1.f);
-    }
-    // Make every face normal point away from the centre whatever the winding above.
-    for (size_t i = 0; i < v.size(); i += 18) {
-        Vec3 c{(v[i] + v[i + 6] + v[i + 12]) / 3, (v[i + 1] + v[i + 7] + v[i + 13]) / 3,
-               (v[i + 2] + v[i + 8] + v[i + 14]) / 3};
-        Vec3 n{v[i + 3], v[i + 4], v[i + 5]};
-        if (dot(n, c) < 0)
-            for (int k = 0; k < 3; ++k)
-                for (int j = 3; j < 6; ++j)
-                    v[i + static_cast<size_t>(k) * 6 + static_cast<size_t>(j)] *= -1;
-    }
-    return v;
-}
-
 // A gem icon in grey facets (the image colour tints it), bottom row first as GL wants.
 std::vector<uint8_t> gemPixels(int n) {
     std::vector<uint8_t> px(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
@@ -363,11 +288,14 @@ Renderer::Renderer(Log& log) : texts_(log) {}
 
 Renderer::~Renderer() {
     for (Mesh& m : meshes_) {
-        if (m.vbo)
-            glDeleteBuffers(1, &m.vbo);
+        for (GLuint b : {m.vbo, m.ibo})
+            if (b)
+                glDeleteBuffers(1, &b);
         if (m.vao)
             glDeleteVertexArrays(1, &m.vao);
     }
+    if (instanceVbo_)
+        glDeleteBuffers(1, &instanceVbo_);
     if (quadVbo_)
         glDeleteBuffers(1, &quadVbo_);
     if (quadVao_)
@@ -387,21 +315,54 @@ Renderer::~Renderer() {
             glDeleteProgram(p);
 }
 
-Renderer::Mesh Renderer::makeMesh(const std::vector<float>& data) {
+int Renderer::meshSlot(MeshShape shape, int detail) {
+    switch (shape) {
+    case MeshShape::Sphere:
+        return 3 + detail;
+    case MeshShape::Plane:
+        return 1;
+    case MeshShape::Diamond:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+Renderer::Mesh Renderer::makeMesh(const MeshData& data) {
     Mesh m;
     glGenVertexArrays(1, &m.vao);
     glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(float)),
+                 data.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float),
                           reinterpret_cast<void*>(3 * sizeof(float)));
-    m.count = static_cast<GLsizei>(data.size() / 6);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    // The instance's matrices and colour, one set per instance (pointed at a batch when it is drawn).
+    for (GLuint loc = 2; loc <= 9; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+    m.count = static_cast<GLsizei>(data.indices.size());
     return m;
+}
+
+void Renderer::pointInstances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    auto at = [first](size_t field) { return reinterpret_cast<void*>(first * sizeof(Instance) + field); };
+    for (GLuint k = 0; k < 4; ++k)
+        glVertexAttribPointer(2 + k, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + k * 16));
+    for (GLuint k = 0; k < 3; ++k)
+        glVertexAttribPointer(6 + k, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + k * 12));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
 }
 
 bool Renderer::init(std::string* err) {
@@ -413,10 +374,9 @@ bool Renderer::init(std::string* err) {
         return false;
     blur_.source = glGetUniformLocation(blur_.program, "uSource");
     blur_.step = glGetUniformLocation(blur_.program, "uStep");
-    mu_ = {glGetUniformLocation(meshProgram_, "uModel"),     glGetUniformLocation(meshProgram_, "uViewProj"),
-           glGetUniformLocation(meshProgram_, "uNormalMat"), glGetUniformLocation(meshProgram_, "uColor"),
-           glGetUniformLocation(meshProgram_, "uLightDir"),  glGetUniformLocation(meshProgram_, "uCamPos"),
-           glGetUniformLocation(meshProgram_, "uFogColor"),  glGetUniformLocation(meshProgram_, "uFog")};
+    mu_ = {glGetUniformLocation(meshProgram_, "uViewProj"), glGetUniformLocation(meshProgram_, "uLightDir"),
+           glGetUniformLocation(meshProgram_, "uCamPos"), glGetUniformLocation(meshProgram_, "uFogColor"),
+           glGetUniformLocation(meshProgram_, "uFog")};
     uu_ = {glGetUniformLocation(uiProgram_, "uRect"),   glGetUniformLocation(uiProgram_, "uScreen"),
            glGetUniformLocation(uiProgram_, "uUv"),     glGetUniformLocation(uiProgram_, "uColor"),
            glGetUniformLocation(uiProgram_, "uRadius"), glGetUniformLocation(uiProgram_, "uUseTex"),
@@ -424,10 +384,13 @@ bool Renderer::init(std::string* err) {
     pu_ = {glGetUniformLocation(pointProgram_, "uView"), glGetUniformLocation(pointProgram_, "uProj"),
            glGetUniformLocation(pointProgram_, "uPointScale")};
 
-    meshes_[static_cast<int>(MeshShape::Cube)] = makeMesh(cubeMesh());
-    meshes_[static_cast<int>(MeshShape::Sphere)] = makeMesh(sphereMesh());
-    meshes_[static_cast<int>(MeshShape::Plane)] = makeMesh(planeMesh());
-    meshes_[static_cast<int>(MeshShape::Diamond)] = makeMesh(diamondMesh());
+    glGenBuffers(1, &instanceVbo_);
+    meshes_[meshSlot(MeshShape::Cube, 0)] = makeMesh(cubeMesh());
+    meshes_[meshSlot(MeshShape::Plane, 0)] = makeMesh(planeMesh());
+    meshes_[meshSlot(MeshShape::Diamond, 0)] = makeMesh(diamondMesh());
+    for (int d = 0; d < kSphereDetailCount; ++d)
+        meshes_[meshSlot(MeshShape::Sphere, d)] =
+            makeMesh(sphereMesh(kSphereDetails[d].rings, kSphereDetails[d].segments));
 
     const float quad[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glGenVertexArrays(1, &quadVao_);
@@ -465,6 +428,9 @@ bool Renderer::init(std::string* err) {
 
     pointData_.reserve(8 * 4096);
     renderers_.reserve(2048);
+    staged_.reserve(2048);
+    instances_.reserve(2048);
+    translucentMeshes_.reserve(256);
     if (!texts_.init(err))
         return false;
     ok_ = true;
@@ -547,7 +513,9 @@ void Renderer::drawWorld(int width, int height, float dt) {
     glUniform3f(mu_.fogColor, fog.r, fog.g, fog.b);
     glUniform2f(mu_.fog, fogStart, fogEnd);
 
-    int bound = -1;
+    // Pixels per world unit at a depth of one, for the spheres' levels of detail.
+    float pixelsPerUnit = static_cast<float>(height) * 0.5f / tanY;
+    staged_.clear();
     for (MeshRenderer* r : renderers_) {
         const Transform& t = r->transform();
         Vec3 s = t.lossyScale();
@@ -556,7 +524,8 @@ void Renderer::drawWorld(int width, int height, float dt) {
         Vec3 p = t.position();
         // Cheap sphere test against the view volume: most of the track is ahead or behind.
         Vec3 e = view.transformPoint(p);
-        float radius = 0.87f * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        float extent = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+        float radius = 0.87f * extent;
         float depth = -e.z;
         if (depth + radius < nearP || depth - radius > farP)
             continue;
@@ -565,28 +534,79 @@ void Renderer::drawWorld(int width, int height, float dt) {
         if (std::fabs(e.y) > depth * tanY + radius * 1.5f + radius * tanY)
             continue;
 
+        int detail = 0;
+        if (r->shape == MeshShape::Sphere && depth > nearP)
+            detail = sphereDetailFor(0.5f * extent * pixelsPerUnit / depth);
         Quat q = t.rotation();
+        Staged& st = staged_.emplace_back();
+        st.mesh = meshSlot(r->shape, detail);
         Mat4 model = modelMatrix(p, q, s);
+        std::copy(model.m, model.m + 16, st.instance.model);
         Vec3 ax = q.rotate({1, 0, 0}) * (1 / s.x), ay = q.rotate({0, 1, 0}) * (1 / s.y),
              az = q.rotate({0, 0, 1}) * (1 / s.z);
         float normal[9] = {ax.x, ax.y, ax.z, ay.x, ay.y, ay.z, az.x, az.y, az.z};
-        Color c = r->material->color;
-        glUniformMatrix4fv(mu_.model, 1, GL_FALSE, model.m);
-        glUniformMatrix3fv(mu_.normalMat, 1, GL_FALSE, normal);
-        glUniform4f(mu_.color, c.r, c.g, c.b, c.a);
-        int shape = static_cast<int>(r->shape);
-        if (shape < 0 || shape > 3)
-            shape = 0;
-        if (shape != bound) {
-            glBindVertexArray(meshes_[shape].vao);
-            bound = shape;
-        }
-        glDrawArrays(GL_TRIANGLES, 0, meshes_[shape].count);
-        ++stats_.meshes;
+        std::copy(normal, normal + 9, st.instance.normal);
+        st.instance.color = r->material->color;
     }
+    stats_.meshes = static_cast<int>(staged_.size());
+    drawInstances();
     drawParticles(view, proj, height, camera_->fieldOfView, dt);
     glDisable(GL_DEPTH_TEST);
     drawTexts3d(viewProj, width, height, camPos, camera_->fieldOfView, fog);
+}
+
+// The visible meshes in as few draws as there are meshes: the opaque ones grouped by mesh (scene order
+// kept within a group) without blending, then the see-through ones one by one, in scene order, blended
+// over them.
+void Renderer::drawInstances() {
+    if (staged_.empty())
+        return;
+    size_t first[kMeshCount] = {}, count[kMeshCount] = {};
+    size_t translucent = 0;
+    for (const Staged& st : staged_) {
+        if (st.instance.color.a < 1)
+            ++translucent;
+        else
+            ++count[st.mesh];
+    }
+    size_t next = 0;
+    for (int m = 0; m < kMeshCount; ++m) {
+        first[m] = next;
+        next += count[m];
+    }
+    instances_.resize(staged_.size());
+    translucentMeshes_.clear();
+    size_t fill[kMeshCount];
+    std::copy(first, first + kMeshCount, fill);
+    for (const Staged& st : staged_) {
+        if (st.instance.color.a < 1) {
+            instances_[next + translucentMeshes_.size()] = st.instance;
+            translucentMeshes_.push_back(st.mesh);
+        } else {
+            instances_[fill[st.mesh]++] = st.instance;
+        }
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+    glDisable(GL_BLEND);
+    for (int m = 0; m < kMeshCount; ++m) {
+        if (count[m] == 0)
+            continue;
+        glBindVertexArray(meshes_[m].vao);
+        pointInstances(first[m]);
+        glDrawElementsInstanced(GL_TRIANGLES, meshes_[m].count, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count[m]));
+        ++stats_.meshDraws;
+    }
+    glEnable(GL_BLEND);
+    for (size_t i = 0; i < translucent; ++i) {
+        const Mesh& mesh = meshes_[translucentMeshes_[i]];
+        glBindVertexArray(mesh.vao);
+        pointInstances(next + i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr, 1);
+        ++stats_.meshDraws;
+    }
 }
 
 void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt) {
@@ -731,8 +751,11 @@ void Renderer::drawUi(int width, int height, double realTime) {
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // By sort order, scene order among equals. An insertion sort: a handful of canvases, and unlike
+    // std::stable_sort it takes no memory.
+    for (size_t i = 1; i < canvases_.size(); ++i)
+        for (size_t j = i; j > 0 && canvases_[j]->sortOrder < canvases_[j - 1]->sortOrder; --j)
+            std::swap(canvases_[j], canvases_[j - 1]);
     scissors_.clear();
     for (Canvas* c : canvases_)
         drawWidgetTree(c->gameObject(), width, height, realTime);

@@ -12,6 +12,7 @@
 
 #include "platform/log.hpp"
 #include "platform/math.hpp"
+#include "platform/sdl/mesh_shapes.hpp"
 #include "platform/sdl/text_cache.hpp"
 
 namespace tessaro {
@@ -23,6 +24,7 @@ class MeshRenderer;
 class TextMesh;
 class ParticleSystem;
 class Canvas;
+enum class MeshShape;
 } // namespace tessaro
 
 namespace tessaro::sdl {
@@ -45,6 +47,7 @@ GLuint linkBlurProgram(std::string* err);
 
 struct DrawStats {
     int meshes = 0;
+    int meshDraws = 0; // draw calls for them (instanced)
     int widgets = 0;
     int texts3d = 0;
     int particles = 0;
@@ -66,8 +69,21 @@ class Renderer {
 
   private:
     struct Mesh {
-        GLuint vao = 0, vbo = 0;
-        GLsizei count = 0;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0; // indices
+    };
+    // One mesh per shape, the sphere once per level of detail.
+    static constexpr int kMeshCount = 3 + kSphereDetailCount;
+    static int meshSlot(MeshShape shape, int detail);
+    // What a mesh instance carries to the shader, as it lies in the instance buffer.
+    struct Instance {
+        float model[16];
+        float normal[9];
+        Color color;
+    };
+    struct Staged {
+        Instance instance;
+        int mesh;
     };
     struct Particle {
         Vec3 position, velocity;
@@ -95,7 +111,9 @@ class Renderer {
               float v0 = 0, float u1 = 1, float v1 = 1);
     void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
               bool shrinkToFit = true);
-    Mesh makeMesh(const std::vector<float>& posNormal);
+    Mesh makeMesh(const MeshData& data);
+    void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
+    void drawInstances();
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
@@ -103,7 +121,7 @@ class Renderer {
     TextCache texts_;
     GLuint meshProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
     struct {
-        GLint model, viewProj, normalMat, color, lightDir, camPos, fogColor, fog;
+        GLint viewProj, lightDir, camPos, fogColor, fog;
     } mu_{};
     struct {
         GLint rect, screen, uv, color, radius, useTex, tex;
@@ -111,7 +129,8 @@ class Renderer {
     struct {
         GLint view, proj, pointScale;
     } pu_{};
-    Mesh meshes_[4];
+    Mesh meshes_[kMeshCount];
+    GLuint instanceVbo_ = 0;
     GLuint quadVao_ = 0, quadVbo_ = 0;
     GLuint pointVao_ = 0, pointVbo_ = 0;
     GLuint gemPicture_ = 0;
@@ -131,6 +150,9 @@ class Renderer {
     // Gathered per frame (reused storage).
     Camera* camera_ = nullptr;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<Staged> staged_;      // visible meshes in scene order
+    std::vector<Instance> instances_; // the same, grouped as they are drawn
+    std::vector<int> translucentMeshes_;
     std::vector<TextMesh*> texts3d_;
     std::vector<ParticleSystem*> systems_;
     std::vector<Canvas*> canvases_;
