@@ -52,6 +52,14 @@ void fill(Preferences& prefs, int keys, int round) {
     }
 }
 
+// A store on disk filled as the game's, written once.
+void storeOf10000Keys(const fs::path& dir) {
+    SqlitePreferencesStorage storage(dir, nullptr);
+    Preferences prefs(&storage);
+    fill(prefs, 10000, 0);
+    prefs.flush();
+}
+
 void BM_Flush100ChangedKeys(benchmark::State& state) {
     TempDir dir;
     SqlitePreferencesStorage storage(dir.path, nullptr);
@@ -69,12 +77,7 @@ BENCHMARK(BM_Flush100ChangedKeys)->Unit(benchmark::kMicrosecond);
 
 void BM_Reopen10000Keys(benchmark::State& state) {
     TempDir dir;
-    {
-        SqlitePreferencesStorage storage(dir.path, nullptr);
-        Preferences prefs(&storage);
-        fill(prefs, 10000, 0);
-        prefs.flush();
-    }
+    storeOf10000Keys(dir.path);
     for (auto _ : state) {
         SqlitePreferencesStorage storage(dir.path, nullptr);
         Preferences prefs(&storage);
@@ -117,12 +120,7 @@ size_t rawRead(const fs::path& file, std::vector<std::pair<std::string, PrefValu
 
 void BM_RawRead10000Keys(benchmark::State& state) {
     TempDir dir;
-    {
-        SqlitePreferencesStorage storage(dir.path, nullptr);
-        Preferences prefs(&storage);
-        fill(prefs, 10000, 0);
-        prefs.flush();
-    }
+    storeOf10000Keys(dir.path);
     for (auto _ : state) {
         std::vector<std::pair<std::string, PrefValue>> rows;
         if (rawRead(dir.path / SqlitePreferencesStorage::kFileName, rows) != 10000)
@@ -136,12 +134,7 @@ BENCHMARK(BM_RawRead10000Keys)->Unit(benchmark::kMillisecond);
 void BM_ReopenOverRawRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     TempDir dir;
-    {
-        SqlitePreferencesStorage storage(dir.path, nullptr);
-        Preferences prefs(&storage);
-        fill(prefs, 10000, 0);
-        prefs.flush();
-    }
+    storeOf10000Keys(dir.path);
     double reopenSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
