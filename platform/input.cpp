@@ -9,10 +9,15 @@ namespace tessaro {
 
 static_assert(KeyBindings::kKeyNameSize == Input::kMaxKeyName + 1, "one limit for key names");
 
+// Keys fill the table from its start and stay: the first unnamed slot ends the named ones. Asked several
+// times a frame for every control, so the length is compared before any byte.
 Input::Key* Input::find(std::string_view name) {
-    for (Key& k : keys_)
-        if (name == k.name)
+    for (Key& k : keys_) {
+        if (k.length == name.size() && std::memcmp(k.name, name.data(), name.size()) == 0)
             return &k;
+        if (k.length == 0)
+            return nullptr;
+    }
     return nullptr;
 }
 
@@ -68,6 +73,7 @@ void Input::setKey(std::string_view name, bool held) {
             return; // table full: ignore further key names
         std::memcpy(k->name, name.data(), name.size());
         k->name[name.size()] = 0;
+        k->length = static_cast<uint8_t>(name.size());
     }
     if (held && !k->held)
         k->down = true;

@@ -66,6 +66,7 @@ class Input {
   private:
     struct Key {
         char name[kMaxKeyName + 1] = {};
+        uint8_t length = 0; // of name; 0: a free slot
         bool held = false, down = false;
     };
     Key* find(std::string_view name);
