@@ -38,13 +38,21 @@ bool shows(const Widget& w) {
     return widgetVisible(w) && widgetAlpha(w) > 0.01f;
 }
 
+// By the widget's kind, not a cast per kind: asked for every widget of the screen on top, each frame.
 bool focusable(const Widget& w) {
-    if (!w.raycastTarget || !shows(w))
+    switch (w.widgetKind()) {
+    case WidgetKind::Button:
+        if (!static_cast<const Button&>(w).interactable)
+            return false;
+        break;
+    case WidgetKind::Toggle:
+    case WidgetKind::Slider:
+    case WidgetKind::InputField:
+        break;
+    default:
         return false;
-    if (auto* b = dynamic_cast<const Button*>(&w))
-        return b->interactable;
-    return dynamic_cast<const Toggle*>(&w) || dynamic_cast<const Slider*>(&w) ||
-           dynamic_cast<const InputField*>(&w);
+    }
+    return w.raycastTarget && shows(w);
 }
 
 bool pressable(const Button* b) {
@@ -69,14 +77,22 @@ bool pressed(const Input& input, std::string_view name, bool editing) {
     return false;
 }
 
+// The object is the root of a screen whose controls are on (they list themselves in the scene while
+// enabled): a lookup in that short list, not a cast over the object's components.
+bool holdsAScreen(const GameObject& o) {
+    const auto& screens = o.scene().screens;
+    return std::any_of(screens.begin(), screens.end(),
+                       [&](const ScreenControls* s) { return &s->gameObject() == &o; });
+}
+
 void gatherUnder(const GameObject& o, std::vector<Widget*>& out, bool top) {
     if (!o.activeInHierarchy())
         return;
-    if (!top && o.getComponent<ScreenControls>())
+    if (!top && holdsAScreen(o))
         return; // a screen inside this one answers for itself
     for (const auto& c : o.components())
-        if (auto* w = dynamic_cast<Widget*>(c.get()); w && focusable(*w))
-            out.push_back(w);
+        if (c->drawKind() == DrawKind::Widget && focusable(static_cast<const Widget&>(*c)))
+            out.push_back(static_cast<Widget*>(c.get()));
     for (const GameObject* child : o.children())
         gatherUnder(*child, out, false);
 }
