@@ -212,9 +212,11 @@ TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     std::filesystem::create_directories(dir);
     std::string out = (dir / "out.txt").string(), shot = (dir / "shot.png").string();
     std::string data = (dir / "data").string();
-    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--size", "800x600", "--frames", "10"}, out), 0);
+    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--size", "800x600", "--frames", "10"}, out), 0)
+        << slurp(out + ".err");
     ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "10", "--screenshot-at", "8", shot}, out),
-              0);
+              0)
+        << slurp(out + ".err");
     std::string err;
     auto a = readPng(shot, &err);
     ASSERT_TRUE(a) << err;
@@ -225,13 +227,15 @@ TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     // X server takes the full-screen size a little after the window opens: the shot waits a second.
     std::string f11 = (dir / "f11.txt").string();
     std::ofstream(f11) << "3 key down f11\n4 key up f11\n";
-    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "20", "--input", f11}, out), 0);
+    ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "20", "--input", f11}, out), 0)
+        << slurp(out + ".err");
     std::string conf = slurp((dir / "state" / "tessaro" / "window.conf").string());
     EXPECT_NE(conf.find("width 800\nheight 600\nfullscreen 1\n"), std::string::npos) << conf;
     ASSERT_EQ(runTessaro(x.name(),
                          {"--data-dir", data, "--frames", "120", "--vsync", "--screenshot-at", "110", shot},
                          out),
-              0);
+              0)
+        << slurp(out + ".err");
     auto b = readPng(shot, &err);
     ASSERT_TRUE(b) << err;
     EXPECT_EQ(b->w, 1280);

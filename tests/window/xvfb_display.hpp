@@ -3,6 +3,7 @@
 // a screen is given), stopped (by its own process id) when this object goes. Header-only, shared by tests and
 // benches.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,47 +21,51 @@ namespace tessaro::testing {
 class XvfbDisplay {
   public:
     explicit XvfbDisplay(const char* screen = "1280x720x24") {
-        for (int n = 91; n < 160 && pid_ <= 0; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(lock) || std::filesystem::exists(sock))
-                continue;
-            std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0",
-                                  screen, "-nolisten",     "tcp",     nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid = 0;
-            int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0) {
-                why_ = "Xvfb cannot be started (is the xvfb package installed?)";
-                return;
-            }
-            // Ready when its socket shows; gone early when the number was taken after all.
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (std::chrono::steady_clock::now() < until) {
-                int status = 0;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                if (std::filesystem::exists(sock))
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (pid > 0 && std::filesystem::exists(sock)) {
-                pid_ = pid;
-                name_ = display;
-            } else if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        // Xvfb picks a free display number itself and writes it to a pipe once it listens: parallel tests
+        // never race for one number (two servers probing the same free number could both look ready).
+        int fds[2];
+        if (pipe(fds) != 0) {
+            why_ = "no pipe for Xvfb's display number";
+            return;
         }
-        if (pid_ <= 0 && why_.empty())
+        std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
+                              screen, "-nolisten",  "tcp",      nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            why_ = "Xvfb cannot be started (is the xvfb package installed?)";
+            return;
+        }
+        // The number comes as "N\n" once the server is ready; end of file means it gave up.
+        std::string number;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
             why_ = "no X display number could be started with Xvfb";
+            return;
+        }
+        pid_ = pid;
+        name_ = ":" + number;
     }
     ~XvfbDisplay() {
         if (pid_ > 0) {
