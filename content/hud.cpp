@@ -5,6 +5,7 @@
 
 #include "content/builders.hpp"
 #include "content/economy.hpp"
+#include "content/leaderboard_table.hpp"
 #include "content/pause_screen.hpp"
 #include "content/settings_screen.hpp"
 #include "content/values.hpp"
@@ -64,6 +65,7 @@ constexpr FilledScreen kFilledScreens[] = {
     {names::object::HUD_Decor, buildDecorScreen},
     {names::object::HUD_Mission, buildMissionsScreen},
     {names::object::HUD_Settings, buildSettingsScreen},
+    {names::object::Classement, buildLeaderboardTable},
 };
 
 // A "Back" button in the top-left corner of a screen.

@@ -98,6 +98,18 @@ inline constexpr char MustHave[] = "MustHave";
 inline constexpr char PseudoConfirm[] = "Pseudo confirm";
 inline constexpr char PseudoLater[] = "Pseudo later";
 inline constexpr char MonClassement[] = "MonClassement";
+// The leaderboard table: the row template, the search field, the column headers (left to right), the
+// platform panel's switch, the screen's back button and the new-high-score list.
+inline constexpr char ScorePlayer[] = "ScorePlayer";
+inline constexpr char motClé[] = "motClé";
+inline constexpr char SortNameAscending[] = "Sort A-Z";
+inline constexpr char SortNameDescending[] = "Sort Z-A";
+inline constexpr char SortBest[] = "Sort best";
+inline constexpr char SortAverage[] = "Sort average";
+inline constexpr char SortPoints[] = "Sort points";
+inline constexpr char PlatformSwitch[] = "Platform switch";
+inline constexpr char ClassementBack[] = "Classement back";
+inline constexpr char PseudoLecture[] = "PseudoLecture";
 // Pause, settings, tutorial, review and sharing.
 inline constexpr char MenuBlur[] = "Menu blur backdrop"; // the blurred backdrop of the menus
 inline constexpr char PauseSound[] = "Pause sound";      // the pause screen's sound toggle

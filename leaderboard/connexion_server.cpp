@@ -6,6 +6,8 @@
 
 #include "foundations/keys.hpp"
 #include "foundations/saved_progress.hpp"
+#include "leaderboard/color_top100.hpp"
+#include "leaderboard/table_text.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/workers.hpp"
@@ -19,11 +21,7 @@ namespace {
 // Texts from outside (the server, the saved friends) go to the log as plain data: control characters,
 // which could drive a terminal, are shown as "?".
 std::string plain(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '?';
-    return out;
+    return plainText(text);
 }
 
 // Worker lines carry server text (a table of up to 1 MiB, an id reply, excerpts of bad fields): each
@@ -302,7 +300,12 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
     : ComponentOf(o), friendsList(o.friendsList), port(o.port), MonClassement(o.MonClassement), Id(o.Id),
       isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique),
       newPseudo(o.newPseudo), MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard),
-      PanelLowerVersion(o.PanelLowerVersion), limits(o.limits),
+      PanelLowerVersion(o.PanelLowerVersion), limits(o.limits), ScorePlayer(o.ScorePlayer), attachPoint(o.attachPoint),
+      first(o.first), scroll(o.scroll), Content(o.Content), imageHighScore(o.imageHighScore),
+      imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint), up(o.up), down(o.down),
+      upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100), PseudoLecture(o.PseudoLecture),
+      referenceLecture(o.referenceLecture), contentTop(o.contentTop), contentEnd(o.contentEnd),
+      lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
       state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {
@@ -322,6 +325,18 @@ void ConnexionServer::references(References& r) {
     r(TESSARO_REF(MustHave));
     r(TESSARO_REF(ButtonScoreBoard));
     r(TESSARO_REF(PanelLowerVersion));
+    r(TESSARO_REF(ScorePlayer));
+    r(TESSARO_REF(attachPoint));
+    r(TESSARO_REF(first));
+    r(TESSARO_REF(scroll));
+    r(TESSARO_REF(Content));
+    r(TESSARO_REF(imageHighScore));
+    r(TESSARO_REF(imageAverageScore));
+    r(TESSARO_REF(imagePoint));
+    r(TESSARO_REF(motClé));
+    r(TESSARO_REF(colorTop100));
+    r(TESSARO_REF(PseudoLecture), Need::Optional);    // no new-high-score list
+    r(TESSARO_REF(referenceLecture), Need::Optional); // no new-high-score list
 }
 
 std::string ConnexionServer::storePage() const {
@@ -369,6 +384,7 @@ void ConnexionServer::start() {
         state_->AppliVersion = rt.settings().appVersion;
     }
     prefs.setInt(keys::Tuto, 1);
+    bestSeen_ = prefs.getInt(keys::HighScore);
     if (addresses.empty())
         return; // offline until the next scene
     ip = addresses.front();
@@ -428,7 +444,7 @@ void ConnexionServer::update() {
         for (size_t i = 0; i < week.size() && i < 3; ++i)
             rt.log().info(LogLine() << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1));
     }
-    // The table view keeps its scroll content within bounds here once it exists.
+    keepScrollInBounds();
     if (state_->isFinished.exchange(false, std::memory_order_acq_rel)) {
         std::optional<std::vector<PlayerScore>> table;
         {
@@ -438,6 +454,7 @@ void ConnexionServer::update() {
         // Empty when a table published after the flag was taken has already been moved in.
         if (table) {
             std::swap(week, *table);
+            ++tableReceived_;
             FindMyClassement();
             std::lock_guard spareLock(state_->session->spareMutex);
             state_->session->spareRows = std::move(*table);
@@ -469,6 +486,7 @@ void ConnexionServer::update() {
         }
     }
     refreshView();
+    followNewHighScore();
 }
 
 void ConnexionServer::forgetPseudo() {
@@ -572,6 +590,7 @@ void ConnexionServer::TryConnect() {
         Basique->setActive(false);
     if (Classement)
         Classement->setActive(true);
+    openTable();
 }
 
 void ConnexionServer::CreatePseudo() {
@@ -583,8 +602,9 @@ void ConnexionServer::CreatePseudo() {
     for (char c : t)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             refused = true;
+    // Ignoring case, as the own row's highlight does: "ALPHA7" beside "alpha7" would look like one player.
     for (const PlayerScore& row : week)
-        if (row.Name == t)
+        if (leaderboard::equalsIgnoringCase(row.Name, t))
             refused = true;
     if (refused) {
         if (MustHave)

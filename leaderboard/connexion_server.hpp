@@ -20,6 +20,11 @@
 // MustHave again, as if the player had none. A failed connect or send, a time-out or a reset refuses
 // nothing and the pseudo stays. (A server that closes for another reason, such as its upload rate
 // limit, also reads as a refusal: the player then chooses a pseudo again.)
+//
+// The table view (connexion_server_table.cpp) draws the table on the main thread: one copy of the row
+// template per row, in a scroll view, in eight sort orders, filtered by a search, with the friends and
+// the player's own row marked. Widgets are placed by their layout offset, the interface's local position:
+// the first row 100 reference pixels below `first`, each next one 100 lower.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -31,6 +36,7 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/component.hpp"
 #include "platform/net.hpp"
+#include "platform/render.hpp"
 #include "platform/widgets.hpp"
 
 namespace tessaro {
@@ -38,6 +44,8 @@ namespace tessaro {
 namespace leaderboard {
 struct ClientState;
 } // namespace leaderboard
+
+class colorTop100;
 
 class ConnexionServer : public ComponentOf<ConnexionServer> {
   public:
@@ -69,6 +77,31 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     // convention, the version and the platform are filled in at start.
     protocol::ClientSettings limits;
 
+    // The table view's widgets.
+    GameObject* ScorePlayer = nullptr;       // the row template, carrying a newPlayerScore
+    GameObject* attachPoint = nullptr;       // parent of the drawn rows, inside the scroll content
+    GameObject* first = nullptr;             // anchor: the first row is drawn 100 below its position
+    ScrollView* scroll = nullptr;            // the table's scroll view
+    GameObject* Content = nullptr;           // the scroll view's content
+    Image* imageHighScore = nullptr;         // sort icon of the best-score column
+    Image* imageAverageScore = nullptr;      // sort icon of the average column
+    Image* imagePoint = nullptr;             // sort icon of the points column
+    std::string up = picture::ArrowUp;            // icon picture: descending
+    std::string down = picture::ArrowDown;        // icon picture: ascending
+    std::string upAndDown = picture::ArrowsUpDown; // icon picture: not sorted
+    InputField* motClé = nullptr;            // the search text
+    tessaro::colorTop100* colorTop100 = nullptr; // the platform panel
+    GameObject* PseudoLecture = nullptr;     // template of one line of the new-high-score list
+    GameObject* referenceLecture = nullptr;  // parent of that list, moved up as the list scrolls by
+    // The scroll bounds, in the content's local y: the list at its top, and the end of the list (the
+    // content stops at contentEnd minus the last row's local y).
+    float contentTop = 300;
+    float contentEnd = -1197;
+    // The new-high-score list rises by this many reference pixels a second through a view this tall,
+    // and starts again from below once its last line has passed.
+    float lectureSpeed = 60;
+    float lectureHeight = 300;
+
     void ConnectAndSendHighScore(); // uploads the best score (every game over, and TryConnect)
     // Widget handlers.
     void TryConnect();   // the leaderboard entry: opens the board once a table is there, else uploads
@@ -76,6 +109,34 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void openUrl();      // opens the store page
     // Stores "id" = -1 and forgets the pseudo (kept by the server for the old id), in memory as well.
     void resetId();
+
+    // The table view's sort buttons: draw the table in an order and set the column icons.
+    void ClassByName();                 // Z to A
+    void ClassByNameInverted();         // A to Z
+    void ClassByHighScore();            // best first; pressed again, worst first; fills the platform panel
+    void ClassByHighScoreInverted();    // worst first
+    void ClassByAverageScore();         // highest average first; pressed again, lowest first
+    void ClassByAverageScoreInverted(); // lowest average first
+    void ClassByPoint();                // most points first; pressed again, fewest first
+    void ClassByPointInverted();        // fewest points first
+    // Draws the table in order Classement (0 to 7; any other value draws it as it is).
+    void AffichageClassementByHighScore(int Classement);
+    void Resetimage();             // every sort icon to upAndDown
+    void recherche();              // the search: the rows whose name holds motClé's text
+    void GetAndroid100();          // fills the platform panel from the drawn table
+    void NewHighScoreDefilement(); // the list of the players whose best is below the player's
+    // The leaderboard screen opens: the table shows, best first the first time, else as last drawn.
+    void openTable();
+
+    // What tools and tests read of the view.
+    const std::vector<PlayerScore>& drawnTable() const { return classement; }
+    const std::vector<GameObject*>& shownRows() const { return lastGameObject; }
+    int lastOrder() const { return _classement; }
+    bool invertedRanks() const { return isInverted; }
+    // Counts the drawings and searches: a tool prints the table each time it changes.
+    int64_t tableDrawings() const { return drawings_; }
+    GameObject* lastRow() const { return lastPlayer; }
+    const std::vector<GameObject*>& lectureLines() const { return lectureLines_; }
 
     // What tools report: the rank label's text, the id and whether a table arrived.
     std::string rankText() const { return rank_; }
@@ -92,6 +153,12 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
 
   private:
     void getInformation();   // starts a table fetch
+    // The table view's part of the frame step: the scroll bounds, and the new-high-score list.
+    void keepScrollInBounds();
+    void followNewHighScore();
+    void removeShownRows();
+    // One drawn row at slot i of the last drawing, placed at the next position below p.
+    GameObject* drawRow(size_t i, const PlayerScore& row, float& p);
     void FindMyClassement(); // the player's rank from the table
     void refreshView();
     void drainWorkerLog();
@@ -108,6 +175,19 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     bool isMoreThan10 = false; // a table arrived and ten games were played: the entry shows
     bool lowerVersionShown_ = false;
     std::string rank_;
+
+    // The table view.
+    std::vector<PlayerScore> classement;      // the table as last drawn, in its order: the search goes through it
+    bool isInverted = false;                  // the last drawn order is ascending: ranks count from the bottom
+    int _classement = 0;                      // the last requested order
+    std::vector<GameObject*> lastGameObject;  // slot i: the row drawn for position i of classement, or null
+    GameObject* lastPlayer = nullptr;         // the last row the latest drawing or search made
+    int64_t drawings_ = 0;
+    bool drawnOnce_ = false;
+    int64_t tableReceived_ = 0; // tables moved into week
+    int64_t tableShown_ = 0;    // the one the last opening of the screen drew
+    int32_t bestSeen_ = 0; // the saved best score the new-high-score list last answered
+    std::vector<GameObject*> lectureLines_;
 };
 
 } // namespace tessaro

@@ -94,6 +94,7 @@ void Input::clearFrameEvents() {
     for (Key& k : keys_)
         k.down = false;
     typedSize_ = 0;
+    wheel_ = 0;
 }
 
 void Input::addTypedText(std::string_view text) {

@@ -43,6 +43,8 @@ class Input {
     bool physicalKeyDown(std::string_view key) const;
     // Text typed this frame (for text input fields).
     std::string_view typedText() const { return {typed_.data(), typedSize_}; }
+    // Notches the mouse wheel turned this frame (away from the player: positive), at mousePosition().
+    float wheel() const { return wheel_; }
 
     // The controls' keys (the defaults unless set); the bindings must outlive the input.
     void setBindings(const KeyBindings* bindings);
@@ -56,6 +58,7 @@ class Input {
     void setKey(std::string_view name, bool held);
     void clearFrameEvents();
     void addTypedText(std::string_view text);
+    void addWheel(float notches) { wheel_ += notches; }
     void setScreenSize(int w, int h) {
         screenW_ = w;
         screenH_ = h;
@@ -79,6 +82,7 @@ class Input {
     std::array<Key, 48> keys_{};
     std::array<char, 256> typed_{};
     size_t typedSize_ = 0;
+    float wheel_ = 0;
     int screenW_ = 1920, screenH_ = 1080;
     const KeyBindings* bindings_;
 };

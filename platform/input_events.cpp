@@ -65,6 +65,15 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
         e.key = std::string(w[3]);
         return e;
     }
+    if (w.size() == 5 && w[1] == "wheel") {
+        e.kind = InputEvent::Kind::Wheel;
+        if (!number(w[2], e.notches) || !std::isfinite(e.notches) || std::fabs(e.notches) > 1000)
+            return fail("a wheel turn is a finite number of notches, at most 1000 either way");
+        if (!number(w[3], e.position.x) || !number(w[4], e.position.y) || !std::isfinite(e.position.x) ||
+            !std::isfinite(e.position.y))
+            return fail("wheel position must be two finite numbers");
+        return e;
+    }
     if ((w.size() == 5 || w.size() == 6) && w[1] == "touch") {
         if (w[2] == "began")
             e.kind = InputEvent::Kind::TouchBegan;
@@ -82,7 +91,8 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             return fail("finger must be a number");
         return e;
     }
-    return fail("expected 'FRAME key down|up NAME' or 'FRAME touch began|moved|ended X Y [FINGER]'");
+    return fail("expected 'FRAME key down|up NAME', 'FRAME touch began|moved|ended X Y [FINGER]' or 'FRAME "
+                "wheel NOTCHES X Y'");
 }
 
 std::string formatInputEvent(const InputEvent& e) {
@@ -100,6 +110,11 @@ std::string formatInputEvent(const InputEvent& e) {
                 text += c; // one event, one line
         return std::to_string(e.frame) + " text " + text;
     }
+    case InputEvent::Kind::Wheel:
+        std::snprintf(buf, sizeof buf, "%lld wheel %.9g %.9g %.9g", static_cast<long long>(e.frame),
+                      static_cast<double>(e.notches), static_cast<double>(e.position.x),
+                      static_cast<double>(e.position.y));
+        break;
     default: {
         const char* phase = e.kind == InputEvent::Kind::TouchBegan   ? "began"
                             : e.kind == InputEvent::Kind::TouchMoved ? "moved"
@@ -158,6 +173,8 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
 
     produce(frame, input);
 
+    bool wheelTurned = false;
+    Vec2 wheelAt;
     size_t used = 0;
     for (used = head_; used < queue_.size() && queue_[used].frame <= frame; ++used) {
         const InputEvent& e = queue_[used];
@@ -175,6 +192,11 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
         switch (e.kind) {
         case InputEvent::Kind::Text:
             input.addTypedText(e.key);
+            break;
+        case InputEvent::Kind::Wheel:
+            input.addWheel(e.notches);
+            wheelAt = e.position;
+            wheelTurned = true;
             break;
         case InputEvent::Kind::KeyDown:
             input.setKey(e.key, true);
@@ -221,6 +243,8 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     input.setTouches(out, touchCount_);
     if (touchCount_ > 0)
         input.setMouse(touches_[0].position);
+    else if (wheelTurned)
+        input.setMouse(wheelAt); // where the pointer was when the wheel turned
 }
 
 } // namespace tessaro

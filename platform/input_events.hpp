@@ -3,6 +3,7 @@
 // the window) produces these events, so any run can be recorded and replayed exactly. Text form, one
 // event a line:  <frame> key down q | <frame> key up q | <frame> touch began|moved|ended <x> <y> [finger]
 //                <frame> text <the typed text, to the end of the line>
+//                <frame> wheel <notches, away from the player positive> <x> <y>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -16,12 +17,13 @@
 namespace tessaro {
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded, Text };
+    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded, Text, Wheel };
     int64_t frame = 0;
     Kind kind = Kind::KeyDown;
     std::string key; // the key's name, or the typed text of a Text event
     int finger = 0;
     Vec2 position;
+    float notches = 0; // a wheel turn, at position
 };
 
 // Parses one line; blank lines and lines starting with '#' give nullopt without an error.

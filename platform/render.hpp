@@ -57,7 +57,15 @@ class Camera : public ComponentOf<Camera> {
     float fogEnd = 1300;
 };
 
-// A text placed in the 3D world, facing the camera (markers, the gem popup).
+// Pictures the window draws for an Image (Image::picture), besides "gem".
+namespace picture {
+inline constexpr char ArrowUp[] = "arrow up";
+inline constexpr char ArrowDown[] = "arrow down";
+inline constexpr char ArrowsUpDown[] = "arrows up and down";
+} // namespace picture
+
+// A text placed in the 3D world, facing the camera (markers, the gem popup); a line break in its text
+// starts a new line.
 class TextMesh : public ComponentOf<TextMesh> {
   public:
     static constexpr DrawKind kDrawKind = DrawKind::Text3d;

@@ -151,6 +151,7 @@ void Runtime::frame() {
     nav_.beforePointer(scene, input_, ui_);
     ui_.process(scene, input_, screenW, screenH);
     nav_.process(scene, input_, ui_, screenW, screenH);
+    ui_.animate(scene, time_.unscaledDeltaTime_, screenW, screenH);
     scene.updateAll();
     scene.sequences().resumeAfterFrame();
     animateScene(scene, time_.deltaTime_);

@@ -9,8 +9,8 @@
 //   4. components that have not started yet start;
 //   5. fixed steps, as many as accumulated game time allows: components' fixed step, one physics step of
 //      the current fixed step length, then contact callbacks;
-//   6. presses on widgets (the pointer, then the keyboard and gamepad on the current screen), the frame
-//      step of every component, then timed sequences that are due;
+//   6. presses on widgets (the pointer, then the keyboard and gamepad on the current screen), the glide
+//      of a scroll view, the frame step of every component, then timed sequences that are due;
 //   7. animation, then the user-interface pass (gui) and the frame hook (drawing);
 //   8. end-of-frame sequences, then removals of destroyed objects.
 #include <functional>

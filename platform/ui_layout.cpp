@@ -1,5 +1,7 @@
 #include "platform/ui_layout.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/input.hpp"
@@ -121,25 +123,47 @@ void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
     s.setValue(along(r, p, handleLength(s, r)));
 }
 
-// Moves the content by dy screen pixels, kept so that it never leaves a gap at the view's top or bottom.
-void scrollContent(ScrollView& v, float dy, float screenW, float screenH) {
+// Screen pixels per reference pixel of the widget's canvas.
+float pixelsPerUnit(const Widget& w, float screenH) {
+    const Canvas* canvas = canvasOf(&w.gameObject());
+    float refH = canvas ? canvas->referenceResolution.y : 1080.f;
+    return screenH > 0 && refH > 0 ? screenH / refH : 1.f;
+}
+
+// Moves the content up by dy reference pixels (down when negative). A clamped view keeps it so that it
+// never leaves a gap at the view's top or bottom. Returns how far it moved.
+float scrollContent(ScrollView& v, float dy, float screenW, float screenH) {
     Widget* content = v.content ? v.content->getComponent<Widget>() : nullptr;
     if (!content)
-        return;
+        return 0;
+    if (!v.clamped) {
+        content->rect.offset.y += dy;
+        return dy;
+    }
     ScreenRect vr = widgetRect(v, screenW, screenH), cr = widgetRect(*content, screenW, screenH);
-    float unit =
-        cr.h / (content->rect.size.y > 0 ? content->rect.size.y : 1); // screen pixels per reference pixel
-    if (unit <= 0)
-        return;
+    float unit = pixelsPerUnit(v, screenH);
     float travel = cr.h > vr.h ? cr.h - vr.h : 0;
-    float top = cr.y + cr.h + dy, viewTop = vr.y + vr.h;
+    float top = cr.y + cr.h + dy * unit, viewTop = vr.y + vr.h;
     if (top < viewTop)
         top = viewTop;
     if (top > viewTop + travel)
         top = viewTop + travel;
-    content->rect.offset.y += (top - (cr.y + cr.h)) / unit;
+    float moved = (top - (cr.y + cr.h)) / unit;
+    content->rect.offset.y += moved;
     v.verticalPosition = travel > 0 ? 1 - (top - viewTop) / travel : 1;
+    return moved;
 }
+
+// The scroll view whose content holds the object, or null.
+ScrollView* enclosingView(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (auto* v = p->getComponent<ScrollView>())
+            return v;
+    return nullptr;
+}
+
+// A press moved further than this (reference pixels) is a drag, not a tap.
+constexpr float kDragStart = 14;
 
 // Drops the last UTF-8 character.
 void popCharacter(std::string& s) {
@@ -206,12 +230,8 @@ void UiPointer::editField(Scene& scene, InputField& field) {
 
 void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
     type(scene, input);
-    if (input.touchCount() == 0 || input.getTouch(0).fingerId >= kKeyFinger) {
-        pressedObject_ = 0;
-        return;
-    }
-    const Touch& t = input.getTouch(0);
-    auto hit = [&](Kind only) -> Widget* {
+    dragging_ = false;
+    auto hitAt = [&](Kind only, Vec2 at) -> Widget* {
         const auto& list = scene.drawables().widgets;
         for (size_t i = list.size(); i-- > 0;) {
             Widget* w = list[i];
@@ -224,17 +244,42 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
                 continue;
             if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
                 continue;
-            if (widgetRect(*w, screenW, screenH).contains(t.position))
+            if (widgetRect(*w, screenW, screenH).contains(at))
                 return w;
         }
         return nullptr;
     };
+    if (input.wheel() != 0) {
+        // Turned towards the player, the wheel brings the rows below into view: the content goes up.
+        if (auto* v = static_cast<ScrollView*>(hitAt(kScrollView, input.mousePosition()))) {
+            v->StopMovement();
+            scrollContent(*v, -input.wheel() * v->wheelStep, screenW, screenH);
+        }
+    }
+    if (input.touchCount() == 0 || input.getTouch(0).fingerId >= kKeyFinger) {
+        pressedObject_ = 0;
+        return;
+    }
+    const Touch& t = input.getTouch(0);
+    auto hit = [&](Kind only) { return hitAt(only, t.position); };
     if (t.phase == TouchPhase::Began) {
         Widget* w = hit(kNone);
         pressedObject_ = w ? w->gameObject().id() : 0;
         pressedKind_ = w ? kindOf(w) : kNone;
         pressedFinger_ = t.fingerId;
         lastPosition_ = t.position;
+        pressStart_ = t.position;
+        // A new press stops any glide, and a press on a button or toggle of a list may become its drag.
+        if (ScrollView* gliding = widgetOf<ScrollView>(scene, glideView_))
+            gliding->StopMovement();
+        glideView_ = 0;
+        ScrollView* holder = w && (pressedKind_ == kButton || pressedKind_ == kToggle) ? enclosingView(w->gameObject())
+                                                                                      : nullptr;
+        viewUnderPress_ = holder && widgetVisible(*holder) ? holder->gameObject().id() : 0;
+        if (pressedKind_ == kScrollView) {
+            dragView_ = pressedObject_;
+            dragging_ = true;
+        }
         if (focusedField_ && (!w || w->gameObject().id() != focusedField_))
             endEdit(scene);
         if (pressedKind_ == kField) {
@@ -249,6 +294,21 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
     }
     if (pressedObject_ == 0 || t.fingerId != pressedFinger_)
         return;
+    if (viewUnderPress_ && (pressedKind_ == kButton || pressedKind_ == kToggle) &&
+        (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended)) {
+        ScrollView* v = widgetOf<ScrollView>(scene, viewUnderPress_);
+        float unit = v ? pixelsPerUnit(*v, screenH) : 1;
+        Vec2 d = t.position - pressStart_;
+        if (v && std::sqrt(d.x * d.x + d.y * d.y) > kDragStart * unit) {
+            // The list takes the press over from where it began: the content follows the finger.
+            pressedObject_ = viewUnderPress_;
+            pressedKind_ = kScrollView;
+            lastPosition_ = pressStart_;
+            dragView_ = pressedObject_;
+        }
+    }
+    if (pressedKind_ == kScrollView)
+        dragging_ = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
     if (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended) {
         if (pressedKind_ == kSlider) {
             if (auto* s = widgetOf<Slider>(scene, pressedObject_))
@@ -258,7 +318,8 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
                 dragScrollbar(*s, t.position, screenW, screenH);
         } else if (pressedKind_ == kScrollView) {
             if (auto* v = widgetOf<ScrollView>(scene, pressedObject_))
-                scrollContent(*v, t.position.y - lastPosition_.y, screenW, screenH);
+                dragMoved_ += scrollContent(*v, (t.position.y - lastPosition_.y) / pixelsPerUnit(*v, screenH),
+                                            screenW, screenH);
         }
         lastPosition_ = t.position;
     }
@@ -275,7 +336,43 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
             }
         }
         pressedObject_ = 0;
+        viewUnderPress_ = 0;
     }
+}
+
+void UiPointer::animate(Scene& scene, float dt, float screenW, float screenH) {
+    if (dragView_) {
+        // The speed of the content under the finger, smoothed over about a tenth of a second.
+        ScrollView* v = widgetOf<ScrollView>(scene, dragView_);
+        if (v && dt > 0) {
+            float now = dragMoved_ / dt;
+            v->velocity += (now - v->velocity) * std::min(1.f, dt * 10);
+        }
+        dragMoved_ = 0;
+        if (!dragging_) { // let go this frame: the content glides on
+            if (v && v->inertia)
+                glideView_ = dragView_;
+            else if (v)
+                v->StopMovement();
+            dragView_ = 0;
+        }
+        return;
+    }
+    if (!glideView_)
+        return;
+    ScrollView* v = widgetOf<ScrollView>(scene, glideView_);
+    if (!v || !v->inertia || std::fabs(v->velocity) < 1.f || dt <= 0) {
+        if (v)
+            v->StopMovement();
+        glideView_ = 0;
+        return;
+    }
+    float step = v->velocity * dt;
+    float moved = scrollContent(*v, step, screenW, screenH);
+    if (std::fabs(moved) < std::fabs(step) * 0.5f)
+        v->StopMovement(); // against the end of a clamped content
+    else
+        v->velocity *= std::pow(std::clamp(v->decelerationRate, 0.f, 1.f), dt);
 }
 
 } // namespace tessaro

@@ -36,13 +36,18 @@ Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 
 // Turns touches into widget presses. A press that begins and ends over the same visible, interactable
 // button clicks it, and one over a toggle flips it. A press on a slider or a scrollbar sets its value and
-// drags it; a drag on a scroll view moves its content. A press on a text input field focuses it: typed
-// text is appended, "backspace" removes the last character, "return" (or a press elsewhere) ends the
-// edit. Widgets drawn later (higher in the scene order) take the press first. Fingers played by keys
-// (kKeyFinger and up) press nothing.
+// drags it; a drag on a scroll view moves its content, and so does a press on a button or toggle inside
+// it once it has moved further than a tap would (the button then does not click). The content glides on
+// after the drag and slows down (ScrollView::inertia). The mouse wheel turns the scroll view under the
+// pointer. A press on a text input field focuses it: typed text is appended, "backspace" removes the
+// last character, "return" (or a press elsewhere) ends the edit. Widgets drawn later (higher in the
+// scene order) take the press first. Fingers played by keys (kKeyFinger and up) press nothing.
 class UiPointer {
   public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);
+    // After process, once a frame: the drag's speed, and the glide of a released scroll view over dt
+    // real seconds.
+    void animate(Scene& scene, float dt, float screenW, float screenH);
     // The text field being edited (0: none), and editing one without a press (the keyboard's way).
     uint64_t editedField() const { return focusedField_; }
     void editField(Scene& scene, InputField& field);
@@ -56,6 +61,12 @@ class UiPointer {
     int pressedFinger_ = -1;
     int pressedKind_ = 0;
     Vec2 lastPosition_;
+    Vec2 pressStart_;
+    uint64_t viewUnderPress_ = 0; // the scroll view holding the pressed button, which a drag hands to
+    uint64_t dragView_ = 0;       // the scroll view dragged this frame
+    bool dragging_ = false;
+    float dragMoved_ = 0; // reference pixels the drag moved its content this frame
+    uint64_t glideView_ = 0;
     uint64_t focusedField_ = 0;
 };
 

@@ -236,12 +236,21 @@ class InputField : public WidgetOf<InputField> {
     std::string text_;
 };
 
-// A viewport over a content object that scrolls vertically.
+// A viewport over a content object that scrolls vertically: dragged (from anywhere on it, a button of its
+// content included once the press moves), turned by the mouse wheel, and gliding on after a drag.
 class ScrollView : public WidgetOf<ScrollView> {
   public:
     static constexpr WidgetKind kWidgetKind = WidgetKind::ScrollView;
     GameObject* content = nullptr;
     float verticalPosition = 1; // 1: top, 0: bottom
+    // Clamped: the content never leaves a gap at the view's top or bottom. Otherwise it moves freely and
+    // its owner keeps it within bounds of its own.
+    bool clamped = true;
+    bool inertia = true;
+    float decelerationRate = 0.135f; // the share of the glide's speed left after one second
+    float wheelStep = 60;            // reference pixels per notch of the wheel
+    float velocity = 0;              // of the glide, reference pixels a second (up: positive)
+    void StopMovement() { velocity = 0; }
     void references(References& r) override { r(TESSARO_REF(content)); }
 };
 

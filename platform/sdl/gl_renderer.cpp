@@ -273,6 +273,57 @@ std::vector<uint8_t> gemPixels(int n) {
     return px;
 }
 
+// The sort arrows, white with smooth edges (the image colour tints them), bottom row first: pointing up,
+// pointing down, or both small.
+std::vector<uint8_t> arrowPixels(int n, int kind) {
+    struct Tri {
+        Vec2 a, b, c; // counter-clockwise
+    };
+    const Tri up{{-0.75f, -0.55f}, {0.75f, -0.55f}, {0, 0.65f}};
+    const Tri down{{0.75f, 0.55f}, {-0.75f, 0.55f}, {0, -0.65f}};
+    const Tri smallUp{{-0.6f, 0.12f}, {0.6f, 0.12f}, {0, 0.85f}};
+    const Tri smallDown{{0.6f, -0.12f}, {-0.6f, -0.12f}, {0, -0.85f}};
+    // Signed distance to a convex triangle: the largest of its edges' (negative inside).
+    auto distance = [](const Tri& t, Vec2 p) {
+        float d = -1e9f;
+        const Vec2 corners[] = {t.a, t.b, t.c};
+        for (int k = 0; k < 3; ++k) {
+            Vec2 e0 = corners[k], e1 = corners[(k + 1) % 3];
+            Vec2 e = e1 - e0;
+            float len = std::sqrt(e.x * e.x + e.y * e.y);
+            d = std::max(d, ((p.x - e0.x) * e.y - (p.y - e0.y) * e.x) / len);
+        }
+        return d;
+    };
+    std::vector<uint8_t> px(static_cast<size_t>(n) * static_cast<size_t>(n) * 4);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            Vec2 p{(static_cast<float>(x) + 0.5f) / static_cast<float>(n) * 2 - 1,
+                   (static_cast<float>(y) + 0.5f) / static_cast<float>(n) * 2 - 1};
+            float d = kind == 0   ? distance(up, p)
+                      : kind == 1 ? distance(down, p)
+                                  : std::min(distance(smallUp, p), distance(smallDown, p));
+            float alpha = std::clamp(-d * static_cast<float>(n) / 2.5f + 0.5f, 0.f, 1.f);
+            size_t i = (static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x)) * 4;
+            px[i] = px[i + 1] = px[i + 2] = 255;
+            px[i + 3] = static_cast<uint8_t>(alpha * 255.f);
+        }
+    return px;
+}
+
+GLuint pictureTexture(const std::vector<uint8_t>& pixels, int n) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return tex;
+}
+
 Color withAlpha(Color c, float a) {
     return {c.r, c.g, c.b, c.a * a};
 }
@@ -306,6 +357,9 @@ Renderer::~Renderer() {
         glDeleteVertexArrays(1, &pointVao_);
     if (gemPicture_)
         glDeleteTextures(1, &gemPicture_);
+    for (GLuint& arrow : arrowPictures_)
+        if (arrow)
+            glDeleteTextures(1, &arrow);
     glDeleteFramebuffers(2, blur_.fbo);
     glDeleteTextures(2, blur_.tex);
     if (blur_.program)
@@ -425,6 +479,9 @@ bool Renderer::init(std::string* err) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    for (int kind = 0; kind < 3; ++kind)
+        arrowPictures_[kind] = pictureTexture(arrowPixels(64, kind), 64);
 
     pointData_.reserve(8 * 4096);
     renderers_.reserve(2048);
@@ -811,6 +868,13 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
     ScreenRect r = widgetRect(w, static_cast<float>(width), static_cast<float>(height));
     if (r.w <= 0 || r.h <= 0)
         return;
+    if (!scissors_.empty()) {
+        // Inside a scroll view only what shows through it is drawn: a long list costs its visible rows.
+        const ScissorBox& box = scissors_.back();
+        if (r.x >= static_cast<float>(box.x + box.w) || r.x + r.w <= static_cast<float>(box.x) ||
+            r.y >= static_cast<float>(box.y + box.h) || r.y + r.h <= static_cast<float>(box.y))
+            return;
+    }
     // One reference pixel in screen pixels.
     float unit = r.h / std::max(1.f, w.rect.size.y);
     Color c = withAlpha(w.color, alpha);
@@ -845,7 +909,11 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         float fill = std::clamp(img->fillAmount, 0.f, 1.f);
         if (img->material)
             blurBehind(r.x, r.y, r.w, r.h, img->material->getFloat(kBlurSize), unit);
-        GLuint tex = img->picture == "gem" ? gemPicture_ : 0;
+        GLuint tex = img->picture == "gem"                   ? gemPicture_
+                     : img->picture == picture::ArrowUp       ? arrowPictures_[0]
+                     : img->picture == picture::ArrowDown     ? arrowPictures_[1]
+                     : img->picture == picture::ArrowsUpDown  ? arrowPictures_[2]
+                                                              : 0;
         rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
         break;
     }

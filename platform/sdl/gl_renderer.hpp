@@ -134,6 +134,7 @@ class Renderer {
     GLuint quadVao_ = 0, quadVbo_ = 0;
     GLuint pointVao_ = 0, pointVbo_ = 0;
     GLuint gemPicture_ = 0;
+    GLuint arrowPictures_[3] = {}; // picture::ArrowUp, ArrowDown, ArrowsUpDown
     // The blur's quarter-size copies of the screen (ping-pong) and its pass program.
     struct Blur {
         GLuint program = 0;

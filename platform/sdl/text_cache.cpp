@@ -94,8 +94,12 @@ const TextTexture* TextCache::get(std::string_view text, int px, bool bold) {
     slot->lastUse = tick_;
 
     TTF_Font* f = font(px, bold);
-    SDL_Surface* rendered =
-        f ? TTF_RenderUTF8_Blended(f, slot->text.c_str(), SDL_Color{255, 255, 255, 255}) : nullptr;
+    // Line breaks (the 3D markers' two lines) make lines of their own; nothing else in a text is read.
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered = !f ? nullptr
+                            : slot->text.find('\n') != std::string::npos
+                                ? TTF_RenderUTF8_Blended_Wrapped(f, slot->text.c_str(), white, 0)
+                                : TTF_RenderUTF8_Blended(f, slot->text.c_str(), white);
     SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
     if (rendered)
         SDL_FreeSurface(rendered);

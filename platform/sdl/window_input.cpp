@@ -119,6 +119,17 @@ void EventTranslator::handle(const SDL_Event& e, int64_t frame, EventInput& out,
         if (mouseHeld_)
             mouseMovePending_ = true;
         break;
+    case SDL_MOUSEWHEEL: {
+        if (e.wheel.which == SDL_TOUCH_MOUSEID)
+            break;
+        // Fractions of a notch from touchpads and smooth wheels; the "natural" direction set flips it.
+        float notches = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
+            notches = -notches;
+        if (notches != 0)
+            out.push({frame, InputEvent::Kind::Wheel, {}, 0, mouse_, notches});
+        break;
+    }
     case SDL_FINGERDOWN: {
         int slot = fingerSlot(e.tfinger.fingerId, true);
         if (slot < 0)
@@ -182,7 +193,8 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
     SDL_Event e;
     int budget = 4096; // a flood of events must not stall the frame
     while (budget-- > 0 && SDL_PollEvent(&e)) {
-        if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP)
+        if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+            e.type == SDL_MOUSEWHEEL)
             lastPointerTicks_ = SDL_GetTicks();
         translator_.handle(e, frame, events_, signals_);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Turns SDL events into the game's input events. The left mouse button is finger 0 (so swipes, double
 // taps and widget presses work with a mouse); real touches get fingers 1 and up. Positions are window
-// pixels of the drawable with the origin at the bottom-left and y up (SDL's origin is top-left). Keys
+// pixels of the drawable with the origin at the bottom-left and y up (SDL's origin is top-left). The
+// wheel turns at the pointer's position. Keys
 // keep SDL's names in lower case ("return", "left", "left_shift"); game controllers are keys too
 // (platform/sdl/gamepads.hpp).
 #include <SDL.h>

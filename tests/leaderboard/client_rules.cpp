@@ -59,7 +59,8 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
         {"ab\x01"
          "cde",
          false},          // a control character
-        {"Alpha7", true}, // names compare case-sensitively
+        {"ALPHA7", false}, // taken too: the table's rows match the own pseudo ignoring case
+        {"Bêta9", true},
         {"abcde", true},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,210 @@
+#include "content/leaderboard_table.hpp"
+
+#include <string>
+
+#include "content/builders.hpp"
+#include "content/palette.hpp"
+#include "foundations/names.hpp"
+#include "leaderboard/color_top100.hpp"
+#include "leaderboard/connexion_server.hpp"
+#include "leaderboard/new_player_score.hpp"
+
+namespace tessaro::content {
+
+namespace {
+
+// The table's geometry, in reference pixels from the screen's centre. The rows are 100 apart (the
+// client's step) and 92 tall; the view shows six of them.
+constexpr float kTableX = -120;   // centre of the header row and the list
+constexpr float kTableWidth = 1500;
+constexpr float kHeaderY = 190;
+constexpr float kViewY = -140;    // centre of the list's view
+constexpr float kViewHeight = 600;
+constexpr float kRowHeight = 92;
+// With the content anchored at the view's centre by its top edge, its local y is 300 when the list
+// shows from its first row, and the last row sits on the view's bottom edge at 250 minus its local y.
+constexpr float kContentTop = kViewHeight / 2;
+constexpr float kContentEnd = -(kViewHeight / 2 - kRowHeight / 2 - 4);
+
+// Columns: centre x within a row (or the header row) and width.
+struct Column {
+    float x, width;
+};
+constexpr Column kRankColumn{-700, 100};
+constexpr Column kNameColumn{-400, 480};
+constexpr Column kBestColumn{-55, 190};
+constexpr Column kAverageColumn{150, 210};
+constexpr Column kPointsColumn{345, 180};
+constexpr Column kFriendColumn{590, 250};
+
+const Color kRowColor{0.08f, 0.09f, 0.14f, 0.78f};
+const Color kHeaderInk = kInk;
+
+Text& cell(Scene& s, GameObject& row, std::string_view name, Column c, TextAlign align, int size = 40) {
+    Text& t = label(s, &row, name, "", {{0.5f, 0.5f}, {c.x, 0}, {c.width, kRowHeight}}, size, kSoft);
+    t.align = align;
+    return t;
+}
+
+// The row template: one dark strip with its rank, name, scores and add-friend button.
+GameObject& rowTemplate(Scene& s, GameObject& parent) {
+    GameObject& row = panel(s, &parent, names::object::ScorePlayer, {{0.5f, 0.5f}, {0, 0}, {kTableWidth, kRowHeight}},
+                            kRowColor);
+    auto& score = row.addComponent<newPlayerScore>();
+    score.Rank = &cell(s, row, "Rank", kRankColumn, TextAlign::Center);
+    score.Rank->bold = true;
+    score.PlayerName = &cell(s, row, "PlayerName", kNameColumn, TextAlign::Left);
+    score.highScore = &cell(s, row, "highScore", kBestColumn, TextAlign::Center);
+    score.averageScore = &cell(s, row, "averageScore", kAverageColumn, TextAlign::Center);
+    Button& add = button(s, &row, "buttonAddFriends", "", {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 66}},
+                         newPlayerScore::kNotFriendColor);
+    score.buttonAddFriends = &add.gameObject();
+    score._buttonAddFriends = &add;
+    score.textAddFriends =
+        &label(s, &add.gameObject(), "textAddFriends", "Add Friend", {{0.5f, 0.5f}, {0, 0}, {kFriendColumn.width, 66}}, 32, kInk);
+    score.textAddFriends->bold = true;
+    return row;
+}
+
+// A header of a column: a button, and for the sorted columns the icon inside it.
+Button& header(Scene& s, GameObject& headers, const char* name, const char* caption, Column c) {
+    return button(s, &headers, name, caption, {{0.5f, 0.5f}, {c.x, 0}, {c.width - 10, 76}}, kSoft);
+}
+
+Image& icon(Scene& s, Button& column, const char* name, const std::string& picture) {
+    auto& image = s.create(name, &column.gameObject()).addComponent<Image>();
+    image.rect = layout({{1, 0.5f}, {-20, 0}, {26, 26}});
+    image.picture = picture;
+    image.color = kHeaderInk;
+    image.raycastTarget = false;
+    return image;
+}
+
+// The platform panel: head counts on one side, average best scores on the other, and the switch.
+colorTop100& platformPanel(Scene& s, GameObject& screen) {
+    GameObject& box = panel(s, &screen, "colorTop100", {{0.5f, 0.5f}, {790, -50}, {300, 700}}, kRowColor);
+    auto& platforms = box.addComponent<colorTop100>();
+    label(s, &box, "Platforms title", "PLATFORMS", {{0.5f, 0.92f}, {0, 0}, {280, 60}}, 38, kSoft).bold = true;
+    auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios) {
+        GameObject& p = panel(s, &box, name, {{0.5f, 0.5f}, {0, 30}, {300, 440}});
+        label(s, &p, std::string(name) + " caption", caption, {{0.5f, 0.88f}, {0, 0}, {280, 50}}, 30, kSoft);
+        label(s, &p, std::string(name) + " Android", "ANDROID", {{0.5f, 0.68f}, {0, 0}, {280, 50}}, 32, kSoft);
+        android = &label(s, &p, std::string(name) + " Android figure", "-", {{0.5f, 0.54f}, {0, 0}, {280, 80}}, 64,
+                         kSoft);
+        android->bold = true;
+        label(s, &p, std::string(name) + " IOS", "IOS", {{0.5f, 0.34f}, {0, 0}, {280, 50}}, 32, kSoft);
+        ios = &label(s, &p, std::string(name) + " IOS figure", "-", {{0.5f, 0.2f}, {0, 0}, {280, 80}}, 64, kSoft);
+        ios->bold = true;
+        return &p;
+    };
+    platforms.Panel1 = side("Panel1", "PLAYERS", platforms.Android, platforms.IOS);
+    platforms.Panel2 = side("Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2);
+    platforms.Panel2->setActive(false);
+    Button& toggle =
+        button(s, &box, names::object::PlatformSwitch, "SWITCH", {{0.5f, 0.08f}, {0, 0}, {240, 70}}, kAccent);
+    colorTop100* target = &platforms;
+    toggle.onClick.add([target] { target->ChangingPanel(); });
+    return platforms;
+}
+
+// On the game-over screen: after a new best score, the players now below it rise through a small view.
+void newHighScoreList(Scene& s, ConnexionServer& server) {
+    GameObject* over = s.findAny(names::object::HUD_GameOver);
+    if (!over)
+        return;
+    GameObject& viewObject = s.create("Lecture view", over);
+    auto& view = viewObject.addComponent<ScrollView>();
+    view.rect = layout({{0.875f, 0.47f}, {0, 0}, {440, 300}});
+    view.color = {0, 0, 0, 0.22f};
+    view.raycastTarget = false; // it scrolls by itself
+    GameObject& list = panel(s, &viewObject, "referenceLecture", {{0.5f, 0}, {0, 0}, {440, 0}});
+    view.content = &list;
+    Text& line = label(s, &list, names::object::PseudoLecture, "", {{0.5f, 0.5f}, {0, 0}, {420, 60}}, 32, kSoft);
+    line.gameObject().setActive(false);
+    server.PseudoLecture = &line.gameObject();
+    server.referenceLecture = &list;
+    server.lectureHeight = 300;
+}
+
+} // namespace
+
+void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
+    ConnexionServer* client = named<ConnexionServer>(s, names::object::Leaderboard);
+    if (!client)
+        return;
+    ConnexionServer& server = *client;
+    GameObject* screen = &screenObject;
+
+    // The search: every change filters the rows shown.
+    GameObject& fieldObject = s.create(names::object::motClé, screen);
+    auto& search = fieldObject.addComponent<InputField>();
+    search.rect = layout({{0.5f, 0.5f}, {kTableX - 450, 300}, {600, 84}});
+    search.color = kSoft;
+    search.placeholder = "Search a pseudo";
+    search.fontSize = 40;
+    search.onValueChanged.add([client](std::string_view) { client->recherche(); });
+
+    // The headers. The rank and name columns have no arrow: the name has its two orders.
+    GameObject& headers = panel(s, screen, "Table headers", {{0.5f, 0.5f}, {kTableX, kHeaderY}, {kTableWidth, 90}},
+                                {1, 1, 1, 0.6f});
+    label(s, &headers, "Rank header", "#", {{0.5f, 0.5f}, {kRankColumn.x, 0}, {kRankColumn.width, 76}}, 40, kHeaderInk)
+        .bold = true;
+    label(s, &headers, "Name header", "NAME", {{0.5f, 0.5f}, {kNameColumn.x - 150, 0}, {170, 76}}, 40, kHeaderInk)
+        .bold = true;
+    Button& az = header(s, headers, names::object::SortNameAscending, "A-Z", {kNameColumn.x + 30, 130});
+    Button& za = header(s, headers, names::object::SortNameDescending, "Z-A", {kNameColumn.x + 170, 130});
+    Button& best = header(s, headers, names::object::SortBest, "BEST   ", kBestColumn);
+    Button& average = header(s, headers, names::object::SortAverage, "AVERAGE   ", kAverageColumn);
+    Button& points = header(s, headers, names::object::SortPoints, "POINTS   ", kPointsColumn);
+    label(s, &headers, "Friend header", "FRIENDS", {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 76}}, 36,
+          kHeaderInk)
+        .bold = true;
+    server.imageHighScore = &icon(s, best, "imageHighScore", server.upAndDown);
+    server.imageAverageScore = &icon(s, average, "imageAverageScore", server.upAndDown);
+    server.imagePoint = &icon(s, points, "imagePoint", server.upAndDown);
+    az.onClick.add([client] { client->ClassByNameInverted(); });
+    za.onClick.add([client] { client->ClassByName(); });
+    best.onClick.add([client] { client->ClassByHighScore(); });
+    average.onClick.add([client] { client->ClassByAverageScore(); });
+    points.onClick.add([client] { client->ClassByPoint(); });
+
+    // The rows' view: the content moves freely and the client keeps it within the rows' bounds.
+    GameObject& viewObject = s.create("scroll", screen);
+    auto& view = viewObject.addComponent<ScrollView>();
+    view.rect = layout({{0.5f, 0.5f}, {kTableX, kViewY}, {kTableWidth + 20, kViewHeight}});
+    view.color = {0.08f, 0.09f, 0.14f, 0.25f};
+    view.clamped = false;
+    view.wheelStep = 100; // a row a notch
+    GameObject& content = s.create("Content", &viewObject);
+    auto& contentPanel = content.addComponent<Panel>();
+    contentPanel.rect = layout({{0.5f, 0.5f}, {0, kContentTop}, {kTableWidth, kViewHeight}});
+    contentPanel.rect.pivot = {0.5f, 1};
+    view.content = &content;
+    GameObject& attach = panel(s, &content, "attachPoint", {{0.5f, 1}, {0, 0}, {kTableWidth, 0}});
+    // The first row's top on the content's top edge.
+    panel(s, &attach, "first", {{0.5f, 0.5f}, {0, 50}, {0, 0}});
+    server.contentTop = kContentTop;
+    server.contentEnd = kContentEnd;
+
+    // The row template, hidden; each drawing copies it.
+    GameObject& templates = s.create("Table templates", screen);
+    templates.setActive(false);
+    rowTemplate(s, templates);
+
+    server.colorTop100 = &platformPanel(s, *screen);
+    newHighScoreList(s, server);
+
+    // Return in the search field only ends the typing (a default button would leave the screen);
+    // Escape still goes back to the menu.
+    if (auto* c = screen->getComponent<ScreenControls>())
+        c->defaultButton = nullptr;
+
+    server.ScorePlayer = templates.findChild(names::object::ScorePlayer);
+    server.attachPoint = &attach;
+    server.first = attach.findChild("first");
+    server.scroll = &view;
+    server.Content = &content;
+    server.motClé = &search;
+}
+
+} // namespace tessaro::content

@@ -1,0 +1,53 @@
+#pragma once
+// One drawn row of the leaderboard table: its labels, and its add-friend button whose colour says
+// whether the row's player is a friend.
+#include <string>
+#include <string_view>
+
+#include "platform/component.hpp"
+#include "platform/math.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+class ConnexionServer;
+
+class newPlayerScore : public ComponentOf<newPlayerScore> {
+  public:
+    // The button's colour of a friend's row (translucent grey), and of any other row.
+    static constexpr Color kFriendColor{0.78f, 0.78f, 0.78f, 0.5f};
+    static constexpr Color kNotFriendColor{1, 1, 1, 1};
+
+    Text* PlayerName = nullptr;                 // the name
+    Text* highScore = nullptr;                  // the best score
+    Text* averageScore = nullptr;               // the average score, two decimals
+    Text* Rank = nullptr;                       // the rank
+    GameObject* buttonAddFriends = nullptr;     // the add-friend button's object, hidden on the own row
+    Button* _buttonAddFriends = nullptr;        // the add-friend button; its colour is the friend state
+    Text* textAddFriends = nullptr;             // the button's label: "Add Friend" or "Added"
+    ConnexionServer* connexionServer = nullptr; // the leaderboard client, set when the row is drawn
+    Color myColor{1, 1, 0, 1};                  // the own row's highlight: opaque yellow
+
+    void ChangeName(std::string_view name);  // the name label, as plain text
+    void ChangeHighScore(int score);         // the best-score label
+    void ChangeAverageScore(double average); // the average label, two decimals
+    void ChangeRank(int rank);               // the rank label
+    void ChangeColor();                      // the own row: highlighted, no add-friend button
+    void removeOrAdd();                      // the add-friend button: removes a friend, adds anyone else
+    void AddToFriends();                     // stores the row's player at the first free friend key
+    void removeFriends();                    // deletes the row's player from the friend keys, kept packed
+
+    // The button shows the row as a friend's.
+    bool isFriend() const;
+    void markFriend(bool on);
+    // The row's name as the table holds it (the label shows it as plain text): what friends store.
+    const std::string& name() const { return name_; }
+
+    void awake() override;
+    void references(References& r) override;
+
+  private:
+    std::string name_;
+};
+
+} // namespace tessaro
