@@ -15,10 +15,10 @@ namespace {
 
 // The table's geometry, in reference pixels from the screen's centre. The rows are 100 apart (the
 // client's step) and 92 tall; the view shows six of them.
-constexpr float kTableX = -120;   // centre of the header row and the list
+constexpr float kTableX = -120; // centre of the header row and the list
 constexpr float kTableWidth = 1500;
 constexpr float kHeaderY = 190;
-constexpr float kViewY = -140;    // centre of the list's view
+constexpr float kViewY = -140; // centre of the list's view
 constexpr float kViewHeight = 600;
 constexpr float kRowHeight = 92;
 // With the content anchored at the view's centre by its top edge, its local y is 300 when the list
@@ -48,20 +48,22 @@ Text& cell(Scene& s, GameObject& row, std::string_view name, Column c, TextAlign
 
 // The row template: one dark strip with its rank, name, scores and add-friend button.
 GameObject& rowTemplate(Scene& s, GameObject& parent) {
-    GameObject& row = panel(s, &parent, names::object::ScorePlayer, {{0.5f, 0.5f}, {0, 0}, {kTableWidth, kRowHeight}},
-                            kRowColor);
+    GameObject& row = panel(s, &parent, names::object::ScorePlayer,
+                            {{0.5f, 0.5f}, {0, 0}, {kTableWidth, kRowHeight}}, kRowColor);
     auto& score = row.addComponent<newPlayerScore>();
     score.Rank = &cell(s, row, "Rank", kRankColumn, TextAlign::Center);
     score.Rank->bold = true;
     score.PlayerName = &cell(s, row, "PlayerName", kNameColumn, TextAlign::Left);
     score.highScore = &cell(s, row, "highScore", kBestColumn, TextAlign::Center);
     score.averageScore = &cell(s, row, "averageScore", kAverageColumn, TextAlign::Center);
-    Button& add = button(s, &row, "buttonAddFriends", "", {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 66}},
+    score.Points = &cell(s, row, "Points", kPointsColumn, TextAlign::Center);
+    Button& add = button(s, &row, "buttonAddFriends", "",
+                         {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 66}},
                          newPlayerScore::kNotFriendColor);
     score.buttonAddFriends = &add.gameObject();
     score._buttonAddFriends = &add;
-    score.textAddFriends =
-        &label(s, &add.gameObject(), "textAddFriends", "Add Friend", {{0.5f, 0.5f}, {0, 0}, {kFriendColumn.width, 66}}, 32, kInk);
+    score.textAddFriends = &label(s, &add.gameObject(), "textAddFriends", "Add Friend",
+                                  {{0.5f, 0.5f}, {0, 0}, {kFriendColumn.width, 66}}, 32, kInk);
     score.textAddFriends->bold = true;
     return row;
 }
@@ -88,12 +90,14 @@ colorTop100& platformPanel(Scene& s, GameObject& screen) {
     auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios) {
         GameObject& p = panel(s, &box, name, {{0.5f, 0.5f}, {0, 30}, {300, 440}});
         label(s, &p, std::string(name) + " caption", caption, {{0.5f, 0.88f}, {0, 0}, {280, 50}}, 30, kSoft);
-        label(s, &p, std::string(name) + " Android", "ANDROID", {{0.5f, 0.68f}, {0, 0}, {280, 50}}, 32, kSoft);
-        android = &label(s, &p, std::string(name) + " Android figure", "-", {{0.5f, 0.54f}, {0, 0}, {280, 80}}, 64,
-                         kSoft);
+        label(s, &p, std::string(name) + " Android", "ANDROID", {{0.5f, 0.68f}, {0, 0}, {280, 50}}, 32,
+              kSoft);
+        android = &label(s, &p, std::string(name) + " Android figure", "-",
+                         {{0.5f, 0.54f}, {0, 0}, {280, 80}}, 64, kSoft);
         android->bold = true;
         label(s, &p, std::string(name) + " IOS", "IOS", {{0.5f, 0.34f}, {0, 0}, {280, 50}}, 32, kSoft);
-        ios = &label(s, &p, std::string(name) + " IOS figure", "-", {{0.5f, 0.2f}, {0, 0}, {280, 80}}, 64, kSoft);
+        ios = &label(s, &p, std::string(name) + " IOS figure", "-", {{0.5f, 0.2f}, {0, 0}, {280, 80}}, 64,
+                     kSoft);
         ios->bold = true;
         return &p;
     };
@@ -119,7 +123,8 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
     view.raycastTarget = false; // it scrolls by itself
     GameObject& list = panel(s, &viewObject, "referenceLecture", {{0.5f, 0}, {0, 0}, {440, 0}});
     view.content = &list;
-    Text& line = label(s, &list, names::object::PseudoLecture, "", {{0.5f, 0.5f}, {0, 0}, {420, 60}}, 32, kSoft);
+    Text& line =
+        label(s, &list, names::object::PseudoLecture, "", {{0.5f, 0.5f}, {0, 0}, {420, 60}}, 32, kSoft);
     line.gameObject().setActive(false);
     server.PseudoLecture = &line.gameObject();
     server.referenceLecture = &list;
@@ -145,19 +150,21 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     search.onValueChanged.add([client](std::string_view) { client->recherche(); });
 
     // The headers. The rank and name columns have no arrow: the name has its two orders.
-    GameObject& headers = panel(s, screen, "Table headers", {{0.5f, 0.5f}, {kTableX, kHeaderY}, {kTableWidth, 90}},
-                                {1, 1, 1, 0.6f});
-    label(s, &headers, "Rank header", "#", {{0.5f, 0.5f}, {kRankColumn.x, 0}, {kRankColumn.width, 76}}, 40, kHeaderInk)
+    GameObject& headers = panel(s, screen, "Table headers",
+                                {{0.5f, 0.5f}, {kTableX, kHeaderY}, {kTableWidth, 90}}, {1, 1, 1, 0.6f});
+    label(s, &headers, "Rank header", "#", {{0.5f, 0.5f}, {kRankColumn.x, 0}, {kRankColumn.width, 76}}, 40,
+          kHeaderInk)
         .bold = true;
-    label(s, &headers, "Name header", "NAME", {{0.5f, 0.5f}, {kNameColumn.x - 150, 0}, {170, 76}}, 40, kHeaderInk)
+    label(s, &headers, "Name header", "NAME", {{0.5f, 0.5f}, {kNameColumn.x - 150, 0}, {170, 76}}, 40,
+          kHeaderInk)
         .bold = true;
     Button& az = header(s, headers, names::object::SortNameAscending, "A-Z", {kNameColumn.x + 30, 130});
     Button& za = header(s, headers, names::object::SortNameDescending, "Z-A", {kNameColumn.x + 170, 130});
     Button& best = header(s, headers, names::object::SortBest, "BEST   ", kBestColumn);
     Button& average = header(s, headers, names::object::SortAverage, "AVERAGE   ", kAverageColumn);
     Button& points = header(s, headers, names::object::SortPoints, "POINTS   ", kPointsColumn);
-    label(s, &headers, "Friend header", "FRIENDS", {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 76}}, 36,
-          kHeaderInk)
+    label(s, &headers, "Friend header", "FRIENDS",
+          {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 76}}, 36, kHeaderInk)
         .bold = true;
     server.imageHighScore = &icon(s, best, "imageHighScore", server.upAndDown);
     server.imageAverageScore = &icon(s, average, "imageAverageScore", server.upAndDown);

@@ -12,10 +12,10 @@ namespace tessaro {
 
 class colorTop100 : public ComponentOf<colorTop100> {
   public:
-    Text* Android = nullptr;     // Android players' head count
-    Text* IOS = nullptr;         // iOS players' head count
-    Text* Android2 = nullptr;    // Android players' average best score
-    Text* IOS2 = nullptr;        // iOS players' average best score
+    Text* Android = nullptr;      // Android players' head count
+    Text* IOS = nullptr;          // iOS players' head count
+    Text* Android2 = nullptr;     // Android players' average best score
+    Text* IOS2 = nullptr;         // iOS players' average best score
     GameObject* Panel1 = nullptr; // one of the two panels the toggle switches between
     GameObject* Panel2 = nullptr; // the other
 

@@ -300,12 +300,12 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
     : ComponentOf(o), friendsList(o.friendsList), port(o.port), MonClassement(o.MonClassement), Id(o.Id),
       isBuiled(o.isBuiled), Pseudo(o.Pseudo), Classement(o.Classement), Basique(o.Basique),
       newPseudo(o.newPseudo), MustHave(o.MustHave), ButtonScoreBoard(o.ButtonScoreBoard),
-      PanelLowerVersion(o.PanelLowerVersion), limits(o.limits), ScorePlayer(o.ScorePlayer), attachPoint(o.attachPoint),
-      first(o.first), scroll(o.scroll), Content(o.Content), imageHighScore(o.imageHighScore),
-      imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint), up(o.up), down(o.down),
-      upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100), PseudoLecture(o.PseudoLecture),
-      referenceLecture(o.referenceLecture), contentTop(o.contentTop), contentEnd(o.contentEnd),
-      lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
+      PanelLowerVersion(o.PanelLowerVersion), limits(o.limits), ScorePlayer(o.ScorePlayer),
+      attachPoint(o.attachPoint), first(o.first), scroll(o.scroll), Content(o.Content),
+      imageHighScore(o.imageHighScore), imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint),
+      up(o.up), down(o.down), upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100),
+      PseudoLecture(o.PseudoLecture), referenceLecture(o.referenceLecture), contentTop(o.contentTop),
+      contentEnd(o.contentEnd), lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
       state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {

@@ -78,21 +78,21 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     protocol::ClientSettings limits;
 
     // The table view's widgets.
-    GameObject* ScorePlayer = nullptr;       // the row template, carrying a newPlayerScore
-    GameObject* attachPoint = nullptr;       // parent of the drawn rows, inside the scroll content
-    GameObject* first = nullptr;             // anchor: the first row is drawn 100 below its position
-    ScrollView* scroll = nullptr;            // the table's scroll view
-    GameObject* Content = nullptr;           // the scroll view's content
-    Image* imageHighScore = nullptr;         // sort icon of the best-score column
-    Image* imageAverageScore = nullptr;      // sort icon of the average column
-    Image* imagePoint = nullptr;             // sort icon of the points column
-    std::string up = picture::ArrowUp;            // icon picture: descending
-    std::string down = picture::ArrowDown;        // icon picture: ascending
+    GameObject* ScorePlayer = nullptr;             // the row template, carrying a newPlayerScore
+    GameObject* attachPoint = nullptr;             // parent of the drawn rows, inside the scroll content
+    GameObject* first = nullptr;                   // anchor: the first row is drawn 100 below its position
+    ScrollView* scroll = nullptr;                  // the table's scroll view
+    GameObject* Content = nullptr;                 // the scroll view's content
+    Image* imageHighScore = nullptr;               // sort icon of the best-score column
+    Image* imageAverageScore = nullptr;            // sort icon of the average column
+    Image* imagePoint = nullptr;                   // sort icon of the points column
+    std::string up = picture::ArrowUp;             // icon picture: descending
+    std::string down = picture::ArrowDown;         // icon picture: ascending
     std::string upAndDown = picture::ArrowsUpDown; // icon picture: not sorted
-    InputField* motClé = nullptr;            // the search text
-    tessaro::colorTop100* colorTop100 = nullptr; // the platform panel
-    GameObject* PseudoLecture = nullptr;     // template of one line of the new-high-score list
-    GameObject* referenceLecture = nullptr;  // parent of that list, moved up as the list scrolls by
+    InputField* motClé = nullptr;                  // the search text
+    tessaro::colorTop100* colorTop100 = nullptr;   // the platform panel
+    GameObject* PseudoLecture = nullptr;           // template of one line of the new-high-score list
+    GameObject* referenceLecture = nullptr;        // parent of that list, moved up as the list scrolls by
     // The scroll bounds, in the content's local y: the list at its top, and the end of the list (the
     // content stops at contentEnd minus the last row's local y).
     float contentTop = 300;
@@ -152,7 +152,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void references(References& r) override;
 
   private:
-    void getInformation();   // starts a table fetch
+    void getInformation(); // starts a table fetch
     // The table view's part of the frame step: the scroll bounds, and the new-high-score list.
     void keepScrollInBounds();
     void followNewHighScore();
@@ -177,16 +177,16 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     std::string rank_;
 
     // The table view.
-    std::vector<PlayerScore> classement;      // the table as last drawn, in its order: the search goes through it
-    bool isInverted = false;                  // the last drawn order is ascending: ranks count from the bottom
-    int _classement = 0;                      // the last requested order
-    std::vector<GameObject*> lastGameObject;  // slot i: the row drawn for position i of classement, or null
-    GameObject* lastPlayer = nullptr;         // the last row the latest drawing or search made
+    std::vector<PlayerScore> classement; // the table as last drawn, in its order: the search goes through it
+    bool isInverted = false;             // the last drawn order is ascending: ranks count from the bottom
+    int _classement = 0;                 // the last requested order
+    std::vector<GameObject*> lastGameObject; // slot i: the row drawn for position i of classement, or null
+    GameObject* lastPlayer = nullptr;        // the last row the latest drawing or search made
     int64_t drawings_ = 0;
     bool drawnOnce_ = false;
     int64_t tableReceived_ = 0; // tables moved into week
     int64_t tableShown_ = 0;    // the one the last opening of the screen drew
-    int32_t bestSeen_ = 0; // the saved best score the new-high-score list last answered
+    int32_t bestSeen_ = 0;      // the saved best score the new-high-score list last answered
     std::vector<GameObject*> lectureLines_;
 };
 

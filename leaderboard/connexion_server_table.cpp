@@ -148,6 +148,7 @@ GameObject* ConnexionServer::drawRow(size_t i, const PlayerScore& row, float& p)
     cell->ChangeName(row.Name);
     cell->ChangeHighScore(row.highScore);
     cell->ChangeAverageScore(row.scoreMoyen);
+    cell->ChangePoint(row.point);
     if (leaderboard::equalsIgnoringCase(row.Name, runtime().prefs().getString(keys::Name))) {
         cell->ChangeColor();
     } else {

@@ -15,6 +15,7 @@ void newPlayerScore::references(References& r) {
     r(TESSARO_REF(highScore));
     r(TESSARO_REF(averageScore));
     r(TESSARO_REF(Rank));
+    r(TESSARO_REF(Points), Need::Optional); // a row without the points column
     r(TESSARO_REF(buttonAddFriends));
     r(TESSARO_REF(_buttonAddFriends));
     r(TESSARO_REF(textAddFriends));
@@ -48,8 +49,13 @@ void newPlayerScore::ChangeRank(int rank) {
         Rank->text = std::to_string(rank);
 }
 
+void newPlayerScore::ChangePoint(int point) {
+    if (Points)
+        Points->text = std::to_string(point);
+}
+
 void newPlayerScore::ChangeColor() {
-    for (Text* label : {PlayerName, highScore, averageScore, Rank})
+    for (Text* label : {PlayerName, highScore, averageScore, Rank, Points})
         if (label)
             label->color = myColor;
     if (buttonAddFriends)

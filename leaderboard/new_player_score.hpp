@@ -22,6 +22,7 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     Text* highScore = nullptr;                  // the best score
     Text* averageScore = nullptr;               // the average score, two decimals
     Text* Rank = nullptr;                       // the rank
+    Text* Points = nullptr;                     // the ranking points, under the points column
     GameObject* buttonAddFriends = nullptr;     // the add-friend button's object, hidden on the own row
     Button* _buttonAddFriends = nullptr;        // the add-friend button; its colour is the friend state
     Text* textAddFriends = nullptr;             // the button's label: "Add Friend" or "Added"
@@ -32,6 +33,7 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     void ChangeHighScore(int score);         // the best-score label
     void ChangeAverageScore(double average); // the average label, two decimals
     void ChangeRank(int rank);               // the rank label
+    void ChangePoint(int point);             // the points label
     void ChangeColor();                      // the own row: highlighted, no add-friend button
     void removeOrAdd();                      // the add-friend button: removes a friend, adds anyone else
     void AddToFriends();                     // stores the row's player at the first free friend key

@@ -11,9 +11,11 @@ void sortTable(std::vector<PlayerScore>& rows, int order) {
     auto by = [&](auto less) { std::sort(rows.begin(), rows.end(), less); };
     switch (order) {
     case 0:
-        return by([](const PlayerScore& a, const PlayerScore& b) { return compareNames(a.Name, b.Name) < 0; });
+        return by(
+            [](const PlayerScore& a, const PlayerScore& b) { return compareNames(a.Name, b.Name) < 0; });
     case 1:
-        return by([](const PlayerScore& a, const PlayerScore& b) { return compareNames(b.Name, a.Name) < 0; });
+        return by(
+            [](const PlayerScore& a, const PlayerScore& b) { return compareNames(b.Name, a.Name) < 0; });
     case 2:
         return by([](const PlayerScore& a, const PlayerScore& b) { return a.highScore < b.highScore; });
     case 3:

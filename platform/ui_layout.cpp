@@ -273,8 +273,9 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
         if (ScrollView* gliding = widgetOf<ScrollView>(scene, glideView_))
             gliding->StopMovement();
         glideView_ = 0;
-        ScrollView* holder = w && (pressedKind_ == kButton || pressedKind_ == kToggle) ? enclosingView(w->gameObject())
-                                                                                      : nullptr;
+        ScrollView* holder = w && (pressedKind_ == kButton || pressedKind_ == kToggle)
+                                 ? enclosingView(w->gameObject())
+                                 : nullptr;
         viewUnderPress_ = holder && widgetVisible(*holder) ? holder->gameObject().id() : 0;
         if (pressedKind_ == kScrollView) {
             dragView_ = pressedObject_;

@@ -5,6 +5,7 @@
 
 #include "foundations/keys.hpp"
 #include "leaderboard/connexion_server.hpp"
+#include "leaderboard/table_text.hpp"
 #include "platform/log.hpp"
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
@@ -339,7 +340,7 @@ void Spawn::Affichage_HighMoyenScore() {
             marker.transform().setPosition({static_cast<float>(row.highScore) * 100.f, 15, 0});
             TextMesh* label = marker.getComponentInChildren<TextMesh>();
             if (label)
-                label->text = "HighScore of \n" + name;
+                label->text = "HighScore of \n" + leaderboard::plainText(name);
         }
     }
 }

@@ -910,10 +910,10 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         if (img->material)
             blurBehind(r.x, r.y, r.w, r.h, img->material->getFloat(kBlurSize), unit);
         GLuint tex = img->picture == "gem"                   ? gemPicture_
-                     : img->picture == picture::ArrowUp       ? arrowPictures_[0]
-                     : img->picture == picture::ArrowDown     ? arrowPictures_[1]
-                     : img->picture == picture::ArrowsUpDown  ? arrowPictures_[2]
-                                                              : 0;
+                     : img->picture == picture::ArrowUp      ? arrowPictures_[0]
+                     : img->picture == picture::ArrowDown    ? arrowPictures_[1]
+                     : img->picture == picture::ArrowsUpDown ? arrowPictures_[2]
+                                                             : 0;
         rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
         break;
     }

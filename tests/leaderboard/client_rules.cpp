@@ -58,7 +58,7 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
         {"alpha7", false}, // already in the table
         {"ab\x01"
          "cde",
-         false},          // a control character
+         false},           // a control character
         {"ALPHA7", false}, // taken too: the table's rows match the own pseudo ignoring case
         {"Bêta9", true},
         {"abcde", true},

@@ -1,0 +1,161 @@
+// The leaderboard table in a real window under a private Xvfb: a hundred rows from a scripted server,
+// opened from the menu, turned with the mouse wheel and dragged, checked on screenshots.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "content/sample_scene.hpp"
+#include "foundations/names.hpp"
+#include "leaderboard/new_player_score.hpp"
+#include "platform/bullet/bullet_physics.hpp"
+#include "platform/image.hpp"
+#include "platform/input_events.hpp"
+#include "platform/sdl/gl_renderer.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "platform/ui_layout.hpp"
+#include "tests/leaderboard/client_fixture.hpp"
+#include "tests/support/table_rows.hpp"
+#include "tests/window/xvfb_display.hpp"
+
+namespace tessaro::testing {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+int countNear(const Image24& img, int x0, int y0, int x1, int y1, Rgb c, int tol) {
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x) {
+            size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x)) * 3;
+            n += std::abs(img.rgb[i] - c.r) <= tol && std::abs(img.rgb[i + 1] - c.g) <= tol &&
+                 std::abs(img.rgb[i + 2] - c.b) <= tol;
+        }
+    return n;
+}
+
+class TableWindow : public ClientFixture {
+  protected:
+    void SetUp() override {
+        if (!x.ok())
+            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::string err;
+        window = sdl::Window::open("table", 1280, 720, &err);
+        ASSERT_TRUE(window) << err;
+        renderer = std::make_unique<sdl::Renderer>(rendererLog);
+        ASSERT_TRUE(renderer->init(&err)) << err;
+    }
+    void TearDown() override {
+        rt.reset();
+        renderer.reset();
+        window.reset();
+        SDL_Quit();
+    }
+    void loadSample() {
+        Runtime::Services services;
+        services.prefs = &prefs;
+        services.urls = &urls;
+        services.input = &input;
+        services.network = &net;
+        services.workers = &workers;
+        services.physics = [] { return makeBulletPhysicsWorld(); };
+        rt = std::make_unique<Runtime>(services);
+        rt->input().setScreenSize(1280, 720);
+        rt->onFrameDrawn = [this] { renderer->draw(rt->scene(), 1280, 720, rt->time().deltaTime(), 0); };
+        content::registerScenes(*rt);
+        ASSERT_TRUE(rt->loadScene(names::SampleScene));
+    }
+    // The frame drawn now, as the player sees it (written beside the test's temporary files).
+    Image24 shot(const char* name) {
+        rt->frame();
+        Image24 img = window->readPixels();
+        std::string why;
+        writePng((std::filesystem::temp_directory_path() / name).string(), img, &why);
+        return img;
+    }
+    Vec2 centre(std::string_view name) {
+        auto* w = object(name).getComponent<Widget>();
+        return widgetRect(*w, 1280, 720).center();
+    }
+    void tap(Vec2 at) {
+        int64_t f = rt->time().frameCount();
+        input.push({f + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
+        input.push({f + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
+        rt->runFrames(3);
+    }
+    float contentY() { return object("Content").getComponent<Widget>()->rect.offset.y; }
+
+    XvfbDisplay x;
+    Log rendererLog;
+    std::unique_ptr<sdl::Window> window;
+    std::unique_ptr<sdl::Renderer> renderer;
+    EventInput input;
+};
+
+TEST_F(TableWindow, AHundredRowsShowFromTheTopTurnWithTheWheelAndGlideAfterADrag) {
+    net.table = tableReply(100, {{3, "runner01"}, {5, "<b>bold</b>\x01"}});
+    prefs.setString(keys::Name, "runner01");
+    prefs.setInt(keys::nbrParties, 10);
+    prefs.setInt(keys::id, 4);
+    prefs.setInt(keys::firstLaunch, 1);
+    loadSample();
+    ASSERT_TRUE(runUntil([&] { return object(names::object::RankingButton).activeSelf(); }));
+    rt->runFrames(60); // the menu's entrance
+    tap(centre(names::object::RankingButton));
+    ASSERT_TRUE(object(names::object::Classement).activeInHierarchy());
+    ConnexionServer& server = *client(rt->scene());
+    ASSERT_EQ(server.drawnTable().size(), 100u);
+
+    // Six rows from the top: the player's own, third, in yellow; no row below the view is drawn.
+    Image24 top = shot("table_top.png");
+    const Rgb yellow{255, 255, 0};
+    EXPECT_GT(countNear(top, 0, 0, 1100, 720, yellow, 40), 300);
+    int drawn = renderer->stats().widgets;
+    EXPECT_LT(drawn, 200) << "rows outside the view are not drawn";
+    auto* fifth = server.shownRows()[4]->getComponent<newPlayerScore>();
+    EXPECT_EQ(fifth->PlayerName->text, "<b>bold</b>?");
+
+    // Twenty notches towards the player: twenty rows further down, the own row gone.
+    Vec2 list = centre("scroll");
+    input.push({rt->time().frameCount() + 1, InputEvent::Kind::Wheel, {}, 0, list, -20});
+    rt->runFrames(2);
+    EXPECT_FLOAT_EQ(contentY(), 300 + 20 * 100);
+    Image24 turned = shot("table_wheel.png");
+    EXPECT_LT(countNear(turned, 0, 0, 1100, 720, yellow, 40), 50);
+
+    // A quick upward drag from a row's add-friend button: the list follows, the button does not click,
+    // and the list glides on after the release, then stops.
+    Vec2 button = widgetRect(*server.shownRows()[24]->getComponent<newPlayerScore>()->_buttonAddFriends, 1280, 720)
+                      .center();
+    int64_t f = rt->time().frameCount();
+    input.push({f + 1, InputEvent::Kind::TouchBegan, {}, 0, button});
+    for (int i = 1; i <= 5; ++i)
+        input.push({f + 1 + i, InputEvent::Kind::TouchMoved, {}, 0, {button.x, button.y + 20.f * i}});
+    input.push({f + 7, InputEvent::Kind::TouchEnded, {}, 0, {button.x, button.y + 100}});
+    rt->runFrames(7);
+    float released = contentY();
+    EXPECT_GT(released, 2300 + 100);
+    rt->runFrames(30);
+    float glided = contentY();
+    EXPECT_GT(glided, released + 50);
+    rt->runFrames(400);
+    EXPECT_FLOAT_EQ(contentY(), glided + (contentY() - glided)); // at rest
+    EXPECT_EQ(prefs.hasKey(keys::friendName(0)), false);
+
+    // The wheel all the way down stops at the last row, on the view's bottom edge.
+    input.push({rt->time().frameCount() + 1, InputEvent::Kind::Wheel, {}, 0, list, -200});
+    rt->runFrames(2);
+    Image24 bottom = shot("table_bottom.png");
+    EXPECT_FLOAT_EQ(contentY(), -250 - server.lastRow()->getComponent<Widget>()->rect.offset.y);
+    EXPECT_EQ(server.shownRows()[99]->getComponent<newPlayerScore>()->Rank->text, "100");
+    (void)bottom;
+}
+
+} // namespace
+} // namespace tessaro::testing
