@@ -14,8 +14,9 @@ namespace tessaro::testing {
 // Five players whose four orders all differ: best BIGALPHA, Delta, echo, alpha7, charlie; average
 // charlie, Delta, alpha7, echo, BIGALPHA; points BIGALPHA 648, Delta 600, charlie 500, alpha7 384,
 // echo 380. Delta plays on a platform that is neither.
-inline constexpr const char* kFivePlayers = "alpha7-120-35,5-Android-BIGALPHA-300-12,5-IOS-charlie-90-80,25-Android-"
-                                            "Delta-200-50-Windows-echo-150-20-IOS-%end%";
+inline constexpr const char* kFivePlayers =
+    "alpha7-120-35,5-Android-BIGALPHA-300-12,5-IOS-charlie-90-80,25-Android-"
+    "Delta-200-50-Windows-echo-150-20-IOS-%end%";
 
 struct DrawnRow {
     std::string rank, name;

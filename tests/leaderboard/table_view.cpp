@@ -76,7 +76,8 @@ TEST_F(TableView, TheSearchPacksTheMatchesFromTheTopWithTheirRanksInTheLastDrawn
     loadSample(kFivePlayers);
     open();
     search("alp");
-    EXPECT_EQ(drawn(), (std::vector<DrawnRow>{{"1", "BIGALPHA", false, false}, {"4", "alpha7", false, false}}));
+    EXPECT_EQ(drawn(),
+              (std::vector<DrawnRow>{{"1", "BIGALPHA", false, false}, {"4", "alpha7", false, false}}));
     // Packed: the second match sits right under the first.
     float firstY = client().shownRows()[0]->getComponent<Widget>()->rect.offset.y;
     EXPECT_FLOAT_EQ(client().lastRow()->getComponent<Widget>()->rect.offset.y, firstY - 100);
@@ -204,8 +205,8 @@ TEST(PlatformColours, RunFromRedThroughYellowToGreen) {
     struct Case {
         float n;
         Color c;
-    } cases[] = {{0, {1, 0, 0, 1}}, {25, {1, 0.5f, 0, 1}}, {50, {1, 1, 0, 1}}, {60, {0.8f, 1, 0, 1}},
-                 {100, {0, 1, 0, 1}}, {150, {-1, 1, 0, 1}}};
+    } cases[] = {{0, {1, 0, 0, 1}},     {25, {1, 0.5f, 0, 1}}, {50, {1, 1, 0, 1}},
+                 {60, {0.8f, 1, 0, 1}}, {100, {0, 1, 0, 1}},   {150, {-1, 1, 0, 1}}};
     for (const Case& c : cases)
         EXPECT_EQ(colorTop100::colorFor(c.n), c.c) << c.n;
 }
@@ -264,12 +265,15 @@ TEST(TableTexts, NamesSortAsAReaderOrdersThem) {
     Names names{"Erik", "éric", "Éric", "charlie", "Bravo", "alpha", "Eric", "ALPHA", "10x", "Ärger"};
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return leaderboard::compareNames(a, b) < 0; });
-    EXPECT_EQ(names, (Names{"10x", "alpha", "ALPHA", "Ärger", "Bravo", "charlie", "Eric", "éric", "Éric", "Erik"}));
+    EXPECT_EQ(names,
+              (Names{"10x", "alpha", "ALPHA", "Ärger", "Bravo", "charlie", "Eric", "éric", "Éric", "Erik"}));
     EXPECT_TRUE(leaderboard::equalsIgnoringCase("Ελένη", "ΕΛΈΝΗ"));
     EXPECT_TRUE(leaderboard::equalsIgnoringCase("Жора", "ЖОРА"));
     EXPECT_FALSE(leaderboard::equalsIgnoringCase("eric", "éric"));
     EXPECT_TRUE(leaderboard::containsIgnoringCase("BIGALPHA", "alp"));
-    EXPECT_EQ(leaderboard::plainText("a\tb\x7F\xC2\x85\xE2\x80\xAE" "c\xFF"), "a?b???c?");
+    EXPECT_EQ(leaderboard::plainText("a\tb\x7F\xC2\x85\xE2\x80\xAE"
+                                     "c\xFF"),
+              "a?b???c?");
     EXPECT_EQ(leaderboard::twoDecimals(12.5), "12.50");
     EXPECT_EQ(leaderboard::twoDecimals(0), "0.00");
 }

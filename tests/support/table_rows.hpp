@@ -19,8 +19,8 @@ inline std::string tableReply(int n, const std::vector<std::pair<int, std::strin
             if (rank == i + 1)
                 pseudo = own;
         char row[160];
-        std::snprintf(row, sizeof row, "%s-%d-%d,%02d-%s-", pseudo.c_str(), 5000 - 37 * i, 900 - 7 * i, (i * 13) % 100,
-                      i % 5 < 3 ? "Android" : "IOS");
+        std::snprintf(row, sizeof row, "%s-%d-%d,%02d-%s-", pseudo.c_str(), 5000 - 37 * i, 900 - 7 * i,
+                      (i * 13) % 100, i % 5 < 3 ? "Android" : "IOS");
         reply += row;
     }
     return reply + "%end%";

@@ -131,8 +131,9 @@ TEST_F(TableWindow, AHundredRowsShowFromTheTopTurnWithTheWheelAndGlideAfterADrag
 
     // A quick upward drag from a row's add-friend button: the list follows, the button does not click,
     // and the list glides on after the release, then stops.
-    Vec2 button = widgetRect(*server.shownRows()[24]->getComponent<newPlayerScore>()->_buttonAddFriends, 1280, 720)
-                      .center();
+    Vec2 button =
+        widgetRect(*server.shownRows()[24]->getComponent<newPlayerScore>()->_buttonAddFriends, 1280, 720)
+            .center();
     int64_t f = rt->time().frameCount();
     input.push({f + 1, InputEvent::Kind::TouchBegan, {}, 0, button});
     for (int i = 1; i <= 5; ++i)
