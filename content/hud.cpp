@@ -61,10 +61,8 @@ struct FilledScreen {
     void (*fill)(Scene&, GameObject& screen, Button& back);
 };
 constexpr FilledScreen kFilledScreens[] = {
-    {names::object::HUD_Upgrades, buildUpgradesScreen},
-    {names::object::HUD_Decor, buildDecorScreen},
-    {names::object::HUD_Mission, buildMissionsScreen},
-    {names::object::HUD_Settings, buildSettingsScreen},
+    {names::object::HUD_Upgrades, buildUpgradesScreen}, {names::object::HUD_Decor, buildDecorScreen},
+    {names::object::HUD_Mission, buildMissionsScreen},  {names::object::HUD_Settings, buildSettingsScreen},
     {names::object::Classement, buildLeaderboardTable},
 };
 

@@ -35,6 +35,7 @@ void newPlayerScore::ChangeName(std::string_view name) {
 }
 
 void newPlayerScore::ChangeHighScore(int score) {
+    best_ = score;
     if (highScore)
         highScore->text = std::to_string(score);
 }
@@ -45,6 +46,7 @@ void newPlayerScore::ChangeAverageScore(double average) {
 }
 
 void newPlayerScore::ChangeRank(int rank) {
+    rank_ = rank;
     if (Rank)
         Rank->text = std::to_string(rank);
 }

@@ -44,12 +44,15 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     void markFriend(bool on);
     // The row's name as the table holds it (the label shows it as plain text): what friends store.
     const std::string& name() const { return name_; }
+    int rank() const { return rank_; }
+    int best() const { return best_; }
 
     void awake() override;
     void references(References& r) override;
 
   private:
     std::string name_;
+    int rank_ = 0, best_ = 0;
 };
 
 } // namespace tessaro

@@ -44,6 +44,8 @@ class EventInput : public InputSource {
         queue_.insert(at, std::move(e));
     }
     void beginFrame(int64_t frame, Input& input) override;
+    // Events still waiting for their frame.
+    bool pending() const { return head_ < queue_.size(); }
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
 

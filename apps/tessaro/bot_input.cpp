@@ -83,9 +83,11 @@ void BotInput::produce(int64_t frame, const Input& input) {
         return;
     if (applySettings(frame, w, h))
         return;
+    if (tableStep(frame, w, h))
+        return;
     bool wantStart =
         ((config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_) &&
-        !settingsPending();
+        !settingsPending() && !holdsStartForTable();
     Deplacemennt* player = content::player(scene);
     if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
         // Pressed once the menu stands still (after a screen, it slides back in first).
@@ -145,8 +147,9 @@ void BotInput::produce(int64_t frame, const Input& input) {
 bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     Scene& scene = rt_.scene();
     // A passive bot (a replay of --input) must add nothing to the recorded events.
+    bool tableWork = !config_.friends.empty() || !config_.sorts.empty() || config_.search;
     if (config_.pseudo.empty() && !config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer &&
-        config_.settings.empty())
+        config_.settings.empty() && !tableWork)
         return false;
     // The prompt is looked up once per scene (a name search every frame is not free).
     if (promptScene_ != rt_.sceneLoads()) {

@@ -1,9 +1,11 @@
 #pragma once
 // The input of a tessaro run: an optional script, plus a bot that answers the pseudo prompt, presses the
-// start control and the revive button through real touches, and steers with "q" and "d" from ray casts
-// ahead of the cube.
+// start control and the revive button through real touches, steers with "q" and "d" from ray casts
+// ahead of the cube, and after its games works the leaderboard screen (friends, headers, search) with
+// touches, typing, backspace and the wheel.
 // Everything it does is an input event, so --record captures it and --input replays it exactly.
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +25,18 @@ class BotInput : public EventInput {
         bool pressRevive = false; // take the revive offer when it shows
         std::string pseudo;       // --pseudo: typed into the pseudo prompt and confirmed
         SettingsRequest settings; // --settings: set through the settings screen before the first game
+        // The leaderboard screen, once tableAfterGames games are finished: --friend, --sort, --search.
+        std::vector<std::string> friends;
+        std::vector<int> sorts; // headers, 1 to 5 from the left
+        std::optional<std::string> search;
+        int tableAfterGames = 0;
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
     // Once a run has played all its games, a revive would only add another.
     void stopReviving() { config_.pressRevive = false; }
+    void gamesFinished(int games) { gamesDone_ = games; }
+    // The leaderboard work asked for is not done yet (the run goes on for it after its games).
+    bool tableWorkPending() const;
 
   protected:
     void produce(int64_t frame, const Input& input) override;
@@ -46,6 +56,12 @@ class BotInput : public EventInput {
     bool applySettings(int64_t frame, float sw, float sh);
     // Hold-to-play: a finger stays on the screen while the run is on.
     void holdFinger(int64_t frame, bool on, float sw, float sh);
+    // The leaderboard work (bot_table.cpp): true when this frame's input is given to it.
+    bool tableStep(int64_t frame, float w, float h);
+    bool holdsStartForTable() const;
+    bool typeSearch(int64_t frame, float w, float h, const std::string& text);
+    bool addFriend(int64_t frame, float w, float h, const std::string& name);
+    void endTableWork(int64_t frame);
     Runtime& rt_;
     Config config_;
     int64_t lastSceneLoad_ = 0;
@@ -67,6 +83,13 @@ class BotInput : public EventInput {
     bool settingsDone_ = false;
     int settingsStep_ = 0;
     bool fingerHeld_ = false;
+    int gamesDone_ = 0;
+    enum class TableStage { Opening, Friends, Sorting, Searching, Leaving, Done };
+    TableStage tableStage_ = TableStage::Opening;
+    size_t tableItem_ = 0; // the friend or header at hand
+    int tableStep_ = 0;    // within it: 0 focus the search, 1 clear it, 2 type, 3 act
+    int64_t tableSince_ = -1;
+    int64_t tableStepSince_ = -1;
 };
 
 } // namespace tessaro::app

@@ -8,6 +8,7 @@
 #include "foundations/names.hpp"
 #include "foundations/saved_progress.hpp"
 #include "leaderboard/connexion_server.hpp"
+#include "leaderboard/new_player_score.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro::app {
@@ -52,12 +53,38 @@ void GameReport::sceneStarted() {
     revivedThisScene_ = false;
     strtBefore_ = false;
     player_ = content::player(rt_.scene());
+    GameObject* leaderboard = rt_.scene().findAny(names::object::Leaderboard);
+    server_ = leaderboard ? leaderboard->getComponent<ConnexionServer>() : nullptr;
+    tableDrawings_ = 0;
+}
+
+void GameReport::tableLine() {
+    if (!server_ || server_->tableDrawings() == tableDrawings_)
+        return;
+    tableDrawings_ = server_->tableDrawings();
+    std::string line = "{\"table\":[";
+    bool firstRow = true;
+    for (GameObject* o : server_->shownRows()) {
+        newPlayerScore* row = o ? o->getComponent<newPlayerScore>() : nullptr;
+        if (!row)
+            continue;
+        line += firstRow ? "" : ",";
+        firstRow = false;
+        line += "{\"rank\":" + std::to_string(row->rank()) +
+                ",\"name\":" + jsonText(row->PlayerName ? row->PlayerName->text : row->name()) +
+                ",\"best\":" + std::to_string(row->best()) +
+                ",\"friend\":" + (row->isFriend() ? "true" : "false") + ",\"me\":" +
+                (!row->buttonAddFriends || row->buttonAddFriends->activeSelf() ? "false" : "true") + "}";
+    }
+    line += "]}\n";
+    std::fputs(line.c_str(), out_);
+    std::fflush(out_);
 }
 
 void GameReport::afterFrame() {
-    Scene& scene = rt_.scene();
     if (rt_.sceneLoads() != sceneLoadSeen_)
         sceneStarted();
+    tableLine();
     Deplacemennt* p = player_;
     if (!p)
         return;
@@ -70,19 +97,18 @@ void GameReport::afterFrame() {
     lastGameOverStep_ = p->gameOverStep();
     ++games_;
     Preferences& prefs = rt_.prefs();
-    ConnexionServer* server = nullptr;
-    if (GameObject* o = scene.find(names::object::Leaderboard))
-        server = o->getComponent<ConnexionServer>();
+    ConnexionServer* server = server_;
     std::string rank = server ? server->rankText() : std::string();
     std::fprintf(
         out_,
         "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
-        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s}\n",
+        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s,\"friends\":%d}\n",
         games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
         revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), savedGameCount(prefs),
         number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
-        jsonText(rank).c_str(), server && server->online() ? "true" : "false");
+        jsonText(rank).c_str(), server && server->online() ? "true" : "false",
+        server ? static_cast<int>(server->friendsList.size()) : 0);
     std::fflush(out_);
     if (onGame)
         onGame(games_);

@@ -1,5 +1,6 @@
 #pragma once
-// The JSON lines tessaro prints: one per finished game (at its game over), one per scene run.
+// The JSON lines tessaro prints: one per finished game (at its game over), one per scene run, and one each
+// time the leaderboard table is drawn (a sort, a search), with its rows in the order drawn.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,8 @@
 
 namespace tessaro {
 class Deplacemennt;
-}
+class ConnexionServer;
+} // namespace tessaro
 
 namespace tessaro::app {
 
@@ -40,6 +42,9 @@ class GameReport {
     bool strtBefore_ = false;
     int games_ = 0;
     tessaro::Deplacemennt* player_ = nullptr; // found once per scene
+    tessaro::ConnexionServer* server_ = nullptr;
+    int64_t tableDrawings_ = 0;
+    void tableLine();
 };
 
 } // namespace tessaro::app

@@ -1,7 +1,9 @@
 #include "apps/tessaro/window_run.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 namespace tessaro::app {
 
@@ -11,6 +13,12 @@ extern "C" void requestStop(int) {
     stopRequested.store(true);
 }
 } // namespace
+
+void waitForExchanges(const Workers& workers) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (workers.running() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
 
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
     // Ctrl+C or a kill from a harness ends the run between two frames, so the store is still flushed.
@@ -22,12 +30,14 @@ int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
     int64_t loadsAtLastGame = -1;
     for (int64_t f = 0; f < limits.frames && !stopRequested.load(); ++f) {
         rt.frame();
+        if (limits.settle)
+            limits.settle();
         report.afterFrame();
         if (limits.games > 0 && report.gamesFinished() >= limits.games) {
             // Play on until the restart has reloaded the scene, so the last game is saved as a player's is.
             if (loadsAtLastGame < 0)
                 loadsAtLastGame = rt.sceneLoads();
-            else if (rt.sceneLoads() != loadsAtLastGame)
+            else if (rt.sceneLoads() != loadsAtLastGame && !(limits.busy && limits.busy()))
                 break;
         }
     }

@@ -219,6 +219,12 @@ int main(int argc, char** argv) {
     bot.pseudo = opt.inputFile.empty() ? opt.pseudo : std::string(); // a recording carries its typing
     if (opt.inputFile.empty())                                       // and its presses
         bot.settings = opt.settings;
+    if (opt.inputFile.empty()) { // and its work on the leaderboard screen
+        bot.friends = opt.friends;
+        bot.sorts = opt.sorts;
+        bot.search = opt.search;
+        bot.tableAfterGames = opt.games.value_or(0);
+    }
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {
@@ -244,6 +250,7 @@ int main(int argc, char** argv) {
 
         app::GameReport report(rt, stdout);
         report.onGame = [&](int games) {
+            input->gamesFinished(games);
             if (opt.games && games >= *opt.games)
                 input->stopReviving();
         };
@@ -256,7 +263,10 @@ int main(int argc, char** argv) {
         int64_t frameLimit =
             opt.frames ? *opt.frames
                        : (opt.games ? INT64_MAX : (opt.headless ? app::kDefaultHeadlessFrames : INT64_MAX));
-        app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0};
+        app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0,
+                              [&] { return input->tableWorkPending() || input->pending(); }};
+        if (opt.headless || opt.simulatedClock)
+            limits.settle = [&] { app::waitForExchanges(workers); };
         if (opt.headless) {
             rc = app::runHeadless(rt, report, limits);
         } else {

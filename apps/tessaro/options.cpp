@@ -91,6 +91,13 @@ const char* usageText() {
            "  --server HOST[:PORT]  leaderboard server (default 127.0.0.1:4444)\n"
            "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
            "  --keys FILE           key settings (default: $XDG_CONFIG_HOME/tessaro/keys.conf)\n"
+           "  --friend NAME         after the games, add NAME as a friend from the leaderboard screen "
+           "(repeatable)\n"
+           "  --sort N              after the games, press the N-th column header of the leaderboard screen: "
+           "1 "
+           "A-Z,\n"
+           "                        2 Z-A, 3 best, 4 average, 5 points (repeatable, pressed in order)\n"
+           "  --search TEXT         after the games, type TEXT into the leaderboard screen's search\n"
            "  --screenshot-at FRAME FILE  write the rendered frame as PNG (window only; repeatable)\n"
            "  --size WxH            window size (default: as the window was left, else 1280x720)\n"
            "  --vsync               draw at the display's refresh rate (the game still steps every 10 ms)\n"
@@ -166,6 +173,28 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(v))
                 return std::nullopt;
             o.keysFile = v;
+        } else if (a == "--friend") {
+            if (!value(v))
+                return std::nullopt;
+            if (v.empty()) {
+                error = "--friend needs a pseudo";
+                return std::nullopt;
+            }
+            o.friends.emplace_back(v);
+        } else if (a == "--sort") {
+            int n;
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, n) || n < 1 || n > kTableHeaders) {
+                error = "--sort takes a column header from 1 to " + std::to_string(kTableHeaders) +
+                        " (1 A-Z, 2 Z-A, 3 best, 4 average, 5 points)";
+                return std::nullopt;
+            }
+            o.sorts.push_back(n);
+        } else if (a == "--search") {
+            if (!value(v))
+                return std::nullopt;
+            o.search = std::string(v);
         } else if (a == "--seed") {
             uint64_t s;
             if (!value(v))

@@ -31,11 +31,19 @@ struct Options {
     bool sizeGiven = false; // --size: else the window opens as it was left
     bool vsync = false;
     std::string keysFile; // --keys: else the key settings of the config folder
+    // The leaderboard screen, after the games: friends to add, headers to press (1 to kTableHeaders, in
+    // order), a search to type.
+    std::vector<std::string> friends;
+    std::vector<int> sorts;
+    std::optional<std::string> search;
     bool help = false;
     bool version = false;
     // The game's own panels and tools.
     SettingsRequest settings; // --settings: written through the settings screen before the first game
 };
+
+// The leaderboard screen's column headers that --sort presses, left to right.
+inline constexpr int kTableHeaders = 5;
 
 // Frames a headless run without --frames or --games plays before it stops (10 s of game time).
 inline constexpr int64_t kDefaultHeadlessFrames = 1000;

@@ -144,6 +144,8 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
     int64_t loadsAtLastGame = -1;
     for (int64_t f = 0; f < limits.frames; ++f) {
         rt.frame();
+        if (limits.settle)
+            limits.settle();
         report.afterFrame();
         sdl::WindowSignals s = input.takeSignals();
         if (rt.input().getKeyDown(control::Fullscreen)) // F11, from the keyboard or a script
@@ -174,7 +176,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
             // As headless: play on until the restart has reloaded the scene, so the last game is saved.
             if (loadsAtLastGame < 0)
                 loadsAtLastGame = rt.sceneLoads();
-            else if (rt.sceneLoads() != loadsAtLastGame)
+            else if (rt.sceneLoads() != loadsAtLastGame && !(limits.busy && limits.busy()))
                 break;
         }
     }

@@ -1,21 +1,30 @@
 #pragma once
 // The two ways tessaro runs: headless on the simulated clock, or in a window on the real clock.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/options.hpp"
 #include "platform/input_events.hpp"
 #include "platform/runtime.hpp"
+#include "platform/workers.hpp"
 
 namespace tessaro::app {
 
 struct RunLimits {
     int64_t frames;
     int games; // 0: no limit
+    // After the games, the run goes on while this holds (the bot's leaderboard work, a script's events).
+    std::function<bool()> busy;
+    // Called after each frame: on the simulated clock, waits for the leaderboard's exchanges, so that
+    // their results reach the same frames in every run of the same input.
+    std::function<void()> settle;
 };
 
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits);
+// Returns once no job of the workers runs (each exchange ends within its own deadline; a minute at most).
+void waitForExchanges(const Workers& workers);
 
 // The window of a run. It is opened before the runtime exists, since its real clock and its audio are
 // runtime services.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -30,6 +31,9 @@ TEST_F(Cli, BadOptionsAreRefusedWithExitCode2AndSayWhy) {
              Case{"--seed 18446744073709551616", "from 0 to 18446744073709551615"}, // one past the range
              Case{"--seed -1", "from 0 to 18446744073709551615"},
              Case{"--screenshot-at 5 shot.png", "needs a window"},
+             Case{"--sort 6", "from 1 to 5"},
+             Case{"--sort x", "from 1 to 5"},
+             Case{"--friend ''", "--friend needs a pseudo"},
          }) {
         Result r = run(std::string("--headless ") + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
