@@ -27,12 +27,16 @@
 #include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
+#include "leaderboard/connexion_server.hpp"
+#include "leaderboard/protocol.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
+#include "tests/support/table_rows.hpp"
 #include "tests/window/xvfb_display.hpp"
 
 using namespace tessaro;
@@ -458,6 +462,53 @@ static void BM_WindowMenuFrame(benchmark::State& state) {
     wholeFrames(state);
 }
 BENCHMARK(BM_WindowMenuFrame)->Args({1280, 720, 0})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond);
+
+// The leaderboard screen open at 1280x720 in the menu, on a table of range(0) rows: the six rows that fit
+// its view are the reference for a hundred, whose other rows cost nothing. Still (range 1 = 0), or turned
+// by a notch of the wheel every frame (1), twenty rows down and back up again.
+static void BM_WindowTableFrame(benchmark::State& state) {
+    if (skipIfNoWindow(state))
+        return;
+    WindowGame& g = game();
+    if (g.running || !g.resize(1280, 720)) {
+        state.SkipWithError("the table is measured in the menu, at 1280x720");
+        return;
+    }
+    Scene& s = g.rt->scene();
+    GameObject* leaderboard = s.findAny(names::object::Leaderboard);
+    ConnexionServer* server = leaderboard ? leaderboard->getComponent<ConnexionServer>() : nullptr;
+    GameObject* menu = s.findAny(names::object::HUD_Principale);
+    GameObject* screen = s.findAny(names::object::Classement);
+    if (!server || !menu || !screen) {
+        state.SkipWithError("no leaderboard screen in the scene");
+        return;
+    }
+    Log quiet;
+    std::string reply = tessaro::testing::tableReply(static_cast<int>(state.range(0)));
+    server->week = protocol::parseTable(reply.substr(0, reply.size() - 5), true, quiet).rows;
+    menu->setActive(false);
+    screen->setActive(true);
+    server->ClassByHighScore();
+    g.rt->runFrames(20);
+    Vec2 at = widgetRect(*server->scroll, static_cast<float>(g.width), static_cast<float>(g.height)).center();
+    bool turning = state.range(1) != 0;
+    int notch = 0;
+    uint64_t misses = g.renderer->texts().misses();
+    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] {
+        if (turning) {
+            float way = notch++ % 40 < 20 ? -1.f : 1.f;
+            g.bot->push({g.rt->time().frameCount() + 1, InputEvent::Kind::Wheel, {}, 0, at, way});
+        }
+        g.rt->frame();
+    });
+    state.counters["text_misses_per_frame"] =
+        static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(state.iterations());
+    state.counters["widgets"] = g.renderer->stats().widgets;
+    state.counters["rows"] = static_cast<double>(server->drawnTable().size());
+    screen->setActive(false);
+    menu->setActive(true);
+}
+BENCHMARK(BM_WindowTableFrame)->Args({6, 0})->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
 static void BM_WindowRunFrame(benchmark::State& state) {
     wholeFrames(state);
