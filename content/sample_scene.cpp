@@ -8,6 +8,7 @@
 #include "content/leaderboard_ui.hpp"
 #include "content/settings_screen.hpp"
 #include "content/track.hpp"
+#include "content/tutorial_screens.hpp"
 #include "content/values.hpp"
 #include "foundations/economy_migration.hpp"
 #include "foundations/names.hpp"
@@ -144,10 +145,8 @@ void buildSampleScene(Scene& s) {
     // Systems first: their load steps prepare the saved progress before anything reads it.
     Skin& skin = buildSkinCatalogue(s);
     GameObject& systems = s.create("Systems");
-    auto& tutorial = s.create("Tutorial").addComponent<Tutoriel>();
     auto& daily = systems.addComponent<recompenseQuotidienne>();
     daily.skin = &skin;
-    daily.tutorial = &tutorial;
     systems.addComponent<EconomyMigration>();
     auto& server = s.create(names::object::Leaderboard).addComponent<ConnexionServer>();
     auto& missions = s.create(names::object::Missions).addComponent<GestionMission>();
@@ -189,6 +188,7 @@ void buildSampleScene(Scene& s) {
     buildMusic(s);
     buildMenuScreens(s, w.cam->animator);
     buildLeaderboardUi(s, server);
+    daily.tutorial = &buildTutorial(s, *w.cube, p);
 }
 
 void registerScenes(Runtime& rt) {

@@ -126,6 +126,19 @@ inline constexpr char EraseProgress[] = "Erase progress"; // opens the confirmat
 inline constexpr char EraseConfirm[] = "Erase confirm";   // the confirmation panel
 inline constexpr char EraseYes[] = "Erase yes";
 inline constexpr char EraseNo[] = "Erase no";
+inline constexpr char HUD_CHooseMode[] = "HUD_CHooseMode"; // the steering direction, asked once
+inline constexpr char SteerNormal[] = "Steer normal";      // its buttons
+inline constexpr char SteerInverted[] = "Steer inverted";
+inline constexpr char FingerOnscreen[] = "FingerOnscreen"; // the tutorial's panels and hints
+inline constexpr char Tuto1[] = "Tuto1";
+inline constexpr char Tuto2[] = "Tuto2";
+inline constexpr char TutoNext[] = "Tuto next";
+inline constexpr char TutoDone[] = "Tuto done";
+inline constexpr char TutoSkip[] = "Tuto skip"; // on each panel: ends the tutorial at once
+inline constexpr char AvoidObject[] = "AvoidObject";
+inline constexpr char TutorialHints[] = "Tutorial hints"; // the first game's hint volumes
+inline constexpr char GoRightHint[] = "Go right hint";    // the template of the go-right hint
+inline constexpr char Gotoright[] = "Gotoright";          // the go-right hint's volume
 
 // Decor themes, upgrades, missions, statistics and the daily reward.
 inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas

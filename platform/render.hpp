@@ -62,6 +62,7 @@ namespace picture {
 inline constexpr char ArrowUp[] = "arrow up";
 inline constexpr char ArrowDown[] = "arrow down";
 inline constexpr char ArrowsUpDown[] = "arrows up and down";
+inline constexpr char ArrowLeft[] = "arrow left"; // turned half a turn it points right
 } // namespace picture
 
 // A text placed in the 3D world, facing the camera (markers, the gem popup); a line break in its text

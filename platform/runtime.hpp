@@ -24,6 +24,7 @@
 #include "platform/key_gestures.hpp"
 #include "platform/log.hpp"
 #include "platform/notifications.hpp"
+#include "platform/pictures.hpp"
 #include "platform/preferences.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
@@ -108,6 +109,7 @@ class Runtime {
     Calendar& calendar() { return *calendar_; }
     LocalNotifications& notifications() { return *notifications_; }
     Display& display() { return display_; }
+    Pictures& pictures() { return pictures_; }
     const UiNavigation& navigation() const { return nav_; }
     const AppSettings& settings() const { return settings_; }
 
@@ -149,6 +151,7 @@ class Runtime {
     Input input_;
     Random random_;
     Display display_;
+    Pictures pictures_;
     UiPointer ui_;
     UiNavigation nav_;
     KeyGestures gestures_;

@@ -250,6 +250,11 @@ void Deplacemennt::update() {
     scoreTotal = ScoreGame + ScoreRalentissement;
 
     const Input& input = rt.input();
+    // A finger that lands while the game stands still (no fixed step this frame: a pause, a hint) is the
+    // swipe's start all the same; else its first move would be measured from an old touch and fling the
+    // cube.
+    if (input.touchCount() >= 1 && input.getTouch(0).phase == TouchPhase::Began)
+        lastTouchedPosition = input.getTouch(0).position;
     if (holdtoplay && Strt) {
         if (input.touchCount() == 0) {
             setGameTimeScale(rt.time(), 0);

@@ -12,8 +12,8 @@
 
 namespace tessaro::app {
 
-Widget* BotInput::findWidget(Scene& s, std::string_view name) {
-    // Widgets are looked up by name once per scene: a name search every frame is not free.
+GameObject* BotInput::findObject(Scene& s, std::string_view name) {
+    // Objects are looked up by name once per scene: a name search every frame is not free.
     if (buttonScene_ != rt_.sceneLoads()) {
         buttonScene_ = rt_.sceneLoads();
         buttonIds_.clear();
@@ -25,10 +25,14 @@ Widget* BotInput::findWidget(Scene& s, std::string_view name) {
         id = it->second;
     } else {
         GameObject* o = s.findAny(name);
-        id = o && o->getComponent<Widget>() ? o->id() : 0;
+        id = o ? o->id() : 0;
         buttonIds_.emplace_back(std::string(name), id);
     }
-    GameObject* o = s.get(id);
+    return s.get(id);
+}
+
+Widget* BotInput::findWidget(Scene& s, std::string_view name) {
+    GameObject* o = findObject(s, name);
     return o ? o->getComponent<Widget>() : nullptr;
 }
 
@@ -51,6 +55,7 @@ void BotInput::tap(int64_t frame, Vec2 at) {
     push({frame, InputEvent::Kind::TouchBegan, {}, 0, at});
     push({frame + 1, InputEvent::Kind::TouchEnded, {}, 0, at});
     busyUntil_ = frame + 2;
+    lastTapFrame_ = frame;
 }
 
 void BotInput::hold(int64_t frame, const char* key, bool on) {
@@ -79,9 +84,8 @@ void BotInput::produce(int64_t frame, const Input& input) {
         return;
     float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
 
-    if (answerPseudoPrompt(frame, w, h))
-        return;
-    if (applySettings(frame, w, h))
+    bool calm = frame - lastTapFrame_ >= kCalmFrames;
+    if (calm && answerPseudoPrompt(frame, w, h))
         return;
     if (tableStep(frame, w, h))
         return;
@@ -89,6 +93,17 @@ void BotInput::produce(int64_t frame, const Input& input) {
         ((config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_) &&
         !settingsPending() && !holdsStartForTable();
     Deplacemennt* player = content::player(scene);
+    // Presses further apart than the double tap's window: menus answered quickly must not ask for slow
+    // motion. Meanwhile the bot only steers.
+    if (!calm) {
+        if (wantStart && sceneFrame_ == 1)
+            startDeferred_ = true;
+        if (config_.steer && player && player->Strt)
+            steer(frame);
+        return;
+    }
+    if (answerTutorial(frame, w, h) || applySettings(frame, w, h))
+        return;
     if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
         // Pressed once the menu stands still (after a screen, it slides back in first).
         if (Button* play = findButton(scene, names::object::Play); play && settled(*play, w, h)) {

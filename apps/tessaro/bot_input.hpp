@@ -30,6 +30,7 @@ class BotInput : public EventInput {
         std::vector<int> sorts; // headers, 1 to 5 from the left
         std::optional<std::string> search;
         int tableAfterGames = 0;
+        bool playTutorial = false; // --tutorial: through the whole tutorial (else it is skipped)
     };
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
     // Once a run has played all its games, a revive would only add another.
@@ -43,6 +44,7 @@ class BotInput : public EventInput {
 
   private:
     void tap(int64_t frame, Vec2 at);
+    static constexpr int64_t kCalmFrames = 60; // 0.6 s at 100 frames a second: past the 0.5 s double tap
     Button* findButton(Scene& s, std::string_view name);
     // Shown, opaque and on the screen: a menu that slides in is not yet.
     static bool settled(const Widget& widget, float w, float h);
@@ -50,10 +52,14 @@ class BotInput : public EventInput {
     void steer(int64_t frame);
     bool answerPseudoPrompt(int64_t frame, float w, float h);
     // The game's own screens and panels (bot_panels.cpp); each returns whether it acted this frame.
+    GameObject* findObject(Scene& s, std::string_view name);
     Widget* findWidget(Scene& s, std::string_view name);
     bool tapWidget(int64_t frame, const Widget* w, float sw, float sh);
     bool settingsPending() const { return !config_.settings.empty() && !settingsDone_; }
     bool applySettings(int64_t frame, float sw, float sh);
+    bool answerTutorial(int64_t frame, float sw, float sh);
+    // A short swipe of the first finger: dir +1 to the right of the screen, -1 to the left.
+    void swipe(int64_t frame, int dir, float sw, float sh, int moves);
     // Hold-to-play: a finger stays on the screen while the run is on.
     void holdFinger(int64_t frame, bool on, float sw, float sh);
     // The leaderboard work (bot_table.cpp): true when this frame's input is given to it.
@@ -90,6 +96,7 @@ class BotInput : public EventInput {
     int tableStep_ = 0;    // within it: 0 focus the search, 1 clear it, 2 type, 3 act
     int64_t tableSince_ = -1;
     int64_t tableStepSince_ = -1;
+    int64_t lastTapFrame_ = -1000;
 };
 
 } // namespace tessaro::app

@@ -10,6 +10,7 @@
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/new_player_score.hpp"
 #include "run/deplacemennt.hpp"
+#include "run/tutoriel.hpp"
 
 namespace tessaro::app {
 
@@ -56,6 +57,8 @@ void GameReport::sceneStarted() {
     GameObject* leaderboard = rt_.scene().findAny(names::object::Leaderboard);
     server_ = leaderboard ? leaderboard->getComponent<ConnexionServer>() : nullptr;
     tableDrawings_ = 0;
+    Tutoriel* tutorial = player_ ? player_->gameObject().getComponent<Tutoriel>() : nullptr;
+    tutorialOn_ = tutorial && tutorial->enabled();
 }
 
 void GameReport::tableLine() {
@@ -126,14 +129,15 @@ void GameReport::sceneEnded() {
     std::fprintf(
         out_,
         "{\"scene\":%lld,\"frames\":%lld,\"game_time\":%.9g,\"fixed_steps\":%lld,\"x\":%s,\"speed\":%s,"
-        "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"paused\":%s,\"total_frames\":%lld,\"total_game_"
+        "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"paused\":%s,\"tutorial\":%s,\"total_frames\":%lld,"
+        "\"total_game_"
         "time\":%.9g,"
         "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
         static_cast<long long>(rt_.sceneLoads()),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), gameTime - sceneStartGameTime_,
         static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_), number(pos.x).c_str(),
         number(speed).c_str(), p ? p->scoreTotal : 0, static_cast<double>(rt_.time().timeScale()),
-        p && p->Strt ? "true" : "false", p && p->isPaused ? "true" : "false",
+        p && p->Strt ? "true" : "false", p && p->isPaused ? "true" : "false", tutorialOn_ ? "true" : "false",
         static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
     std::fflush(out_);
 }

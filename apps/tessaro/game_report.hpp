@@ -40,6 +40,7 @@ class GameReport {
     int64_t lastGameOverStep_ = -1;
     bool revivedThisScene_ = false;
     bool strtBefore_ = false;
+    bool tutorialOn_ = false; // the tutorial runs in this scene
     int games_ = 0;
     tessaro::Deplacemennt* player_ = nullptr; // found once per scene
     tessaro::ConnexionServer* server_ = nullptr;

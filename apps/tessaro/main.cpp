@@ -225,6 +225,7 @@ int main(int argc, char** argv) {
         bot.search = opt.search;
         bot.tableAfterGames = opt.games.value_or(0);
     }
+    bot.playTutorial = opt.tutorial;
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {

@@ -15,6 +15,10 @@ template <class T> bool toNumber(std::string_view s, T& out) {
 // The options of the game's panels: how many arguments it took (1 or 2), 0 if `a` is none of them, -1
 // after an error.
 int parsePanelOption(std::string_view a, const char* next, Options& o, std::string& error) {
+    if (a == "--tutorial") {
+        o.tutorial = true;
+        return 1;
+    }
     if (a != "--settings")
         return 0;
     if (!next) {
@@ -108,6 +112,7 @@ const char* usageText() {
            "                        \"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" (sensivity 1 to 6 by\n"
            "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
 
+           "  --tutorial            on a fresh store the bot plays the whole tutorial (else it skips it)\n"
            "  --version             the game's version\n"
            "  --help                this text\n";
 }

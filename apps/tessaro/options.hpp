@@ -40,6 +40,7 @@ struct Options {
     bool version = false;
     // The game's own panels and tools.
     SettingsRequest settings; // --settings: written through the settings screen before the first game
+    bool tutorial = false;    // --tutorial: the bot plays a first game through the whole tutorial
 };
 
 // The leaderboard screen's column headers that --sort presses, left to right.

@@ -360,6 +360,7 @@ Renderer::~Renderer() {
     for (GLuint& arrow : arrowPictures_)
         if (arrow)
             glDeleteTextures(1, &arrow);
+    releasePictures();
     glDeleteFramebuffers(2, blur_.fbo);
     glDeleteTextures(2, blur_.tex);
     if (blur_.program)
@@ -909,12 +910,13 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         float fill = std::clamp(img->fillAmount, 0.f, 1.f);
         if (img->material)
             blurBehind(r.x, r.y, r.w, r.h, img->material->getFloat(kBlurSize), unit);
-        GLuint tex = img->picture == "gem"                   ? gemPicture_
-                     : img->picture == picture::ArrowUp      ? arrowPictures_[0]
-                     : img->picture == picture::ArrowDown    ? arrowPictures_[1]
-                     : img->picture == picture::ArrowsUpDown ? arrowPictures_[2]
-                                                             : 0;
-        rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
+        GLuint tex = imageTexture(img->scene(), img->picture);
+        // A picture turned by half a turn (about z) shows upside down and mirrored.
+        bool half = std::fabs(std::fabs(img->transform().localRotation().eulerDegrees().z) - 180.f) < 90.f;
+        if (half)
+            rect(r.x + r.w * (1 - fill), r.y, r.w * fill, r.h, c, 0, tex, fill, 1, 0, 0);
+        else
+            rect(r.x, r.y, r.w * fill, r.h, c, 0, tex, 0, 0, fill, 1);
         break;
     }
     case WidgetKind::Toggle: {

@@ -114,6 +114,9 @@ class Renderer {
     Mesh makeMesh(const MeshData& data);
     void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
     void drawInstances();
+    // The texture of the picture an Image names (gl_pictures.cpp); 0: none, a plain rectangle.
+    GLuint imageTexture(const Scene& scene, const std::string& name);
+    void releasePictures();
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
@@ -135,6 +138,13 @@ class Renderer {
     GLuint pointVao_ = 0, pointVbo_ = 0;
     GLuint gemPicture_ = 0;
     GLuint arrowPictures_[3] = {}; // picture::ArrowUp, ArrowDown, ArrowsUpDown
+    GLuint arrowLeftPicture_ = 0;
+    struct RuntimePicture {
+        GLuint texture = 0;
+        uint64_t version = 0;
+    };
+    std::unordered_map<std::string, RuntimePicture> runtimePictures_;
+    std::vector<uint8_t> flipped_;
     // The blur's quarter-size copies of the screen (ping-pong) and its pass program.
     struct Blur {
         GLuint program = 0;

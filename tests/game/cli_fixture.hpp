@@ -79,6 +79,11 @@ struct Cli : ::testing::Test {
     void SetUp() override { std::filesystem::remove_all(dir); }
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string data(const char* sub = "data") { return "--data-dir " + (dir / sub).string(); }
+    // A data folder that has seen the game once (a frame): no direction screen, no tutorial any more.
+    std::string returning(const char* sub = "data") {
+        runIn(dir, "--headless --frames 1 " + data(sub));
+        return data(sub);
+    }
     Result run(const std::string& args) { return runIn(dir, args); }
     std::string log() { return slurp(dir / "state" / "tessaro" / "tessaro.log"); }
 };

@@ -41,3 +41,34 @@ TEST_F(Cli, SettingsAreWrittenThroughTheScreenBeforeTheFirstGameAndTheGamesGoOn)
 }
 
 } // namespace
+
+namespace {
+
+std::string sceneLine(const std::string& out, int scene) {
+    for (const std::string& l : lines(out))
+        if (l.starts_with("{\"scene\":" + std::to_string(scene) + ","))
+            return l;
+    return {};
+}
+
+TEST_F(Cli, AFreshStoreGoesThroughTheTutorialWithItOrSkipsItAndTheGamesGoOn) {
+    std::string rec = (dir / "tutorial.rec").string();
+    Result full =
+        run("--headless --autopilot --games 2 --seed 2 --tutorial --record " + rec + " " + data("a"));
+    ASSERT_EQ(full.status, 0) << full.err;
+    EXPECT_NE(full.out.find("\"game\":2,"), std::string::npos) << full.out;
+    EXPECT_NE(sceneLine(full.out, 1).find("\"tutorial\":true"), std::string::npos) << full.out;
+    EXPECT_NE(sceneLine(full.out, 2).find("\"tutorial\":false"), std::string::npos) << full.out;
+    // The direction, the finger, NEXT and GOT IT are touches; the go-right hint wanted a swipe.
+    EXPECT_NE(slurp(rec).find("touch moved"), std::string::npos);
+    auto saved = savedIn(dir / "a");
+    EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::reverse))), 1);
+
+    Result skipped = run("--headless --autopilot --games 2 --seed 2 " + data("b"));
+    ASSERT_EQ(skipped.status, 0) << skipped.err;
+    EXPECT_NE(skipped.out.find("\"game\":2,"), std::string::npos) << skipped.out;
+    EXPECT_NE(sceneLine(skipped.out, 1).find("\"tutorial\":true"), std::string::npos) << skipped.out;
+    EXPECT_NE(withoutWall(full.out), withoutWall(skipped.out)); // the skipped tutorial held nothing
+}
+
+} // namespace

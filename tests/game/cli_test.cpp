@@ -175,12 +175,12 @@ TEST_F(Cli, KeysOfAnInputFilePlayTheGameAndARecordingReplaysThem) {
     std::string keys = (dir / "keys.txt").string(), rec = (dir / "rec.txt").string();
     std::ofstream(keys) << "5 key down escape\n6 key up escape\n20 key down return\n21 key up return\n"
                            "300 key down left\n305 key up left\n380 key down escape\n381 key up escape\n";
-    Result a = run("--headless --frames 450 --input " + keys + " --record " + rec + " " + data("a"));
+    Result a = run("--headless --frames 450 --input " + keys + " --record " + rec + " " + returning("a"));
     ASSERT_EQ(a.status, 0) << a.err;
     EXPECT_EQ(sceneField(a.out, "strt"), "\"strt\":true") << a.out;
     EXPECT_EQ(sceneField(a.out, "time_scale"), "\"time_scale\":0") << a.out;
     EXPECT_NE(sceneField(a.out, "x"), "\"x\":0") << a.out;
-    Result b = run("--headless --frames 450 --input " + rec + " " + data("b"));
+    Result b = run("--headless --frames 450 --input " + rec + " " + returning("b"));
     EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
     EXPECT_NE(slurp(rec).find("20 key down return\n"), std::string::npos);
 }
@@ -191,14 +191,14 @@ TEST_F(Cli, KeySettingsFromKeysConfOrKeysFile) {
     std::ofstream(dir / "config" / "tessaro" / "keys.conf") << "confirm = g\nback = f2\njump = space\n";
     std::string input = (dir / "in.txt").string();
     std::ofstream(input) << "5 key down f2\n6 key up f2\n20 key down g\n21 key up g\n";
-    Result r = run("--headless --frames 400 --input " + input + " " + data());
+    Result r = run("--headless --frames 400 --input " + input + " " + returning());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(sceneField(r.out, "strt"), "\"strt\":true") << r.out;
     EXPECT_NE(r.err.find("keys.conf: line 3: unknown control \"jump\""), std::string::npos) << r.err;
     // --keys names another file; one that cannot be read stops the game before it starts.
     std::ofstream(dir / "mine.conf") << "confirm = h\nback = f2\n";
     Result other = run("--headless --frames 400 --input " + input + " --keys " +
-                       (dir / "mine.conf").string() + " " + data("other"));
+                       (dir / "mine.conf").string() + " " + returning("other"));
     EXPECT_EQ(sceneField(other.out, "strt"), "\"strt\":false") << other.out;
     EXPECT_EQ(run("--headless --keys " + (dir / "none.conf").string()).status, 2);
 }

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "content/sample_scene.hpp"
+#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
@@ -15,9 +16,18 @@
 
 namespace tessaro::test {
 
+// Whose store the game starts from: a returning player's (the steering direction chosen, the tutorial
+// done) or a fresh installation's (the direction screen and the tutorial come first).
+enum class Player { Returning, New };
+
 struct GameFixture {
-    explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1)
+    explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1,
+                         Player who = Player::Returning)
         : video(outcome, 5), rt(services(seed)) {
+        if (who == Player::Returning) {
+            prefs.setInt(keys::reverse, 1);
+            prefs.setInt(keys::Tuto, 1);
+        }
         content::registerScenes(rt);
         rt.loadScene(names::SampleScene);
     }

@@ -67,6 +67,8 @@ TEST_F(ClientInSampleScene, TheLeaderboardEntryShowsWithTenGamesAndOpensTheBoard
     prefs.setInt(keys::nbrParties, 10);
     prefs.setInt(keys::id, 4);
     prefs.setInt(keys::firstLaunch, 1); // not a first launch, which would reset the games played
+    prefs.setInt(keys::Tuto, 1);        // nor a first game: no direction screen, no tutorial
+    prefs.setInt(keys::reverse, 1);
     loadSample();
     ASSERT_TRUE(runUntil([&] { return object(names::object::RankingButton).activeSelf(); }));
     EXPECT_EQ(object(names::object::MonClassement).getComponent<Text>()->text, "#1");

@@ -32,6 +32,8 @@ class TableFixture : public ClientFixture {
         prefs.setInt(keys::nbrParties, 10);
         prefs.setInt(keys::id, 4);
         prefs.setInt(keys::firstLaunch, 1); // not a first launch, which would reset the games played
+        prefs.setInt(keys::Tuto, 1);        // nor a first game: no direction screen, no tutorial
+        prefs.setInt(keys::reverse, 1);
         Runtime::Services services;
         services.prefs = &prefs;
         services.urls = &urls;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "content/sample_scene.hpp"
+#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/runtime.hpp"
@@ -58,6 +59,8 @@ TEST(Gamepad, ConfirmsSteersPausesGoesBackAndComesAndGoesWhileTheGameRuns) {
     {
         MemoryPreferencesStorage storage;
         Preferences prefs(&storage);
+        prefs.setInt(keys::Tuto, 1); // a returning player's: no direction screen, no tutorial
+        prefs.setInt(keys::reverse, 1);
         EventInput events;
         Runtime::Services s;
         s.prefs = &prefs;

@@ -104,6 +104,8 @@ TEST_F(TableWindow, AHundredRowsShowFromTheTopTurnWithTheWheelAndGlideAfterADrag
     prefs.setInt(keys::nbrParties, 10);
     prefs.setInt(keys::id, 4);
     prefs.setInt(keys::firstLaunch, 1);
+    prefs.setInt(keys::Tuto, 1); // a returning player's: no direction screen, no tutorial
+    prefs.setInt(keys::reverse, 1);
     loadSample();
     ASSERT_TRUE(runUntil([&] { return object(names::object::RankingButton).activeSelf(); }));
     rt->runFrames(60); // the menu's entrance

@@ -123,6 +123,10 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     std::ofstream(input) << "500 key down q\n503 key up q\n700 key down d\n703 key up d\n";
     std::string menu = (dir / "menu.png").string(), early = (dir / "run400.png").string(),
                 late = (dir / "run1000.png").string();
+    // Stores that have seen the game once: no direction screen nor tutorial before the run.
+    for (const char* data : {"data", "data2"})
+        runTessaro(x.name(), {"--headless", "--frames", "1", "--data-dir", (dir / data).string()},
+                   (dir / "seen.txt").string());
     int rc = runTessaro(x.name(),
                         {"--data-dir", (dir / "data").string(), "--simulated-clock", "--seed", "1", "--start",
                          "--input", input, "--frames", "1010", "--screenshot-at", "5", menu,
