@@ -145,32 +145,36 @@ template <class Key> int compareBy(std::string_view a, std::string_view b, Key k
 
 } // namespace
 
-std::string plainText(std::string_view text) {
+namespace {
+// Rewrites a text code point by code point: each is handed, with its bytes, to write(out, c, bytes).
+template <class Write> std::string rewrite(std::string_view text, Write write) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         size_t from = i;
         char32_t c = nextCodePoint(text, i);
-        if (c == kInvalid || isControl(c))
-            out += '?';
-        else
-            out.append(text.substr(from, i - from));
+        write(out, c, text.substr(from, i - from));
     }
     return out;
 }
+} // namespace
+
+std::string plainText(std::string_view text) {
+    return rewrite(text, [](std::string& out, char32_t c, std::string_view bytes) {
+        if (c == kInvalid || isControl(c))
+            out += '?';
+        else
+            out.append(bytes);
+    });
+}
 
 std::string upperCase(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        size_t from = i;
-        char32_t c = nextCodePoint(text, i);
+    return rewrite(text, [](std::string& out, char32_t c, std::string_view bytes) {
         if (c == kInvalid)
-            out.append(text.substr(from, i - from)); // kept byte for byte: compares like itself
+            out.append(bytes); // kept byte for byte: compares like itself
         else
             append(out, upper(c));
-    }
-    return out;
+    });
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {

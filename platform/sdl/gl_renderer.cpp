@@ -470,17 +470,7 @@ bool Renderer::init(std::string* err) {
                           reinterpret_cast<void*>(7 * sizeof(float)));
     glBindVertexArray(0);
 
-    const int gemSize = 64;
-    std::vector<uint8_t> gem = gemPixels(gemSize);
-    glGenTextures(1, &gemPicture_);
-    glBindTexture(GL_TEXTURE_2D, gemPicture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, gemSize, gemSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, gem.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-
+    gemPicture_ = pictureTexture(gemPixels(64), 64);
     for (int kind = 0; kind < 3; ++kind)
         arrowPictures_[kind] = pictureTexture(arrowPixels(64, kind), 64);
 

@@ -15,9 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
+#include "platform/bullet/bullet_physics.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
@@ -213,6 +215,20 @@ class ClientFixture : public ::testing::Test {
                 tweak(*client(s));
         });
         ASSERT_TRUE(rt->loadScene("Client"));
+    }
+    // Builds the runtime on the real "SampleScene" (with physics) and loads it; input may be null.
+    void loadSampleScene(InputSource* input) {
+        Runtime::Services services;
+        services.prefs = &prefs;
+        services.urls = &urls;
+        services.input = input;
+        services.network = &net;
+        services.workers = &workers;
+        services.physics = [] { return makeBulletPhysicsWorld(); };
+        rt = std::make_unique<Runtime>(services);
+        capture = std::make_unique<test::CaptureLog>(rt->log());
+        content::registerScenes(*rt);
+        ASSERT_TRUE(rt->loadScene(names::SampleScene));
     }
     void reload() {
         rt->loadSceneAsync("Client");

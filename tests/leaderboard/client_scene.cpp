@@ -13,17 +13,7 @@ namespace {
 class ClientInSampleScene : public ClientFixture {
   protected:
     void loadSample() {
-        Runtime::Services services;
-        services.prefs = &prefs;
-        services.urls = &urls;
-        services.input = &input;
-        services.network = &net;
-        services.workers = &workers;
-        services.physics = [] { return makeBulletPhysicsWorld(); };
-        rt = std::make_unique<Runtime>(services);
-        capture = std::make_unique<test::CaptureLog>(rt->log());
-        content::registerScenes(*rt);
-        ASSERT_TRUE(rt->loadScene(names::SampleScene));
+        loadSampleScene(&input);
         rt->runFrames(2);
     }
     void press(std::string_view name) {

@@ -34,16 +34,7 @@ class TableFixture : public ClientFixture {
         prefs.setInt(keys::firstLaunch, 1); // not a first launch, which would reset the games played
         prefs.setInt(keys::Tuto, 1);        // nor a first game: no direction screen, no tutorial
         prefs.setInt(keys::reverse, 1);
-        Runtime::Services services;
-        services.prefs = &prefs;
-        services.urls = &urls;
-        services.network = &net;
-        services.workers = &workers;
-        services.physics = [] { return makeBulletPhysicsWorld(); };
-        rt = std::make_unique<Runtime>(services);
-        capture = std::make_unique<test::CaptureLog>(rt->log());
-        content::registerScenes(*rt);
-        ASSERT_TRUE(rt->loadScene(names::SampleScene));
+        loadSampleScene(nullptr);
         ASSERT_TRUE(runUntil([&] { return client().isConnected && !client().week.empty(); }));
     }
     // The RANKING entry, as its button does.

@@ -1,30 +1,11 @@
 // Frames with the leaderboard screen open on a hundred rows, and nothing changing, allocate nothing.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
 #include "tests/leaderboard/table_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "tests/support/table_rows.hpp"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-} // namespace
-
-// Out of line, so that the compiler does not pair these with the malloc and free inside them.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+using tessaro::test::allocations;
+using tessaro::test::counting;
 
 namespace tessaro::testing {
 namespace {

@@ -52,24 +52,16 @@ class TableWindow : public ClientFixture {
         ASSERT_TRUE(renderer->init(&err)) << err;
     }
     void TearDown() override {
+        capture.reset(); // before the runtime's log it listens to
         rt.reset();
         renderer.reset();
         window.reset();
         SDL_Quit();
     }
     void loadSample() {
-        Runtime::Services services;
-        services.prefs = &prefs;
-        services.urls = &urls;
-        services.input = &input;
-        services.network = &net;
-        services.workers = &workers;
-        services.physics = [] { return makeBulletPhysicsWorld(); };
-        rt = std::make_unique<Runtime>(services);
+        loadSampleScene(&input);
         rt->input().setScreenSize(1280, 720);
         rt->onFrameDrawn = [this] { renderer->draw(rt->scene(), 1280, 720, rt->time().deltaTime(), 0); };
-        content::registerScenes(*rt);
-        ASSERT_TRUE(rt->loadScene(names::SampleScene));
     }
     // The frame drawn now, as the player sees it (written beside the test's temporary files).
     Image24 shot(const char* name) {
