@@ -47,9 +47,9 @@ class gestionUpgrades : public ComponentOf<gestionUpgrades> {
     GameObject* Animation = nullptr;             // template of the purchase effect
     Button* Upgrade = nullptr;                   // the main menu's upgrades control
 
-    void Affichage();                      // refreshes the levels, prices, buy controls and wallet
+    void Affichage();                        // refreshes the levels, prices, buy controls and wallet
     void BuySomething(std::string_view Key); // buys one step of the upgrade saved under Key
-    void GoBack();                          // restores the look of the main menu's upgrades control
+    void GoBack();                           // restores the look of the main menu's upgrades control
 
     // Purchases so far in this scene, and the last one (the run's report reads them).
     struct Purchase {

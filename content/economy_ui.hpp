@@ -3,15 +3,11 @@
 #include <string_view>
 
 #include "content/builders.hpp"
+#include "content/palette.hpp"
 
 namespace tessaro::content::economy {
 
-inline const Color kInk = Color::rgb8(35, 40, 55);
-inline const Color kAccent = Color::rgb8(255, 166, 43);
-inline const Color kSoft = Color::rgb8(250, 250, 252);
-inline const Color kGemGreen = Color::rgb8(40, 200, 120);
-inline const Color kCard{1, 1, 1, 0.86f};
-inline const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
+inline constexpr Color kGemGreen = Color::rgb8(40, 200, 120); // the gem pictures of the interface
 
 // A gem picture.
 inline Image& gemIcon(Scene& s, GameObject* parent, std::string_view name, RectDef r,

@@ -197,12 +197,18 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
     buildPauseScreens(s, *root, *overlay, p);
 
-    // Mission reward banner.
+    // Mission reward banner: on the game-over screen (the main canvas is not drawn then), beside the
+    // scores.
     GameObject& banner =
-        panel(s, root, "RécompensedeMission", {{0.5f, 0.7f}, {0, 0}, {900, 170}}, {1, 1, 1, 0.85f});
-    p.NomDeMIssion = &label(s, &banner, "NomDeMIssion", "", {{0.5f, 0.7f}, {0, 0}, {860, 70}}, 44, kInk);
+        panel(s, &over, "RécompensedeMission", {{0.85f, 0.56f}, {0, 0}, {420, 190}}, {1, 1, 1, 0.9f});
+    p.NomDeMIssion = &label(s, &banner, "NomDeMIssion", "", {{0.5f, 0.72f}, {0, 0}, {400, 60}}, 36, kInk);
+    p.NomDeMIssion->bold = true;
+    auto& bannerGem = s.create("RécompensedeMission gem", &banner).addComponent<Image>();
+    bannerGem.rect = layout({{0.32f, 0.32f}, {0, 0}, {48, 48}});
+    bannerGem.picture = "gem";
+    bannerGem.color = Color::rgb8(40, 200, 120);
     p.missionRecompense =
-        &label(s, &banner, "missionRecompense", "", {{0.5f, 0.28f}, {0, 0}, {400, 70}}, 52, kAccent);
+        &label(s, &banner, "missionRecompense", "", {{0.58f, 0.32f}, {0, 0}, {200, 70}}, 52, kAccent);
     banner.setActive(false);
     p.RécompensedeMission = &banner;
 

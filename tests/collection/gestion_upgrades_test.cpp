@@ -51,9 +51,12 @@ TEST_F(Upgrades, PricesFollowTheLevelsAndOnlyWhatTheWalletPaysCanBePressed) {
         std::string_view key;
         bool payable;
     };
-    const Case cases[] = {{2499, 1, keys::GemmesM, false},        {2500, 1, keys::GemmesM, true},
-                          {14999, 10, keys::SlowMotionStreght, false}, {15000, 10, keys::SlowMotionStreght, true},
-                          {1000, -4, keys::SlowMotionDuration, true}, {2000000000, 2000000000, keys::GemmesM, false}};
+    const Case cases[] = {{2499, 1, keys::GemmesM, false},
+                          {2500, 1, keys::GemmesM, true},
+                          {14999, 10, keys::SlowMotionStreght, false},
+                          {15000, 10, keys::SlowMotionStreght, true},
+                          {1000, -4, keys::SlowMotionDuration, true},
+                          {2000000000, 2000000000, keys::GemmesM, false}};
     for (const Case& c : cases) {
         g.prefs.setInt(keys::Coin, c.coin);
         g.prefs.setInt(c.key, c.level);
@@ -69,7 +72,8 @@ TEST_F(Upgrades, EachPurchasePlaysItsOwnEffectForTwoSeconds) {
     auto effects = [&] {
         int n = 0;
         for (auto& o : g.rt.scene().objects())
-            n += o->activeInHierarchy() && !o->destroyed() && o->parent() == &shop().Text_slowMotionDuration->gameObject();
+            n += o->activeInHierarchy() && !o->destroyed() &&
+                 o->parent() == &shop().Text_slowMotionDuration->gameObject();
         return n;
     };
     g.press(names::object::Button_slowMotionDuration);

@@ -1,0 +1,125 @@
+#include "missions/ui_score.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "collection/skin.hpp"
+#include "foundations/keys.hpp"
+#include "foundations/saturating.hpp"
+#include "foundations/saved_progress.hpp"
+#include "missions/gestion_mission.hpp"
+#include "platform/runtime.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+int64_t roundHalfToEven(float value) {
+    if (!std::isfinite(value))
+        return 0;
+    double v = std::clamp(static_cast<double>(value), -9e18, 9e18);
+    double down = std::floor(v), frac = v - down;
+    int64_t n = static_cast<int64_t>(down);
+    if (frac > 0.5 || (frac == 0.5 && n % 2 != 0))
+        ++n;
+    return n;
+}
+
+namespace {
+void setText(Text* label, int64_t value, std::string_view suffix = {}) {
+    if (!label)
+        return;
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    label->text.assign(buf, r.ptr);
+    label->text.append(suffix);
+}
+// A bar: its horizontal scale, its vertical kept, its depth 0.
+void setBar(GameObject* bar, float horizontal) {
+    if (!bar)
+        return;
+    Vec3 s = bar->transform().localScale();
+    bar->transform().setLocalScale({horizontal, s.y, 0});
+}
+// A stored per-game score as the whole number it holds.
+int64_t wholeScore(float score) {
+    if (!std::isfinite(score))
+        return 0;
+    return static_cast<int64_t>(std::clamp(score, -2147483648.f, 2147483520.f));
+}
+} // namespace
+
+void Ui_score::references(References& r) {
+    r(TESSARO_REF(HighScore));
+    r(TESSARO_REF(NombredeGame));
+    r(TESSARO_REF(Moyenne));
+    r(TESSARO_REF(GemmesCollected));
+    r(TESSARO_REF(TotalScore));
+    r(TESSARO_REF(skin));
+    r(TESSARO_REF(GlobalProgression));
+    r(TESSARO_REF(PourcentageGlobalProgression));
+    r(TESSARO_REF(SkinProgression));
+    r(TESSARO_REF(SkinGlobalProgression));
+    r(TESSARO_REF(MissionProgression));
+    r(TESSARO_REF(MissionProgressionPourcentage));
+}
+
+void Ui_score::SetScrore() {
+    Runtime& rt = runtime();
+    Preferences& prefs = rt.prefs();
+    Log& log = rt.log();
+    setText(HighScore, prefs.getInt(keys::HighScore));
+    setText(NombredeGame, prefs.getInt(keys::nbrParties));
+    setText(Moyenne, roundHalfToEven(prefs.getFloat(keys::Moyenne)));
+    setText(GemmesCollected, prefs.getInt(keys::CoinAll));
+
+    // Total score: the stored scores of the games counted, in game order. Only scores actually stored are
+    // read, so a count edited far beyond the history costs nothing.
+    const int32_t n = savedGameCount(prefs);
+    log.info(LogLine() << n << "c'est le nombre de partie");
+    std::vector<std::pair<int32_t, float>> scores;
+    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey, [&](std::string_view key, const PrefValue& v) {
+        auto index = keys::gameIndexOf(key);
+        const float* score = std::get_if<float>(&v);
+        if (index && *index < n && score)
+            scores.emplace_back(*index, *score);
+    });
+    std::sort(scores.begin(), scores.end());
+    int64_t total = 0;
+    for (auto& [index, score] : scores) {
+        log.info(LogLine() << score);
+        total = saturatingAdd(total, wholeScore(score));
+    }
+    log.info(LogLine() << "total score :" << total);
+    setText(TotalScore, total);
+
+    // Skins owned: the catalogue's names are their ownership keys.
+    int64_t owned = 0, catalogue = 0;
+    if (skin)
+        for (GameObject* t : skin->Skin1) {
+            ++catalogue;
+            owned += t && prefs.getInt(t->name()) == 1;
+        }
+    log.info(LogLine() << owned << "c'est le nombre de skin unlocked");
+    const int64_t s = catalogue > 0 ? owned * 100 / catalogue : 0;
+    log.info(LogLine() << "C'est le ratio " << s);
+    log.info(LogLine() << "C'est le pourecentage" << s);
+    setText(SkinGlobalProgression, s, "%");
+    setBar(SkinProgression, 1.f - static_cast<float>(s) / 100.f);
+
+    // Missions: each one completed counts as one percent (and more than 100 go past the bar's end).
+    int64_t m = 0;
+    for (const MissionRule& rule : kMissionRules)
+        m += missionsCompleted(prefs, rule);
+    setText(MissionProgressionPourcentage, m, "%");
+    setBar(MissionProgression, 1.f - static_cast<float>(m) / 100.f);
+
+    setBar(GlobalProgression,
+           ((1.f - static_cast<float>(s) / 100.f) + (1.f - static_cast<float>(m) / 100.f)) / 2.f);
+    setText(PourcentageGlobalProgression, (s + m) / 2, "%");
+    setText(GemmesCollected, prefs.getInt(keys::CoinAll));
+}
+
+} // namespace tessaro
