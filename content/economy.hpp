@@ -10,6 +10,8 @@ class Animator;
 class Button;
 class Camera;
 class Changement_decore;
+class Deplacemennt;
+class recompenseQuotidienne;
 class MeshRenderer;
 class Spawn;
 class Text;
@@ -29,8 +31,8 @@ const char* decorName(int id);
 void buildDecorScreen(Scene& s, GameObject& screen, Button& back);
 void buildUpgradesScreen(Scene& s, GameObject& screen, Button& back);
 void buildMissionsScreen(Scene& s, GameObject& screen, Button& back);
-// The daily reward's panel, above every other screen.
-void buildDailyPanel(Scene& s);
+// The daily reward's panel, above every other screen, and its reminder.
+void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player);
 
 // A pulse that makes a menu button call for attention while its boolean "actif" is true.
 Animator& attentionAnimation(Scene& s, Button& button);

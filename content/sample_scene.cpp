@@ -189,6 +189,8 @@ void buildSampleScene(Scene& s) {
     buildMenuScreens(s, w.cam->animator);
     buildLeaderboardUi(s, server);
     daily.tutorial = &buildTutorial(s, *w.cube, p);
+    // Last: drawn and pressed above everything, the pseudo prompt included.
+    buildDailyPanel(s, daily, p);
 }
 
 void registerScenes(Runtime& rt) {

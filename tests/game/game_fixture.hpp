@@ -37,6 +37,8 @@ struct GameFixture {
         s.input = &input;
         s.video = &video;
         s.physics = [] { return makeBulletPhysicsWorld(); };
+        s.calendar = &calendar;
+        s.notifications = &notifications;
         s.seed = seed;
         return s;
     }
@@ -95,6 +97,8 @@ struct GameFixture {
 
     MemoryPreferencesStorage storage;
     Preferences prefs{&storage};
+    FixedCalendar calendar; // the local time the game sees: stands still until a test moves it
+    RecordingNotifications notifications;
     EventInput input;
     HeadlessRewardedVideoService video;
     Runtime rt;

@@ -1,0 +1,97 @@
+#include "collection/panel_dayli_recompense.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "foundations/keys.hpp"
+#include "platform/runtime.hpp"
+#include "platform/widgets.hpp"
+#include "run/deplacemennt.hpp"
+
+namespace tessaro {
+
+int32_t dailyReward(int64_t day) {
+    const auto& table = PanelDayliRecompense::_récompense;
+    return table[static_cast<size_t>(std::clamp<int64_t>(day, 0, static_cast<int64_t>(table.size()) - 1))];
+}
+
+namespace {
+void write(Text* label, std::string_view prefix, int64_t value, std::string_view suffix = {}) {
+    if (!label)
+        return;
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    label->text.assign(prefix);
+    label->text.append(buf, r.ptr);
+    label->text.append(suffix);
+}
+void setActive(GameObject* o, bool on) {
+    if (o)
+        o->setActive(on);
+}
+} // namespace
+
+void PanelDayliRecompense::references(References& r) {
+    r(TESSARO_REF(récompenses));
+    r(TESSARO_REF(DayNumber));
+    r(TESSARO_REF(TimeNextRecompense));
+    r(TESSARO_REF(deplacemennt));
+    r(TESSARO_REF(thisPanel));
+    r(TESSARO_REF(Panel));
+    r(TESSARO_REF(menuButtons), Need::Optional); // without it the menu stays as it is
+}
+
+void PanelDayliRecompense::start() {
+    SetTime();
+}
+
+void PanelDayliRecompense::affichageDailyRecompense(bool TimeisOut) {
+    Preferences& prefs = runtime().prefs();
+    if (TimeisOut)
+        prefs.setInt(keys::Day, 1);
+    if (thisPanel)
+        thisPanel->setEnabled(true);
+    setActive(Panel, true);
+    setActive(menuButtons, false);
+    const int64_t d = prefs.getInt(keys::Day);
+    for (size_t i = 0; i < récompenses.size(); ++i)
+        write(récompenses[i], {}, dailyReward(d + static_cast<int64_t>(i)));
+    for (size_t i = 0; i < DayNumber.size(); ++i)
+        write(DayNumber[i], "Day ", d + static_cast<int64_t>(i));
+    // Today's reward as computed here, whatever its label holds by the time the panel closes.
+    owed_ = {static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX)), dailyReward(d)};
+    SetTime();
+}
+
+void PanelDayliRecompense::backDailyRecompense() {
+    if (owed_.gems > 0) {
+        Payment paid = owed_;
+        owed_ = {};
+        ++payments_;
+        lastPayment_ = paid;
+        if (deplacemennt)
+            deplacemennt->addCoin(paid.gems);
+    }
+    if (thisPanel)
+        thisPanel->setEnabled(false);
+    setActive(Panel, false);
+    setActive(menuButtons, true);
+}
+
+void PanelDayliRecompense::SetTime() {
+    // The time until the next window opens: 12 hours after the saved reference.
+    Runtime& rt = runtime();
+    double minutes = 720;
+    if (auto reference = parseDateTime(rt.prefs().getString(keys::Time)))
+        minutes = 720 - minutesBetween(*reference, rt.calendar().now());
+    const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(minutes), 0, 720 * 1000);
+    if (!TimeNextRecompense)
+        return;
+    write(TimeNextRecompense, "Nouvelle récompense dans ", left / 60, " hour ");
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, left % 60);
+    TimeNextRecompense->text.append(buf, r.ptr);
+    TimeNextRecompense->text.append(" minute");
+}
+
+} // namespace tessaro
