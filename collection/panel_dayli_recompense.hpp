@@ -19,13 +19,13 @@ int32_t dailyReward(int64_t day);
 
 class PanelDayliRecompense : public ComponentOf<PanelDayliRecompense> {
   public:
-    std::vector<Text*> récompenses;         // amount labels: 0 is today's, i the reward i days later
-    std::vector<Text*> DayNumber;           // day-number labels, in the same order
-    Text* TimeNextRecompense = nullptr;     // the countdown line
-    Deplacemennt* deplacemennt = nullptr;   // the wallet's owner
-    Image* thisPanel = nullptr;             // the panel's background, drawn or not
-    GameObject* Panel = nullptr;            // the panel
-    GameObject* menuButtons = nullptr;      // the main menu's controls, out of reach while the panel shows
+    std::vector<Text*> récompenses;       // amount labels: 0 is today's, i the reward i days later
+    std::vector<Text*> DayNumber;         // day-number labels, in the same order
+    Text* TimeNextRecompense = nullptr;   // the countdown line
+    Deplacemennt* deplacemennt = nullptr; // the wallet's owner
+    Image* thisPanel = nullptr;           // the panel's background, drawn or not
+    GameObject* Panel = nullptr;          // the panel
+    GameObject* menuButtons = nullptr;    // the main menu's controls, out of reach while the panel shows
 
     void affichageDailyRecompense(bool TimeisOut); // shows the panel (TimeisOut: the streak restarts)
     void backDailyRecompense();                    // pays today's reward, once, and hides the panel
@@ -43,7 +43,7 @@ class PanelDayliRecompense : public ComponentOf<PanelDayliRecompense> {
 
   private:
     static constexpr std::array<int32_t, 13> _récompense = {10,  50,  100, 200, 250, 300, 350,
-                                                             400, 450, 500, 550, 600, 650};
+                                                            400, 450, 500, 550, 600, 650};
     friend int32_t dailyReward(int64_t day);
     Payment owed_; // what closing the panel pays; nothing once paid
     int payments_ = 0;

@@ -21,7 +21,7 @@ enum class DailyWindow {
     Restarts,  // past 24 hours: the streak starts again at day 1
 };
 DailyWindow dailyWindow(double minutesSinceReference);
-inline constexpr double kDailyWindowOpens = 720;  // minutes after the reference
+inline constexpr double kDailyWindowOpens = 720;   // minutes after the reference
 inline constexpr double kDailyWindowCloses = 1440; // last minute that continues the streak
 
 class recompenseQuotidienne : public ComponentOf<recompenseQuotidienne> {

@@ -14,7 +14,8 @@ using namespace economy;
 
 void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player) {
     GameObject* overlay = s.findAny(names::object::Canvas_Overlay);
-    GameObject& shade = panel(s, overlay, names::object::PanelDailyRecompense, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& shade =
+        panel(s, overlay, names::object::PanelDailyRecompense, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
     auto& panelComponent = shade.addComponent<PanelDayliRecompense>();
     panelComponent.Panel = &shade;
     panelComponent.deplacemennt = &player;
@@ -39,7 +40,8 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
     panelComponent.récompenses.push_back(&todayGems);
     for (int i = 1; i <= 4; ++i) {
         std::string n = std::to_string(i);
-        GameObject& box = panel(s, &c, "Daily next " + n, {{0.14f + 0.24f * static_cast<float>(i - 1), 0.37f}, {0, 0}, {270, 150}},
+        GameObject& box = panel(s, &c, "Daily next " + n,
+                                {{0.14f + 0.24f * static_cast<float>(i - 1), 0.37f}, {0, 0}, {270, 150}},
                                 Color::rgb8(228, 233, 242));
         panelComponent.DayNumber.push_back(
             &label(s, &box, "Daily day " + n, "Day", {{0.5f, 0.75f}, {0, 0}, {250, 50}}, 34, kInk));
@@ -49,7 +51,8 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
     }
     panelComponent.TimeNextRecompense =
         &label(s, &c, "TimeNextRecompense", "", {{0.5f, 0.215f}, {0, 0}, {1200, 50}}, 32, kInk);
-    Button& collect = button(s, &c, names::object::DailyClose, "COLLECT", {{0.5f, 0.1f}, {0, 0}, {380, 100}}, kAccent);
+    Button& collect =
+        button(s, &c, names::object::DailyClose, "COLLECT", {{0.5f, 0.1f}, {0, 0}, {380, 100}}, kAccent);
     PanelDayliRecompense* p = &panelComponent;
     collect.onClick.add([p] { p->backDailyRecompense(); });
     controls(shade, {.defaultButton = &collect, .backButton = &collect});

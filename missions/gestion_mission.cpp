@@ -181,7 +181,8 @@ void GestionMission::MissionCompleted() {
     runtime().log().info("Il y a une tentavive d'affichage");
 }
 
-void GestionMission::spawnEmeraudeAtLocation(int nombreEmeraude, GameObject* parent, Vec3 location, Vec3 scale) {
+void GestionMission::spawnEmeraudeAtLocation(int nombreEmeraude, GameObject* parent, Vec3 location,
+                                             Vec3 scale) {
     if (!emeraude || !parent)
         return;
     for (int i = 0; i < nombreEmeraude; ++i) {

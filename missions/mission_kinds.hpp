@@ -28,16 +28,16 @@ struct MissionMeasure {
 // it finds the player.
 template <class Kind> class MissionKind : public ComponentOf<Kind> {
   public:
-    int32_t Objectif = 20;                  // the target, set by the mission manager
-    int32_t missionProgression = 0;         // the shown progress
-    std::string expliquationDeMission;      // the description
+    int32_t Objectif = 20;                    // the target, set by the mission manager
+    int32_t missionProgression = 0;           // the shown progress
+    std::string expliquationDeMission;        // the description
     GestionMission* gestionMission = nullptr; // the mission manager
-    bool GameOver = true;                   // this game's figure is not banked yet
-    int32_t récompense = 50;                // the reward in gems, set by the mission manager
+    bool GameOver = true;                     // this game's figure is not banked yet
+    int32_t récompense = 50;                  // the reward in gems, set by the mission manager
 
-    void Uptadeif();                  // the completion check after banking
-    void isFinished();                // the completion notice (the banner; it pays nothing)
-    void GiveInformationAffichage();  // reports to the mission manager
+    void Uptadeif();                 // the completion check after banking
+    void isFinished();               // the completion notice (the banner; it pays nothing)
+    void GiveInformationAffichage(); // reports to the mission manager
 
     void start() override;
     void update() override;

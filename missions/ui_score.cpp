@@ -80,12 +80,13 @@ void Ui_score::SetScrore() {
     const int32_t n = savedGameCount(prefs);
     log.info(LogLine() << n << "c'est le nombre de partie");
     std::vector<std::pair<int32_t, float>> scores;
-    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey, [&](std::string_view key, const PrefValue& v) {
-        auto index = keys::gameIndexOf(key);
-        const float* score = std::get_if<float>(&v);
-        if (index && *index < n && score)
-            scores.emplace_back(*index, *score);
-    });
+    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey,
+                     [&](std::string_view key, const PrefValue& v) {
+                         auto index = keys::gameIndexOf(key);
+                         const float* score = std::get_if<float>(&v);
+                         if (index && *index < n && score)
+                             scores.emplace_back(*index, *score);
+                     });
     std::sort(scores.begin(), scores.end());
     int64_t total = 0;
     for (auto& [index, score] : scores) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/calendar.hpp"
 #include "platform/input.hpp"
 
 namespace tessaro {
@@ -66,9 +67,14 @@ class EventInput : public InputSource {
     int touchCount_ = 0;
 };
 
-// Reads a whole script; bad lines are reported in errors (with their line number) and skipped.
+// Reads a whole script; bad lines are reported in errors (with their line number) and skipped. Besides
+// events, a script may say how its run was set up: "seed N", "clock YYYY-MM-DD HH:MM:SS" (the local time
+// at start), "advance-hours H" (the clock's step between scene loads) and "frames N" (how long it ran).
 struct InputScript {
     std::optional<uint64_t> seed;
+    std::optional<int64_t> frames;
+    std::optional<LocalDateTime> clock;
+    std::optional<double> advanceHours;
     std::vector<InputEvent> events;
     std::vector<std::string> errors;
 };

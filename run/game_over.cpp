@@ -215,8 +215,11 @@ void rewind::cancel() {
 
 Sequence rewind::restartAfterExit() {
     co_await WaitGameSeconds{0.6f};
-    // The game's figures are banked when GameOvers is set (1.5 s after the end): reload only after that.
+    // The game's figures are banked when GameOvers is set (1.5 s after the end), by the missions' frame
+    // step: reload only once a frame step has seen it.
     while (deplacement && deplacement->gameOverRan() && !deplacement->GameOvers)
+        co_await WaitFrame{};
+    if (deplacement && deplacement->gameOverRan())
         co_await WaitFrame{};
     if (deplacement)
         deplacement->Départ();

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "collection/gestion_upgrades.hpp"
+#include "collection/panel_dayli_recompense.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
+#include "missions/gestion_mission.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
+#include "shell/menu_screens.hpp"
+#include "track/changement_decore.hpp"
 
 namespace tessaro::app {
 
@@ -78,6 +83,9 @@ void BotInput::produce(int64_t frame, const Input& input) {
         gameOverSeenAt_ = -1;
         hold(frame, names::input::SteerLeft, false);
         hold(frame, names::input::SteerRight, false);
+        chore_ = Chore::Claim;
+        openScreen_ = nullptr;
+        applyDecor_ = -1;
     }
     ++sceneFrame_;
     if (frame < busyUntil_)
@@ -85,13 +93,17 @@ void BotInput::produce(int64_t frame, const Input& input) {
     float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
 
     bool calm = frame - lastTapFrame_ >= kCalmFrames;
+    if (calm && closeDailyPanel(frame, w, h))
+        return;
     if (calm && answerPseudoPrompt(frame, w, h))
         return;
-    if (tableStep(frame, w, h))
+    // Menu chores (a claim, the purchases) come before the leaderboard work and the start.
+    const bool choresLeft = config_.menuChores && !menuChoresDone();
+    if (!choresLeft && tableStep(frame, w, h))
         return;
     bool wantStart =
         ((config_.pressStartOnce && !startPressed_) || config_.pressStartEachScene || startDeferred_) &&
-        !settingsPending() && !holdsStartForTable();
+        !settingsPending() && !holdsStartForTable() && !allGamesPlayed_;
     Deplacemennt* player = content::player(scene);
     // Presses further apart than the double tap's window: menus answered quickly must not ask for slow
     // motion. Meanwhile the bot only steers.
@@ -104,7 +116,13 @@ void BotInput::produce(int64_t frame, const Input& input) {
     }
     if (answerTutorial(frame, w, h) || applySettings(frame, w, h))
         return;
-    if (wantStart && (sceneFrame_ == 1 || startDeferred_)) {
+    // A bot with menu chores does them from the scene's second frame (once its start steps have shown
+    // what they show), then starts the game.
+    if (config_.menuChores && sceneFrame_ >= 2 && !settingsPending() && doChores(frame, w, h))
+        return;
+    bool firstChance =
+        config_.menuChores ? (sceneFrame_ >= 2 && startPressedScene_ != rt_.sceneLoads()) : sceneFrame_ == 1;
+    if (wantStart && (firstChance || startDeferred_)) {
         // Pressed once the menu stands still (after a screen, it slides back in first).
         if (Button* play = findButton(scene, names::object::Play); play && settled(*play, w, h)) {
             tap(frame, widgetRect(*play, w, h).center());
@@ -206,6 +224,158 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
     tap(frame, widgetRect(*answer, w, h).center());
     startDeferred_ = config_.pressStartEachScene ||
                      (config_.pressStartOnce && (!startPressed_ || startPressedScene_ == rt_.sceneLoads()));
+    return true;
+}
+
+bool BotInput::active() const {
+    return !config_.pseudo.empty() || config_.pressStartOnce || config_.pressStartEachScene ||
+           config_.steer || config_.menuChores;
+}
+
+// The daily panel shows at the scene's start over the menu's controls: collect the reward (closing pays
+// it), then start as the prompt's answer does.
+bool BotInput::closeDailyPanel(int64_t frame, float w, float h) {
+    if (!active())
+        return false;
+    Button* close = findButton(rt_.scene(), names::object::DailyClose);
+    if (!close || !widgetVisible(*close))
+        return false;
+    if (!press(frame, close, w, h))
+        return true; // still fading in: wait for it
+    startDeferred_ = config_.pressStartEachScene ||
+                     (config_.pressStartOnce && (!startPressed_ || startPressedScene_ == rt_.sceneLoads()));
+    return true;
+}
+
+bool BotInput::press(int64_t frame, Button* b, float w, float h) {
+    if (!b || !b->interactable || !settled(*b, w, h))
+        return false;
+    tap(frame, widgetRect(*b, w, h).center());
+    return true;
+}
+
+Button* BotInput::backOf(const char* screen) {
+    for (const auto& o : rt_.scene().objects())
+        if (auto* menu = o->getComponent<MenuScreens>())
+            for (size_t i = 0; i < kMenuRouteCount; ++i)
+                if (std::string_view(kMenuRoutes[i].screen) == screen)
+                    return menu->screens[i].back;
+    return nullptr;
+}
+
+bool BotInput::openScreen(int64_t frame, const char* entry, float w, float h) {
+    if (!press(frame, findButton(rt_.scene(), entry), w, h))
+        return true; // the menu is still coming back: wait
+    for (const MenuRoute& r : kMenuRoutes)
+        if (std::string_view(r.entry) == entry)
+            openScreen_ = r.screen;
+    choreStart_ = frame;
+    return true;
+}
+
+bool BotInput::leaveScreen(int64_t frame, float w, float h) {
+    Button* back = backOf(openScreen_);
+    openScreen_ = nullptr;
+    if (back)
+        press(frame, back, w, h);
+    startDeferred_ = config_.pressStartEachScene;
+    return true;
+}
+
+bool BotInput::menuChoresDone() const {
+    if (sceneFrame_ < 2)
+        return false;
+    if (!config_.menuChores)
+        return true;
+    return chore_ == Chore::Done && !openScreen_;
+}
+
+bool BotInput::doChores(int64_t frame, float w, float h) {
+    // A screen that does not answer for five seconds is left as it is.
+    if (openScreen_ && frame - choreStart_ > 500) {
+        chore_ = Chore::Done;
+        return leaveScreen(frame, w, h);
+    }
+    if (chore_ == Chore::Claim) {
+        if (claimChore(frame, w, h))
+            return true;
+        chore_ = Chore::Buy;
+    }
+    if (chore_ == Chore::Buy) {
+        bool acted = config_.buy == Buy::Decor      ? decorChore(frame, w, h)
+                     : config_.buy == Buy::Upgrades ? upgradesChore(frame, w, h)
+                                                    : false;
+        if (acted)
+            return true;
+        chore_ = Chore::Done;
+    }
+    return false;
+}
+
+// A mission whose saved progress has passed its target is claimed on the mission screen.
+bool BotInput::claimChore(int64_t frame, float w, float h) {
+    GameObject* o = rt_.scene().findAny(names::object::Missions);
+    GestionMission* missions = o ? o->getComponent<GestionMission>() : nullptr;
+    bool claimable = missions && missions->claimable();
+    if (!openScreen_)
+        return claimable && openScreen(frame, names::object::MissionsButton, w, h);
+    Button* get = findButton(rt_.scene(), names::object::Getbutton);
+    if (claimable && get && widgetVisible(*get)) {
+        press(frame, get, w, h);
+        return true;
+    }
+    return leaveScreen(frame, w, h);
+}
+
+// The next theme not owned yet, bought once the wallet holds more than its price, then applied.
+bool BotInput::decorChore(int64_t frame, float w, float h) {
+    Preferences& prefs = rt_.prefs();
+    static constexpr const char* kBuy[] = {names::object::Buy10k, names::object::Buy100k,
+                                           names::object::Buy40k};
+    static constexpr const char* kApply[] = {names::object::set10k, names::object::set100k,
+                                             names::object::set40k};
+    if (applyDecor_ >= 0) {
+        int i = applyDecor_;
+        applyDecor_ = -1;
+        if (prefs.getInt(kPaidDecors[i].ownedKey) == 1 && prefs.getInt(keys::decor) != kPaidDecors[i].id) {
+            press(frame, findButton(rt_.scene(), kApply[i]), w, h);
+            return true;
+        }
+    }
+    int next = -1;
+    for (int i = 0; i < static_cast<int>(std::size(kPaidDecors)) && next < 0; ++i)
+        if (prefs.getInt(kPaidDecors[i].ownedKey) != 1)
+            next = i;
+    bool affordable = next >= 0 && prefs.getInt(keys::Coin) > kPaidDecors[next].price;
+    if (!openScreen_)
+        return affordable && openScreen(frame, names::object::DecorButton, w, h);
+    if (!affordable)
+        return leaveScreen(frame, w, h);
+    if (press(frame, findButton(rt_.scene(), kBuy[next]), w, h))
+        applyDecor_ = next;
+    return true;
+}
+
+// Upgrade steps while the wallet pays one, the cheapest first.
+bool BotInput::upgradesChore(int64_t frame, float w, float h) {
+    Preferences& prefs = rt_.prefs();
+    static constexpr const char* kButtons[] = {names::object::Button_GemmesCollected,
+                                               names::object::Button_slowMotionDuration,
+                                               names::object::Button_StrenghtSlowMotion};
+    int cheapest = -1;
+    int64_t best = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kUpgrades)); ++i) {
+        int64_t price = upgradePrice(upgradeLevel(prefs, kUpgrades[i]), kUpgrades[i]);
+        if (price <= prefs.getInt(keys::Coin) && (cheapest < 0 || price < best)) {
+            cheapest = i;
+            best = price;
+        }
+    }
+    if (!openScreen_)
+        return cheapest >= 0 && openScreen(frame, names::object::UpgradesButton, w, h);
+    if (cheapest < 0)
+        return leaveScreen(frame, w, h);
+    press(frame, findButton(rt_.scene(), kButtons[cheapest]), w, h);
     return true;
 }
 

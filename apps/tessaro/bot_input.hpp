@@ -1,8 +1,9 @@
 #pragma once
-// The input of a tessaro run: an optional script, plus a bot that answers the pseudo prompt, presses the
-// start control and the revive button through real touches, steers with "q" and "d" from ray casts
-// ahead of the cube, and after its games works the leaderboard screen (friends, headers, search) with
-// touches, typing, backspace and the wheel.
+// The input of a tessaro run: an optional script, plus a bot that answers the pseudo prompt and the daily
+// reward's panel, claims a finished mission and buys decors or upgrades in the menu, presses the start
+// control and the revive button through real touches, steers with "q" and "d" from ray casts ahead of the
+// cube, and after its games works the leaderboard screen (friends, headers, search) with touches, typing,
+// backspace and the wheel.
 // Everything it does is an input event, so --record captures it and --input replays it exactly.
 #include <functional>
 #include <optional>
@@ -31,13 +32,24 @@ class BotInput : public EventInput {
         std::optional<std::string> search;
         int tableAfterGames = 0;
         bool playTutorial = false; // --tutorial: through the whole tutorial (else it is skipped)
+        bool menuChores = false; // before each game (and after the last): claim, then buy
+        enum class Buy { Nothing, Decor, Upgrades } buy = Buy::Nothing; // --buy
     };
+    using Buy = Config::Buy;
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
     // Once a run has played all its games, a revive would only add another.
     void stopReviving() { config_.pressRevive = false; }
     void gamesFinished(int games) { gamesDone_ = games; }
     // The leaderboard work asked for is not done yet (the run goes on for it after its games).
     bool tableWorkPending() const;
+    // Once a run has played all its games: no revive (it would only add another) and no new game.
+    void gamesPlayed() {
+        config_.pressRevive = false;
+        allGamesPlayed_ = true;
+    }
+    // Whether the bot has nothing left to do in this scene's menu (a bot without chores: always, once the
+    // scene has started).
+    bool menuChoresDone() const;
 
   protected:
     void produce(int64_t frame, const Input& input) override;
@@ -68,6 +80,18 @@ class BotInput : public EventInput {
     bool typeSearch(int64_t frame, float w, float h, const std::string& text);
     bool addFriend(int64_t frame, float w, float h, const std::string& name);
     void endTableWork(int64_t frame);
+    bool closeDailyPanel(int64_t frame, float w, float h);
+    bool doChores(int64_t frame, float w, float h);
+    bool claimChore(int64_t frame, float w, float h);
+    bool decorChore(int64_t frame, float w, float h);
+    bool upgradesChore(int64_t frame, float w, float h);
+    // Taps a button that can be pressed now (shown whole, interactable); false when it cannot be.
+    bool press(int64_t frame, Button* b, float w, float h);
+    // Opens a menu screen from its entry, or leaves the open one by its back button.
+    bool openScreen(int64_t frame, const char* entry, float w, float h);
+    bool leaveScreen(int64_t frame, float w, float h);
+    Button* backOf(const char* screen);
+    bool active() const;
     Runtime& rt_;
     Config config_;
     int64_t lastSceneLoad_ = 0;
@@ -97,6 +121,11 @@ class BotInput : public EventInput {
     int64_t tableSince_ = -1;
     int64_t tableStepSince_ = -1;
     int64_t lastTapFrame_ = -1000;
+    bool allGamesPlayed_ = false;
+    enum class Chore { Claim, Buy, Done } chore_ = Chore::Claim;
+    const char* openScreen_ = nullptr; // the menu screen the bot has opened, or null
+    int64_t choreStart_ = 0;           // the frame the current screen was opened (a stuck screen is left)
+    int32_t applyDecor_ = -1;          // a theme just bought, to apply next
 };
 
 } // namespace tessaro::app

@@ -3,14 +3,18 @@
 #include <cmath>
 #include <string>
 
+#include "collection/gestion_upgrades.hpp"
+#include "collection/panel_dayli_recompense.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "foundations/saved_progress.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/new_player_score.hpp"
+#include "missions/gestion_mission.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
+#include "track/changement_decore.hpp"
 
 namespace tessaro::app {
 
@@ -59,6 +63,53 @@ void GameReport::sceneStarted() {
     tableDrawings_ = 0;
     Tutoriel* tutorial = player_ ? player_->gameObject().getComponent<Tutoriel>() : nullptr;
     tutorialOn_ = tutorial && tutorial->enabled();
+    Scene& s = rt_.scene();
+    auto find = [&s]<class T>(const char* name, T*) -> T* {
+        GameObject* o = s.findAny(name);
+        return o ? o->getComponent<T>() : nullptr;
+    };
+    decor_ = find(names::object::Decor, decor_);
+    upgrades_ = find(names::object::Upgrades, upgrades_);
+    daily_ = find(names::object::PanelDailyRecompense, daily_);
+    missions_ = find(names::object::Missions, missions_);
+    decorsBought_ = upgradesBought_ = dailyPaid_ = 0;
+}
+
+// The progress a game line carries: the decor, the current mission, the streak, the multiplier.
+std::string GameReport::progressFields() const {
+    Preferences& prefs = rt_.prefs();
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  ",\"decor\":%d,\"mission\":%s,\"mission_progress\":%d,\"mission_target\":%d,\"day\":%d,"
+                  "\"gem_multiplier\":%d",
+                  prefs.getInt(keys::decor), jsonText(prefs.getString(keys::MissionEnCours)).c_str(),
+                  missions_ ? missions_->actuallProgression : 0, missions_ ? missions_->actualObjectif : 0,
+                  prefs.getInt(keys::Day), prefs.getInt(keys::GemmesM));
+    return buf;
+}
+
+// A line for each purchase and each daily reward paid since the last frame.
+void GameReport::reportPurchases() {
+    const int32_t coin = rt_.prefs().getInt(keys::Coin);
+    if (decor_ && decor_->purchases() != decorsBought_) {
+        decorsBought_ = decor_->purchases();
+        auto bought = decor_->lastPurchase();
+        std::fprintf(out_, "{\"buy\":\"decor\",\"level\":%d,\"price\":%d,\"coin\":%d}\n", bought.id,
+                     bought.price, coin);
+    }
+    if (upgrades_ && upgrades_->purchases() != upgradesBought_) {
+        upgradesBought_ = upgrades_->purchases();
+        auto bought = upgrades_->lastPurchase();
+        std::fprintf(out_, "{\"buy\":%s,\"level\":%d,\"price\":%lld,\"coin\":%d}\n",
+                     jsonText(bought.rule ? bought.rule->journal : "").c_str(), bought.level,
+                     static_cast<long long>(bought.price), coin);
+    }
+    if (daily_ && daily_->payments() != dailyPaid_) {
+        dailyPaid_ = daily_->payments();
+        auto paid = daily_->lastPayment();
+        std::fprintf(out_, "{\"daily\":%d,\"gems\":%d}\n", paid.day, paid.gems);
+    }
+    std::fflush(out_);
 }
 
 void GameReport::tableLine() {
@@ -88,6 +139,7 @@ void GameReport::afterFrame() {
     if (rt_.sceneLoads() != sceneLoadSeen_)
         sceneStarted();
     tableLine();
+    reportPurchases();
     Deplacemennt* p = player_;
     if (!p)
         return;
@@ -105,12 +157,12 @@ void GameReport::afterFrame() {
     std::fprintf(
         out_,
         "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
-        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s,\"friends\":%d}\n",
+        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s%s,\"friends\":%d}\n",
         games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
         revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), savedGameCount(prefs),
         number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
-        jsonText(rank).c_str(), server && server->online() ? "true" : "false",
+        jsonText(rank).c_str(), server && server->online() ? "true" : "false", progressFields().c_str(),
         server ? static_cast<int>(server->friendsList.size()) : 0);
     std::fflush(out_);
     if (onGame)

@@ -1,16 +1,22 @@
 #pragma once
-// The JSON lines tessaro prints: one per finished game (at its game over), one per scene run, and one each
-// time the leaderboard table is drawn (a sort, a search), with its rows in the order drawn.
+// The JSON lines tessaro prints: one per finished game (at its game over), one per scene run, one each
+// time the leaderboard table is drawn (a sort, a search), with its rows in the order drawn, and one per
+// purchase and per daily reward paid.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include "platform/runtime.hpp"
 
 namespace tessaro {
 class Deplacemennt;
 class ConnexionServer;
+class Changement_decore;
+class gestionUpgrades;
+class PanelDayliRecompense;
+class GestionMission;
 } // namespace tessaro
 
 namespace tessaro::app {
@@ -46,6 +52,14 @@ class GameReport {
     tessaro::ConnexionServer* server_ = nullptr;
     int64_t tableDrawings_ = 0;
     void tableLine();
+    // The economy's components (found once per scene) and what they had done at the last look.
+    std::string progressFields() const;
+    void reportPurchases();
+    Changement_decore* decor_ = nullptr;
+    gestionUpgrades* upgrades_ = nullptr;
+    PanelDayliRecompense* daily_ = nullptr;
+    GestionMission* missions_ = nullptr;
+    int decorsBought_ = 0, upgradesBought_ = 0, dailyPaid_ = 0;
 };
 
 } // namespace tessaro::app

@@ -7,12 +7,14 @@
 #include <sstream>
 
 #include "apps/tessaro/bot_input.hpp"
+#include "apps/tessaro/game_calendar.hpp"
 #include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/options.hpp"
 #include "apps/tessaro/window_run.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/freedesktop/freedesktop_notifications.hpp"
 #include "platform/headless/headless_video.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/log_file.hpp"
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
         }
     } sinksOff{log, &terminal, logFile.get()};
     log.info(LogLine() << "tessaro " << TESSARO_VERSION << " started");
-    if (opt.headless && !opt.frames && !opt.games)
+    if (opt.headless && !opt.frames && !opt.games && opt.inputFile.empty())
         std::fprintf(stderr, "tessaro: --headless without --frames or --games stops after %lld frames\n",
                      static_cast<long long>(app::kDefaultHeadlessFrames));
 
@@ -189,7 +191,18 @@ int main(int argc, char** argv) {
     // most one per kind, each within its exchange's deadline.
     PosixNetwork network;
     ThreadWorkers workers;
-    SystemCalendar calendar;
+    // The game's local time: from --clock (or the script's), and headless from the moment the run
+    // starts, it runs with the game's clock so replays see the same times; in a window, the system's.
+    std::optional<LocalDateTime> clockStart = opt.clock ? opt.clock : script.clock;
+    if (!clockStart && opt.headless)
+        clockStart = SystemCalendar().now();
+    app::GameCalendar calendar(clockStart);
+    const double advanceHours = opt.advanceHours.value_or(script.advanceHours.value_or(0));
+    // Reminders: a window run hands them to the desktop; a headless one keeps them in memory.
+    RecordingNotifications recordedReminders;
+    std::unique_ptr<FreedesktopNotifications> desktopReminders;
+    if (!opt.headless)
+        desktopReminders = std::make_unique<FreedesktopNotifications>(log, calendar);
 
     Runtime::Services services;
     services.log = &log;
@@ -198,6 +211,10 @@ int main(int argc, char** argv) {
     services.network = &network;
     services.workers = &workers;
     services.calendar = &calendar;
+    if (desktopReminders)
+        services.notifications = desktopReminders.get();
+    else
+        services.notifications = &recordedReminders;
     services.keys = &keys;
     services.physics = [] { return makeBulletPhysicsWorld(); };
     services.settings = settings;
@@ -226,6 +243,10 @@ int main(int argc, char** argv) {
         bot.tableAfterGames = opt.games.value_or(0);
     }
     bot.playTutorial = opt.tutorial;
+    bot.menuChores = opt.autopilot && opt.inputFile.empty();
+    bot.buy = opt.buy == "decor"
+                  ? app::BotInput::Buy::Decor
+                  : (opt.buy == "upgrades" ? app::BotInput::Buy::Upgrades : app::BotInput::Buy::Nothing);
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {
@@ -235,13 +256,19 @@ int main(int argc, char** argv) {
             return 2;
         }
         *record << "seed " << seed << "\n";
+        // The clock the run started from, so a replay sees the same days.
+        *record << "clock " << formatDateTime(calendar.now(), kIsoTimePattern) << "\n";
+        if (advanceHours != 0)
+            *record << "advance-hours " << advanceHours << "\n";
     }
 
     int rc = 0;
+    int64_t framesPlayed = 0;
     {
         std::unique_ptr<app::BotInput> input;
         services.input = nullptr;
         Runtime rt(services);
+        calendar.follow(&rt.time());
         input = std::make_unique<app::BotInput>(rt, bot);
         for (auto& e : script.events)
             input->push(e);
@@ -253,19 +280,32 @@ int main(int argc, char** argv) {
         report.onGame = [&](int games) {
             input->gamesFinished(games);
             if (opt.games && games >= *opt.games)
-                input->stopReviving();
+                input->gamesPlayed();
         };
-        rt.onSceneUnloading = [&](Scene&) { report.sceneEnded(); };
+        rt.onSceneUnloading = [&](Scene&) {
+            report.sceneEnded();
+            calendar.advanceHours(advanceHours);
+        };
         rt.onSceneLoaded = [&](Scene&) { report.sceneStarted(); };
         content::registerScenes(rt);
         if (!rt.loadScene(names::SampleScene))
             return 1;
 
+        // A recording says how many frames its run played: a replay plays as many, and ends there
+        // whatever --games says (the run's last chores in the menu need no counting then).
+        const bool recordedLength = !opt.frames && script.frames;
         int64_t frameLimit =
-            opt.frames ? *opt.frames
-                       : (opt.games ? INT64_MAX : (opt.headless ? app::kDefaultHeadlessFrames : INT64_MAX));
-        app::RunLimits limits{frameLimit, opt.games ? *opt.games : 0,
-                              [&] { return input->tableWorkPending() || input->pending(); }};
+            opt.frames
+                ? *opt.frames
+                : (recordedLength
+                       ? *script.frames
+                       : (opt.games ? INT64_MAX : (opt.headless ? app::kDefaultHeadlessFrames : INT64_MAX)));
+        // After the games the run goes on while the bot works in the menu (the leaderboard, the daily
+        // panel, a claim, the purchases) or events wait.
+        app::RunLimits limits{frameLimit, opt.games && !recordedLength ? *opt.games : 0, [&] {
+                                  return input->tableWorkPending() || !input->menuChoresDone() ||
+                                         input->pending();
+                              }};
         if (opt.headless || opt.simulatedClock)
             limits.settle = [&] { app::waitForExchanges(workers); };
         if (opt.headless) {
@@ -274,12 +314,15 @@ int main(int argc, char** argv) {
             rc = app::runWindow(rt, report, limits, opt, *input, *window);
         }
         report.sceneEnded();
+        framesPlayed = rt.time().frameCount();
         rt.onSceneUnloading = nullptr;
         rt.onSceneLoaded = nullptr;
         rt.shutdown();
     }
-    if (record)
+    if (record) {
+        *record << "frames " << framesPlayed << "\n";
         record->flush();
+    }
     // Everything is saved and written by now; the wait for the last exchanges comes last.
     workers.stop();
     return rc;

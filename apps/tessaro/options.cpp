@@ -91,6 +91,11 @@ const char* usageText() {
            "  --autopilot           steer by itself (and press start in every scene)\n"
            "  --record FILE         write the seed and every input event, for --input\n"
            "  --games N             with --autopilot: play N games (game over, restart) and exit\n"
+           "  --clock \"YYYY-MM-DD HH:MM:SS\"  the local time the game sees at start (default: the\n"
+           "                        system clock)\n"
+           "  --advance-hours H     move the game's clock H hours forward (or back) at every scene load\n"
+           "  --buy decor|upgrades  with --autopilot: spend the gems on the next decor or upgrade steps\n"
+           "                        in the menu, before each game and after the last\n"
            "  --video OUTCOME       rewarded video: rewarded, skipped, failed or none (default none)\n"
            "  --server HOST[:PORT]  leaderboard server (default 127.0.0.1:4444)\n"
            "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
@@ -236,6 +241,31 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.video = v;
+        } else if (a == "--clock") {
+            if (!value(v))
+                return std::nullopt;
+            o.clock = parseDateTime(v, kIsoTimePattern);
+            if (!o.clock) {
+                error = "--clock takes a local date and time as \"YYYY-MM-DD HH:MM:SS\"";
+                return std::nullopt;
+            }
+        } else if (a == "--advance-hours") {
+            double h = 0;
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, h) || !(h >= -1e6 && h <= 1e6)) {
+                error = "--advance-hours needs a number of hours, e.g. 13 or -2.5";
+                return std::nullopt;
+            }
+            o.advanceHours = h;
+        } else if (a == "--buy") {
+            if (!value(v))
+                return std::nullopt;
+            if (v != "decor" && v != "upgrades") {
+                error = "--buy takes decor or upgrades";
+                return std::nullopt;
+            }
+            o.buy = v;
         } else if (a == "--size") {
             if (!value(v))
                 return std::nullopt;
@@ -264,6 +294,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (o.headless && !o.screenshots.empty()) {
         error = "--screenshot-at needs a window: it cannot be used with --headless";
+        return std::nullopt;
+    }
+    if (!o.buy.empty() && !o.autopilot) {
+        error = "--buy needs --autopilot: the bot does the buying";
         return std::nullopt;
     }
     if (o.games && !o.autopilot && o.inputFile.empty()) {

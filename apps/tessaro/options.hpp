@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/tessaro/settings_request.hpp"
+#include "platform/calendar.hpp"
 
 namespace tessaro::app {
 
@@ -41,6 +42,9 @@ struct Options {
     // The game's own panels and tools.
     SettingsRequest settings; // --settings: written through the settings screen before the first game
     bool tutorial = false;    // --tutorial: the bot plays a first game through the whole tutorial
+    std::optional<LocalDateTime> clock; // --clock: the local time the game sees at start
+    std::optional<double> advanceHours; // --advance-hours: the clock's step between scene loads
+    std::string buy;                    // --buy: what the bot spends its gems on (decor, upgrades)
 };
 
 // The leaderboard screen's column headers that --sort presses, left to right.

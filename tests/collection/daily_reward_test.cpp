@@ -35,8 +35,8 @@ TEST_F(Daily, TheWindowOpensAt720MinutesAndTheStreakGoesOnUntil1440) {
         int day; // after it
     };
     // Each return is measured from the previous reward (or the first launch).
-    const Case cases[] = {{719, false, 0},  {1, true, 1},       {720, true, 2}, {1440, true, 3},
-                          {1441, true, 1},  {719.9, false, 1},  {0.1, true, 2}, {-30, false, 2},
+    const Case cases[] = {{719, false, 0},     {1, true, 1},      {720, true, 2}, {1440, true, 3},
+                          {1441, true, 1},     {719.9, false, 1}, {0.1, true, 2}, {-30, false, 2},
                           {30 + 720, true, 3}, {3000, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutes);
@@ -77,7 +77,7 @@ TEST_F(Daily, ThePanelShowsTheComingDaysAndClosingPaysTodaysRewardOnce) {
         EXPECT_EQ(panel().DayNumber.back()->text, c.lastDay);
         EXPECT_EQ(panel().récompenses.back()->text, c.lastGems);
         EXPECT_EQ(g.prefs.getInt(keys::Coin), wallet); // nothing before the close
-        panel().récompenses.front()->text = "99999"; // what the label says does not count
+        panel().récompenses.front()->text = "99999";   // what the label says does not count
         const int allBefore = g.prefs.getInt(keys::CoinAll);
         collect();
         wallet += c.paid;

@@ -24,8 +24,8 @@ struct Desktop : ::testing::Test {
     Log log;
     test::CaptureLog capture{log};
     FixedCalendar calendar{{2026, 3, 1, 20, 0, 0}};
-    LocalNotification reminder{"channel_id", "Tessaro", "There is a new daily recompense.",
-                               {2026, 3, 2, 8, 0, 0}, true};
+    LocalNotification reminder{
+        "channel_id", "Tessaro", "There is a new daily recompense.", {2026, 3, 2, 8, 0, 0}, true};
 
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tessaro-notify-" + std::to_string(getpid()));
@@ -39,9 +39,10 @@ struct Desktop : ::testing::Test {
     // A stand-in program: its arguments one a line in <name>.args, then `rest` (shell), then "done".
     void program(const std::string& name, const std::string& rest = "") {
         fs::path p = dir / "bin" / name;
-        std::ofstream(p) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TESSARO_TEST_DIR/" << name
-                         << ".args\"\n"
-                         << rest << "\ntouch \"$TESSARO_TEST_DIR/" << name << ".done\"\n";
+        std::ofstream(p)
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$TESSARO_TEST_DIR/" << name
+            << ".args\"\n"
+            << rest << "\ntouch \"$TESSARO_TEST_DIR/" << name << ".done\"\n";
         fs::permissions(p, fs::perms::owner_all);
     }
     FreedesktopNotifications::Environment env() { return {(dir / "bin").string(), (dir / "run").string()}; }
@@ -69,11 +70,12 @@ TEST_F(Desktop, TheReminderIsHandedToTheServiceManagerWithoutWaitingForIt) {
     waitFor(n);
     ASSERT_TRUE(fs::exists(dir / "systemd-run.done"));
     const std::string notifySend = (dir / "bin" / "notify-send").string();
-    EXPECT_EQ(read("systemd-run.args"), "--user\n--quiet\n--collect\n--on-active=43200s\n"
-                                        "--timer-property=AccuracySec=1s\n--description=Tessaro reminder\n--\n" +
-                                            notifySend +
-                                            "\n--app-name=Tessaro\n--urgency=normal\n--category=x-tessaro.channel_id\n"
-                                            "--\nTessaro\nThere is a new daily recompense.\n");
+    EXPECT_EQ(read("systemd-run.args"),
+              "--user\n--quiet\n--collect\n--on-active=43200s\n"
+              "--timer-property=AccuracySec=1s\n--description=Tessaro reminder\n--\n" +
+                  notifySend +
+                  "\n--app-name=Tessaro\n--urgency=normal\n--category=x-tessaro.channel_id\n"
+                  "--\nTessaro\nThere is a new daily recompense.\n");
     EXPECT_TRUE(capture.contains("scheduled for 2026-03-02 08:00:00"));
 }
 
@@ -87,7 +89,8 @@ TEST_F(Desktop, TextsThatLookLikeOptionsOrShellStayPlainArguments) {
     n.schedule(odd);
     waitFor(n);
     std::string args = read("systemd-run.args");
-    EXPECT_NE(args.find("--\n--version\n$(touch \"$TESSARO_TEST_DIR/hacked\"); rm -rf /\n"), std::string::npos);
+    EXPECT_NE(args.find("--\n--version\n$(touch \"$TESSARO_TEST_DIR/hacked\"); rm -rf /\n"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "hacked"));
 }
 

@@ -17,7 +17,9 @@ namespace {
 struct Missions : ::testing::Test {
     GameFixture g;
     void SetUp() override { g.rt.frame(); } // the first scene starts: the first mission is set up
-    GestionMission& m() { return *g.rt.scene().findAny(names::object::Missions)->getComponent<GestionMission>(); }
+    GestionMission& m() {
+        return *g.rt.scene().findAny(names::object::Missions)->getComponent<GestionMission>();
+    }
     void reload() {
         g.rt.loadScene(names::SampleScene);
         g.rt.runFrames(2);
@@ -49,8 +51,8 @@ TEST_F(Missions, TheCycleOfKindsWithTargetsAndRewardsThatGrow) {
         std::string_view code;
         int target, reward;
     };
-    const Step cycle[] = {{"C", 5, 10},  {"G", 5, 10},  {"CP", 5, 10}, {"GP", 5, 10},
-                          {"C", 15, 30}, {"G", 15, 30}, {"CP", 7, 35}, {"GP", 8, 30}, {"C", 25, 50}};
+    const Step cycle[] = {{"C", 5, 10},  {"G", 5, 10},  {"CP", 5, 10}, {"GP", 5, 10}, {"C", 15, 30},
+                          {"G", 15, 30}, {"CP", 7, 35}, {"GP", 8, 30}, {"C", 25, 50}};
     int wallet = 0;
     for (const Step& step : cycle) {
         SCOPED_TRACE(step.code);
@@ -231,7 +233,8 @@ TEST_F(Statistics, RecordFiguresAndTheAverageRoundedHalfToEven) {
         float average;
         const char* shown;
     };
-    for (Case c : {Case{2.5f, "2"}, Case{3.5f, "4"}, Case{2.49f, "2"}, Case{21.666666f, "22"}, Case{-0.5f, "0"}}) {
+    for (Case c :
+         {Case{2.5f, "2"}, Case{3.5f, "4"}, Case{2.49f, "2"}, Case{21.666666f, "22"}, Case{-0.5f, "0"}}) {
         g.prefs.setFloat(keys::Moyenne, c.average);
         stats().SetScrore();
         EXPECT_EQ(stats().Moyenne->text, c.shown) << c.average;
