@@ -18,7 +18,7 @@ using namespace economy;
 namespace {
 
 const Color kTrack = Color::rgb8(255, 166, 43);  // a bar's filled part
-const Color kCover = Color::rgb8(214, 220, 230); // its part still to fill
+const Color kCover = Color::rgb8(170, 178, 192); // its part still to fill
 
 // The current mission: its description, progress, reward and claim.
 void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
