@@ -19,16 +19,7 @@ int32_t upgradeLevel(const Preferences& prefs, const UpgradeRule& rule) {
     return level < 1 ? 1 : level;
 }
 
-namespace {
-void write(Text* label, std::string_view prefix, int64_t value) {
-    if (!label)
-        return;
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(prefix);
-    label->text.append(buf, r.ptr);
-}
-} // namespace
+namespace {} // namespace
 
 void gestionUpgrades::references(References& r) {
     r(TESSARO_REF(Text_GemmesCollected));
@@ -59,12 +50,12 @@ void gestionUpgrades::Affichage() {
         Line l = line(rule);
         int32_t level = upgradeLevel(prefs, rule);
         int64_t price = upgradePrice(level, rule);
-        write(l.level, rule.prefix, level);
-        write(l.price, {}, price);
+        setNumber(l.level, level, rule.prefix);
+        setNumber(l.price, price);
         if (l.buy)
             l.buy->interactable = prefs.getInt(keys::Coin) >= price;
     }
-    write(Coins, {}, prefs.getInt(keys::Coin));
+    setNumber(Coins, prefs.getInt(keys::Coin));
 }
 
 void gestionUpgrades::BuySomething(std::string_view Key) {

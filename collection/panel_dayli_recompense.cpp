@@ -16,15 +16,6 @@ int32_t dailyReward(int64_t day) {
 }
 
 namespace {
-void write(Text* label, std::string_view prefix, int64_t value, std::string_view suffix = {}) {
-    if (!label)
-        return;
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(prefix);
-    label->text.append(buf, r.ptr);
-    label->text.append(suffix);
-}
 void setActive(GameObject* o, bool on) {
     if (o)
         o->setActive(on);
@@ -55,9 +46,9 @@ void PanelDayliRecompense::affichageDailyRecompense(bool TimeisOut) {
     setActive(menuButtons, false);
     const int64_t d = prefs.getInt(keys::Day);
     for (size_t i = 0; i < récompenses.size(); ++i)
-        write(récompenses[i], {}, dailyReward(d + static_cast<int64_t>(i)));
+        setNumber(récompenses[i], dailyReward(d + static_cast<int64_t>(i)));
     for (size_t i = 0; i < DayNumber.size(); ++i)
-        write(DayNumber[i], "Day ", d + static_cast<int64_t>(i));
+        setNumber(DayNumber[i], d + static_cast<int64_t>(i), "Day ");
     // Today's reward as computed here, whatever its label holds by the time the panel closes.
     owed_ = {static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX)), dailyReward(d)};
     SetTime();
@@ -87,10 +78,10 @@ void PanelDayliRecompense::SetTime() {
     const int64_t left = std::clamp<int64_t>(static_cast<int64_t>(minutes), 0, 720 * 1000);
     if (!TimeNextRecompense)
         return;
-    write(TimeNextRecompense, "Nouvelle récompense dans ", left / 60, " hour ");
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, left % 60);
-    TimeNextRecompense->text.append(buf, r.ptr);
+    setNumber(TimeNextRecompense, left / 60, "Nouvelle récompense dans ", " hour ");
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, left % 60).ptr;
+    TimeNextRecompense->text.append(digits, end);
     TimeNextRecompense->text.append(" minute");
 }
 

@@ -1,5 +1,7 @@
 #include "foundations/saved_progress.hpp"
 
+#include <algorithm>
+
 #include "foundations/keys.hpp"
 #include "platform/preferences.hpp"
 
@@ -47,6 +49,20 @@ void runEconomyMigration(Preferences& prefs) {
         return;
     prefs.setInt(keys::newEconomicSystem, 1);
     prefs.setInt(keys::SkinPrix, 0);
+}
+
+std::vector<std::pair<int32_t, float>> storedGameScores(const Preferences& prefs) {
+    const int32_t saved = savedGameCount(prefs);
+    std::vector<std::pair<int32_t, float>> scores;
+    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey,
+                     [&](std::string_view key, const PrefValue& v) {
+                         auto index = keys::gameIndexOf(key);
+                         const float* score = std::get_if<float>(&v);
+                         if (index && *index < saved && score)
+                             scores.emplace_back(*index, *score);
+                     });
+    std::sort(scores.begin(), scores.end());
+    return scores;
 }
 
 } // namespace tessaro

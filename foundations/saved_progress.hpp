@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tessaro {
 
@@ -20,6 +22,10 @@ bool tutorialWanted(const Preferences& prefs);
 
 // The saved number of finished games; a negative count (a damaged or edited save) reads as 0.
 int32_t savedGameCount(const Preferences& prefs);
+
+// The stored score of each counted game, (index, score) in game order. Only the scores actually stored
+// are read, not every index up to the count: a count edited far beyond the history costs nothing.
+std::vector<std::pair<int32_t, float>> storedGameScores(const Preferences& prefs);
 
 // Resets the roulette price once, the first time this version of the economy meets the store.
 void runEconomyMigration(Preferences& prefs);

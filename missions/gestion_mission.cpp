@@ -15,13 +15,6 @@ namespace {
 int32_t clampToInt(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
-void setNumber(Text* label, int32_t value) {
-    if (!label)
-        return;
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(buf, r.ptr);
-}
 void setActive(GameObject* o, bool on) {
     if (o)
         o->setActive(on);

@@ -8,12 +8,6 @@
 
 namespace tessaro {
 
-namespace {
-Deplacemennt* controllerOf(GameObject* cube) {
-    return cube ? cube->getComponent<Deplacemennt>() : nullptr;
-}
-} // namespace
-
 template <class Kind> int32_t MissionKind<Kind>::figure(const Deplacemennt& player) const {
     return Kind::kMeasure.gems ? player.coinsParty : player.score;
 }
@@ -96,31 +90,20 @@ void PlayerGestion::references(References& r) {
 }
 
 // The kinds on PlayerGestion's object take both links from it when they start.
-void MissionC::references(References& r) {
-    r(TESSARO_REF(gestionMission), Need::Optional);
+template <class Kind> void LinkedByPlayerGestion<Kind>::references(References& r) {
+    r(this->TESSARO_REF(gestionMission), Need::Optional);
     r(TESSARO_REF(Player), Need::Optional);
 }
-void MissionCP::references(References& r) {
-    r(TESSARO_REF(gestionMission), Need::Optional);
-    r(TESSARO_REF(Player), Need::Optional);
+template <class Kind> Deplacemennt* LinkedByPlayerGestion<Kind>::player() const {
+    return Player ? Player->template getComponent<Deplacemennt>() : nullptr;
 }
-void MissionGP::references(References& r) {
-    r(TESSARO_REF(gestionMission), Need::Optional);
-    r(TESSARO_REF(Player), Need::Optional);
-}
+template class LinkedByPlayerGestion<MissionC>;
+template class LinkedByPlayerGestion<MissionCP>;
+template class LinkedByPlayerGestion<MissionGP>;
+
 void MissionG::references(References& r) {
     r(TESSARO_REF(gestionMission));
     r(TESSARO_REF(PlayerScript));
-}
-
-Deplacemennt* MissionC::player() const {
-    return controllerOf(Player);
-}
-Deplacemennt* MissionCP::player() const {
-    return controllerOf(Player);
-}
-Deplacemennt* MissionGP::player() const {
-    return controllerOf(Player);
 }
 
 } // namespace tessaro

@@ -54,20 +54,29 @@ class PlayerGestion : public ComponentOf<PlayerGestion> {
     void references(References& r) override;
 };
 
-class MissionC : public MissionKind<MissionC> {
+// A kind that takes the player and the manager from the PlayerGestion on its object when it starts.
+template <class Kind> class LinkedByPlayerGestion : public MissionKind<Kind> {
   public:
-    static constexpr MissionMeasure kMeasure{"C", "Do a total score of {0}", false, true};
     GameObject* Player = nullptr; // the cube, taken from PlayerGestion at start
     Deplacemennt* player() const;
     void references(References& r) override;
 };
 
-class MissionCP : public MissionKind<MissionCP> {
+class MissionC : public LinkedByPlayerGestion<MissionC> {
+  public:
+    static constexpr MissionMeasure kMeasure{"C", "Do a total score of {0}", false, true};
+};
+
+class MissionCP : public LinkedByPlayerGestion<MissionCP> {
   public:
     static constexpr MissionMeasure kMeasure{"CP", "Do {0} of score in one game", false, false};
-    GameObject* Player = nullptr; // the cube, taken from PlayerGestion at start
-    Deplacemennt* player() const;
-    void references(References& r) override;
+};
+
+class MissionGP : public LinkedByPlayerGestion<MissionGP> {
+  public:
+    static constexpr MissionMeasure kMeasure{"GP", "collect {0} gems in one game", true, false};
+    MissionGP() { Objectif = 10; }
+    MissionGP(const MissionGP&) = default;
 };
 
 class MissionG : public MissionKind<MissionG> {
@@ -77,16 +86,6 @@ class MissionG : public MissionKind<MissionG> {
     MissionG(const MissionG&) = default;
     Deplacemennt* PlayerScript = nullptr; // the player controller, set in the scene
     Deplacemennt* player() const { return PlayerScript; }
-    void references(References& r) override;
-};
-
-class MissionGP : public MissionKind<MissionGP> {
-  public:
-    static constexpr MissionMeasure kMeasure{"GP", "collect {0} gems in one game", true, false};
-    MissionGP() { Objectif = 10; }
-    MissionGP(const MissionGP&) = default;
-    GameObject* Player = nullptr; // the cube, taken from PlayerGestion at start
-    Deplacemennt* player() const;
     void references(References& r) override;
 };
 

@@ -28,14 +28,6 @@ int64_t roundHalfToEven(float value) {
 }
 
 namespace {
-void setText(Text* label, int64_t value, std::string_view suffix = {}) {
-    if (!label)
-        return;
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(buf, r.ptr);
-    label->text.append(suffix);
-}
 // A bar: its horizontal scale, its vertical kept, its depth 0.
 void setBar(GameObject* bar, float horizontal) {
     if (!bar)
@@ -70,31 +62,22 @@ void Ui_score::SetScrore() {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
     Log& log = rt.log();
-    setText(HighScore, prefs.getInt(keys::HighScore));
-    setText(NombredeGame, prefs.getInt(keys::nbrParties));
-    setText(Moyenne, roundHalfToEven(prefs.getFloat(keys::Moyenne)));
-    setText(GemmesCollected, prefs.getInt(keys::CoinAll));
+    setNumber(HighScore, prefs.getInt(keys::HighScore));
+    setNumber(NombredeGame, prefs.getInt(keys::nbrParties));
+    setNumber(Moyenne, roundHalfToEven(prefs.getFloat(keys::Moyenne)));
+    setNumber(GemmesCollected, prefs.getInt(keys::CoinAll));
 
-    // Total score: the stored scores of the games counted, in game order. Only scores actually stored are
-    // read, so a count edited far beyond the history costs nothing.
+    // Total score: the stored scores of the games counted, in game order.
     const int32_t n = savedGameCount(prefs);
     log.info(LogLine() << n << "c'est le nombre de partie");
-    std::vector<std::pair<int32_t, float>> scores;
-    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey,
-                     [&](std::string_view key, const PrefValue& v) {
-                         auto index = keys::gameIndexOf(key);
-                         const float* score = std::get_if<float>(&v);
-                         if (index && *index < n && score)
-                             scores.emplace_back(*index, *score);
-                     });
-    std::sort(scores.begin(), scores.end());
+    std::vector<std::pair<int32_t, float>> scores = storedGameScores(prefs);
     int64_t total = 0;
     for (auto& [index, score] : scores) {
         log.info(LogLine() << score);
         total = saturatingAdd(total, wholeScore(score));
     }
     log.info(LogLine() << "total score :" << total);
-    setText(TotalScore, total);
+    setNumber(TotalScore, total);
 
     // Skins owned: the catalogue's names are their ownership keys.
     int64_t owned = 0, catalogue = 0;
@@ -107,20 +90,20 @@ void Ui_score::SetScrore() {
     const int64_t s = catalogue > 0 ? owned * 100 / catalogue : 0;
     log.info(LogLine() << "C'est le ratio " << s);
     log.info(LogLine() << "C'est le pourecentage" << s);
-    setText(SkinGlobalProgression, s, "%");
+    setNumber(SkinGlobalProgression, s, {}, "%");
     setBar(SkinProgression, 1.f - static_cast<float>(s) / 100.f);
 
     // Missions: each one completed counts as one percent (and more than 100 go past the bar's end).
     int64_t m = 0;
     for (const MissionRule& rule : kMissionRules)
         m += missionsCompleted(prefs, rule);
-    setText(MissionProgressionPourcentage, m, "%");
+    setNumber(MissionProgressionPourcentage, m, {}, "%");
     setBar(MissionProgression, 1.f - static_cast<float>(m) / 100.f);
 
     setBar(GlobalProgression,
            ((1.f - static_cast<float>(s) / 100.f) + (1.f - static_cast<float>(m) / 100.f)) / 2.f);
-    setText(PourcentageGlobalProgression, (s + m) / 2, "%");
-    setText(GemmesCollected, prefs.getInt(keys::CoinAll));
+    setNumber(PourcentageGlobalProgression, (s + m) / 2, {}, "%");
+    setNumber(GemmesCollected, prefs.getInt(keys::CoinAll));
 }
 
 } // namespace tessaro

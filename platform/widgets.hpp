@@ -2,6 +2,8 @@
 // The user-interface widgets as data and events: canvases, text labels, images, buttons, toggles,
 // sliders, scrollbars, text input fields and scroll views. Positions are in the canvas's reference
 // resolution; the window scales them to its size.
+#include <charconv>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -118,6 +120,19 @@ class Text : public WidgetOf<Text> {
 };
 
 class Material;
+
+// Writes prefix, value in decimal and suffix into a label (none: nothing), in the text's own storage: a
+// label that has held such a text once takes the next without allocating.
+inline void setNumber(Text* label, int64_t value, std::string_view prefix = {},
+                      std::string_view suffix = {}) {
+    if (!label)
+        return;
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    label->text.assign(prefix);
+    label->text.append(digits, end);
+    label->text.append(suffix);
+}
 
 class Image : public WidgetOf<Image> {
   public:

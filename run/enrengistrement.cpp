@@ -21,18 +21,8 @@ void Enrengistrement::enrengistrement(int Score) {
 
 void Enrengistrement::start() {
     Preferences& prefs = runtime().prefs();
-    const int32_t saved = savedGameCount(prefs);
-    // Only the scores actually stored are read, not every index up to the count: a count edited far
-    // beyond the history costs nothing. The sum runs in game order, as the scores were recorded.
-    std::vector<std::pair<int32_t, float>> scores;
-    prefs.visitRange(keys::firstGameKey, keys::pastLastGameKey,
-                     [&](std::string_view key, const PrefValue& v) {
-                         auto index = keys::gameIndexOf(key);
-                         const float* score = std::get_if<float>(&v);
-                         if (index && *index < saved && score)
-                             scores.emplace_back(*index, *score);
-                     });
-    std::sort(scores.begin(), scores.end());
+    // The sum runs in game order, as the scores were recorded.
+    std::vector<std::pair<int32_t, float>> scores = storedGameScores(prefs);
     // The games that exist: up to the highest stored score; a gap inside the history counts as 0.
     nbrParties = scores.empty() ? 0 : scores.back().first + 1;
     x = nbrParties;

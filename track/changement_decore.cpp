@@ -13,13 +13,6 @@
 namespace tessaro {
 
 namespace {
-void setText(Text* label, int64_t value) {
-    if (!label)
-        return;
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(buf, r.ptr);
-}
 void setColour(Material* m, Color c) {
     if (m)
         m->color = c;
@@ -126,7 +119,7 @@ void Changement_decore::buy(const PaidDecor& decor) {
 
 void Changement_decore::affichage() {
     Preferences& prefs = runtime().prefs();
-    setText(Gemme, prefs.getInt(keys::Coin));
+    setNumber(Gemme, prefs.getInt(keys::Coin));
     GameObject* controls[][2] = {{Buy10k, set10k}, {Buy100k, set100k}, {Buy40k, set40k}};
     for (size_t i = 0; i < std::size(kPaidDecors); ++i) {
         if (prefs.getInt(kPaidDecors[i].ownedKey) != 1)
