@@ -32,7 +32,7 @@ class BotInput : public EventInput {
         std::optional<std::string> search;
         int tableAfterGames = 0;
         bool playTutorial = false; // --tutorial: through the whole tutorial (else it is skipped)
-        bool menuChores = false; // before each game (and after the last): claim, then buy
+        bool menuChores = false;   // before each game (and after the last): claim, then buy
         enum class Buy { Nothing, Decor, Upgrades } buy = Buy::Nothing; // --buy
     };
     using Buy = Config::Buy;
