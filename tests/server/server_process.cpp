@@ -13,7 +13,7 @@
 #include "platform/posix/posix_net.hpp"
 #include "server/store.hpp"
 #include "tests/server/backends.hpp"
-#include "tests/server/child_process.hpp"
+#include "tests/server/server_child.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -21,42 +21,12 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-class ServerProcess {
+// The real executable on a free port.
+class ServerProcess : public testing::ServerChild {
   public:
-    ~ServerProcess() { fs::remove(log_); }
-    // Starts the server on a free port and waits for its "listening" line.
     bool start(std::vector<std::string> options, std::string* error) {
-        log_ = (fs::temp_directory_path() /
-                ("tessaro-process-" + std::to_string(::getpid()) + "-" + std::to_string(serial_++) + ".log"))
-                   .string();
-        fs::remove(log_);
-        std::vector<std::string> argv = {TESSARO_SERVER_BIN, "--port", "0"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        child = testing::ChildProcess::spawn(argv, log_);
-        const std::string marker = "listening on 127.0.0.1 port ";
-        for (int i = 0; i < 2000; ++i) {
-            const std::string text = log();
-            if (size_t at = text.find(marker); at != std::string::npos) {
-                port = static_cast<uint16_t>(std::atoi(text.c_str() + at + marker.size()));
-                return port != 0;
-            }
-            if (auto status = child.wait(0ms)) {
-                *error = "the server ended with " + std::to_string(*status) + ": " + text;
-                return false;
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        *error = "no listening line: " + log();
-        return false;
+        return ServerChild::start(TESSARO_SERVER_BIN, std::move(options), error);
     }
-    std::string log() const { return testing::readFile(log_); }
-
-    testing::ChildProcess child;
-    uint16_t port = 0;
-
-  private:
-    std::string log_;
-    static inline int serial_ = 0;
 };
 
 using Durability = testing::OnEachBackend;
