@@ -9,12 +9,9 @@
 // Loopback addresses stand for distinct hosts: the hostile client is 127.0.0.2, the players 127.0.0.1,
 // the table readers 127.0.1.1 to 127.0.1.16.
 #include <algorithm>
-#include <arpa/inet.h>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <filesystem>
-#include <fstream>
-#include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
@@ -23,7 +20,7 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "server/asio.hpp"
-#include "server/sqlite_store.hpp"
+#include "tests/server/loopback_source.hpp"
 #include "tests/server/server_child.hpp"
 
 namespace {
@@ -52,29 +49,6 @@ fs::path tempDatabase(const char* name) {
 void removeDatabase(const fs::path& path) {
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(path.string() + suffix);
-}
-
-// A blocking connection from a loopback source address to the server; -1 when it fails. A small
-// receive buffer keeps an unread reply in the server instead of the kernel.
-int connectFrom(const char* source, uint16_t port, int receiveBuffer = 0) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    if (receiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    ::inet_pton(AF_INET, source, &from.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // One address holding as many connections as it can: each one sends nothing, and is opened again as
@@ -117,9 +91,8 @@ class Hostile {
                 return later(s);
             s.connected = true;
             ++held_;
-            s.socket.async_read_some(asio::buffer(&s.byte, 1), [this, &s](asio::error_code, size_t) {
-                renew(s);
-            });
+            s.socket.async_read_some(asio::buffer(&s.byte, 1),
+                                     [this, &s](asio::error_code, size_t) { renew(s); });
         });
     }
     // Closed by the server: a reset instead of a close, so that no TIME_WAIT piles up, then at once again.
@@ -203,7 +176,8 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
                         ok = fetched.status == protocol::FetchStatus::Table ||
                              fetched.status == protocol::FetchStatus::EmptyTable;
                     }
-                    mine.emplace_back(ok, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                    mine.emplace_back(ok,
+                                      std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                     t0 = Clock::now();
                     auto uploaded = protocol::uploadScore(
                         network, NetAddress::loopbackV4(), server.port,
@@ -248,50 +222,27 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
     server.child.wait(10s);
     removeDatabase(db);
 }
-BENCHMARK(BM_PlayersBesideOneAddress)->Arg(0)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-
-// VmHWM (peak) and VmRSS of a process, in KiB.
-std::pair<long, long> memoryKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    long peak = 0, now = 0;
-    while (std::getline(in, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            peak = std::atol(line.c_str() + 6);
-        else if (line.rfind("VmRSS:", 0) == 0)
-            now = std::atol(line.c_str() + 6);
-    }
-    return {peak, now};
-}
+BENCHMARK(BM_PlayersBesideOneAddress)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 void BM_HeldTableReplies(benchmark::State& state) {
     raiseDescriptorLimit();
     const bool asking = state.range(0) != 0;
     constexpr int kClients = 250, kRows = 10000;
     const fs::path db = tempDatabase("table");
-    size_t replyBytes = 0;
-    {
-        std::string error;
-        auto store = server::SqliteStore::open(db.string(), server::randomIds(), &error);
-        if (!store) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        // Long rows, as a full table has them: 16-character pseudos, 7-digit scores.
-        std::vector<server::Upload> rows;
-        std::vector<server::TableRow> table;
-        for (int i = 0; i < kRows; ++i) {
-            std::string pseudo = "tablereader" + std::to_string(10000 + i);
-            rows.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android", std::nullopt});
-            table.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android"});
-        }
-        std::vector<server::StoreOutcome> outcomes;
-        store->commit(rows, outcomes);
-        replyBytes = server::tableReply(table, size_t{1} << 20).size();
+    std::string error;
+    const size_t replyBytes = server::testing::fillWithLongRows(db.string(), kRows, &error);
+    if (replyBytes == 0) {
+        state.SkipWithError(error.c_str());
+        return;
     }
     server::testing::ServerChild server;
-    std::string error;
-    if (!server.start(TESSARO_SERVER_BIN, {"--db", db.string(), "--table-size", std::to_string(kRows)}, &error)) {
+    if (!server.start(TESSARO_SERVER_BIN, {"--db", db.string(), "--table-size", std::to_string(kRows)},
+                      &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -299,12 +250,12 @@ void BM_HeldTableReplies(benchmark::State& state) {
     int connected = 0;
     for (auto _ : state) {
         std::this_thread::sleep_for(300ms);
-        baseline = memoryKiB(server.child.pid()).second;
+        baseline = server.residentKiB();
         const auto t0 = Clock::now();
         std::vector<int> clients;
         for (int i = 0; i < kClients; ++i) {
             const std::string source = "127.0.1." + std::to_string(1 + i % 16);
-            int fd = connectFrom(source.c_str(), server.port, 4096);
+            int fd = server::testing::connectFrom(source.c_str(), server.port, 4096);
             if (fd < 0)
                 continue;
             if (asking && ::send(fd, "s", 1, MSG_NOSIGNAL) != 1) {
@@ -315,7 +266,8 @@ void BM_HeldTableReplies(benchmark::State& state) {
         }
         connected = static_cast<int>(clients.size());
         std::this_thread::sleep_for(2s); // well within the read time-out: every reply is still held
-        std::tie(peak, rss) = memoryKiB(server.child.pid());
+        peak = server.peakResidentKiB();
+        rss = server.residentKiB();
         for (int fd : clients)
             ::close(fd);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());

@@ -64,6 +64,7 @@ struct ScoreServer::Impl {
               },
               [this](std::shared_ptr<const std::string> text) { publish(std::move(text)); }) {
         limits.maxScore = settings.maxScore;
+        versionReply = std::make_shared<const std::string>(settings.versionText);
     }
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(const ServerSettings& s) {
@@ -88,6 +89,7 @@ struct ScoreServer::Impl {
     }
 
     ServerSettings settings;
+    std::shared_ptr<const std::string> versionReply;
     RequestLimits limits;
     Log& log;
     const NetClock& clock;
@@ -166,7 +168,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
             c.uploads.fetch_add(1, std::memory_order_relaxed);
             char text[16];
             auto r = std::to_chars(text, text + sizeof(text), outcome.id);
-            reply(std::string(text, r.ptr), pendingConsumed_);
+            reply(std::make_shared<const std::string>(text, r.ptr), pendingConsumed_);
             return;
         }
         case StoreResult::UnknownId:
@@ -239,12 +241,12 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         case RequestKind::Version:
             server_.counters.versions.fetch_add(1, std::memory_order_relaxed);
             requestType_ = RequestType::Version;
-            reply(server_.settings.versionText, request.consumed);
+            reply(server_.versionReply, request.consumed);
             return;
         case RequestKind::Table:
             server_.counters.tables.fetch_add(1, std::memory_order_relaxed);
             requestType_ = RequestType::Table;
-            reply(*loop_.table, request.consumed);
+            reply(loop_.table, request.consumed);
             return;
         case RequestKind::Upload:
             requestType_ = RequestType::Upload;
@@ -265,15 +267,18 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         server_.writer.submit({std::move(request.upload), shared_from_this()});
     }
 
-    // Sends one reply, then goes on with whatever the client sent after the request.
-    void reply(std::string text, size_t consumed) {
+    // Sends one reply, then goes on with whatever the client sent after the request. The text is shared,
+    // never copied: every connection sending the table sends the one text its loop holds, which a new
+    // table replaces without touching the replies still being written.
+    void reply(std::shared_ptr<const std::string> text, size_t consumed) {
         in_.erase(0, consumed);
         out_ = std::move(text);
         writing_ = true;
         armTimer();
         asio::async_write(
-            socket_, asio::buffer(out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            socket_, asio::buffer(*out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
                 self->writing_ = false;
+                self->out_.reset(); // an idle connection keeps no old table alive
                 if (self->closed_)
                     return;
                 if (ec) {
@@ -300,7 +305,8 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     asio::steady_timer timer_;
     std::array<char, 4096> chunk_{};
     std::string peer_;
-    std::string in_, out_;
+    std::string in_;
+    std::shared_ptr<const std::string> out_; // the reply being written
     uint64_t timerGeneration_ = 0;
     size_t pendingConsumed_ = 0; // bytes of the upload waiting for the store
     Clock::time_point requestStart_;

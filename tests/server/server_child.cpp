@@ -1,8 +1,12 @@
 #include "tests/server/server_child.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <unistd.h>
+
+#include "server/sqlite_store.hpp"
 
 namespace tessaro::server::testing {
 
@@ -38,6 +42,38 @@ bool ServerChild::start(const std::string& binary, std::vector<std::string> opti
     }
     *error = "no listening line: " + log();
     return false;
+}
+
+long ServerChild::memoryKiB(const std::string& field) const {
+    std::ifstream in("/proc/" + std::to_string(child.pid()) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + field.size());
+    return 0;
+}
+
+size_t fillWithLongRows(const std::string& path, int rows, std::string* error) {
+    auto store = SqliteStore::open(path, randomIds(), error);
+    if (!store)
+        return 0;
+    std::vector<Upload> uploads;
+    std::vector<TableRow> table;
+    for (int i = 0; i < rows; ++i) {
+        std::string pseudo = "tablereader" + std::to_string(10000 + i);
+        uploads.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android", std::nullopt});
+        table.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android"});
+    }
+    std::vector<StoreOutcome> outcomes;
+    store->commit(uploads, outcomes);
+    for (const StoreOutcome& o : outcomes) {
+        if (o.result != StoreResult::Stored) {
+            *error = o.error;
+            return 0;
+        }
+    }
+    std::sort(table.begin(), table.end(),
+              [](const TableRow& a, const TableRow& b) { return a.best > b.best; });
+    return tableReply(table, size_t{1} << 20).size();
 }
 
 } // namespace tessaro::server::testing

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "platform/posix/posix_net.hpp"
 #include "server/store.hpp"
 #include "tests/server/backends.hpp"
+#include "tests/server/loopback_source.hpp"
 #include "tests/server/server_child.hpp"
 
 namespace tessaro::server {
@@ -170,6 +172,50 @@ TEST(ServerProcessStart, ATakenPortIsNamedAndNoDatabaseIsCreated) {
     EXPECT_EQ(testing::runToEnd({TESSARO_SERVER_BIN, "--version"}, version), 0);
     EXPECT_EQ(testing::readFile(version).rfind("tessaro-server ", 0), 0u) << testing::readFile(version);
     fs::remove(version);
+}
+
+// Clients that ask for a big table and never read it: each connection holds the one reply text its
+// loop built, not a copy of its own.
+TEST(ServerProcessMemory, ClientsHoldingTheTableReplyShareOneText) {
+    const fs::path file = fs::temp_directory_path() / ("tessaro-held-" + std::to_string(::getpid()) + ".db");
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
+    std::string error;
+    const size_t replyBytes = testing::fillWithLongRows(file.string(), 10000, &error);
+    ASSERT_GT(replyBytes, 300'000u) << error;
+    ServerProcess server;
+    ASSERT_TRUE(server.start({"--db", file.string(), "--table-size", "10000"}, &error)) << error;
+    std::this_thread::sleep_for(200ms);
+    const long before = server.residentKiB();
+    constexpr int kClients = 100;
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i) {
+        const std::string source = "127.0.1." + std::to_string(1 + i % 8);
+        int fd = testing::connectFrom(source.c_str(), server.port, 4096);
+        ASSERT_GE(fd, 0) << i;
+        ASSERT_EQ(::send(fd, "s", 1, MSG_NOSIGNAL), 1);
+        clients.push_back(fd);
+    }
+    std::this_thread::sleep_for(500ms);
+    const long grown = server.residentKiB() - before;
+    // A copy each would be kClients times the reply; shared, a connection costs a few KiB beside it.
+    EXPECT_LT(grown, static_cast<long>(replyBytes / 1024) + kClients * 32) << grown << " KiB";
+    // What they are sent is the whole table.
+    std::string got;
+    char buffer[65536];
+    while (got.find("%end%") == std::string::npos) {
+        ssize_t n = ::recv(clients.front(), buffer, sizeof(buffer), 0);
+        ASSERT_GT(n, 0);
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    EXPECT_EQ(got.size(), replyBytes);
+    EXPECT_EQ(got.rfind("tablereader19999-1069993-123456,75-Android-", 0), 0u) << got.substr(0, 80);
+    for (int fd : clients)
+        ::close(fd);
+    server.child.signal(SIGTERM);
+    EXPECT_EQ(server.child.wait(10s), 0);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
 }
 
 } // namespace
