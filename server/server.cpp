@@ -9,12 +9,15 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "server/address_key.hpp"
 #include "server/asio.hpp"
+#include "server/connection_counts.hpp"
 #include "server/listener.hpp"
 #include "server/metrics_endpoint.hpp"
 #include "server/request.hpp"
 #include "server/upload_rates.hpp"
 #include "server/upload_writer.hpp"
+#include "server/warning_throttle.hpp"
 
 namespace tessaro::server {
 
@@ -54,7 +57,10 @@ struct ScoreServer::Impl {
 
     Impl(ServerSettings s, ScoreStore& st, Log& l, const NetClock& c)
         : settings(std::move(s)), log(l), clock(c), loops(makeLoops(settings)), summaryTimer(main().io),
+          warningTimer(main().io), perAddress(settings.maxConnectionsPerAddress),
           rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)),
+          warnings(log, std::chrono::milliseconds(settings.warningIntervalMs),
+                   static_cast<size_t>(settings.maxRateAddresses)),
           metrics(main().io, counters, log),
           writer(
               st, writerSettings(settings), counters, log,
@@ -81,12 +87,24 @@ struct ScoreServer::Impl {
     void shutdownLoop(Loop& loop, bool graceful);
     void sessionEnded();
     void summarize();
+    void flushWarnings();
     void deliver(std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes);
     void publish(std::shared_ptr<const std::string> text);
-    bool allowUpload(const std::string& address) {
+    // Keyed by addressKey: an IPv6 client counts by its /64.
+    bool allowUpload(const std::string& key) {
         std::lock_guard lock(ratesMutex);
-        return rates.allow(address, clock.now());
+        return rates.allow(key, clock.now());
     }
+    bool openFor(const std::string& key) {
+        std::lock_guard lock(connectionsMutex);
+        return perAddress.open(key);
+    }
+    void closedFor(const std::string& key) {
+        std::lock_guard lock(connectionsMutex);
+        perAddress.close(key);
+    }
+    // A warning about a client: one line per address per interval, the rest counted.
+    void warn(const std::string& key, std::string_view line) { warnings.warn(key, line, clock.now()); }
 
     ServerSettings settings;
     std::shared_ptr<const std::string> versionReply;
@@ -96,12 +114,16 @@ struct ScoreServer::Impl {
     ServerCounters counters;
     std::vector<std::unique_ptr<Loop>> loops;
     asio::steady_timer summaryTimer;
+    asio::steady_timer warningTimer;
     uint16_t port = 0;
     std::atomic<bool> stopping{false};
     std::atomic<size_t> closedAcceptors{0}; // any loop may read it; set once
     std::vector<std::thread> threads;       // the loops past the first, while run() runs
-    std::mutex ratesMutex;                  // the upload rates are shared by every loop
+    std::mutex connectionsMutex;            // connections per address, counted across loops
+    ConnectionCounts perAddress;
+    std::mutex ratesMutex; // the upload rates are shared by every loop
     UploadRates rates;
+    WarningThrottle warnings;
     MetricsEndpoint metrics;
     CounterSnapshot lastSummary;
     UploadWriter writer; // last: its thread stops before the members it posts to go
@@ -109,14 +131,16 @@ struct ScoreServer::Impl {
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
   public:
-    // The connection was counted in counters.open when it was accepted.
-    Session(Impl& server, Loop& loop, tcp::socket socket, std::string peer)
-        : server_(server), loop_(loop), socket_(std::move(socket)), timer_(loop.io), peer_(std::move(peer)) {
+    // The connection was counted in counters.open and under its address when it was accepted.
+    Session(Impl& server, Loop& loop, tcp::socket socket, std::string peer, std::string key)
+        : server_(server), loop_(loop), socket_(std::move(socket)), timer_(loop.io), peer_(std::move(peer)),
+          key_(std::move(key)) {
         loop_.sessions.insert(this);
     }
 
     ~Session() override {
         loop_.sessions.erase(this);
+        server_.closedFor(key_);
         server_.counters.open.fetch_sub(1, std::memory_order_relaxed);
         server_.sessionEnded();
     }
@@ -153,7 +177,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     void refuse(std::string_view reason) {
         LogLine line;
         line << peer_ << " closed: " << reason;
-        server_.log.warning(line);
+        server_.warn(key_, line);
         close();
     }
 
@@ -256,7 +280,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     void upload(Request request) {
-        if (!server_.allowUpload(peer_)) {
+        if (!server_.allowUpload(key_)) {
             server_.counters.rateLimited.fetch_add(1, std::memory_order_relaxed);
             refuse("upload rate exceeded");
             return;
@@ -305,6 +329,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     asio::steady_timer timer_;
     std::array<char, 4096> chunk_{};
     std::string peer_;
+    std::string key_; // what the peer is counted under
     std::string in_;
     std::shared_ptr<const std::string> out_; // the reply being written
     uint64_t timerGeneration_ = 0;
@@ -341,15 +366,24 @@ void ScoreServer::Impl::accept(Loop& loop) {
         asio::error_code e;
         auto endpoint = socket.remote_endpoint(e);
         std::string peer = e ? std::string("?") : endpoint.address().to_string();
-        if (counters.open.fetch_add(1, std::memory_order_relaxed) >= settings.maxConnections) {
-            counters.open.fetch_sub(1, std::memory_order_relaxed);
+        std::string key = addressKey(peer);
+        auto turnAway = [&](std::string_view why) {
             counters.refused.fetch_add(1, std::memory_order_relaxed);
             LogLine line;
-            line << peer << " closed: too many connections";
-            log.warning(line);
+            line << peer << " closed: " << why;
+            warn(key, line);
             socket.close(e);
+        };
+        // The address's own limit first: one address at its limit leaves the rest to the others.
+        if (!openFor(key)) {
+            turnAway("too many connections from this address");
+        } else if (counters.open.fetch_add(1, std::memory_order_relaxed) >= settings.maxConnections) {
+            counters.open.fetch_sub(1, std::memory_order_relaxed);
+            closedFor(key);
+            turnAway("too many connections");
         } else {
-            std::make_shared<Session>(*this, loop, std::move(socket), std::move(peer))->start();
+            std::make_shared<Session>(*this, loop, std::move(socket), std::move(peer), std::move(key))
+                ->start();
         }
         accept(loop);
     });
@@ -376,6 +410,8 @@ void ScoreServer::Impl::shutdownLoop(Loop& loop, bool graceful) {
     }
     if (&loop == &main()) {
         summaryTimer.cancel();
+        warningTimer.cancel();
+        warnings.flush(std::chrono::milliseconds::max()); // what was dropped so far is told now
         metrics.stop();
     }
     // Copy: closing can end a session, which erases it.
@@ -416,6 +452,18 @@ void ScoreServer::Impl::deliver(std::vector<std::shared_ptr<UploadWaiter>>&& wai
 void ScoreServer::Impl::publish(std::shared_ptr<const std::string> text) {
     for (auto& l : loops)
         asio::post(l->io, [loop = l.get(), text] { loop->table = text; });
+}
+
+void ScoreServer::Impl::flushWarnings() {
+    if (settings.warningIntervalMs <= 0)
+        return; // every warning is written
+    warningTimer.expires_after(std::chrono::milliseconds(settings.warningIntervalMs));
+    warningTimer.async_wait([this](const asio::error_code& ec) {
+        if (ec || main().stopping)
+            return;
+        warnings.flush(clock.now());
+        flushWarnings();
+    });
 }
 
 void ScoreServer::Impl::summarize() {
@@ -502,6 +550,7 @@ bool ScoreServer::start(std::string* error, int listening) {
         impl_->accept(*l);
     impl_->lastSummary = CounterSnapshot::take(impl_->counters);
     impl_->summarize();
+    impl_->flushWarnings();
     LogLine line;
     line << "listening on " << impl_->settings.bind << " port " << static_cast<int>(impl_->port);
     impl_->log.info(line);

@@ -49,8 +49,9 @@ std::string helpText() {
     auto line = [](const char* option, const char* what, const std::string& value) {
         std::string s = "  ";
         s += option;
-        while (s.size() < 26)
+        do
             s += ' ';
+        while (s.size() < 26);
         return s + what + " (default " + value + ")\n";
     };
     std::string out = "Usage: tessaro-server [options]\n"
@@ -63,9 +64,12 @@ std::string helpText() {
                 std::to_string(d.tableSize));
     out += line("--max-connections N", "connections served at once; more are closed",
                 std::to_string(d.maxConnections));
+    out += line("--max-connections-per-address N",
+                "connections one address (an IPv6 /64) may hold at once; more are closed",
+                std::to_string(d.maxConnectionsPerAddress));
     out += line("--read-timeout-ms N", "time a client has to send a whole request or take a reply",
                 std::to_string(d.readTimeoutMs));
-    out += line("--upload-rate N", "uploads per address per minute; more close the connection",
+    out += line("--upload-rate N", "uploads per address (an IPv6 /64) per minute; more close the connection",
                 std::to_string(d.uploadRate));
     out +=
         line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
@@ -99,6 +103,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                                             "--version-text",
                                             "--table-size",
                                             "--max-connections",
+                                            "--max-connections-per-address",
                                             "--read-timeout-ms",
                                             "--upload-rate",
                                             "--max-score",
@@ -153,6 +158,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             if (!number(1, 100000))
                 return parsed;
             s.maxConnections = static_cast<int>(n);
+        } else if (option == "--max-connections-per-address") {
+            if (!number(1, 100000))
+                return parsed;
+            s.maxConnectionsPerAddress = static_cast<int>(n);
         } else if (option == "--read-timeout-ms") {
             if (!number(10, 600000))
                 return parsed;

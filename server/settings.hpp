@@ -18,8 +18,9 @@ struct ServerSettings {
     std::string versionText = "1.0";
     int tableSize = 100;
     int maxConnections = 256;
-    int readTimeoutMs = 5000;    // time to deliver one whole request (and to take one reply)
-    int uploadRate = 30;         // uploads per address per minute
+    int maxConnectionsPerAddress = 32; // an IPv6 client is counted by its /64
+    int readTimeoutMs = 5000;          // time to deliver one whole request (and to take one reply)
+    int uploadRate = 30;               // uploads per address (an IPv6 /64) per minute
     int maxRateAddresses = 4096; // addresses whose upload rate is tracked at once (oldest dropped first)
     // The game's client refuses a table reply longer than this (1 MiB with "%end%"): rows past it are
     // left out, whatever --table-size says (10000 long rows would need about 1.2 MiB).
@@ -31,6 +32,7 @@ struct ServerSettings {
     int maxBatch = 512;                 // uploads per transaction at most
     int ioThreads = defaultIoThreads(); // event loops serving the connections
     int summaryIntervalMs = 60'000;     // the traffic summary line; not an option (tests shorten it)
+    int warningIntervalMs = 10'000;     // one warning per client address in this time (0: all); not an option
 };
 
 // The help text, every setting with its default.

@@ -5,25 +5,51 @@ namespace tessaro::server {
 UploadRates::UploadRates(int perWindow, size_t maxAddresses)
     : perWindow_(perWindow), maxAddresses_(maxAddresses < 1 ? 1 : maxAddresses) {}
 
+bool UploadRates::expired(const std::list<std::string>& ages, std::chrono::milliseconds now) const {
+    return !ages.empty() && now - windows_.at(ages.front()).start >= window;
+}
+
+void UploadRates::dropFront(std::list<std::string>& ages) {
+    windows_.erase(ages.front());
+    ages.pop_front();
+}
+
+void UploadRates::markFull(Window& w) {
+    // In order of start: a window fills after it starts, so its place is near the end.
+    auto at = full_.end();
+    while (at != full_.begin() && windows_.at(*std::prev(at)).start > w.start)
+        --at;
+    full_.splice(at, open_, w.age);
+    w.full = true;
+}
+
 bool UploadRates::allow(const std::string& address, std::chrono::milliseconds now) {
     auto it = windows_.find(address);
     if (it == windows_.end()) {
-        // Expired windows hold nothing worth keeping; past those the oldest live one makes room.
-        while (!byAge_.empty() &&
-               (windows_.size() >= maxAddresses_ || now - windows_.at(byAge_.front()).start >= window)) {
-            windows_.erase(byAge_.front());
-            byAge_.pop_front();
+        for (;;) {
+            if (expired(open_, now))
+                dropFront(open_);
+            else if (expired(full_, now))
+                dropFront(full_);
+            else if (windows_.size() >= maxAddresses_)
+                dropFront(open_.empty() ? full_ : open_);
+            else
+                break;
         }
-        byAge_.push_back(address);
-        it = windows_.emplace(address, Window{now, 0, std::prev(byAge_.end())}).first;
+        open_.push_back(address);
+        it = windows_.emplace(address, Window{now, 0, false, std::prev(open_.end())}).first;
     } else if (now - it->second.start >= window) {
-        it->second.start = now;
-        it->second.count = 0;
-        byAge_.splice(byAge_.end(), byAge_, it->second.age);
+        Window& w = it->second;
+        w.start = now;
+        w.count = 0;
+        open_.splice(open_.end(), w.full ? full_ : open_, w.age);
+        w.full = false;
     }
-    if (it->second.count >= perWindow_)
+    Window& w = it->second;
+    if (w.count >= perWindow_)
         return false;
-    ++it->second.count;
+    if (++w.count >= perWindow_)
+        markFull(w);
     return true;
 }
 

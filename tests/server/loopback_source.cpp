@@ -18,7 +18,8 @@ int connectFrom(const char* source, uint16_t port, int receiveBuffer) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
-    if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 || ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
+    if (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+        ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr) != 1 ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0 ||
         ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
         ::close(fd);

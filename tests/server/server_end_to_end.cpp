@@ -11,6 +11,7 @@
 #include "platform/posix/posix_net.hpp"
 #include "server/server.hpp"
 #include "tests/server/gated_store.hpp"
+#include "tests/server/loopback_source.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -24,12 +25,14 @@ class LockedCapture final : public LogSink {
         std::lock_guard lock(mutex_);
         lines_.emplace_back(line);
     }
-    bool contains(std::string_view part) {
+    bool contains(std::string_view part) { return !matching(part).empty(); }
+    std::vector<std::string> matching(std::string_view part) {
         std::lock_guard lock(mutex_);
+        std::vector<std::string> out;
         for (const std::string& l : lines_)
             if (l.find(part) != std::string::npos)
-                return true;
-        return false;
+                out.push_back(l);
+        return out;
     }
 
   private:
@@ -241,6 +244,7 @@ TEST_F(ServerEndToEnd, TheTableReplyStopsAddingRowsBeforeTheClientsSizeCap) {
 TEST_F(ServerEndToEnd, BadInputClosesTheConnectionChangesNothingAndTheServerGoesOn) {
     ServerSettings s;
     s.readTimeoutMs = 200;
+    s.warningIntervalMs = 0; // every refusal's own line
     startServer(s);
     auto mine = upload("runner01", 412, 87.25f, -1);
     ASSERT_TRUE(mine.ok);
@@ -324,6 +328,45 @@ TEST_F(ServerEndToEnd, ConnectionsBeyondTheLimitAreClosed) {
     EXPECT_EQ(fetch().status, FetchStatus::EmptyTable);
 }
 
+TEST_F(ServerEndToEnd, OneAddressHoldingAllItMayLeavesRoomForEveryOtherAddress) {
+    ServerSettings s;
+    s.maxConnections = 40; // and the default limit per address, well below it
+    startServer(s);
+    std::vector<int> held;
+    for (int i = 0; i < s.maxConnections; ++i) {
+        held.push_back(testing::connectFrom("127.0.0.2", port));
+        ASSERT_GE(held.back(), 0);
+    }
+    const auto& c = server_->counters();
+    for (int i = 0; i < 400 && c.open.load() + static_cast<int64_t>(c.refused.load()) < s.maxConnections; ++i)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(c.open.load(), s.maxConnectionsPerAddress);
+    EXPECT_TRUE(capture.contains("127.0.0.2 closed: too many connections from this address"));
+    EXPECT_EQ(fetch().status, FetchStatus::EmptyTable); // from 127.0.0.1
+    EXPECT_TRUE(upload("runner01", 412, 87.25f, -1).ok);
+    for (int fd : held)
+        ::close(fd);
+}
+
+TEST_F(ServerEndToEnd, AClientRefusedOverAndOverCostsTheLogOneLinePerIntervalAndACount) {
+    ServerSettings s;
+    s.warningIntervalMs = 300;
+    startServer(s);
+    constexpr int kRefusals = 100;
+    for (int i = 0; i < kRefusals; ++i)
+        ASSERT_TRUE(closedAfter("x"));
+    stopServer(); // tells what was still being counted
+    const auto lines = capture.matching("127.0.0.1 closed: unknown request");
+    EXPECT_GE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 4u); // one per interval that the refusals spanned
+    size_t told = lines.size();
+    for (const std::string& l : capture.matching("127.0.0.1: ")) {
+        EXPECT_NE(l.find(" more warnings dropped within 0.3 s"), std::string::npos) << l;
+        told += static_cast<size_t>(std::atoi(l.c_str() + std::string("127.0.0.1: ").size()));
+    }
+    EXPECT_EQ(told, static_cast<size_t>(kRefusals));
+}
+
 TEST_F(ServerEndToEnd, UploadsBeyondTheRatePerAddressAreRefused) {
     ServerSettings s;
     s.uploadRate = 2;
@@ -342,6 +385,7 @@ TEST_F(ServerEndToEnd, ManyClientsAtOnceOnSeveralEventLoops) {
     ServerSettings s;
     s.uploadRate = 100000;
     s.ioThreads = 3;
+    s.maxConnectionsPerAddress = 256; // they stand for players at many addresses
     startServer(s);
     constexpr int clients = 48;
     std::atomic<int> good{0};

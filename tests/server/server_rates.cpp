@@ -1,7 +1,11 @@
-// The per-address upload rate: one-minute windows, and a table of addresses that stays within its cap.
+// What the server counts per client address: the key an address is counted under, the upload rate's
+// one-minute windows in a table that stays within its cap, and the throttled warnings.
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "server/address_key.hpp"
 #include "server/upload_rates.hpp"
+#include "server/warning_throttle.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -47,6 +51,75 @@ TEST(UploadRates, TheTableStaysWithinItsCapDroppingTheOldestWindowFirst) {
     EXPECT_TRUE(pair.allow("c", 61'500ms));
     EXPECT_FALSE(pair.allow("a", 61'500ms));
     EXPECT_TRUE(pair.allow("b", 61'500ms));
+}
+
+TEST(UploadRates, AnAddressAtItsLimitIsKeptWhileOtherAddressesComeAndGo) {
+    UploadRates rates(2, 3);
+    EXPECT_TRUE(rates.allow("spammer", 1000ms));
+    EXPECT_TRUE(rates.allow("spammer", 1001ms));
+    EXPECT_FALSE(rates.allow("spammer", 1002ms));
+    // Far more newcomers than the table holds: they push out one another, not the full window.
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(rates.allow("player" + std::to_string(i), 2000ms + std::chrono::milliseconds(i)));
+        ASSERT_LE(rates.size(), 3u);
+    }
+    EXPECT_FALSE(rates.allow("spammer", 3000ms));
+    EXPECT_TRUE(rates.allow("spammer", 61'000ms)); // its minute is over
+    // An expired window goes before a live one, even one under its limit.
+    UploadRates expiring(2, 2);
+    expiring.allow("old", 0ms);
+    expiring.allow("young", 30'000ms);
+    EXPECT_TRUE(expiring.allow("new", 60'000ms));
+    EXPECT_TRUE(expiring.allow("young", 60'000ms));
+    EXPECT_FALSE(expiring.allow("young", 60'000ms));
+}
+
+TEST(AddressKey, IPv6CountsByItsSlash64AndIPv4ByItsAddress) {
+    const struct {
+        const char* address;
+        const char* key;
+    } cases[] = {
+        {"203.0.113.7", "203.0.113.7"},
+        {"2001:db8:1:2:3:4:5:6", "2001:db8:1:2::/64"},
+        {"2001:db8:1:2:ffff:ffff:ffff:ffff", "2001:db8:1:2::/64"},
+        {"2001:db8:1:3::1", "2001:db8:1:3::/64"},
+        {"::1", "::/64"},
+        {"::ffff:203.0.113.7", "203.0.113.7"}, // a dual-stack listener sees IPv4 clients this way
+        {"?", "?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(addressKey(c.address), c.key) << c.address;
+}
+
+class Lines final : public LogSink {
+  public:
+    void write(LogLevel, std::string_view line) override { lines.emplace_back(line); }
+    std::vector<std::string> lines;
+};
+
+TEST(WarningThrottle, OneLinePerAddressPerIntervalThenACountOfTheRest) {
+    Log log;
+    Lines sink;
+    log.addSink(&sink);
+    WarningThrottle throttle(log, 10'000ms, 2);
+    throttle.warn("a", "a closed: 1", 0ms);
+    throttle.warn("a", "a closed: 2", 10ms);
+    throttle.warn("b", "b closed: 1", 20ms);
+    throttle.warn("c", "c closed: 1", 30ms); // past the cap
+    throttle.warn("a", "a closed: 3", 9'999ms);
+    throttle.flush(5'000ms); // no interval is over yet; those past the cap are told at each flush
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"a closed: 1", "b closed: 1",
+                                                    "1 warnings about other addresses dropped"}));
+    throttle.warn("a", "a closed: 4", 10'000ms); // a new interval: the count of the last one, then the line
+    throttle.flush(10'020ms);                    // b's interval is over with nothing dropped: forgotten
+    EXPECT_EQ(sink.lines.size(), 5u);
+    EXPECT_EQ(sink.lines[3], "a: 2 more warnings dropped within 10 s");
+    EXPECT_EQ(sink.lines[4], "a closed: 4");
+    throttle.flush(20'000ms);
+    throttle.warn("c", "c closed: 2", 20'001ms);
+    EXPECT_EQ(sink.lines.back(), "c closed: 2");
+    EXPECT_EQ(sink.lines.size(), 6u);
+    log.removeSink(&sink);
 }
 
 } // namespace
