@@ -6,11 +6,13 @@
 //   requests served within one second.
 // - Held table replies: 250 clients ask for a 10,000-row table and never read it; the reference is 250
 //   clients connected and silent. What counts is the server's peak resident memory.
+// TESSARO_BENCH_SERVER_BIN names another tessaro-server binary to measure (an older build, say).
 // Loopback addresses stand for distinct hosts: the hostile client is 127.0.0.2, the players 127.0.0.1,
 // the table readers 127.0.1.1 to 127.0.1.16.
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -29,6 +31,11 @@ using namespace tessaro;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
+
+std::string serverBinary() {
+    const char* other = std::getenv("TESSARO_BENCH_SERVER_BIN");
+    return other && *other ? other : TESSARO_SERVER_BIN;
+}
 
 void raiseDescriptorLimit() {
     rlimit limit{};
@@ -139,7 +146,7 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
     server::testing::ServerChild server;
     std::string error;
     // The players share one address: their uploads are not what is measured.
-    if (!server.start(TESSARO_SERVER_BIN, {"--db", db.string(), "--upload-rate", "1000000"}, &error)) {
+    if (!server.start(serverBinary(), {"--db", db.string(), "--upload-rate", "1000000"}, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -169,13 +176,13 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
                 while (Clock::now() < end) {
                     Log quiet;
                     auto t0 = Clock::now();
-                    ConnectResult c = network.connect(NetAddress::loopbackV4(), server.port, 3000ms);
                     bool ok = false;
-                    if (c.connection) {
+                    if (ConnectResult c = network.connect(NetAddress::loopbackV4(), server.port, 3000ms);
+                        c.connection) {
                         auto fetched = protocol::version(*c.connection, settings, quiet);
                         ok = fetched.status == protocol::FetchStatus::Table ||
                              fetched.status == protocol::FetchStatus::EmptyTable;
-                    }
+                    } // closed, as the game closes each exchange's connection
                     mine.emplace_back(ok,
                                       std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                     t0 = Clock::now();
@@ -241,8 +248,7 @@ void BM_HeldTableReplies(benchmark::State& state) {
         return;
     }
     server::testing::ServerChild server;
-    if (!server.start(TESSARO_SERVER_BIN, {"--db", db.string(), "--table-size", std::to_string(kRows)},
-                      &error)) {
+    if (!server.start(serverBinary(), {"--db", db.string(), "--table-size", std::to_string(kRows)}, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
