@@ -18,8 +18,8 @@ namespace leaderboard {
 
 namespace {
 
-// Texts from outside (the server, the saved friends) go to the log as plain data: control characters,
-// which could drive a terminal, are shown as "?".
+// Texts from outside (the server, the saved friends) go to the log as plain data: whatever could drive
+// a terminal or hide or reorder text is shown as "?".
 std::string plain(std::string_view text) {
     return plainText(text);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/unicode.hpp"
+
 namespace tessaro::leaderboard {
 
 namespace {
@@ -39,29 +41,6 @@ char32_t nextCodePoint(std::string_view s, size_t& i) {
     }
     i += length;
     return c;
-}
-
-void append(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-bool isControl(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F || c == 0x061C;
 }
 
 // Latin Extended-A (U+0100 to U+017F): the letter each one is written on.
@@ -160,12 +139,7 @@ template <class Write> std::string rewrite(std::string_view text, Write write) {
 } // namespace
 
 std::string plainText(std::string_view text) {
-    return rewrite(text, [](std::string& out, char32_t c, std::string_view bytes) {
-        if (c == kInvalid || isControl(c))
-            out += '?';
-        else
-            out.append(bytes);
-    });
+    return unicode::plain(text);
 }
 
 std::string upperCase(std::string_view text) {
@@ -173,7 +147,7 @@ std::string upperCase(std::string_view text) {
         if (c == kInvalid)
             out.append(bytes); // kept byte for byte: compares like itself
         else
-            append(out, upper(c));
+            unicode::append(out, upper(c));
     });
 }
 

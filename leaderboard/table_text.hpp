@@ -6,9 +6,10 @@
 
 namespace tessaro::leaderboard {
 
-// A text from outside as a label, a 3D text or a log line shows it: every control character (C0, DEL,
-// C1, the bidirectional overrides and isolates) and every byte that is no UTF-8 becomes "?". Nothing
-// else is touched: the labels draw no markup, so "<b>" stays "<b>".
+// A text from outside as a label, a 3D text or a log line shows it: every character that drives a
+// terminal or hides, reorders or breaks the text (C0, DEL, C1, the bidirectional controls, invisible
+// characters, line separators, non-characters: unicode::misleads) and every byte that is no UTF-8
+// becomes "?". Nothing else is touched: the labels draw no markup, so "<b>" stays "<b>".
 std::string plainText(std::string_view text);
 
 // Upper case of a UTF-8 text for comparisons that ignore case: ASCII, Latin-1, Latin Extended-A, Greek

@@ -205,11 +205,17 @@ TEST_F(ClientRules, FriendsLoadInOrderUpToTheFirstGapAndReachTheLogAsPlainText) 
     givePlayer("me", 1, 5);
     prefs.setString(keys::friendName(0), "pal");
     prefs.setString(keys::friendName(1), "bud\x1b[2J");
-    prefs.setString(keys::friendName(3), "after a gap");
+    // A C1 escape (U+009B), a right-to-left override, a zero-width space and a non-character.
+    prefs.setString(keys::friendName(2), "mate\xC2\x9B[2J\xE2\x80\xAE"
+                                         "evil\xE2\x80\x8B\xEF\xBF\xBF");
+    prefs.setString(keys::friendName(4), "after a gap");
     load(&net);
-    EXPECT_EQ(client().friendsList, (std::vector<std::string>{"pal", "bud\x1b[2J"}));
+    EXPECT_EQ(client().friendsList.size(), 3u);
+    EXPECT_EQ(client().friendsList[1], "bud\x1b[2J");
     EXPECT_TRUE(capture->has(LogLevel::Warning, "bud?[2J"));
+    EXPECT_TRUE(capture->has(LogLevel::Warning, "mate?[2J?evil??"));
     EXPECT_FALSE(capture->contains("\x1b"));
+    EXPECT_FALSE(capture->contains("\xE2\x80"));
 }
 
 TEST_F(ClientRules, ServerTextReachesTheLogAsPlainTextAndLongLinesAreCut) {
