@@ -190,7 +190,7 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
                         network, NetAddress::loopbackV4(), server.port,
                         [&] {
                             return protocol::UploadRequest{"player" + std::to_string(100 + p),
-                                                           static_cast<int32_t>(mine.size()), 1.5f, id};
+                                                           static_cast<int32_t>(10 + mine.size()), 1.5f, id};
                         },
                         settings, quiet);
                     if (uploaded.ok)

@@ -33,7 +33,7 @@ struct Dialect {
 inline Dialect tessaroUploads() {
     return {[](int client, int exchange, int generation, int32_t id) {
                 std::string r = "z-bench" + std::to_string(generation) + "x" + std::to_string(client) + "-" +
-                                std::to_string(exchange * 10) + "-3,5-Android-";
+                                std::to_string((exchange + 1) * 10) + "-3,5-Android-";
                 r += id < 0 ? std::string("null") : std::to_string(id);
                 r += '-';
                 return r;
@@ -49,7 +49,7 @@ inline Dialect redisZadd() {
     return {[](int client, int exchange, int generation, int32_t) {
                 const std::string member =
                     "bench" + std::to_string(generation) + "x" + std::to_string(client);
-                const std::string score = std::to_string(exchange * 10);
+                const std::string score = std::to_string((exchange + 1) * 10);
                 return "*4\r\n$4\r\nZADD\r\n$5\r\nboard\r\n$" + std::to_string(score.size()) + "\r\n" +
                        score + "\r\n$" + std::to_string(member.size()) + "\r\n" + member + "\r\n";
             },

@@ -1,7 +1,10 @@
 #include "server/request.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+
+#include "platform/unicode.hpp"
 
 namespace tessaro::server {
 
@@ -62,14 +65,24 @@ std::optional<double> readAverage(std::string_view text) {
     return static_cast<double>(value);
 }
 
-// Plain printable text: no control characters, and not the protocol's marker character.
+// Plain text as every player will read it: valid UTF-8 with nothing that drives a terminal or hides,
+// reorders or breaks the text (see platform/unicode.hpp), and not the protocol's marker character.
 bool isPlainText(std::string_view text) {
-    for (char c : text) {
-        auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '%')
-            return false;
-    }
-    return countUtf8(text).has_value();
+    auto decoded = unicode::decode(text);
+    return decoded && std::none_of(decoded->begin(), decoded->end(),
+                                   [](char32_t c) { return c == U'%' || unicode::misleads(c); });
+}
+
+bool onlySpaces(std::string_view text) {
+    auto decoded = unicode::decode(text);
+    return decoded && std::all_of(decoded->begin(), decoded->end(), unicode::isWhiteSpace);
+}
+
+// The client writes the average with 7 significant digits, which can round it past a best score of 8
+// digits or more; any more than that cannot come from the games the best score is the best of.
+bool averageAboveBest(double average, int32_t best) {
+    const double slack = best >= 10'000'000 ? best * 5e-7 : 0;
+    return average > best + slack;
 }
 
 Request bad(std::string reason) {
@@ -110,6 +123,8 @@ Request parseUpload(std::string_view buffer, const RequestLimits& limits) {
         return bad("the pseudo is not plain UTF-8 text");
     if (*characters < minPseudoCharacters || *characters > maxPseudoCharacters)
         return bad("the pseudo must have 5 to 16 characters");
+    if (onlySpaces(fields[0]))
+        return bad("the pseudo is only spaces");
     u.pseudo = std::string(fields[0]);
 
     auto best = readPlainInteger(fields[1]);
@@ -124,6 +139,8 @@ Request parseUpload(std::string_view buffer, const RequestLimits& limits) {
         return bad("the average is not a non-negative number");
     if (*average > limits.maxScore)
         return bad("the average is absurd");
+    if (averageAboveBest(*average, u.best))
+        return bad("the average is above the best score");
     u.average = *average;
 
     if (fields[3].empty() || !isPlainText(fields[3]))
@@ -143,39 +160,10 @@ Request parseUpload(std::string_view buffer, const RequestLimits& limits) {
 } // namespace
 
 std::optional<size_t> countUtf8(std::string_view text) {
-    size_t count = 0, i = 0, n = text.size();
-    while (i < n) {
-        auto b = static_cast<unsigned char>(text[i]);
-        size_t length;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b < 0x80)
-            length = 1;
-        else if (b >= 0xC2 && b <= 0xDF)
-            length = 2;
-        else if (b == 0xE0)
-            length = 3, lo = 0xA0;
-        else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF)
-            length = 3;
-        else if (b == 0xED)
-            length = 3, hi = 0x9F;
-        else if (b == 0xF0)
-            length = 4, lo = 0x90;
-        else if (b >= 0xF1 && b <= 0xF3)
-            length = 4;
-        else if (b == 0xF4)
-            length = 4, hi = 0x8F;
-        else
+    size_t count = 0;
+    for (size_t at = 0; at < text.size(); ++count)
+        if (!unicode::next(text, at))
             return std::nullopt;
-        if (i + length > n)
-            return std::nullopt;
-        for (size_t k = 1; k < length; ++k) {
-            auto c = static_cast<unsigned char>(text[i + k]);
-            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-                return std::nullopt;
-        }
-        i += length;
-        ++count;
-    }
     return count;
 }
 

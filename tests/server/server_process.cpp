@@ -62,7 +62,7 @@ TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
                     auto outcome = protocol::uploadScore(
                         network, NetAddress::loopbackV4(), server.port,
                         [&] {
-                            return protocol::UploadRequest{name, best, 1.5f, id};
+                            return protocol::UploadRequest{name, best, 1.0f, id};
                         },
                         protocol::ClientSettings{}, quiet);
                     if (!outcome.ok)

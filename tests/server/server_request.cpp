@@ -35,7 +35,7 @@ TEST(ServerRequest, UploadIsCompleteWhenItsLastSeparatorArrives) {
     EXPECT_FALSE(r.upload.id);
 
     r = parseRequest("z-\xC3\xA9t\xC3\xA9"
-                     "42-0-1,234568E+06-invalid platform-17-",
+                     "42-2000000-1,234568E+06-invalid platform-17-",
                      limits);
     ASSERT_EQ(r.kind, RequestKind::Upload);
     EXPECT_EQ(r.upload.pseudo, "\xC3\xA9t\xC3\xA9"
@@ -71,12 +71,41 @@ TEST(ServerRequest, BadUploadsAreRefused) {
         "z-runner01-5-1-IOS-nul-",
         "z-runner01-5-1-IOS-2147483648-",
         "z-runner01-5-1-IOS--",
+        // Names that fool a reader: a C1 escape, bidirectional overrides and isolates, zero-width
+        // characters, a non-character, a line separator; and pseudos of spaces alone.
+        "z-runner\xC2\x9B"
+        "01-1-1-IOS-null-",
+        "z-runner\xE2\x80\xAE"
+        "01-1-1-IOS-null-",
+        "z-runner\xE2\x81\xA6"
+        "01-1-1-IOS-null-",
+        "z-runner\xE2\x80\x8B"
+        "01-1-1-IOS-null-",
+        "z-runner\xE2\x80\x8D"
+        "01-1-1-IOS-null-",
+        "z-\xEF\xBB\xBFrunner01-1-1-IOS-null-",
+        "z-runner\xEF\xBF\xBF"
+        "01-1-1-IOS-null-",
+        "z-runner\xE2\x80\xA8"
+        "01-1-1-IOS-null-",
+        "z-     -1-1-IOS-null-",
+        "z-  \xC2\xA0\xE3\x80\x80\xE2\x80\x83 -1-1-IOS-null-",
+        "z-runner01-5-1-IO\xE2\x80\xAES-null-", // in the platform too
+        // An average above the best score cannot come from a real game.
+        "z-runner01-5-5,5-IOS-null-",
+        "z-runner01-0-0,5-IOS-null-",
     };
     for (const std::string& c : cases) {
         Request r = parseRequest(c, limits);
         EXPECT_EQ(r.kind, RequestKind::Bad) << c;
         EXPECT_FALSE(r.reason.empty()) << c;
     }
+    // What stays fine: a space inside a pseudo, an average equal to the best score, and the client's own
+    // rounding of an average to 7 digits past a best score of 8.
+    limits.maxScore = INT32_MAX;
+    for (const char* fine : {"z-run ner01-1-1-IOS-null-", "z-runner01-5-5-IOS-null-",
+                             "z-runner01-12345678-1,234568E+07-IOS-null-"})
+        EXPECT_EQ(parseRequest(fine, limits).kind, RequestKind::Upload) << fine;
 }
 
 TEST(ServerRequest, OverlongFieldsAreRefusedBeforeTheirSeparatorArrives) {
@@ -99,7 +128,7 @@ TEST(ServerRequest, WhatTheClientComposesTheServerReadsBack) {
         {{"runner01", 412, 87.25f, -1}, protocol::RunningPlatform::Android},
         {{"\xC3\xA9t\xC3\xA9"
           "42",
-          0, 65.0f / 3.0f, 17},
+          30, 65.0f / 3.0f, 17},
          protocol::RunningPlatform::IPhone},
         {{"abcdefghijklmnop", 9999999, 1234567.0f, 2147483647}, protocol::RunningPlatform::Other},
         {{"tinyavg", 3, 0.00001f, 5}, protocol::RunningPlatform::Android},
