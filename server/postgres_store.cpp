@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
-#include <numeric>
+
+#include "server/pseudo_key.hpp"
 
 namespace tessaro::server {
 
@@ -17,6 +18,9 @@ constexpr SchemaStep steps[] = {
         " average double precision NOT NULL,"
         " platform text NOT NULL);"
         "CREATE INDEX players_by_best ON players (best DESC, pseudo);"},
+    // Pseudos that differ only in letter case are one pseudo: each row gets its key, unique.
+    {2, "ALTER TABLE players ADD COLUMN pseudo_key text COLLATE \"C\"", fillPseudoKeys},
+    {3, "CREATE UNIQUE INDEX players_by_key ON players (pseudo_key)"},
 };
 
 // Instances starting together queue on this lock, so only one of them upgrades the schema.
@@ -29,7 +33,7 @@ struct Statement {
     const char* name;
     const char* sql;
     int parameters;
-    Oid types[5];
+    Oid types[6];
 };
 
 // Each upload is one statement whose two answers tell its outcome: whether it changed the row, and
@@ -42,11 +46,11 @@ constexpr Statement statements[] = {
      5,
      {int4Type, int4Type, float8Type, textType, textType}},
     {"tessaro_insert",
-     "WITH added AS (INSERT INTO players (id, pseudo, best, average, platform) VALUES ($1, $2, $3, $4, $5)"
-     " ON CONFLICT DO NOTHING RETURNING 1)"
-     " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo = $2)",
-     5,
-     {int4Type, textType, int4Type, float8Type, textType}},
+     "WITH added AS (INSERT INTO players (id, pseudo, best, average, platform, pseudo_key)"
+     " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING 1)"
+     " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo_key = $6)",
+     6,
+     {int4Type, textType, int4Type, float8Type, textType, textType}},
     {"tessaro_top",
      "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1",
      1,
@@ -124,8 +128,38 @@ class PostgresSchema final : public SchemaTarget {
                                 std::to_string(version) + ")";
         return exec(c_, sql.c_str(), error);
     }
+    bool run(const char* sql, std::span<const std::string> parameters, std::string* error) override {
+        return params(sql, parameters, error) != nullptr;
+    }
+    bool query(const char* sql, std::vector<std::vector<std::string>>& rows, std::string* error) override {
+        rows.clear();
+        ResultPtr r = params(sql, {}, error);
+        if (!r)
+            return false;
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            auto& row = rows.emplace_back();
+            for (int j = 0; j < PQnfields(r.get()); ++j)
+                row.emplace_back(PQgetvalue(r.get(), i, j), static_cast<size_t>(PQgetlength(r.get(), i, j)));
+        }
+        return true;
+    }
 
   private:
+    // Null (and error) unless the statement succeeded.
+    ResultPtr params(const char* sql, std::span<const std::string> parameters, std::string* error) {
+        std::vector<const char*> values;
+        for (const std::string& p : parameters)
+            values.push_back(p.c_str());
+        ResultPtr r = wrap(PQexecParams(c_, sql, static_cast<int>(values.size()), nullptr, values.data(),
+                                        nullptr, nullptr, 0));
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+            return r;
+        if (error)
+            *error = errorText(c_, r.get());
+        return ResultPtr(nullptr, PQclear);
+    }
+
     PGconn* c_;
 };
 
@@ -256,8 +290,9 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
         if (!sent)
             break;
         const Upload& u = uploads[i];
-        std::string id, best = std::to_string(u.best), average = decimal(u.average);
-        const char* values[5];
+        std::string id, best = std::to_string(u.best), average = decimal(u.average), key;
+        const char* values[6];
+        int count = 5;
         const char* name;
         if (u.id) {
             id = std::to_string(*u.id);
@@ -272,11 +307,13 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
             }
             outcomes[i].id = drawn;
             id = std::to_string(drawn);
+            key = pseudoKey(u.pseudo);
             values[0] = id.c_str(), values[1] = u.pseudo.c_str(), values[2] = best.c_str();
-            values[3] = average.c_str(), values[4] = u.platform.c_str();
+            values[3] = average.c_str(), values[4] = u.platform.c_str(), values[5] = key.c_str();
+            count = 6;
             name = "tessaro_insert";
         }
-        sent = PQsendQueryPrepared(conn_, name, 5, values, nullptr, nullptr, 0) == 1;
+        sent = PQsendQueryPrepared(conn_, name, count, values, nullptr, nullptr, 0) == 1;
         round.entries.push_back({i, !u.id});
     }
     const bool commitQueued =
@@ -387,11 +424,17 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
 
 void PostgresStore::commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) {
     outcomes.assign(uploads.size(), {});
-    // Pseudo order (arrival order among equal pseudos): every instance takes row locks in one order.
-    std::vector<size_t> pending(uploads.size());
-    std::iota(pending.begin(), pending.end(), size_t{0});
-    std::stable_sort(pending.begin(), pending.end(),
-                     [&](size_t a, size_t b) { return uploads[a].pseudo < uploads[b].pseudo; });
+    // Key order, then pseudo order (arrival order among equal pseudos): every instance takes row and key
+    // locks in one order.
+    std::vector<std::pair<std::string, size_t>> keyed;
+    for (size_t i = 0; i < uploads.size(); ++i)
+        keyed.emplace_back(pseudoKey(uploads[i].pseudo), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : uploads[a.second].pseudo < uploads[b.second].pseudo;
+    });
+    std::vector<size_t> pending;
+    for (const auto& k : keyed)
+        pending.push_back(k.second);
     std::string why;
     auto failPending = [&] {
         for (size_t i : pending)

@@ -21,7 +21,7 @@ bool upgradeSchema(SchemaTarget& target, std::span<const SchemaStep> steps, std:
     for (const SchemaStep& step : steps) {
         if (step.version <= at)
             continue;
-        if (!target.run(step.sql, &why))
+        if (!target.run(step.sql, &why) || (step.code && !step.code(target, &why)))
             return fail("schema step " + std::to_string(step.version) + " failed: " + why);
         at = step.version;
     }

@@ -6,12 +6,17 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tessaro::server {
+
+class SchemaTarget;
 
 struct SchemaStep {
     int version;     // 1, 2, ... with no gaps
     const char* sql; // one or more statements
+    // Work that SQL alone cannot do, run after the statements (null: none).
+    bool (*code)(SchemaTarget& target, std::string* error) = nullptr;
 };
 
 // The database the steps run on; the caller has opened the transaction.
@@ -19,6 +24,10 @@ class SchemaTarget {
   public:
     virtual ~SchemaTarget() = default;
     virtual bool run(const char* sql, std::string* error) = 0;
+    // One statement with text parameters $1, $2, ... bound in that order.
+    virtual bool run(const char* sql, std::span<const std::string> parameters, std::string* error) = 0;
+    // Every row of a query, each column as text (NULL as an empty text).
+    virtual bool query(const char* sql, std::vector<std::vector<std::string>>& rows, std::string* error) = 0;
     // 0 for a database that records no version yet.
     virtual std::optional<int> version(std::string* error) = 0;
     virtual bool setVersion(int version, std::string* error) = 0;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "server/pseudo_key.hpp"
+
 namespace tessaro::server {
 
 namespace {
@@ -28,6 +30,9 @@ constexpr SchemaStep steps[] = {
         " average REAL NOT NULL,"
         " platform TEXT NOT NULL);"
         "CREATE INDEX IF NOT EXISTS players_by_best ON players(best DESC, pseudo);"},
+    // Pseudos that differ only in letter case are one pseudo: each row gets its key, unique.
+    {2, "ALTER TABLE players ADD COLUMN pseudo_key TEXT", fillPseudoKeys},
+    {3, "CREATE UNIQUE INDEX players_by_key ON players(pseudo_key)"},
 };
 
 class SqliteSchema final : public SchemaTarget {
@@ -56,8 +61,43 @@ class SqliteSchema final : public SchemaTarget {
     bool setVersion(int version, std::string* error) override {
         return run(("PRAGMA user_version = " + std::to_string(version)).c_str(), error);
     }
+    bool run(const char* sql, std::span<const std::string> parameters, std::string* error) override {
+        return each(sql, parameters, error, [](sqlite3_stmt*) {});
+    }
+    bool query(const char* sql, std::vector<std::vector<std::string>>& rows, std::string* error) override {
+        rows.clear();
+        return each(sql, {}, error, [&](sqlite3_stmt* s) {
+            auto& row = rows.emplace_back();
+            for (int i = 0; i < sqlite3_column_count(s); ++i) {
+                auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+                row.emplace_back(p ? p : "", p ? static_cast<size_t>(sqlite3_column_bytes(s, i)) : 0);
+            }
+        });
+    }
 
   private:
+    // One statement, its parameters bound by name ($1, $2, ...), and a call for each row it yields.
+    template <typename Row>
+    bool each(const char* sql, std::span<const std::string> parameters, std::string* error, Row row) {
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql, -1, &s, nullptr);
+        for (size_t i = 0; rc == SQLITE_OK && i < parameters.size(); ++i) {
+            const int at = sqlite3_bind_parameter_index(s, ("$" + std::to_string(i + 1)).c_str());
+            rc = at > 0 ? sqlite3_bind_text(s, at, parameters[i].data(),
+                                            static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT)
+                        : SQLITE_RANGE;
+        }
+        while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+            rc = sqlite3_step(s);
+            if (rc == SQLITE_ROW)
+                row(s);
+        }
+        if (rc != SQLITE_DONE && error)
+            *error = sqlite3_errmsg(db_);
+        sqlite3_finalize(s);
+        return rc == SQLITE_DONE;
+    }
+
     sqlite3* db_;
 };
 
@@ -114,10 +154,10 @@ bool SqliteStore::prepare(std::string* error) {
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
         {&idExists_, "SELECT 1 FROM players WHERE id = ?1"},
-        {&pseudoExists_, "SELECT 1 FROM players WHERE pseudo = ?1"},
-        // The id and the pseudo are both unique: a clash with either inserts nothing.
-        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform) VALUES (?1, ?2, ?3, ?4, ?5)"
-                   " ON CONFLICT DO NOTHING"},
+        {&pseudoExists_, "SELECT 1 FROM players WHERE pseudo_key = ?1"},
+        // The id, the pseudo and its key are all unique: a clash with any of them inserts nothing.
+        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform, pseudo_key)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO NOTHING"},
         {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4"
                    " WHERE id = ?1 AND pseudo = ?5"},
         {&top_, "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT ?1"},
@@ -140,8 +180,8 @@ std::string SqliteStore::lastError() const {
 bool SqliteStore::exists(sqlite3_stmt* query, const Upload& upload, bool byId, StoreOutcome& outcome,
                          bool& found) {
     Reset r{query};
-    bool bound =
-        byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK : bindText(query, 1, upload.pseudo);
+    bool bound = byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK
+                      : bindText(query, 1, pseudoKey(upload.pseudo));
     int rc = bound ? sqlite3_step(query) : SQLITE_ERROR;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         found = rc == SQLITE_ROW;
@@ -189,7 +229,7 @@ bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
             sqlite3_bind_int(insert_, 3, upload.best);
             sqlite3_bind_double(insert_, 4, upload.average);
             if (!bindText(insert_, 2, upload.pseudo) || !bindText(insert_, 5, upload.platform) ||
-                sqlite3_step(insert_) != SQLITE_DONE)
+                !bindText(insert_, 6, pseudoKey(upload.pseudo)) || sqlite3_step(insert_) != SQLITE_DONE)
                 return failed();
         }
         if (sqlite3_changes(db_) == 1) {

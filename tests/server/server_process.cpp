@@ -12,6 +12,7 @@
 
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
+#include "server/sqlite_store.hpp"
 #include "server/store.hpp"
 #include "tests/server/backends.hpp"
 #include "tests/server/loopback_source.hpp"
@@ -110,7 +111,8 @@ TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {
     ServerProcess server;
     std::string error;
     ASSERT_TRUE(server.start({"--db", file.string()}, &error)) << error;
-    EXPECT_NE(server.log().find("store: SQLite " + file.string() + ", schema at version 1"),
+    EXPECT_NE(server.log().find("store: SQLite " + file.string() + ", schema at version " +
+                                std::to_string(sqliteSchema().back().version)),
               std::string::npos)
         << server.log();
     PosixNetwork network;

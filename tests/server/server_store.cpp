@@ -73,6 +73,23 @@ class Store : public testing::OnEachBackend {
     std::span<const SchemaStep> schema() const {
         return GetParam() == Backend::Postgres ? postgresSchema() : sqliteSchema();
     }
+    int latest() const { return schema().back().version; }
+    // Statements run on the database directly, as an older server or an operator would.
+    void runSql(const std::string& sql) {
+        if (GetParam() == Backend::Postgres) {
+            PGconn* c = PQconnectdb(where.c_str());
+            PGresult* r = PQexec(c, sql.c_str());
+            EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(c);
+            PQclear(r);
+            PQfinish(c);
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(where.c_str(), &db), SQLITE_OK);
+            EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(db);
+            sqlite3_close(db);
+        }
+    }
 
     std::unique_ptr<ScoreStore> store;
 };
@@ -115,8 +132,50 @@ TEST_P(Store, UploadsThatWouldTouchAnotherRowAreRefusedAndChangeNothing) {
     EXPECT_EQ(rows[1].best, 90);
     EXPECT_EQ(rows[1].average, 40.25);
     EXPECT_EQ(store->rowCount(), 2);
-    // Pseudos compare case-sensitively, like the client's own check.
-    EXPECT_EQ(store->upload(upload("BETA9", 5, 1), &id), StoreResult::Stored);
+}
+
+TEST_P(Store, PseudosThatDifferOnlyInLetterCaseAreOnePseudo) {
+    int32_t beta = 0, id = 0;
+    ASSERT_EQ(store->upload(upload("beta9", 90, 40.25), &beta), StoreResult::Stored);
+    ASSERT_EQ(store->upload(upload("\xC3\xA9lan01", 80, 1), &id), StoreResult::Stored); // élan01
+    ASSERT_EQ(store->upload(upload("\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1\xCF\x82", 70, 1), &id), // σοφιας
+              StoreResult::Stored);
+    for (const char* variant : {"BETA9", "Beta9", "\xC3\x89LAN01",                     // ÉLAN01
+                                "\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91\xCE\xA3"}) { // ΣΟΦΙΑΣ
+        EXPECT_EQ(store->upload(upload(variant, 999, 1), &id), StoreResult::PseudoTaken) << variant;
+    }
+    // The row keeps the letters its player typed, and only its own spelling updates it.
+    EXPECT_EQ(store->upload(upload("BETA9", 95, 1, beta), &id), StoreResult::PseudoMismatch);
+    EXPECT_EQ(store->upload(upload("beta9", 95, 1, beta), &id), StoreResult::Stored);
+    auto rows = top();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].pseudo, "beta9");
+    EXPECT_EQ(rows[0].best, 95);
+    EXPECT_EQ(store->upload(upload("beta99", 1, 1), &id), StoreResult::Stored);
+}
+
+TEST_P(Store, AnOlderDatabaseWithAPseudoInSeveralCasesKeepsEveryRowAndTakesEveryCase) {
+    store.reset();
+    // A database at version 1, as the servers before keys left it.
+    runSql("DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
+           std::string(schema().front().sql) +
+           (GetParam() == Backend::Postgres ? ";CREATE TABLE tessaro_schema (version integer NOT NULL); "
+                                              "INSERT INTO tessaro_schema VALUES (1)"
+                                            : ";PRAGMA user_version = 1") +
+           ";INSERT INTO players VALUES (17, 'beta9', 90, 1, 'IOS'), (18, 'BETA9', 5, 1, 'IOS'),"
+           " (19, 'Alpha7', 50, 1, 'Android')");
+    reopen(scripted({101, 102}));
+    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 1 to " + std::to_string(latest()));
+    EXPECT_EQ(top().size(), 3u);
+    int32_t id = 0;
+    for (const char* variant : {"Beta9", "beta9", "BETA9", "alpha7"})
+        EXPECT_EQ(store->upload(upload(variant, 999, 1), &id), StoreResult::PseudoTaken) << variant;
+    // Both old rows still belong to their players.
+    EXPECT_EQ(store->upload(upload("BETA9", 6, 1, 18), &id), StoreResult::Stored);
+    EXPECT_EQ(store->upload(upload("beta9", 91, 1, 17), &id), StoreResult::Stored);
+    EXPECT_EQ(store->upload(upload("gamma1", 1, 1), &id), StoreResult::Stored);
+    EXPECT_EQ(id, 101);
+    EXPECT_EQ(store->rowCount(), 4);
 }
 
 TEST_P(Store, TakenIdsAreDrawnAgain) {
@@ -183,7 +242,8 @@ TEST_P(Store, AnOlderSchemaIsUpgradedInPlaceAndANewerOneIsRefused) {
     std::vector<SchemaStep> later(schema().begin(), schema().end());
     later.push_back({later.back().version + 1, "ALTER TABLE players ADD COLUMN note TEXT"});
     reopen(scripted({201}), later);
-    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 1 to 2");
+    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version " + std::to_string(latest()) + " to " +
+                                       std::to_string(latest() + 1));
     ASSERT_EQ(top().size(), 1u);
     int32_t again = 0;
     EXPECT_EQ(store->upload(upload("runner01", 500, 90, id), &again), StoreResult::Stored);
@@ -200,16 +260,18 @@ TEST_P(Store, AnOlderSchemaIsUpgradedInPlaceAndANewerOneIsRefused) {
 TEST_P(Store, AFailingSchemaStepLeavesTheDatabaseAsItWas) {
     ASSERT_EQ(store->upload(upload("runner01", 412, 87.25), nullptr), StoreResult::Stored);
     std::vector<SchemaStep> broken(schema().begin(), schema().end());
-    broken.push_back({2, "ALTER TABLE players ADD COLUMN note TEXT; THIS IS NOT SQL"});
+    const int next = latest() + 1;
+    broken.push_back({next, "ALTER TABLE players ADD COLUMN note TEXT; THIS IS NOT SQL"});
     store.reset();
     std::string error;
     EXPECT_FALSE(open(scripted({201}), broken, &error));
-    EXPECT_NE(error.find("schema step 2 failed"), std::string::npos) << error;
-    // Still version 1 without the column: the right step 2 adds it now.
+    EXPECT_NE(error.find("schema step " + std::to_string(next) + " failed"), std::string::npos) << error;
+    // Still at the latest version without the column: the right step adds it now.
     std::vector<SchemaStep> fixed(schema().begin(), schema().end());
-    fixed.push_back({2, "ALTER TABLE players ADD COLUMN note TEXT"});
+    fixed.push_back({next, "ALTER TABLE players ADD COLUMN note TEXT"});
     reopen(scripted({202}), fixed);
-    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 1 to 2");
+    EXPECT_EQ(store->schemaNote(),
+              "upgraded the schema from version " + std::to_string(next - 1) + " to " + std::to_string(next));
     EXPECT_EQ(top().size(), 1u);
 }
 
@@ -231,7 +293,8 @@ TEST(StoreSqlite, AFileFromBeforeSchemaVersionsIsAdoptedWithItsRows) {
     std::string error;
     auto store = ScoreStore::open(path.string(), randomIds(), &error);
     ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->schemaNote(), "schema at version 1 (was unversioned or new)");
+    EXPECT_EQ(store->schemaNote(), "schema at version " + std::to_string(sqliteSchema().back().version) +
+                                       " (was unversioned or new)");
     int32_t id = 0;
     EXPECT_EQ(store->upload(upload("runner01", 500, 90, 17), &id), StoreResult::Stored);
     EXPECT_EQ(id, 17);
