@@ -48,10 +48,11 @@ class ScoreStore {
     ScoreStore& operator=(const ScoreStore&) = delete;
 
     // The rule for each upload:
-    // - id "null": a new row with a fresh id, unless the pseudo already belongs to a row (pseudos are
-    //   unique, case-sensitive);
-    // - an id: only the row with that id AND the same pseudo is updated: the best score becomes the
-    //   higher of the stored and the uploaded one, the average and platform are replaced.
+    // - id "null": a new row with a fresh id, unless the pseudo already belongs to a row in any letter
+    //   case (pseudos are unique by their pseudoKey);
+    // - an id: only the row with that id AND the same pseudo, byte for byte, is updated: the best
+    //   score becomes the higher of the stored and the uploaded one, the average and platform are
+    //   replaced.
     // outcomes gets one entry per upload. When the transaction itself fails, every outcome is Failed
     // and nothing changed.
     virtual void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) = 0;
