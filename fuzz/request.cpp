@@ -1,7 +1,9 @@
 // The server's request reader on any bytes: bounded, and what it accepts is plain, in range and framed.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/unicode.hpp"
 #include "server/request.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -31,8 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
             if (u.pseudo.find_first_of("-%") != std::string::npos)
                 std::abort();
+            // Nothing that fools a reader, and not spaces alone.
+            auto decoded = tessaro::unicode::decode(u.pseudo);
+            if (!decoded || std::all_of(decoded->begin(), decoded->end(), tessaro::unicode::isWhiteSpace) ||
+                std::any_of(decoded->begin(), decoded->end(), tessaro::unicode::misleads))
+                std::abort();
             if (u.best < 0 || u.best > limits.maxScore || !(u.average >= 0) || u.average > limits.maxScore)
                 std::abort();
+            if (u.average > u.best)
+                std::abort(); // (the 7-digit slack only matters past 10,000,000, the limit here)
             if (u.id && *u.id < 0)
                 std::abort();
             std::string row;

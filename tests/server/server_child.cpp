@@ -6,7 +6,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "server/sqlite_store.hpp"
+#include <sqlite3.h>
+
+#include "server/request.hpp"
 
 namespace tessaro::server::testing {
 
@@ -53,24 +55,29 @@ long ServerChild::memoryKiB(const std::string& field) const {
 }
 
 size_t fillWithLongRows(const std::string& path, int rows, std::string* error) {
-    auto store = SqliteStore::open(path, randomIds(), error);
-    if (!store)
-        return 0;
-    std::vector<Upload> uploads;
+    // Written as the first servers wrote their table, so that every server version can open it (a newer
+    // one upgrades it in place).
+    sqlite3* db = nullptr;
+    std::string sql =
+        "PRAGMA journal_mode=WAL; BEGIN;"
+        "CREATE TABLE players (id INTEGER PRIMARY KEY, pseudo TEXT NOT NULL UNIQUE,"
+        " best INTEGER NOT NULL CHECK (best >= 0), average REAL NOT NULL, platform TEXT NOT NULL);"
+        "CREATE INDEX players_by_best ON players(best DESC, pseudo);";
     std::vector<TableRow> table;
     for (int i = 0; i < rows; ++i) {
-        std::string pseudo = "tablereader" + std::to_string(10000 + i);
-        uploads.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android", std::nullopt});
-        table.push_back({pseudo, 1'000'000 + i * 7, 123456.75, "Android"});
+        TableRow row{"tablereader" + std::to_string(10000 + i), 1'000'000 + i * 7, 123456.75, "Android"};
+        sql += "INSERT INTO players VALUES (" + std::to_string(i + 1) + ", '" + row.pseudo + "', " +
+               std::to_string(row.best) + ", 123456.75, 'Android');";
+        table.push_back(std::move(row));
     }
-    std::vector<StoreOutcome> outcomes;
-    store->commit(uploads, outcomes);
-    for (const StoreOutcome& o : outcomes) {
-        if (o.result != StoreResult::Stored) {
-            *error = o.error;
-            return 0;
-        }
-    }
+    sql += "COMMIT;";
+    const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok)
+        *error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    if (!ok)
+        return 0;
     std::sort(table.begin(), table.end(),
               [](const TableRow& a, const TableRow& b) { return a.best > b.best; });
     return tableReply(table, size_t{1} << 20).size();

@@ -30,8 +30,8 @@ class ServerChild {
     std::string log_;
 };
 
-// Fills a new SQLite file with rows as long as a full table has them (16-character pseudos, 7-digit
-// scores); returns the size of their table reply, 0 on failure.
+// Fills a new SQLite file, in the oldest schema, with rows as long as a full table has them
+// (16-character pseudos, 7-digit scores); returns the size of their table reply, 0 on failure.
 size_t fillWithLongRows(const std::string& path, int rows, std::string* error);
 
 } // namespace tessaro::server::testing

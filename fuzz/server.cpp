@@ -1,0 +1,246 @@
+// The score server's whole connection handling: each input is the bytes one client sends on one real
+// loopback connection (the first byte says how they are cut into sends), to a server that lives as long
+// as the fuzzer, with its event loop, its writer thread and a SQLite store in memory. What comes back
+// must be, byte for byte, the replies to the requests read off the front of the input, in order, up to
+// the first bad request or refused upload; what reaches the store must be exactly those uploads, each
+// plain and in range; and the store must keep its rules (a pseudo in any letter case once, an id only
+// for its own pseudo). The connection must end by itself, well within the server's time-outs.
+#include <arpa/inet.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+
+#include "platform/unicode.hpp"
+#include "server/pseudo_key.hpp"
+#include "server/server.hpp"
+#include "server/sqlite_store.hpp"
+
+namespace {
+
+using namespace tessaro;
+using namespace tessaro::server;
+
+void require(bool holds) {
+    if (!holds)
+        std::abort();
+}
+
+// The store behind the server, recording what each commit was given and what came of it, and checking
+// the outcomes against a model of the rules.
+class RecordingStore final : public ScoreStore {
+  public:
+    explicit RecordingStore(std::unique_ptr<ScoreStore> inner) : ScoreStore(randomIds()), inner_(std::move(inner)) {}
+
+    void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) override {
+        inner_->commit(uploads, outcomes);
+        std::lock_guard lock(mutex_);
+        for (size_t i = 0; i < uploads.size(); ++i) {
+            const Upload& u = uploads[i];
+            const StoreOutcome& o = outcomes[i];
+            if (o.result == StoreResult::Stored && !u.id) {
+                require(o.id > 0 && !owners_.count(o.id));
+                require(keys_.emplace(pseudoKey(u.pseudo), o.id).second); // no other case of it was stored
+                owners_[o.id] = u.pseudo;
+            } else if (o.result == StoreResult::Stored) {
+                require(o.id == *u.id && owners_.count(o.id) && owners_[o.id] == u.pseudo);
+            } else if (o.result == StoreResult::PseudoTaken) {
+                require(!u.id && keys_.count(pseudoKey(u.pseudo)));
+            } else if (o.result == StoreResult::UnknownId) {
+                require(u.id && !owners_.count(*u.id));
+            } else if (o.result == StoreResult::PseudoMismatch) {
+                require(u.id && owners_.count(*u.id) && owners_[*u.id] != u.pseudo);
+            }
+            log_.push_back({u, o});
+        }
+    }
+    bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override {
+        return inner_->top(limit, rows, error);
+    }
+    int64_t rowCount() override { return inner_->rowCount(); }
+    const char* kind() const override { return inner_->kind(); }
+
+    std::vector<std::pair<Upload, StoreOutcome>> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(log_, {});
+    }
+
+  private:
+    std::unique_ptr<ScoreStore> inner_;
+    std::mutex mutex_;
+    std::vector<std::pair<Upload, StoreOutcome>> log_;
+    std::map<int32_t, std::string> owners_; // id -> pseudo
+    std::map<std::string, int32_t> keys_;   // pseudo key -> id
+};
+
+struct Fixture {
+    Fixture() {
+        std::string error;
+        store = std::make_unique<RecordingStore>(SqliteStore::open(":memory:", randomIds(), &error));
+        settings.port = 0;
+        settings.ioThreads = 1;
+        settings.uploadRate = 1'000'000'000;
+        settings.maxConnectionsPerAddress = settings.maxConnections;
+        settings.readTimeoutMs = 3000;
+        settings.tableSize = 20;
+        server = std::make_unique<ScoreServer>(settings, *store, log);
+        require(server->start(&error));
+        thread = std::thread([this] { server->run(); });
+    }
+    ServerSettings settings;
+    Log log; // no sink: the lines cost nothing
+    std::unique_ptr<RecordingStore> store;
+    std::unique_ptr<ScoreServer> server;
+    std::thread thread; // never joined: the server lives as long as the process
+};
+
+Fixture& fixture() {
+    static Fixture* f = new Fixture();
+    return *f;
+}
+
+int connectToServer(uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    require(fd >= 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    require(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0);
+    // A reset at the close: no TIME_WAIT left behind for each of millions of inputs.
+    linger reset{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
+    // The server ends every connection long before this; a hang is a finding.
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+    return fd;
+}
+
+// A table reply as the server writes it: "%null%" or rows of four non-empty fields.
+bool wellFormedTable(std::string_view text) {
+    if (text == "%null%")
+        return true;
+    size_t fields = 0;
+    for (size_t start = 0;;) {
+        size_t end = text.find('-', start);
+        std::string_view field = text.substr(start, end == std::string_view::npos ? end : end - start);
+        if (field.empty() || field.find('%') != std::string_view::npos)
+            return false;
+        ++fields;
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return fields % 4 == 0;
+}
+
+bool sameUpload(const Upload& a, const Upload& b) {
+    return a.pseudo == b.pseudo && a.best == b.best && a.average == b.average && a.platform == b.platform &&
+           a.id == b.id;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1)
+        return 0;
+    Fixture& f = fixture();
+    const size_t cut = data[0] % 16; // 0: one send; otherwise sends of this many bytes
+    const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    int fd = connectToServer(f.server->port());
+    for (size_t at = 0; at < input.size();) {
+        const size_t n = cut == 0 ? input.size() - at : std::min(cut, input.size() - at);
+        if (::send(fd, input.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n))
+            break; // the server has closed: it read enough to refuse
+        at += n;
+    }
+    ::shutdown(fd, SHUT_WR);
+    std::string got;
+    bool clean = false;
+    for (char buffer[65536];;) {
+        ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+        if (n > 0) {
+            got.append(buffer, static_cast<size_t>(n));
+            require(got.size() < (size_t{64} << 20));
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            std::abort(); // the server neither answered nor closed
+        clean = n == 0;
+        break;
+    }
+    ::close(fd);
+    const auto stored = f.store->take();
+
+    // Replay the input as the server reads it, matching each reply. A connection that ended with a reset
+    // (the server closed with bytes of the input unread) may have lost the end of what it was sent.
+    size_t pos = 0, uploads = 0;
+    bool ended = false; // the server must have closed here
+    auto expect = [&](std::string_view want) {
+        if (got.compare(pos, want.size(), want) == 0) {
+            pos += want.size();
+            return true;
+        }
+        require(!clean && got.size() - pos < want.size() && want.substr(0, got.size() - pos) == got.substr(pos));
+        pos = got.size();
+        return false;
+    };
+    std::string_view rest = input;
+    RequestLimits limits;
+    limits.maxScore = f.settings.maxScore;
+    while (!ended) {
+        Request r = parseRequest(rest, limits);
+        switch (r.kind) {
+        case RequestKind::Incomplete:
+        case RequestKind::Bad:
+            ended = true;
+            break;
+        case RequestKind::Version:
+            ended = !expect(f.settings.versionText);
+            break;
+        case RequestKind::Table: {
+            const size_t end = got.find("%end%", pos);
+            if (end == std::string::npos) {
+                require(!clean);
+                pos = got.size();
+                ended = true;
+                break;
+            }
+            require(wellFormedTable(std::string_view(got).substr(pos, end - pos)));
+            pos = end + 5;
+            break;
+        }
+        case RequestKind::Upload: {
+            const Upload& u = r.upload;
+            // What the parser let through is what players will read: plain, and possible in a game.
+            auto decoded = unicode::decode(u.pseudo);
+            require(decoded && !decoded->empty());
+            for (char32_t c : *decoded)
+                require(!unicode::misleads(c) && c != U'-' && c != U'%');
+            require(u.best >= 0 && std::isfinite(u.average) && u.average >= 0);
+            require(u.average <= u.best + (u.best >= 10'000'000 ? u.best * 5e-7 : 0));
+            if (uploads >= stored.size()) {
+                require(!clean); // a clean close, and this upload neither stored nor refused
+                ended = true;
+                break;
+            }
+            const auto& [given, outcome] = stored[uploads++];
+            require(sameUpload(given, u));
+            // Refused: closed without a reply.
+            ended = outcome.result != StoreResult::Stored || !expect(std::to_string(outcome.id));
+            break;
+        }
+        }
+        rest.remove_prefix(r.consumed);
+    }
+    require(uploads == stored.size()); // nothing reached the store that the input did not hold
+    require(pos == got.size());        // and nothing came back that it did not ask for
+    return 0;
+}
