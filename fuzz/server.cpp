@@ -36,7 +36,8 @@ void require(bool holds) {
 // the outcomes against a model of the rules.
 class RecordingStore final : public ScoreStore {
   public:
-    explicit RecordingStore(std::unique_ptr<ScoreStore> inner) : ScoreStore(randomIds()), inner_(std::move(inner)) {}
+    explicit RecordingStore(std::unique_ptr<ScoreStore> inner)
+        : ScoreStore(randomIds()), inner_(std::move(inner)) {}
 
     void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) override {
         inner_->commit(uploads, outcomes);
@@ -188,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pos += want.size();
             return true;
         }
-        require(!clean && got.size() - pos < want.size() && want.substr(0, got.size() - pos) == got.substr(pos));
+        require(!clean && got.size() - pos < want.size() &&
+                want.substr(0, got.size() - pos) == got.substr(pos));
         pos = got.size();
         return false;
     };

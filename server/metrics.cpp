@@ -131,7 +131,7 @@ std::string renderPrometheus(const ServerCounters& c) {
     e.single("tessaro_connections_accepted_total", "counter", "Connections accepted.",
              number(load(c.accepted)));
     e.single("tessaro_connections_refused_total", "counter",
-             "Connections closed at once because the server was serving its maximum.",
+             "Connections closed at once: the server, or the client's address, was at its maximum.",
              number(load(c.refused)));
     e.single("tessaro_commits_total", "counter", "Store transactions holding uploads.",
              number(load(c.commits)));

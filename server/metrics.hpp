@@ -40,7 +40,7 @@ enum class RequestType { Version, Table, Upload };
 
 struct ServerCounters {
     std::atomic<uint64_t> accepted{0};
-    std::atomic<uint64_t> refused{0}; // over the connection limit
+    std::atomic<uint64_t> refused{0}; // over the connection limit, or over its address's
     std::atomic<uint64_t> versions{0};
     std::atomic<uint64_t> tables{0};
     std::atomic<uint64_t> uploads{0};     // stored and acknowledged
