@@ -200,8 +200,14 @@ TEST(ServerProcessMemory, ClientsHoldingTheTableReplyShareOneText) {
     }
     std::this_thread::sleep_for(500ms);
     const long grown = server.residentKiB() - before;
-    // A copy each would be kClients times the reply; shared, a connection costs a few KiB beside it.
-    EXPECT_LT(grown, static_cast<long>(replyBytes / 1024) + kClients * 32) << grown << " KiB";
+    // A copy each would be kClients times the reply; shared, a connection costs a few KiB beside it
+    // (more under a sanitizer, whose shadow memory and allocator take their share).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr long kOverhead = 4;
+#else
+    constexpr long kOverhead = 1;
+#endif
+    EXPECT_LT(grown, kOverhead * (static_cast<long>(replyBytes / 1024) + kClients * 32)) << grown << " KiB";
     // What they are sent is the whole table.
     std::string got;
     char buffer[65536];
