@@ -62,7 +62,8 @@ BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 // 0: decor, 1: upgrades, 2: missions and statistics, 3: the daily panel.
 static void BM_ScreenOpenFrame(benchmark::State& state) {
     Menu m;
-    const char* screens[] = {names::object::HUD_Decor, names::object::HUD_Upgrades, names::object::HUD_Mission};
+    const char* screens[] = {names::object::HUD_Decor, names::object::HUD_Upgrades,
+                             names::object::HUD_Mission};
     if (state.range(0) < 3)
         m.open(screens[state.range(0)]);
     else
