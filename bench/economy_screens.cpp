@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/sample_menu.hpp"
 #include "collection/panel_dayli_recompense.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
@@ -18,21 +19,8 @@ using namespace tessaro;
 
 namespace {
 
-struct Menu {
-    MemoryPreferencesStorage storage;
-    Preferences prefs{&storage};
-    Runtime rt{services()};
-    Runtime::Services services() {
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        return s;
-    }
-    Menu() {
-        content::registerScenes(rt);
-        rt.loadScene(names::SampleScene);
-        rt.runFrames(300); // the menu is in, the track built ahead
-    }
+// The menu, with what these benchmarks open in it.
+struct Menu : bench::SampleMenu {
     template <class T> T* find(const char* name) {
         GameObject* o = rt.scene().findAny(name);
         return o ? o->getComponent<T>() : nullptr;

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/sample_menu.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
@@ -11,26 +12,7 @@
 
 using namespace tessaro;
 
-namespace {
-
-struct Menu {
-    MemoryPreferencesStorage storage;
-    Preferences prefs{&storage};
-    Runtime rt{services()};
-    Runtime::Services services() {
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        return s;
-    }
-    Menu() {
-        content::registerScenes(rt);
-        rt.loadScene(names::SampleScene);
-        rt.runFrames(300); // the menu is in
-    }
-};
-
-} // namespace
+using Menu = bench::SampleMenu;
 
 // No key this frame (the steady state), or the focus showing after a Tab (range 0 = 1).
 static void BM_KeyboardPass(benchmark::State& state) {
