@@ -63,6 +63,11 @@ TEST_F(Economy, AHeadlessRunAcrossDaysPaysTheStreak) {
     for (const auto& g : games)
         for (const char* key : {"decor", "mission", "mission_progress", "mission_target", "gem_multiplier"})
             EXPECT_FALSE(field(g, key).empty()) << key << " in " << g;
+    // The first game passed its mission's target (5): it was banked before the restart and the bot
+    // claimed it in the next menu, so the second game measures the next kind.
+    ASSERT_GT(std::stoi(field(games[0], "mission_progress")), 5) << games[0];
+    EXPECT_EQ(field(games[0], "mission"), "\"C\"");
+    EXPECT_EQ(field(games[1], "mission"), "\"G\"");
 
     // Thirty hours later the streak starts again at day 1.
     Result b = run("--headless --autopilot --games 1 --seed 5 --advance-hours 30" + clock + " " + data());
