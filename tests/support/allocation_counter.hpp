@@ -10,17 +10,48 @@ inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
 } // namespace tessaro::test
 
+// Every form of the global operator new and delete is replaced, so each allocation and its release go through
+// malloc and free alike (a sanitizer build would otherwise pair its own new[] or nothrow new with our free).
 // Out of line, so that the compiler does not pair these with the malloc and free inside them.
+namespace tessaro::test {
+inline void* countedAllocation(std::size_t n) noexcept {
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+} // namespace tessaro::test
+
 __attribute__((noinline)) void* operator new(std::size_t n) {
-    if (tessaro::test::counting.load(std::memory_order_relaxed))
-        tessaro::test::allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
+    if (void* p = tessaro::test::countedAllocation(n))
         return p;
     throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t n) {
+    if (void* p = tessaro::test::countedAllocation(n))
+        return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    return tessaro::test::countedAllocation(n);
+}
+__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+    return tessaro::test::countedAllocation(n);
 }
 __attribute__((noinline)) void operator delete(void* p) noexcept {
     std::free(p);
 }
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    std::free(p);
+}
 __attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, const std::nothrow_t&) noexcept {
     std::free(p);
 }
