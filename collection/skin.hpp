@@ -1,27 +1,129 @@
 #pragma once
-// Skin catalogue and shop. This first version holds the catalogue and what the run calls.
+// The skin catalogue and the skin shop (`Skin`): the worn skin on the player's cube, the shop's grid of
+// owned skins and locked blocks with its drag, arrows and pointer selection, and the wallet, draw price
+// and attention flags of the menu.
 #include <string>
 #include <vector>
 
 #include "platform/component.hpp"
+#include "platform/physics.hpp"
+#include "platform/render.hpp"
 #include "platform/scene.hpp"
+#include "platform/widgets.hpp"
 
 namespace tessaro {
 
+class GestionAnimation;
+class affichageCube;
+class tirage;
+
 class Skin : public ComponentOf<Skin> {
   public:
-    std::vector<GameObject*> Skin1;       // catalogue templates in order; each name is its ownership key
-    std::vector<std::string> skin_commun; // rarity of each catalogue entry
+    GameObject* Player = nullptr;
+    // Catalogue templates in catalogue order; each name is also its ownership key.
+    std::vector<GameObject*> Skin1;
+    // The grid's shown objects, one slot per catalogue index (empty while no grid is shown).
+    std::vector<GameObject*> PrésentationSkin;
+    // One rarity per catalogue entry: "common", "rare" or "legendary".
+    std::vector<std::string> skin_commun;
+    GameObject* RepèreSkin = nullptr; // the grid's anchor, parent of its objects
+    GameObject* Roulette = nullptr;   // the roulette's scene part
+    GameObject* Launch = nullptr;     // the roulette's launch control
+    GameObject* Locker = nullptr;     // the locked block shown for a skin not owned
+    Button* BuySkinButton = nullptr;
+    Text* BuySkinPrice = nullptr;
+    Text* Coins = nullptr;
+    GameObject* repereSkin = nullptr; // what the arrows glide
+    GameObject* droite = nullptr;     // the right arrow control
+    GameObject* gauche = nullptr;     // the left arrow control
+    GestionAnimation* gestionAnimaiton = nullptr;
+    affichageCube* _AffichageCube = nullptr;
+    tirage* tirage_ = nullptr; // the roulette, holder of the price table (`tirage`)
+    Rigidbody* rbSkin = nullptr;
+    Camera* mainCamera = nullptr; // the camera the pointer's rays start from
 
-    std::vector<std::string> catalogueNames() const {
-        std::vector<std::string> names;
-        for (GameObject* o : Skin1)
-            names.push_back(o ? o->name() : std::string());
-        return names;
-    }
-    void checkif() {}       // refreshes the shop's nudges (called every menu frame)
-    void changeSkin(int) {} // wears catalogue entry n
-    void references(References& r) override { r(TESSARO_REF(Skin1)); }
+    // --- operations ---
+    void checkif();
+    void UpdateskinPrice() { checkif(); }
+    void affichage();
+    void affichagePourcentage();
+    void RemoveBloc();
+    void MoveToRight();
+    void MoveToleft();
+    void changeSkin(int color);
+    void ChangeSkin(GameObject* skin);
+    void Roullette();
+    void GetAllSkin();
+    void resetPlayerPref();
+    void ResetSkin();
+
+    // --- what other components read ---
+    size_t catalogueSize() const { return Skin1.size(); }
+    std::vector<std::string> catalogueNames() const;
+    // Whether the catalogue entry's ownership key reads nonzero.
+    bool owned(size_t index) const;
+    size_t ownedCount() const;
+    // The price of the next roulette draw (the price table read at the saved "SkinPrix", clamped).
+    int32_t drawPrice() const;
+    // The grid is shown and reacts to the pointer and touches.
+    bool gridShown() const { return isActivate; }
+    // The catalogue index worn on the cube, -1 when none.
+    int worn() const { return worn_; }
+    GameObject* wornCopy() const { return LastSkin; }
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+    void references(References& r) override;
+
+  private:
+    void select(GameObject& hit);
+    void isSelected(int number);
+    void SetLastSkin();
+    void Destroyer();
+    Sequence NewEnumerator();
+    // A ray from the main camera through a screen point: a skin of the grid it finds is worn.
+    void pick(Vec2 screenPoint, bool fromTouch);
+    void wear(GameObject& copy, int index);
+
+    GameObject* LastSkin = nullptr;
+    bool isActivate = false;
+    bool moveRight = false;
+    bool moveLeft = false;
+    Vec2 lastTouch;
+    int worn_ = -1;
+    SequenceId removal_ = 0; // the pending removal of the grid
+};
+
+// The spin and highlight of one shown skin (the shop's grid, the reward screen).
+class Cube_Presentation : public ComponentOf<Cube_Presentation> {
+  public:
+    float defaultrotationSpeed = 0;
+    int CruisingRotationSpeed = 40;
+    int isNotSelectedSpeed = 10;
+    bool isChangement = false; // the player turns the object by hand: no spin of its own
+
+    void isSelected();
+    void isNotSelected();
+    bool selected() const { return isSelect; }
+    void update() override;
+
+  private:
+    bool isSelect = false;
+};
+
+// A small spinning copy of the worn skin in the menu.
+class affichageCube : public ComponentOf<affichageCube> {
+  public:
+    Skin* skin = nullptr;
+    void ChangementSkin();
+    GameObject* preview() const { return lastSkin; }
+    void awake() override;
+    void update() override;
+    void references(References& r) override;
+
+  private:
+    GameObject* lastSkin = nullptr;
 };
 
 } // namespace tessaro

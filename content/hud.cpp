@@ -61,9 +61,14 @@ struct FilledScreen {
     void (*fill)(Scene&, GameObject& screen, Button& back);
 };
 constexpr FilledScreen kFilledScreens[] = {
-    {names::object::HUD_Upgrades, buildUpgradesScreen}, {names::object::HUD_Decor, buildDecorScreen},
-    {names::object::HUD_Mission, buildMissionsScreen},  {names::object::HUD_Settings, buildSettingsScreen},
+    {names::object::HUD_Upgrades, buildUpgradesScreen},
+    {names::object::HUD_Decor, buildDecorScreen},
+    {names::object::HUD_Mission, buildMissionsScreen},
+    {names::object::HUD_Settings, buildSettingsScreen},
     {names::object::Classement, buildLeaderboardTable},
+    // Filled once the rest of the scene is built (the collection's places and components): no "Coming soon".
+    {names::object::HUD_Skin, nullptr},
+    {names::object::HUD_roullette, nullptr},
 };
 
 // A "Back" button in the top-left corner of a screen.
@@ -224,7 +229,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
 void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
     GameObject* root = s.findAny(names::object::Canvas_Principale);
-    GameObject& managerObject = s.create("HUD manager");
+    GameObject& managerObject = s.create(names::object::HUDManager);
     auto& manager = managerObject.addComponent<GestionHUD>();
     auto& attention = s.create(names::object::HUDAnimations).addComponent<GestionAnimation>();
     auto& menu = managerObject.addComponent<MenuScreens>();
@@ -247,9 +252,9 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
         for (const FilledScreen& f : kFilledScreens)
             if (std::string_view(route.screen) == f.screen)
                 filled = &f;
-        if (filled)
+        if (filled && filled->fill)
             filled->fill(s, scr, back);
-        else
+        else if (!filled)
             label(s, &scr, std::string(route.screen) + " soon", "Coming soon",
                   {{0.5f, 0.5f}, {0, 0}, {900, 80}}, 48, kInk);
         menu.screens[i] = {named<Button>(s, route.entry), &scr, &back};

@@ -3,6 +3,7 @@
 #include "collection/recompense_quotidienne.hpp"
 #include "collection/skin.hpp"
 #include "content/builders.hpp"
+#include "content/collection.hpp"
 #include "content/economy.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
@@ -29,6 +30,65 @@ namespace {
 
 Vec3 lookEuler(Vec3 from, Vec3 target) {
     return Quat::lookRotation(target - from).eulerDegrees();
+}
+
+// The camera's views of the skin collection, each held while its boolean is true: the shop ("Skin"), the
+// roulette, which the upgrades share ("Amélioration"), and the owned-skin viewer ("SkinShow"). The camera
+// goes there from the menu and back; the shop also leads straight to the viewer and to the roulette.
+void addCollectionViews(Animator& anim, GameObject& camObject, int menu) {
+    struct Pose {
+        Vec3 position, euler;
+    };
+    const Vec3 menuEuler = lookEuler(kMenuCameraPosition, {0, kCubeStartY, 0});
+    const Vec3 rouletteEye = kRouletteOrigin + kRouletteCameraOffset,
+               viewerEye = kViewerOrigin + kViewerCameraOffset;
+    const Pose menuPose{kMenuCameraPosition, menuEuler};
+    const Pose shop{kShopCameraPosition, lookEuler(kShopCameraPosition, kShopCameraPosition + Vec3{0, 0, 1})};
+    const Pose roulette{rouletteEye, lookEuler(rouletteEye, kRouletteOrigin)};
+    const Pose viewer{viewerEye, lookEuler(viewerEye, kViewerOrigin)};
+    auto clip = [&](Pose a, Pose b) {
+        return moveClip(&camObject, a.position, b.position, a.euler, b.euler, 1.f);
+    };
+    using names::param::Amélioration, names::param::Skin, names::param::SkinShow;
+    for (const char* p : {Skin, Amélioration, SkinShow})
+        anim.addParameter(p);
+    // Each view: the states that arrive at it (from the menu, from another view) and its way back.
+    struct View {
+        const char* param;
+        Pose pose;
+        std::vector<int> arrivals;
+        int back = 0;
+    };
+    View views[] = {{Skin, shop, {}}, {Amélioration, roulette, {}}, {SkinShow, viewer, {}}};
+    const char* names[] = {"Skin view", "Upgrades and roulette view", "Owned skins view"};
+    for (int i = 0; i < 3; ++i) {
+        View& v = views[i];
+        v.arrivals.push_back(anim.addState(names[i], clip(menuPose, v.pose)));
+        v.back = anim.addState(std::string(names[i]) + " back", clip(v.pose, menuPose));
+        anim.addTransition({menu, v.arrivals[0], {{v.param, true}}});
+        anim.addTransition({v.back, menu, {}, true});
+    }
+    struct Link {
+        int from, to;
+        std::vector<AnimCondition> when;
+    };
+    const Link links[] = {{0, 2, {{SkinShow, true}}},
+                          {0, 1, {{Amélioration, true}, {Skin, false}}},
+                          {2, 0, {{SkinShow, false}, {Skin, true}}}};
+    int linkState[3];
+    for (int i = 0; i < 3; ++i) {
+        const Link& l = links[i];
+        linkState[i] = anim.addState(std::string(names[l.from]) + " to " + names[l.to],
+                                     clip(views[l.from].pose, views[l.to].pose));
+        views[l.to].arrivals.push_back(linkState[i]);
+    }
+    // Every state of a view leaves by the links first, then back to the menu when its boolean goes.
+    for (int i = 0; i < 3; ++i)
+        for (int st : views[links[i].from].arrivals)
+            anim.addTransition({st, linkState[i], links[i].when});
+    for (const View& v : views)
+        for (int st : v.arrivals)
+            anim.addTransition({st, v.back, {{v.param, false}}});
 }
 
 struct World {
@@ -106,27 +166,13 @@ World buildWorld(Scene& s) {
     camObject.transform().setLocalEulerAngles(menuEuler);
     p.Camera = &camObject.addComponent<Camera>();
     auto& anim = camObject.addComponent<Animator>();
-    Vec3 skinPos{-6, 2.5f, 10}, upgradePos{-9, 6, -9}, showPos{-3, 1.5f, 4};
     int menu = anim.addState(
         "Menu", moveClip(&camObject, kMenuCameraPosition, kMenuCameraPosition, menuEuler, menuEuler, 0));
     int startState = anim.addState("Start", moveClip(&camObject, kMenuCameraPosition, kRunCameraPosition,
                                                      menuEuler, runEuler, kStartAnimationSeconds));
-    auto view = [&](const char* name, const char* param, Vec3 pos) {
-        Vec3 e = lookEuler(pos, target);
-        int to = anim.addState(std::string(name),
-                               moveClip(&camObject, kMenuCameraPosition, pos, menuEuler, e, 1.f));
-        int back = anim.addState(std::string(name) + " back",
-                                 moveClip(&camObject, pos, kMenuCameraPosition, e, menuEuler, 1.f));
-        anim.addParameter(param);
-        anim.addTransition({menu, to, {{param, true}}});
-        anim.addTransition({to, back, {{param, false}}});
-        anim.addTransition({back, menu, {}, true});
-    };
     anim.addParameter(names::param::Started);
     anim.addTransition({-1, startState, {{names::param::Started, true}}});
-    view("Skin view", names::param::Skin, skinPos);
-    view("Upgrades view", names::param::Amélioration, upgradePos);
-    view("Owned skins view", names::param::SkinShow, showPos);
+    addCollectionViews(anim, camObject, menu);
     p.Camera_Animator = &anim;
     auto& cam = camObject.addComponent<Cam>();
     cam.offset = kCamOffset;
@@ -189,6 +235,11 @@ void buildSampleScene(Scene& s) {
     buildMenuScreens(s, w.cam->animator);
     buildLeaderboardUi(s, server);
     daily.tutorial = &buildTutorial(s, *w.cube, p);
+    const CollectionParts collection{.skin = &skin, .player = &p, .cam = w.cam};
+    buildSkinShop(s, collection);
+    buildRoulette(s, collection);
+    buildSkinViewer(s, collection);
+    buildAttentionAnimations(s);
     // Last: drawn and pressed above everything, the pseudo prompt included.
     buildDailyPanel(s, daily, p);
 }
@@ -210,6 +261,18 @@ Deplacemennt* player(Scene& s) {
     lastScene = &s;
     lastId = cube ? cube->id() : 0;
     return cube ? cube->getComponent<Deplacemennt>() : nullptr;
+}
+
+Skin* skinShop(Scene& s) {
+    static thread_local const Scene* lastScene = nullptr;
+    static thread_local ObjectId lastId = 0;
+    GameObject* shop = lastScene == &s ? s.get(lastId) : nullptr;
+    if (!shop || shop->name() != names::object::SkinShop) {
+        shop = s.findAny(names::object::SkinShop);
+        lastScene = &s;
+        lastId = shop ? shop->id() : 0;
+    }
+    return shop ? shop->getComponent<Skin>() : nullptr;
 }
 
 Cam* camera(Scene& s) {

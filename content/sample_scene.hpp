@@ -22,6 +22,7 @@ Skin& buildSkinCatalogue(Scene& s);
 
 // Handy lookups for tools and tests.
 Deplacemennt* player(Scene& s);
+Skin* skinShop(Scene& s); // the catalogue and shop
 Cam* camera(Scene& s);
 
 } // namespace tessaro::content

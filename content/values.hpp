@@ -33,6 +33,18 @@ inline constexpr float kStartAnimationSeconds = 1.2f;   // ends before the 1.5 s
 // The camera's drift body keeps the body defaults (mass 1, no drag): the push of speed x 50 then adds half
 // the speed in one step, and the controller's own damping (1/1.0025 per step) slows it.
 
+// Skin collection. Its places hang in the sky, away from the track and out of the menu's and the run's
+// views; the camera's views of them stay at x < -4, where the start animation would hand over to the run.
+inline constexpr Vec3 kShopOrigin{0, 50, 0}; // unturned at x = 0: the grid's anchor slides along world x
+inline constexpr float kShopAnchorX = -9.7f; // the grid's first page in view
+// Straight in front of the first page, far enough back for the grid's whole height and a margin.
+inline constexpr Vec3 kShopCameraPosition{-9.95f, 49, -17};
+inline constexpr Vec3 kRouletteOrigin{-30, 25, -60};      // the middle of the strip's visible part
+inline constexpr Vec3 kRouletteCameraOffset{0, 1.6f, -6}; // a little above: the blocks' tops catch the light
+inline constexpr Vec3 kViewerOrigin{-40, 30, 40};         // the viewer's anchor; its slides run along z
+inline constexpr Vec3 kViewerCameraOffset{3.2f, 0.25f,
+                                          0}; // close enough for the side panels to hide the slides' ends
+
 // Screens
 inline constexpr float kScreenSlideSeconds = 0.5f; // menu slides: quick but visible
 inline constexpr float kExitFadeSeconds = 0.5f;    // the exit fade finishes within the restart's 0.6 s wait

@@ -51,6 +51,11 @@ inline constexpr std::string_view Review = "Review";
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";
 
+// Skin ownership keys the code names itself (every other one is a catalogue name, read from the scene).
+inline constexpr std::string_view Rouge = "Rouge"; // the free skin, owned by every player
+// The skins a shop reset takes back, in the order it writes them.
+inline constexpr std::string_view ResetSkins[] = {"Vert", "Bleu", "Jaune", "Bleu ciel", "Violet", "smiley"};
+
 // A key built at run time, held in a small fixed buffer (no allocation): the score of game n ("0", "1"...)
 // or the friend at position n ("0f", "1f"...).
 class BuiltKey {

@@ -161,6 +161,35 @@ inline constexpr char Button_StrenghtSlowMotion[] = "Button_StrenghtSlowMotion";
 inline constexpr char Getbutton[] = "Getbutton"; // claims the finished mission
 inline constexpr char PanelDailyRecompense[] = "PanelDailyRecompense";
 inline constexpr char DailyClose[] = "Daily close"; // closes the daily panel, which pays
+
+// The skin collection: the shop, the roulette, the reward screen and the owned-skin viewer.
+inline constexpr char HUD_MySkin[] = "HUD_MySkin";           // the owned-skin viewer screen
+inline constexpr char HUD_Récompense[] = "HUD_Récompense";   // the new cube reward screen
+inline constexpr char BuySkinButton[] = "BuySkinButton";     // the shop's way to the roulette
+inline constexpr char BuySkinPrice[] = "BuySkinPrice";       // the next draw's price, in the shop
+inline constexpr char droite[] = "droite";                   // the shop's right arrow
+inline constexpr char gauche[] = "gauche";                   // the shop's left arrow
+inline constexpr char MySkinsButton[] = "My skins";          // shop to viewer
+inline constexpr char ShopBack[] = "HUD_Skin back";          // the shop's back button
+inline constexpr char Launch[] = "Launch";                   // the roulette's launch control
+inline constexpr char RouletteBack[] = "HUD_roullette back"; // the roulette's back control (`Back`)
+inline constexpr char RoulettePrice[] = "prix";              // the draw's price, in the roulette
+inline constexpr char Wear[] = "Wear";                       // reward screen: wear the won skin
+inline constexpr char Keep[] = "Keep";                       // reward screen: keep the current skin
+inline constexpr char Rareté[] = "Rareté";                   // the reward screen's rarity label
+inline constexpr char NextSkin[] = "Next skin";              // viewer: the next owned skin
+inline constexpr char PreviousSkin[] = "Previous skin";      // viewer: the previous owned skin
+inline constexpr char ViewerBack[] = "HUD_MySkin back";      // viewer back to the shop
+inline constexpr char ViewerRarity[] = "Viewer rarity";      // the viewer's rarity label
+inline constexpr char SkinShop[] = "SkinShop";               // carries the catalogue and shop (`Skin`)
+inline constexpr char RepèreSkin[] = "RepèreSkin";           // the shop grid's anchor
+inline constexpr char Roulette[] = "Roulette";               // the roulette's scene part
+inline constexpr char Tirage[] = "tirage";                   // the roulette strip (`tirage`)
+inline constexpr char RouletteEnd[] = "Roulette end";        // the volume that recycles blocks
+inline constexpr char NewCube[] = "NewCubeReompense";        // carries the reward screen's component
+inline constexpr char Viewer[] = "myskin";                   // carries the viewer's component
+inline constexpr char MenuPreview[] = "Menu preview";        // the worn skin spinning in the menu
+inline constexpr char HUDManager[] = "HUD manager";          // carries the screen transitions and menu routes
 } // namespace object
 
 } // namespace tessaro::names

@@ -1,6 +1,7 @@
 #pragma once
 // What the window draws, as data: shared materials, renderers, the camera, 3D texts, particle effects and
 // the display settings. Headless runs keep the data; the window back end draws it.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,11 +13,48 @@
 
 namespace tessaro {
 
+// A pattern the window draws on every face of a mesh in a second colour, so that same-shaped objects (the
+// skins above all) tell apart at a glance. Drawn by our own shader code: no picture involved.
+enum class SurfacePattern : uint8_t {
+    Plain,
+    Stripes,         // horizontal bands
+    DiagonalStripes, // bands at 45 degrees
+    Checker,
+    Dots,
+    Face,     // a smiling face on each side
+    Stars,    // a five-pointed star per tile
+    Grid,     // thin lines between tiles
+    Waves,    // wavy bands
+    Gradient, // from the colour at the bottom to the ink at the top
+    Zigzag,   // chevron bands
+    Bricks,   // a brick wall: the ink is the mortar
+    Hearts,
+    Speckles, // scattered dots of several sizes (a starry sky, sparks)
+    Cross,    // a plus sign per tile
+    Rings,    // concentric circles around each side's centre
+    Rainbow,  // bands of every hue (the ink is not used)
+    Diamond,  // a rhombus per tile
+    Lock,     // a padlock: the locked block of the skin shop
+    Sunburst, // rays from each side's centre
+};
+
+struct Surface {
+    SurfacePattern pattern = SurfacePattern::Plain;
+    Color ink = Color::white();
+    float tiles = 1;         // pattern repeats across a side
+    Color frame{0, 0, 0, 0}; // a border around each side when its alpha is above 0
+    float shine = 0;         // strength of a light sweep that runs across the faces (0: none)
+    float glow = 0;          // lifts the shading towards the full colour (0: shaded like the rest, 1: flat)
+    // Anything to draw beyond the plain colour.
+    bool drawn() const { return pattern != SurfacePattern::Plain || frame.a > 0 || shine > 0 || glow > 0; }
+};
+
 class Material {
   public:
     explicit Material(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     Color color;
+    Surface surface;
     void setFloat(std::string_view property, float value) { floats_[std::string(property)] = value; }
     float getFloat(std::string_view property, float fallback = 0) const {
         auto it = floats_.find(property);
@@ -95,6 +133,19 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
   private:
     bool playing_ = false;
 };
+
+// A half-line from a point along a unit direction.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+};
+
+// The ray from the camera through a point of the screen (pixels from its bottom-left corner, as touches
+// are), for a screen of the given size; the same projection the window draws with.
+Ray screenPointToRay(const Camera& camera, Vec2 screenPoint, float screenW, float screenH);
+// Where a world point shows on that screen (pixels from the bottom-left corner); none when it lies behind
+// the camera.
+std::optional<Vec2> worldToScreenPoint(const Camera& camera, Vec3 world, float screenW, float screenH);
 
 // Display settings the game writes; the window honours them.
 struct Display {

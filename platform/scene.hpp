@@ -40,6 +40,7 @@ using ObjectId = uint64_t;
 
 class Transform {
   public:
+    GameObject& gameObject() const { return owner_; }
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }

@@ -31,7 +31,9 @@ struct MenuRoute {
 // In the order the screens are built.
 inline constexpr MenuRoute kMenuRoutes[] = {
     {names::object::SkinsButton, names::object::HUD_Skin, Arrival::SkinShop, names::param::Skin},
-    {names::object::RouletteButton, names::object::HUD_roullette, Arrival::Roulette, nullptr},
+    // The roulette shares the upgrades' camera view (the reward screen clears it on leaving).
+    {names::object::RouletteButton, names::object::HUD_roullette, Arrival::Roulette,
+     names::param::Amélioration},
     {names::object::UpgradesButton, names::object::HUD_Upgrades, Arrival::AtOnce, names::param::Amélioration},
     {names::object::DecorButton, names::object::HUD_Decor, Arrival::AtOnce, nullptr},
     {names::object::MissionsButton, names::object::HUD_Mission, Arrival::AtOnce, nullptr},

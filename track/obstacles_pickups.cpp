@@ -47,6 +47,7 @@ Sequence EmraudeDestroyer::destroyLater() {
 }
 
 void EmeraudeAnimation::start() {
+    thrown_ = true;
     startSequence(destroyLater());
     rb = gameObject().getComponent<Rigidbody2D>();
     if (!rb)
@@ -55,6 +56,11 @@ void EmeraudeAnimation::start() {
     float fx = static_cast<float>(r.range(-60000, 20000));
     float fy = static_cast<float>(r.range(-20000, 70000));
     rb->addForce({fx, fy});
+}
+
+void EmeraudeAnimation::onEnable() {
+    if (thrown_)
+        startSequence(destroyLater());
 }
 
 Sequence EmeraudeAnimation::destroyLater() {

@@ -51,15 +51,18 @@ class EmraudeDestroyer : public ComponentOf<EmraudeDestroyer> {
     Sequence destroyLater();
 };
 
-// A flat gem thrown once across the screen, then left to fall; removed after 15 s.
+// A flat gem thrown once across the screen, then left to fall; removed after 15 s. A screen hidden in the
+// meantime drops the wait; it starts again when the gem shows again, so the gem still removes itself.
 class EmeraudeAnimation : public ComponentOf<EmeraudeAnimation> {
   public:
     Rigidbody2D* rb = nullptr; // its own flat body, found at start
     void start() override;
+    void onEnable() override;
     void references(References& r) override { r(TESSARO_REF(rb), Need::Optional); } // found at start
 
   private:
     Sequence destroyLater();
+    bool thrown_ = false;
 };
 
 } // namespace tessaro

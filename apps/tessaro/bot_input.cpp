@@ -5,6 +5,8 @@
 
 #include "collection/gestion_upgrades.hpp"
 #include "collection/panel_dayli_recompense.hpp"
+#include "collection/skin.hpp"
+#include "collection/tirage.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "missions/gestion_mission.hpp"
@@ -119,6 +121,9 @@ void BotInput::produce(int64_t frame, const Input& input) {
     // A bot with menu chores does them from the scene's second frame (once its start steps have shown
     // what they show), then starts the game.
     if (config_.menuChores && sceneFrame_ >= 2 && !settingsPending() && doChores(frame, w, h))
+        return;
+    if (config_.draws > 0 && !settingsPending() && (!config_.menuChores || menuChoresDone()) &&
+        drawSkins(frame, w, h))
         return;
     bool firstChance =
         config_.menuChores ? (sceneFrame_ >= 2 && startPressedScene_ != rt_.sceneLoads()) : sceneFrame_ == 1;
@@ -422,6 +427,69 @@ void BotInput::steer(int64_t frame) {
         dir = vz > 0 ? -1 : 1;
     hold(frame, names::input::SteerLeft, dir > 0);
     hold(frame, names::input::SteerRight, dir < 0);
+}
+
+// ---------------------------------------------------------------- roulette draws
+
+bool BotInput::canStartDraw() {
+    if (drawsDone_ >= config_.draws || drawsGivenUpScene_ == rt_.sceneLoads())
+        return false;
+    auto* shop = content::skinShop(rt_.scene());
+    return shop && shop->tirage_ && shop->tirage_->canDraw();
+}
+
+bool BotInput::collectionBusy() {
+    return drawStep_ != DrawStep::Idle || canStartDraw();
+}
+
+// From the menu, before a game: the roulette entry, the launch control, then "wear" on the reward screen,
+// and back to the menu, as long as the wallet pays and draws remain. A screen that does not come in time
+// ends the drawing for this scene, so the bot always goes back to play.
+bool BotInput::drawSkins(int64_t frame, float w, float h) {
+    using namespace names::object;
+    Deplacemennt* player = content::player(rt_.scene());
+    if (!player || player->Strt || (startPressedScene_ == rt_.sceneLoads() && drawStep_ == DrawStep::Idle))
+        return false;
+    if (drawStep_ != DrawStep::Idle && frame > drawDeadline_) {
+        drawStep_ = DrawStep::Idle;
+        drawsGivenUpScene_ = rt_.sceneLoads();
+        startDeferred_ = config_.pressStartEachScene;
+        return false;
+    }
+    Scene& scene = rt_.scene();
+    switch (drawStep_) {
+    case DrawStep::Idle:
+        if (!canStartDraw())
+            return false;
+        // The scene's first panels (the pseudo prompt) show in its first frames: let them come first.
+        if (sceneFrame_ < 10)
+            return true;
+        if (press(frame, findButton(scene, RouletteButton), w, h)) {
+            drawStep_ = DrawStep::Launch;
+            drawDeadline_ = frame + 600;
+        }
+        return true;
+    case DrawStep::Launch:
+        if (press(frame, findButton(scene, Launch), w, h)) {
+            drawStep_ = DrawStep::Reward;
+            drawDeadline_ = frame + 4000;
+        }
+        return true;
+    case DrawStep::Reward:
+        if (press(frame, findButton(scene, Wear), w, h)) {
+            drawStep_ = DrawStep::Menu;
+            drawDeadline_ = frame + 600;
+            ++drawsDone_;
+        }
+        return true;
+    case DrawStep::Menu:
+        if (Button* play = findButton(scene, Play); play && settled(*play, w, h)) {
+            drawStep_ = DrawStep::Idle;
+            startDeferred_ = config_.pressStartEachScene && !canStartDraw();
+        }
+        return true;
+    }
+    return false;
 }
 
 } // namespace tessaro::app

@@ -33,6 +33,7 @@ class BotInput : public EventInput {
         int tableAfterGames = 0;
         bool playTutorial = false; // --tutorial: through the whole tutorial (else it is skipped)
         bool menuChores = false;   // before each game (and after the last): claim, then buy
+        int draws = 0;             // --draws: roulette draws to buy in the menu, wearing each skin won
         enum class Buy { Nothing, Decor, Upgrades } buy = Buy::Nothing; // --buy
     };
     using Buy = Config::Buy;
@@ -92,6 +93,16 @@ class BotInput : public EventInput {
     bool leaveScreen(int64_t frame, float w, float h);
     Button* backOf(const char* screen);
     bool active() const;
+    // Buys roulette draws from the menu through its controls, after the other chores; true while it keeps
+    // the bot busy.
+    bool drawSkins(int64_t frame, float w, float h);
+    bool canStartDraw();
+
+  public:
+    // A roulette draw is under way, or one could start from this menu: a run waits for it before it ends.
+    bool collectionBusy();
+
+  private:
     Runtime& rt_;
     Config config_;
     int64_t lastSceneLoad_ = 0;
@@ -121,6 +132,12 @@ class BotInput : public EventInput {
     int64_t tableSince_ = -1;
     int64_t tableStepSince_ = -1;
     int64_t lastTapFrame_ = -1000;
+    // The draw under way: open the roulette, press launch, wear the win, wait for the menu.
+    enum class DrawStep { Idle, Launch, Reward, Menu };
+    DrawStep drawStep_ = DrawStep::Idle;
+    int64_t drawDeadline_ = 0;
+    int drawsDone_ = 0;
+    int64_t drawsGivenUpScene_ = -1;
     bool allGamesPlayed_ = false;
     enum class Chore { Claim, Buy, Done } chore_ = Chore::Claim;
     const char* openScreen_ = nullptr; // the menu screen the bot has opened, or null

@@ -5,6 +5,8 @@
 
 #include "collection/gestion_upgrades.hpp"
 #include "collection/panel_dayli_recompense.hpp"
+#include "collection/skin.hpp"
+#include "collection/tirage.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
@@ -73,6 +75,34 @@ void GameReport::sceneStarted() {
     daily_ = find(names::object::PanelDailyRecompense, daily_);
     missions_ = find(names::object::Missions, missions_);
     decorsBought_ = upgradesBought_ = dailyPaid_ = 0;
+    shop_ = content::skinShop(rt_.scene());
+    drawsSeen_ = 0;
+}
+
+// The collection a game or scene line carries: the wallet, the worn skin, the skins owned.
+std::string GameReport::collectionFields() const {
+    const Preferences& prefs = rt_.prefs();
+    char b[96];
+    std::snprintf(b, sizeof b, ",\"coin\":%d,\"skin\":%d,\"owned\":%d", prefs.getInt(keys::Coin),
+                  prefs.getInt(keys::Skin), shop_ ? static_cast<int>(shop_->ownedCount()) : 0);
+    return b;
+}
+
+// A line for each roulette draw finished since the last frame.
+void GameReport::reportDraws() {
+    tirage* roulette = shop_ ? shop_->tirage_ : nullptr;
+    if (!roulette || roulette->drawsFinished() == drawsSeen_)
+        return;
+    drawsSeen_ = roulette->drawsFinished();
+    const tirage::Result& r = roulette->lastResult();
+    const size_t i = static_cast<size_t>(r.won);
+    const bool known = r.won >= 0 && i < shop_->Skin1.size() && shop_->Skin1[i];
+    std::string name = known ? shop_->Skin1[i]->name() : std::string();
+    std::string rarity = known && i < shop_->skin_commun.size() ? shop_->skin_commun[i] : std::string();
+    std::fprintf(out_, "{\"draw\":%d,\"won\":%d,\"name\":%s,\"rarity\":%s,\"price\":%d,\"coin\":%d}\n",
+                 ++draws_, r.won, jsonText(name).c_str(), jsonText(rarity).c_str(), r.price,
+                 rt_.prefs().getInt(keys::Coin));
+    std::fflush(out_);
 }
 
 // The progress a game line carries: the decor, the current mission, the streak, the multiplier.
@@ -140,6 +170,7 @@ void GameReport::afterFrame() {
         sceneStarted();
     tableLine();
     reportPurchases();
+    reportDraws();
     Deplacemennt* p = player_;
     if (!p)
         return;
@@ -157,13 +188,13 @@ void GameReport::afterFrame() {
     std::fprintf(
         out_,
         "{\"game\":%d,\"score\":%d,\"gems\":%d,\"x\":%s,\"frames\":%lld,\"revived\":%s,\"high_score\":%d,"
-        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s%s,\"friends\":%d}\n",
+        "\"games_played\":%d,\"average\":%s,\"player_id\":%d,\"rank\":%s,\"online\":%s%s%s,\"friends\":%d}\n",
         games_, p->scoreTotal, p->coinsParty, number(p->transform().position().x).c_str(),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_),
         revivedThisScene_ ? "true" : "false", prefs.getInt(keys::HighScore), savedGameCount(prefs),
         number(prefs.getFloat(keys::Moyenne)).c_str(), server ? server->playerId() : -1,
         jsonText(rank).c_str(), server && server->online() ? "true" : "false", progressFields().c_str(),
-        server ? static_cast<int>(server->friendsList.size()) : 0);
+        collectionFields().c_str(), server ? static_cast<int>(server->friendsList.size()) : 0);
     std::fflush(out_);
     if (onGame)
         onGame(games_);
@@ -184,13 +215,14 @@ void GameReport::sceneEnded() {
         "\"score\":%d,\"time_scale\":%.9g,\"strt\":%s,\"paused\":%s,\"tutorial\":%s,\"total_frames\":%lld,"
         "\"total_game_"
         "time\":%.9g,"
-        "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g}\n",
+        "\"sim_per_wall\":%.6g,\"wall_seconds\":%.6g%s}\n",
         static_cast<long long>(rt_.sceneLoads()),
         static_cast<long long>(rt_.time().frameCount() - sceneStartFrame_), gameTime - sceneStartGameTime_,
         static_cast<long long>(rt_.time().fixedStepCount() - sceneStartSteps_), number(pos.x).c_str(),
         number(speed).c_str(), p ? p->scoreTotal : 0, static_cast<double>(rt_.time().timeScale()),
         p && p->Strt ? "true" : "false", p && p->isPaused ? "true" : "false", tutorialOn_ ? "true" : "false",
-        static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall);
+        static_cast<long long>(rt_.time().frameCount()), gameTime, simPerWall, wall,
+        collectionFields().c_str());
     std::fflush(out_);
 }
 

@@ -17,6 +17,7 @@ class Changement_decore;
 class gestionUpgrades;
 class PanelDayliRecompense;
 class GestionMission;
+class Skin;
 } // namespace tessaro
 
 namespace tessaro::app {
@@ -60,6 +61,12 @@ class GameReport {
     PanelDayliRecompense* daily_ = nullptr;
     GestionMission* missions_ = nullptr;
     int decorsBought_ = 0, upgradesBought_ = 0, dailyPaid_ = 0;
+    // The skin collection (found once per scene) and its roulette's draws seen so far.
+    std::string collectionFields() const;
+    void reportDraws();
+    Skin* shop_ = nullptr;
+    int64_t drawsSeen_ = 0;
+    int draws_ = 0;
 };
 
 } // namespace tessaro::app

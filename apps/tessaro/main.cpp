@@ -244,6 +244,7 @@ int main(int argc, char** argv) {
     }
     bot.playTutorial = opt.tutorial;
     bot.menuChores = opt.autopilot && opt.inputFile.empty();
+    bot.draws = opt.inputFile.empty() ? opt.draws : 0;
     bot.buy = opt.buy == "decor"
                   ? app::BotInput::Buy::Decor
                   : (opt.buy == "upgrades" ? app::BotInput::Buy::Upgrades : app::BotInput::Buy::Nothing);
@@ -304,7 +305,7 @@ int main(int argc, char** argv) {
         // panel, a claim, the purchases) or events wait.
         app::RunLimits limits{frameLimit, opt.games && !recordedLength ? *opt.games : 0, [&] {
                                   return input->tableWorkPending() || !input->menuChoresDone() ||
-                                         input->pending();
+                                         input->pending() || input->collectionBusy();
                               }};
         if (opt.headless || opt.simulatedClock)
             limits.settle = [&] { app::waitForExchanges(workers); };

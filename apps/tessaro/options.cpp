@@ -96,6 +96,8 @@ const char* usageText() {
            "  --advance-hours H     move the game's clock H hours forward (or back) at every scene load\n"
            "  --buy decor|upgrades  with --autopilot: spend the gems on the next decor or upgrade steps\n"
            "                        in the menu, before each game and after the last\n"
+           "  --draws N             with --autopilot: buy up to N roulette draws in the menu, wearing each\n"
+           "                        skin won, before each game and after the last\n"
            "  --video OUTCOME       rewarded video: rewarded, skipped, failed or none (default none)\n"
            "  --server HOST[:PORT]  leaderboard server (default 127.0.0.1:4444)\n"
            "  --pseudo NAME         type NAME into the pseudo prompt when it shows\n"
@@ -232,6 +234,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.games = n;
+        } else if (a == "--draws") {
+            int n;
+            if (!value(v))
+                return std::nullopt;
+            if (!toNumber(v, n) || n < 0) {
+                error = "--draws needs a non-negative integer";
+                return std::nullopt;
+            }
+            o.draws = n;
         } else if (a == "--video") {
             VideoOutcome out;
             if (!value(v))
@@ -294,6 +305,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (o.headless && !o.screenshots.empty()) {
         error = "--screenshot-at needs a window: it cannot be used with --headless";
+        return std::nullopt;
+    }
+    if (o.draws > 0 && !o.autopilot) {
+        error = "--draws needs --autopilot to press the roulette's controls";
         return std::nullopt;
     }
     if (!o.buy.empty() && !o.autopilot) {

@@ -21,6 +21,7 @@ struct Options {
     bool autopilot = false;
     std::string recordFile;
     std::optional<int> games;
+    int draws = 0;
     std::string video = "none";
     std::string server; // HOST[:PORT]
     std::string pseudo;

@@ -21,6 +21,7 @@ class GameObject;
 class Widget;
 class Camera;
 class MeshRenderer;
+class Material;
 class TextMesh;
 class ParticleSystem;
 class Canvas;
@@ -62,7 +63,7 @@ class Renderer {
 
     bool init(std::string* err);
     // Draws the scene into the current framebuffer of the given size. dt: game seconds of this frame
-    // (particles move by it); realTime: seconds, for the caret's blink.
+    // (particles move by it); realTime: seconds, for the caret's blink and the light sweeps on materials.
     void draw(Scene& scene, int width, int height, float dt, double realTime);
     const DrawStats& stats() const { return stats_; }
     const TextCache& texts() const { return texts_; }
@@ -100,7 +101,7 @@ class Renderer {
     };
 
     void collect(Scene& scene);
-    void drawWorld(int width, int height, float dt);
+    void drawWorld(int width, int height, float dt, double realTime);
     void drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt);
     void drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog);
     void drawUi(int width, int height, double realTime);
@@ -117,15 +118,20 @@ class Renderer {
     // The texture of the picture an Image names (gl_pictures.cpp); 0: none, a plain rectangle.
     GLuint imageTexture(const Scene& scene, const std::string& name);
     void releasePictures();
+    void drawSurfaces();
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
 
     TextCache texts_;
-    GLuint meshProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
+    GLuint meshProgram_ = 0, surfaceProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
     struct {
         GLint viewProj, lightDir, camPos, fogColor, fog;
     } mu_{};
+    // The program of the materials with a surface: the same light, and the surface's pattern.
+    struct {
+        GLint viewProj, lightDir, camPos, fogColor, fog, pattern, ink, tiles, frame, shine, glow, time;
+    } su_{};
     struct {
         GLint rect, screen, uv, color, radius, useTex, tex;
     } uu_{};
@@ -161,8 +167,10 @@ class Renderer {
     // Gathered per frame (reused storage).
     Camera* camera_ = nullptr;
     std::vector<MeshRenderer*> renderers_;
-    std::vector<Staged> staged_;      // visible meshes in scene order
-    std::vector<Instance> instances_; // the same, grouped as they are drawn
+    std::vector<Staged> staged_;                    // visible meshes in scene order
+    std::vector<Staged> surfacedStaged_;            // visible meshes whose material has a surface
+    std::vector<const Material*> surfaceMaterials_; // their materials
+    std::vector<Instance> instances_;               // the same, grouped as they are drawn
     std::vector<int> translucentMeshes_;
     std::vector<TextMesh*> texts3d_;
     std::vector<ParticleSystem*> systems_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,9 @@ TEST_F(Cli, BadOptionsAreRefusedWithExitCode2AndSayWhy) {
              Case{"--sort 6", "from 1 to 5"},
              Case{"--sort x", "from 1 to 5"},
              Case{"--friend ''", "--friend needs a pseudo"},
+             Case{"--draws 2", "--draws needs --autopilot"},
+             Case{"--autopilot --draws -1", "--draws needs a non-negative integer"},
+             Case{"--autopilot --draws many", "--draws needs a non-negative integer"},
          }) {
         Result r = run(std::string("--headless ") + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
@@ -98,6 +102,44 @@ TEST_F(Cli, ARecordedRunReplaysExactly) {
     Result a = run("--headless --autopilot --frames 3000 --seed 9 --record " + rec + " " + data("a"));
     Result b = run("--headless --frames 3000 --input " + rec + " " + data("b"));
     ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(b.status, 0);
+    EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
+}
+
+// The bot buys draws in the menu with the gems of its games, wears each skin won, and plays on; a line
+// tells each draw, and the game and scene lines carry the wallet, the worn skin and the skins owned. The
+// whole run, draws included, replays from its recording.
+TEST_F(Cli, DrawsBoughtBetweenGamesAreReportedAndReplay) {
+    std::string rec = (dir / "draws.txt").string();
+    std::filesystem::create_directories(dir);
+    Result a = run("--headless --autopilot --games 3 --draws 2 --seed 1 --record " + rec + " " + data("a"));
+    ASSERT_EQ(a.status, 0);
+    std::vector<std::string> draws;
+    for (const std::string& l : lines(a.out)) {
+        if (l.rfind("{\"draw\":", 0) == 0)
+            draws.push_back(l);
+        else
+            EXPECT_NE(l.find(",\"coin\":"), std::string::npos) << l;
+    }
+    ASSERT_EQ(draws.size(), 2u) << a.out;
+    auto field = [](const std::string& line, const std::string& key) {
+        size_t at = line.find("\"" + key + "\":");
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 3);
+    };
+    EXPECT_EQ(draws[0].rfind("{\"draw\":1,\"won\":", 0), 0u) << draws[0];
+    EXPECT_NE(draws[0].find(",\"rarity\":\""), std::string::npos) << draws[0];
+    EXPECT_EQ(field(draws[0], "price"), 5);
+    EXPECT_EQ(field(draws[1], "price"), 20);
+    EXPECT_GE(field(draws[1], "won"), 1) << "never the free skin, which is owned";
+    // The last scene's line: the skin won last is worn, each draw won a skin not owned before.
+    const std::string last = lines(a.out).back();
+    EXPECT_EQ(field(last, "skin"), field(draws[1], "won")) << last;
+    EXPECT_EQ(field(last, "owned"), 3) << last;
+
+    int64_t frames = 0;
+    std::sscanf(last.c_str() + last.find("\"total_frames\":") + 15, "%lld",
+                reinterpret_cast<long long*>(&frames));
+    Result b = run("--headless --frames " + std::to_string(frames) + " --input " + rec + " " + data("b"));
     ASSERT_EQ(b.status, 0);
     EXPECT_EQ(withoutWall(a.out), withoutWall(b.out));
 }

@@ -55,8 +55,8 @@ TEST_F(Menu, EachEntryOpensItsScreenAndItsBackButtonReturnsToTheMainMenu) {
         const char* cameraView; // held true while the screen is open
     };
     const Case cases[] = {
-        {names::object::SkinsButton, 120, names::param::Skin}, // GestionHUD's 1.2 s transition
-        {names::object::RouletteButton, 100, nullptr},         // its 1.0 s transition
+        {names::object::SkinsButton, 120, names::param::Skin},            // GestionHUD's 1.2 s transition
+        {names::object::RouletteButton, 100, names::param::Amélioration}, // its 1.0 s transition
         {names::object::UpgradesButton, 0, names::param::Amélioration},
         {names::object::DecorButton, 0, nullptr},
         {names::object::MissionsButton, 0, nullptr},

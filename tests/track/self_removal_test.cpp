@@ -28,3 +28,23 @@ TEST(SelfRemoval, APopupHiddenBeforeItsTimeStillRemovesItselfWhenShownAgain) {
     rt.runFrames(3);
     EXPECT_EQ(rt.scene().get(popup), nullptr);
 }
+
+TEST(SelfRemoval, AThrownGemWhoseScreenHidBeforeItsTimeStillGoesOnceShownAgain) {
+    Runtime rt({});
+    GameObject* screen = nullptr;
+    ObjectId gem = 0;
+    rt.registerScene("T", [&](Scene& s) {
+        screen = &s.create("screen");
+        gem = s.create("gem", screen).id();
+        s.get(gem)->addComponent<EmeraudeAnimation>();
+    });
+    rt.loadScene("T");
+    rt.runFrames(500);
+    screen->setActive(false); // the screen goes before the 15 s are up
+    rt.runFrames(2000);
+    screen->setActive(true);
+    rt.runFrames(1490);
+    EXPECT_NE(rt.scene().get(gem), nullptr);
+    rt.runFrames(20);
+    EXPECT_EQ(rt.scene().get(gem), nullptr);
+}

@@ -1,0 +1,120 @@
+#include "collection/new_cube_reompense.hpp"
+
+#include "collection/skin.hpp"
+#include "collection/skin_catalogue.hpp"
+#include "platform/runtime.hpp"
+#include "run/cam.hpp" // only the camera's inline view switch: no link to the run's library
+#include "shell/gestion_hud.hpp"
+
+namespace tessaro {
+
+void NewCubeReompense::references(References& r) {
+    r(TESSARO_REF(particulesSystem));
+    r(TESSARO_REF(tirage_));
+    r(TESSARO_REF(Fond));
+    r(TESSARO_REF(HUD_Roullette));
+    r(TESSARO_REF(HUD_Récompense));
+    r(TESSARO_REF(HUD_Basique));
+    r(TESSARO_REF(spawnPosition));
+    r(TESSARO_REF(skin));
+    r(TESSARO_REF(came));
+    r(TESSARO_REF(Rareté));
+    r(TESSARO_REF(menu), Need::Optional);                 // without it the menu comes back without its slide
+    r(TESSARO_REF(cubeRecompense), Need::Optional);       // the presented copy's body
+    r(TESSARO_REF(lastCubePresentation), Need::Optional); // its spin
+}
+
+namespace {
+void show(GameObject* o, bool on) {
+    if (o)
+        o->setActive(on);
+}
+} // namespace
+
+GameObject* NewCubeReompense::presented() const {
+    return Présentation ? scene().get(Présentation) : nullptr;
+}
+
+void NewCubeReompense::newCubeRecompense(GameObject* won, std::string_view rarity) {
+    if (particulesSystem)
+        particulesSystem->gameObject().setActive(true);
+    _skin = won ? won->id() : 0;
+    show(tirage_, false);
+    show(Fond, true);
+    show(HUD_Roullette, false);
+    show(HUD_Récompense, true);
+    if (won && spawnPosition) {
+        GameObject& copy = scene().instantiate(*won, spawnPosition);
+        copy.transform().setLocalScale({2.5f, 2.5f, 2.5f});
+        auto& spin = copy.addComponent<Cube_Presentation>();
+        spin.defaultrotationSpeed = 20;
+        lastCubePresentation = &spin;
+        copy.transform().setLocalPosition({0, 0, 0});
+        auto& body = copy.addComponent<Rigidbody>();
+        body.setUseGravity(false);
+        cubeRecompense = &body;
+        Présentation = copy.id();
+    }
+    if (Rareté) {
+        Rareté->text = rarity;
+        if (std::optional<Rarity> r = rarityOf(rarity))
+            Rareté->color = rarityColour(*r);
+    }
+}
+
+void NewCubeReompense::update() {
+    if (!cubeRecompense)
+        return;
+    const Input& input = runtime().input();
+    if (input.touchCount() < 1)
+        return;
+    const Touch& t = input.getTouch(0);
+    if (t.phase == TouchPhase::Began) {
+        lastTouchedPosition = t.position;
+    } else if (t.phase == TouchPhase::Moved) {
+        if (lastCubePresentation)
+            lastCubePresentation->isChangement = true;
+        sensitivity = 2.5f;
+        cubeRecompense->addTorque({0, -(t.position.x - lastTouchedPosition.x) * sensitivity, 0});
+        cubeRecompense->addTorque({-(t.position.y - lastTouchedPosition.y) * sensitivity, 0, 0});
+        lastTouchedPosition = t.position;
+    }
+}
+
+void NewCubeReompense::close() {
+    show(HUD_Récompense, false);
+    if (came)
+        came->desactiveAmélioration();
+    startSequence(addCoinMission());
+}
+
+void NewCubeReompense::Get() {
+    close();
+    if (particulesSystem)
+        particulesSystem->gameObject().setActive(false);
+    cubeRecompense = nullptr;
+    lastCubePresentation = nullptr;
+}
+
+void NewCubeReompense::Set() {
+    close();
+    if (skin)
+        skin->ChangeSkin(_skin ? scene().get(_skin) : nullptr);
+    if (particulesSystem)
+        particulesSystem->gameObject().setActive(false);
+    cubeRecompense = nullptr;
+    lastCubePresentation = nullptr;
+}
+
+Sequence NewCubeReompense::addCoinMission() {
+    co_await WaitGameSeconds{1.7f};
+    show(HUD_Basique, true);
+    if (menu)
+        menu->ActiveHUDPrincipale();
+    show(Fond, false);
+    if (GameObject* copy = presented())
+        scene().destroy(*copy);
+    Présentation = 0;
+}
+
+} // namespace tessaro

@@ -1,0 +1,82 @@
+#pragma once
+// The roulette draw (`tirage`): a strip of skin blocks on its own body, a paid push 2 s after the launch
+// control, a burst of flat gems, the slow-down, and the block under the roulette camera's ray won when the
+// strip is slow enough. `Destroyroulette` is the volume at the strip's end that recycles blocks.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "collection/skin_catalogue.hpp"
+#include "platform/component.hpp"
+#include "platform/physics.hpp"
+#include "platform/scene.hpp"
+#include "platform/widgets.hpp"
+
+namespace tessaro {
+
+class Skin;
+class NewCubeReompense;
+
+class tirage : public ComponentOf<tirage> {
+  public:
+    GameObject* Cam_ = nullptr; // the roulette camera: its forward ray finds the won block (`Cam`)
+    Button* Launch = nullptr;   // the launch control
+    Text* prix = nullptr;       // the next draw's price
+    Text* coins = nullptr;      // the wallet
+    Skin* skin = nullptr;
+    NewCubeReompense* newCubeRéompense = nullptr;
+    Rigidbody* rb = nullptr;           // the strip's body; the blocks are children of this object
+    GameObject* Back = nullptr;        // the roulette screen's back control
+    GameObject* Emeraude2D = nullptr;  // template of one flat gem of the launch burst
+    Transform* HUD_Roulette = nullptr; // the roulette screen, parent of the burst's gems
+    std::vector<int32_t> skinPrix{std::begin(kSkinPrix), std::end(kSkinPrix)};
+
+    // --- operations ---
+    void launchRoulette();
+    void affichaRoullette();
+    void newBloc();
+    void affichageRoullette();
+    int NewRandomNumber();
+
+    // A finished draw, for tools: the catalogue index won (-1 for a block outside the catalogue) and the
+    // price paid for it.
+    struct Result {
+        int won = -1;
+        int32_t price = 0;
+    };
+    int64_t drawsFinished() const { return finished_; }
+    const Result& lastResult() const { return last_; }
+    // Whether a press on the launch control can start a paid draw now: the wallet holds the price, some
+    // skin is still to win, and no draw is under way.
+    bool canDraw() const;
+    bool turning() const { return isLaunched || pushed_; }
+
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+    void references(References& r) override;
+
+  private:
+    Sequence StartLaunchingRoulette();
+    Sequence spawnEmeraude(float wait);
+    // The catalogue entries a new block may show: those not owned (every one once all are owned).
+    bool anyToWin() const;
+
+    Vec3 lastPosition;
+    bool isLaunched = false;
+    std::optional<RaycastHit> hit;
+    std::vector<GameObject*> Skin1;
+    bool pushed_ = false; // paid and pushed; cleared when the result is taken
+    int32_t paid_ = 0;
+    int64_t finished_ = 0;
+    Result last_;
+};
+
+class Destroyroulette : public ComponentOf<Destroyroulette> {
+  public:
+    tirage* tirage_ = nullptr; // the roulette to refill (`tirage`)
+    void onTriggerEnter(Collider& other) override;
+    void references(References& r) override { r(TESSARO_REF(tirage_)); }
+};
+
+} // namespace tessaro

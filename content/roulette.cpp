@@ -1,0 +1,207 @@
+#include "collection/new_cube_reompense.hpp"
+#include "collection/skin.hpp"
+#include "collection/tirage.hpp"
+#include "content/builders.hpp"
+#include "content/collection.hpp"
+#include "content/collection_look.hpp"
+#include "content/values.hpp"
+#include "foundations/names.hpp"
+#include "platform/physics2d.hpp"
+#include "platform/ui_navigation.hpp"
+#include "run/cam.hpp"
+#include "run/deplacemennt.hpp"
+#include "shell/gestion_hud.hpp"
+#include "track/obstacles_pickups.hpp"
+
+namespace tessaro::content {
+
+namespace {
+
+constexpr float kRewardDistance = 7.5f; // the enlarged block, turning, stays clear of the title and label
+
+Vec3 lookAt(Vec3 from, Vec3 target) {
+    return Quat::lookRotation(target - from).eulerDegrees();
+}
+
+// The strip runs along world +x past the camera into the end volume; new blocks join at its far end. The
+// strip's object is turned so that its local -z, along which the blocks are laid, points to world -x.
+tirage& buildStrip(Scene& s, Skin& skin, GameObject& root) {
+    block(s, {.name = "Roulette backdrop",
+              .position = kRouletteOrigin + Vec3{0, -1, 4},
+              .scale = {44, 24, 0.5f},
+              .material = &coloured(s, "Roulette backdrop", Color::rgb8(70, 52, 96)),
+              .collider = false,
+              .parent = &root});
+    block(s, {.name = "Roulette rail",
+              .position = kRouletteOrigin + Vec3{0, -0.72f, 0},
+              .scale = {44, 0.3f, 1.8f},
+              .material = &coloured(s, "Roulette rail", Color::rgb8(38, 30, 52)),
+              .collider = false,
+              .parent = &root});
+    Material& pointer = coloured(s, "Roulette pointer", Color::rgb8(247, 221, 0));
+    pointer.surface.glow = 0.5f;
+    block(s, {.name = "Roulette pointer",
+              .position = kRouletteOrigin + Vec3{0, 1.05f, 0},
+              .scale = {0.35f, 0.55f, 0.35f},
+              .material = &pointer,
+              .shape = MeshShape::Diamond,
+              .collider = false,
+              .parent = &root});
+
+    GameObject& strip = s.create(names::object::Tirage, &root);
+    strip.transform().setPosition(kRouletteOrigin + Vec3{9, 0, 0});
+    strip.transform().setLocalEulerAngles({0, 90, 0});
+    auto& body = strip.addComponent<Rigidbody>();
+    body.setUseGravity(false);
+    body.setFreezeRotation(true);
+    auto& draw = strip.addComponent<tirage>();
+    draw.rb = &body;
+    draw.skin = &skin;
+
+    GameObject& end = block(s, {.name = names::object::RouletteEnd,
+                                .position = kRouletteOrigin + Vec3{8.5f, 0, 0},
+                                .scale = {1, 3, 3},
+                                .trigger = true,
+                                .parent = &root});
+    // A trigger meets the strip's blocks only on a body of its own; held still, by hand.
+    auto& endBody = end.addComponent<Rigidbody>();
+    endBody.isKinematic = true;
+    endBody.setUseGravity(false);
+    end.addComponent<Destroyroulette>().tirage_ = &draw;
+
+    GameObject& eye = s.create("Roulette camera", &root);
+    const Vec3 eyePosition = kRouletteOrigin + kRouletteCameraOffset;
+    eye.transform().setPosition(eyePosition);
+    eye.transform().setLocalEulerAngles(lookAt(eyePosition, kRouletteOrigin));
+    draw.Cam_ = &eye;
+    return draw;
+}
+
+void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* wallet) {
+    using namespace names::object;
+    restyleScreen(s, screen);
+    draw.coins = wallet; // the menu's own wallet, kept up to date while the roulette turns
+    GameObject& price = panel(s, &screen, "Roulette price", {{0.2f, 0.1f}, {0, 0}, {300, 90}}, kBadge);
+    gemIcon(s, price);
+    draw.prix = &label(s, &price, RoulettePrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 52, kInk);
+    draw.Launch = &button(s, &screen, Launch, "SPIN", {{0.5f, 0.1f}, {0, 0}, {420, 120}}, kAccent);
+    draw.Back = s.findAny(RouletteBack);
+    if (auto* keys = screen.getComponent<ScreenControls>())
+        keys->defaultButton = draw.Launch;
+    draw.HUD_Roulette = &screen.transform();
+
+    // One flat gem of the burst: thrown from the launch control, left to fall, gone after a while.
+    GameObject& gem = s.create("Emeraude2D", &screen);
+    auto& picture = gem.addComponent<Image>();
+    picture.rect = layout({{0.5f, 0.16f}, {0, 0}, {70, 70}});
+    picture.picture = "gem";
+    picture.color = Color::rgb8(40, 200, 120);
+    picture.raycastTarget = false;
+    gem.addComponent<Rigidbody2D>();
+    gem.addComponent<EmeraudeAnimation>();
+    gem.setActive(false);
+    draw.Emeraude2D = &gem;
+}
+
+NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
+    using namespace names::object;
+    auto& reward = s.create(NewCube).addComponent<NewCubeReompense>();
+    reward.skin = &skin;
+    reward.came = &cam;
+    reward.menu = named<GestionAnimation>(s, HUDAnimations);
+    reward.HUD_Basique = s.findAny(HUD_Principale);
+    reward.HUD_Roullette = s.findAny(HUD_roullette);
+
+    // In front of the roulette camera, with a backdrop that hides where the roulette was.
+    const Vec3 eye = kRouletteOrigin + kRouletteCameraOffset;
+    const Vec3 at = eye + (kRouletteOrigin - eye).normalized() * kRewardDistance;
+    GameObject& spawn = s.create("Reward spawn");
+    spawn.transform().setPosition(at);
+    reward.spawnPosition = &spawn;
+    Material& sunburst = coloured(s, "Reward backdrop", Color::rgb8(255, 196, 90));
+    sunburst.surface = {.pattern = SurfacePattern::Sunburst, .ink = Color::rgb8(255, 150, 70), .tiles = 8};
+    GameObject& fond = block(s, {.name = "Fond",
+                                 .position = kRouletteOrigin + Vec3{0, 0.5f, 3},
+                                 .scale = {30, 30, 0.3f},
+                                 .material = &sunburst,
+                                 .collider = false});
+    fond.setActive(false);
+    reward.Fond = &fond;
+    GameObject& sparks = s.create("Reward particles");
+    sparks.transform().setPosition(at + Vec3{0, -1.8f, 1.5f});
+    auto& particles = sparks.addComponent<ParticleSystem>();
+    particles.color = Color::rgb8(255, 230, 90);
+    particles.rate = 70;
+    particles.speed = 7;
+    sparks.setActive(false);
+    reward.particulesSystem = &particles;
+
+    GameObject* root = s.findAny(Canvas_Principale);
+    GameObject& screen = panel(s, root, HUD_Récompense, {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    label(s, &screen, "Reward title", "NEW SKIN!", {{0.5f, 0.9f}, {0, 0}, {1000, 130}}, 100, kSoft).bold =
+        true;
+    GameObject& pill = panel(s, &screen, "Reward rarity", {{0.5f, 0.2f}, {0, 0}, {420, 90}}, kPill);
+    reward.Rareté = &label(s, &pill, Rareté, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 60);
+    reward.Rareté->bold = true;
+    Button& keep = button(s, &screen, Keep, "KEEP", {{0.38f, 0.08f}, {0, 0}, {320, 110}}, kSoft);
+    Button& wear = button(s, &screen, Wear, "WEAR", {{0.62f, 0.08f}, {0, 0}, {320, 110}}, kAccent);
+    controls(screen, {.defaultButton = &wear, .backButton = &keep});
+    keep.onClick.add([&reward] { reward.Get(); });
+    wear.onClick.add([&reward] { reward.Set(); });
+    screen.setActive(false);
+    reward.HUD_Récompense = &screen;
+    return reward;
+}
+
+} // namespace
+
+void buildRoulette(Scene& s, const CollectionParts& parts) {
+    using namespace names::object;
+    Skin& skin = *parts.skin;
+    GameObject& root = s.create(Roulette);
+    root.transform().setPosition(kRouletteOrigin);
+    tirage& draw = buildStrip(s, skin, root);
+    root.setActive(false); // shown with the roulette's screen
+    skin.Roulette = &root;
+    skin.tirage_ = &draw;
+    GameObject* screen = s.findAny(HUD_roullette);
+    if (!screen)
+        return;
+    buildRouletteScreen(s, draw, *screen, parts.player->coins);
+    skin.Launch = &draw.Launch->gameObject();
+    NewCubeReompense& reward = buildReward(s, skin, *parts.cam);
+    reward.tirage_ = &root;
+    draw.newCubeRéompense = &reward;
+
+    auto* hud = named<GestionHUD>(s, HUDManager);
+    Cam& cam = *parts.cam;
+    auto openRoulette = [&skin, &draw] {
+        skin.Roullette();
+        draw.affichaRoullette();
+    };
+    if (auto* entry = named<Button>(s, RouletteButton))
+        entry->onClick.add(openRoulette);
+    // The shop's buy control leaves the shop for the roulette, the camera going straight from one to the
+    // other.
+    GameObject* shop = s.findAny(HUD_Skin);
+    if (skin.BuySkinButton)
+        skin.BuySkinButton->onClick.add([&skin, &cam, shop, hud, openRoulette] {
+            skin.RemoveBloc();
+            if (shop)
+                shop->setActive(false);
+            cam.desactivateSkin();
+            cam.activeAmélioration();
+            openRoulette();
+            if (hud)
+                hud->BasiqueToRoullette();
+        });
+    draw.Launch->onClick.add([&draw] { draw.launchRoulette(); });
+    if (auto* back = named<Button>(s, RouletteBack))
+        back->onClick.add([&root] { root.setActive(false); });
+    for (const char* in : {SkinsButton, RouletteButton})
+        blurOnPress(s, in, false);
+    for (const char* out : {ShopBack, RouletteBack, Wear, Keep})
+        blurOnPress(s, out, true);
+}
+
+} // namespace tessaro::content

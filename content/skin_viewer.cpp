@@ -1,0 +1,82 @@
+#include <cmath>
+
+#include "collection/myskin.hpp"
+#include "collection/skin.hpp"
+#include "content/builders.hpp"
+#include "content/collection.hpp"
+#include "content/collection_look.hpp"
+#include "content/values.hpp"
+#include "foundations/names.hpp"
+#include "run/deplacemennt.hpp"
+
+namespace tessaro::content {
+
+namespace {
+// Reference pixels a world unit at the viewer's anchor spans on the screen, and how far from the middle the
+// side panels begin: the slides start and end behind them.
+constexpr float kWindowHalfWidthUnits = 1.05f;
+
+float pixelsPerUnit(float fovY) {
+    const float distance = kViewerCameraOffset.length();
+    return 540.f / (distance * std::tan(fovY * 3.14159265f / 360.f));
+}
+} // namespace
+
+void buildSkinViewer(Scene& s, const CollectionParts& parts) {
+    using namespace names::object;
+    Skin& skin = *parts.skin;
+    Deplacemennt& player = *parts.player;
+    GameObject& anchor = s.create("Skin viewer");
+    anchor.transform().setPosition(kViewerOrigin);
+    Material& wall = coloured(s, "Skin viewer backdrop", Color::rgb8(70, 82, 120));
+    wall.surface = {.pattern = SurfacePattern::Rings, .ink = Color::rgb8(84, 98, 140), .tiles = 3};
+    block(s, {.name = "Skin viewer backdrop",
+              .position = kViewerOrigin + Vec3{-3, 0, 0},
+              .scale = {0.5f, 20, 30},
+              .material = &wall,
+              .collider = false});
+
+    auto& viewer = s.create(Viewer).addComponent<myskin>();
+    viewer.skin = &skin;
+    viewer.référence = &anchor.transform();
+    viewer.HUD_Skin = s.findAny(HUD_Skin);
+
+    GameObject* root = s.findAny(Canvas_Principale);
+    GameObject& screen = panel(s, root, HUD_MySkin, {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    viewer.HUD_MySkin = &screen;
+    const float window =
+        kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
+    framePage(s, screen, window);
+    label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft).bold = true;
+    GameObject& pill = panel(s, &screen, "Viewer rarity plate", {{0.5f, 0}, {0, 230}, {420, 90}}, kPill);
+    viewer.Rareté = &label(s, &pill, ViewerRarity, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 56);
+    viewer.Rareté->bold = true;
+    Button& previous =
+        button(s, &screen, PreviousSkin, "<", {{0.5f, 0.5f}, {-window - 180, 0}, {150, 150}}, kSoft);
+    Button& next = button(s, &screen, NextSkin, ">", {{0.5f, 0.5f}, {window + 180, 0}, {150, 150}}, kAccent);
+    Button& back = button(s, &screen, ViewerBack, "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    controls(screen, {.defaultButton = &next, .backButton = &back});
+    screen.setActive(false);
+
+    previous.onClick.add([&viewer] { viewer.PreviousSkin(); });
+    next.onClick.add([&viewer] { viewer.nextSkin(); });
+    GameObject* shop = viewer.HUD_Skin;
+    if (auto* open = named<Button>(s, MySkinsButton))
+        open->onClick.add([&skin, &player, &viewer, shop] {
+            skin.RemoveBloc();
+            if (shop)
+                shop->setActive(false);
+            player.MySkin();
+            viewer.SkinToMySkin();
+            viewer.newMySkin(true);
+        });
+    back.onClick.add([&skin, &player, &viewer, &screen] {
+        viewer.Quitter();
+        screen.setActive(false);
+        player.MySkinToSkinCamera();
+        viewer.MySkinToSkin();
+        skin.affichage();
+    });
+}
+
+} // namespace tessaro::content

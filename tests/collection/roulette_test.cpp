@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "content/builders.hpp"
+#include "content/values.hpp"
+#include "tests/collection/collection_fixture.hpp"
+
+using namespace tessaro;
+using content::kRouletteOrigin;
+using test::CollectionFixture;
+
+namespace {
+
+// A whole paid draw through the controls, with a fixed seed: what it pays, what it grants, what the reward
+// screen shows and what wearing the win leaves.
+TEST(Roulette, APaidDrawPaysPushesWinsABlockUnderTheCameraAndTheRewardWearsIt) {
+    CollectionFixture g(VideoOutcome::NeverLoads, 3);
+    g.prefs.setInt(keys::Coin, 5);
+    g.openRoulette();
+    tirage& draw = g.roulette();
+    ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Launch); }, 200));
+    EXPECT_EQ(draw.prix->text, "5");
+    const int64_t pressed = g.frame();
+    g.press(names::object::Launch);
+    // The push comes 2 s of game time after the press.
+    ASSERT_TRUE(g.runUntil([&] { return g.prefs.getInt(keys::Coin) == 0; }, 400));
+    EXPECT_NEAR(static_cast<double>(g.frame() - pressed), 200, 3);
+    EXPECT_EQ(g.prefs.getInt(keys::SkinPrix), 1);
+    EXPECT_EQ(g.prefs.getInt(keys::NewSkin), 1);
+    EXPECT_EQ(draw.prix->text, "20");
+    EXPECT_FALSE(g.shown(names::object::RouletteBack));
+    EXPECT_FALSE(g.shown(names::object::Launch));
+
+    ASSERT_TRUE(g.runUntil([&] { return g.shown(names::object::HUD_Récompense); }, 3000));
+    ASSERT_EQ(draw.drawsFinished(), 1);
+    const int won = draw.lastResult().won;
+    ASSERT_GE(won, 1) << "the free skin is owned: never on the strip";
+    const std::string name = g.skin().Skin1[static_cast<size_t>(won)]->name();
+    EXPECT_EQ(g.prefs.getInt(name), 1);
+    EXPECT_EQ(draw.lastResult().price, 5);
+    EXPECT_TRUE(g.log.has(LogLevel::Info, "Le nom du cube sur laquelle la roulette est tombée est " + name));
+    EXPECT_EQ(draw.rb->velocity(), Vec3{});
+    NewCubeReompense& reward = g.reward();
+    ASSERT_NE(reward.presented(), nullptr);
+    EXPECT_EQ(reward.presented()->transform().localScale(), (Vec3{2.5f, 2.5f, 2.5f}));
+    EXPECT_EQ(reward.Rareté->text, g.skin().skin_commun[static_cast<size_t>(won)]);
+    EXPECT_FALSE(g.shown(names::object::Roulette));
+    EXPECT_FALSE(g.shown(names::object::HUD_roullette));
+
+    ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Wear); }, 100));
+    g.press(names::object::Wear);
+    EXPECT_EQ(g.prefs.getInt(keys::Skin), won);
+    EXPECT_EQ(g.skin().worn(), won);
+    EXPECT_EQ(g.skin()._AffichageCube->preview()->name(), name + "(Clone)") << "the menu's preview follows";
+    EXPECT_FALSE(g.shown(names::object::HUD_Récompense));
+    // 1.7 s later the menu is back and the presentation gone.
+    g.rt.runFrames(165);
+    EXPECT_NE(reward.presented(), nullptr);
+    g.rt.runFrames(10);
+    EXPECT_EQ(reward.presented(), nullptr);
+    EXPECT_TRUE(g.shown(names::object::HUD_Principale));
+    EXPECT_TRUE(
+        content::named<Animator>(g.rt.scene(), names::object::HUD_Principale)->getBool(names::param::Active));
+    EXPECT_TRUE(g.runUntil([&] { return g.pressable(names::object::Play); }, 100));
+}
+
+TEST(Roulette, ADrawThatCannotPayStillMarksANewSkinAndHidesTheWayBackButPaysNothing) {
+    CollectionFixture g;
+    g.prefs.setInt(keys::Coin, 4);
+    g.openRoulette();
+    g.rt.runFrames(2);
+    EXPECT_FALSE(g.roulette().Launch->interactable) << "a press could not pay";
+    g.roulette().launchRoulette();
+    g.rt.runFrames(210);
+    EXPECT_EQ(g.prefs.getInt(keys::Coin), 4);
+    EXPECT_EQ(g.prefs.getInt(keys::SkinPrix), 0);
+    EXPECT_EQ(g.prefs.getInt(keys::NewSkin), 1);
+    EXPECT_FALSE(g.shown(names::object::RouletteBack));
+    EXPECT_EQ(g.roulette().rb->velocity(), Vec3{});
+}
+
+TEST(Roulette, PressesDuringTheWaitPayOnce) {
+    CollectionFixture g;
+    g.prefs.setInt(keys::Coin, 100);
+    g.openRoulette();
+    g.roulette().launchRoulette();
+    g.roulette().launchRoulette(); // the same frame: both waits end together
+    g.rt.runFrames(1);
+    g.roulette().launchRoulette();
+    g.rt.runFrames(260);
+    EXPECT_EQ(g.prefs.getInt(keys::Coin), 95);
+    EXPECT_EQ(g.prefs.getInt(keys::SkinPrix), 1);
+}
+
+TEST(Roulette, WithEverySkinOwnedTheStripStillFillsAndDrawsStayClosed) {
+    CollectionFixture g;
+    g.skin().GetAllSkin();
+    g.prefs.setInt(keys::Coin, 100);
+    g.openRoulette(); // eight blocks at the roulette's start: the search must end
+    size_t blocks = 0;
+    for (GameObject* o : g.roulette().gameObject().children())
+        blocks += o->tag() == names::tag::Skin ? 1 : 0;
+    EXPECT_EQ(blocks, 8u);
+    g.rt.runFrames(2);
+    EXPECT_FALSE(g.roulette().Launch->interactable);
+}
+
+TEST(Roulette, TheEndVolumeRecyclesEachBlockThatReachesItIntoANewOneAtTheFarEnd) {
+    CollectionFixture g;
+    g.openRoulette();
+    tirage& draw = g.roulette();
+    auto blocks = [&] {
+        size_t n = 0;
+        for (GameObject* o : draw.gameObject().children())
+            n += o->tag() == names::tag::Skin && !o->destroyed() ? 1 : 0;
+        return n;
+    };
+    draw.rb->setVelocity({10, 0, 0}); // 40 units: twenty blocks through the volume
+    g.rt.runFrames(400);
+    EXPECT_EQ(blocks(), 8u);
+    EXPECT_GT(draw.gameObject().transform().position().x, kRouletteOrigin.x + 9 + 12);
+}
+
+// The reward's label is written in the rarity's colour; a text of no rarity keeps the last colour.
+TEST(Reward, TheRarityLabelTakesTheRaritysColour) {
+    CollectionFixture g;
+    NewCubeReompense& reward = g.reward();
+    GameObject* block = g.skin().Skin1[1];
+    struct Case {
+        const char* rarity;
+        Color colour;
+    };
+    const Case cases[] = {{"rare", Color::rgb8(247, 139, 0)},
+                          {"legendary", Color::rgb8(247, 221, 0)},
+                          {"common", Color::rgb8(255, 255, 255)},
+                          {"", Color::rgb8(255, 255, 255)}};
+    for (const Case& c : cases) {
+        reward.newCubeRecompense(block, c.rarity);
+        EXPECT_EQ(reward.Rareté->text, c.rarity);
+        EXPECT_EQ(reward.Rareté->color, c.colour) << c.rarity;
+        reward.Get();
+        g.rt.runFrames(180);
+    }
+    EXPECT_EQ(g.prefs.getInt(keys::Skin), 0) << "keeping changes no skin";
+}
+
+// The strip slowing under its last unit per second, and a viewer's copy turning slowly, never freeze.
+TEST(CollectionBodies, SlowBodiesOfTheRouletteAndTheViewerNeverFallAsleep) {
+    CollectionFixture g;
+    g.prefs.setInt("Vert", 1);
+    g.openRoulette();
+    Rigidbody& strip = *g.roulette().rb;
+    g.viewer().newMySkin(true);
+    g.rt.runFrames(100);
+    GameObject* copy = g.viewer().actualSkin();
+    ASSERT_NE(copy, nullptr);
+    Rigidbody& turning = *copy->getComponent<Rigidbody>();
+    strip.setVelocity({0.05f, 0, 0});
+    turning.setAngularVelocity({0, 0.05f, 0});
+    g.rt.runFrames(1000); // 10 s: far past any sleeping time
+    const float x = strip.transform().position().x;
+    const Quat q = copy->transform().rotation();
+    g.rt.runFrames(100);
+    EXPECT_GT(strip.transform().position().x, x + 0.04f);
+    EXPECT_NE(copy->transform().rotation(), q);
+}
+
+} // namespace
