@@ -112,7 +112,7 @@ TEST_F(Cli, ARecordedRunReplaysExactly) {
 TEST_F(Cli, DrawsBoughtBetweenGamesAreReportedAndReplay) {
     std::string rec = (dir / "draws.txt").string();
     std::filesystem::create_directories(dir);
-    Result a = run("--headless --autopilot --games 3 --draws 2 --seed 1 --record " + rec + " " + data("a"));
+    Result a = run("--headless --autopilot --games 4 --draws 2 --seed 1 --record " + rec + " " + data("a"));
     ASSERT_EQ(a.status, 0);
     std::vector<std::string> draws;
     for (const std::string& l : lines(a.out)) {
