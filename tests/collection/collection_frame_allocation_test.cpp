@@ -33,6 +33,9 @@ struct Quiet {
         return s;
     }
     Quiet() {
+        // A returning player's store: no steering question, no tutorial over the menu.
+        prefs.setInt(keys::reverse, 1);
+        prefs.setInt(keys::Tuto, 1);
         content::registerScenes(rt);
         rt.loadScene(names::SampleScene);
         prefs.setInt(keys::Coin, 500);
