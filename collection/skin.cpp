@@ -5,6 +5,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime.hpp"
+#include "platform/ui_layout.hpp"
 #include "shell/gestion_hud.hpp"
 
 namespace tessaro {
@@ -217,8 +218,11 @@ void Skin::select(GameObject& hit) {
 void Skin::pick(Vec2 screenPoint, bool fromTouch) {
     Runtime& rt = runtime();
     const Input& input = rt.input();
-    Ray ray = screenPointToRay(*mainCamera, screenPoint, static_cast<float>(input.screenWidth()),
-                               static_cast<float>(input.screenHeight()));
+    const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    // A press on the shop's controls, or a point over its panels, is the interface's, not the grid's.
+    if (interfaceCovers(scene(), screenPoint, w, h))
+        return;
+    Ray ray = screenPointToRay(*mainCamera, screenPoint, w, h);
     std::optional<RaycastHit> hit = scene().physics().raycast(ray.origin, ray.direction, kPickDistance);
     if (!hit || !hit->collider)
         return;

@@ -36,10 +36,12 @@ void gemIcon(Scene& s, GameObject& plate) {
 void framePage(Scene& s, GameObject& screen, float halfWidth) {
     const float side = 2400; // wider than any screen's half
     std::vector<GameObject*> before(screen.children());
-    panel(s, &screen, screen.name() + " left", {{0.5f, 0.5f}, {-halfWidth - side / 2, 0}, {side, 1080}},
-          kSidePanel);
-    panel(s, &screen, screen.name() + " right", {{0.5f, 0.5f}, {halfWidth + side / 2, 0}, {side, 1080}},
-          kSidePanel);
+    // The panels take the pointer too: what lies behind them is not to be picked.
+    for (float sign : {-1.f, 1.f})
+        panel(s, &screen, screen.name() + (sign < 0 ? " left" : " right"),
+              {{0.5f, 0.5f}, {sign * (halfWidth + side / 2), 0}, {side, 1080}}, kSidePanel)
+            .getComponent<Panel>()
+            ->raycastTarget = true;
     // What the screen already shows (its title, its back button) stays in front of the panels.
     GameObject& front = panel(s, &screen, screen.name() + " front", {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
     for (GameObject* o : before)

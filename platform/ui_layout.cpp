@@ -67,6 +67,14 @@ bool widgetVisible(const Widget& w) {
     return c && c->isActiveAndEnabled();
 }
 
+bool interfaceCovers(Scene& scene, Vec2 point, float screenW, float screenH) {
+    for (Widget* w : scene.drawables().widgets)
+        if (w->raycastTarget && widgetVisible(*w) && widgetAlpha(*w) > 0.01f &&
+            widgetRect(*w, screenW, screenH).contains(point))
+            return true;
+    return false;
+}
+
 namespace {
 enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView };
 

@@ -31,6 +31,9 @@ ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
 float widgetAlpha(const Widget& w);
 // Whether the widget is drawn: active, enabled, and under an enabled canvas.
 bool widgetVisible(const Widget& w);
+// Whether the interface covers a point of the screen: a drawn widget that takes presses (raycastTarget)
+// lies there, so the point is the interface's and not the world's behind it.
+bool interfaceCovers(Scene& scene, Vec2 point, float screenW, float screenH);
 // Where a press on a slider or a scrollbar sets it to `value` (0 to 1 of its range), on such a screen.
 Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 

@@ -165,6 +165,7 @@ TEST(SkinShop, TheMenuCallsForAttentionOnANewSkinAndAnAffordableUpgrade) {
 TEST(SkinShop, TappingAnOwnedSkinWearsItAndALockedBlockChangesNothing) {
     CollectionFixture g;
     g.prefs.setInt("Vert", 1);
+    g.prefs.setInt("Gris", 1); // on the second page, behind the shop's right panel
     g.prefs.setInt(keys::NewSkin, 1);
     g.openShop();
     EXPECT_EQ(g.prefs.getInt(keys::NewSkin), 0) << "the grid shows the new skin";
@@ -174,6 +175,8 @@ TEST(SkinShop, TappingAnOwnedSkinWearsItAndALockedBlockChangesNothing) {
 
     g.tapAt(g.onScreen(*skin.PrésentationSkin[2])); // "Bleu", not owned: a locked block
     EXPECT_EQ(g.prefs.getInt(keys::Skin), 0);
+    EXPECT_EQ(skin.worn(), 0);
+    g.tapAt(g.onScreen(*skin.PrésentationSkin[24])); // hidden by the panel, which takes the press
     EXPECT_EQ(skin.worn(), 0);
 
     g.tapAt(g.onScreen(*skin.PrésentationSkin[1]));
