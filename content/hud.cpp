@@ -174,7 +174,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                        {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
     p.Restart1 = &button(s, &over, Restart1, "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
     controls(over, {.defaultButton = p.Restart1, .backButton = p.Restart1});
-    hs.share = &button(s, &over, "share", "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    hs.share = &button(s, &over, names::object::share, "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     hs.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
     // Shown only on a new high score.
     hs.share->gameObject().setActive(false);

@@ -7,7 +7,9 @@
 #include "content/economy.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
+#include "content/review_panel.hpp"
 #include "content/settings_screen.hpp"
+#include "content/share_screen.hpp"
 #include "content/track.hpp"
 #include "content/tutorial_screens.hpp"
 #include "content/values.hpp"
@@ -235,6 +237,8 @@ void buildSampleScene(Scene& s) {
     buildMenuScreens(s, w.cam->animator);
     buildLeaderboardUi(s, server);
     daily.tutorial = &buildTutorial(s, *w.cube, p);
+    buildReviewPanel(s);
+    buildShareScreens(s, hs);
     const CollectionParts collection{.skin = &skin, .player = &p, .cam = w.cam};
     buildSkinShop(s, collection);
     buildRoulette(s, collection);

@@ -139,6 +139,18 @@ inline constexpr char AvoidObject[] = "AvoidObject";
 inline constexpr char TutorialHints[] = "Tutorial hints"; // the first game's hint volumes
 inline constexpr char GoRightHint[] = "Go right hint";    // the template of the go-right hint
 inline constexpr char Gotoright[] = "Gotoright";          // the go-right hint's volume
+inline constexpr char HUD_FeedBack[] = "HUD_FeedBack";    // the review prompt
+inline constexpr char RateGame[] = "Rate game";           // its rating button
+inline constexpr char RateLater[] = "Rate later";         // closes it
+inline constexpr char Screenshot[] = "Screenshot";        // carries the screenshot sharing
+inline constexpr char Capture[] = "Capture";              // the capture control of the in-game screen
+inline constexpr char share[] = "share";                  // the game-over screen's SHARE button
+inline constexpr char HUD_Share[] = "HUD_Share";          // the preview and its share buttons
+inline constexpr char SharePreview[] = "Share preview";   // the preview picture
+inline constexpr char SharePicture[] = "Share picture";
+inline constexpr char ShareText[] = "Share text";
+inline constexpr char ShareClose[] = "Share close";
+inline constexpr char ShareNotice[] = "Share notice"; // what the share sheet has to say
 
 // Decor themes, upgrades, missions, statistics and the daily reward.
 inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas

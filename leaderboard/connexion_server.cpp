@@ -340,7 +340,11 @@ void ConnexionServer::references(References& r) {
 }
 
 std::string ConnexionServer::storePage() const {
-    return runtime().settings().storeAddress + "/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US";
+    return storePageOf(runtime().settings());
+}
+
+std::string ConnexionServer::storePageOf(const AppSettings& settings) {
+    return settings.storeAddress + "/store/apps/details?id=com.Morvane.Tessaro&hl=fr&gl=US";
 }
 
 void ConnexionServer::awake() {

@@ -37,6 +37,7 @@
 #include "platform/component.hpp"
 #include "platform/net.hpp"
 #include "platform/render.hpp"
+#include "platform/settings.hpp"
 #include "platform/widgets.hpp"
 
 namespace tessaro {
@@ -144,6 +145,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     bool online() const { return isConnected; }
     // The application's store page.
     std::string storePage() const;
+    static std::string storePageOf(const AppSettings& settings);
     const std::string& pseudo() const { return Name; }
 
     void awake() override;

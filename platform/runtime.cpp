@@ -31,6 +31,15 @@ Runtime::Runtime(Services s)
     if (!services_.notifications)
         ownNotifications_ = std::make_unique<RecordingNotifications>();
     notifications_ = services_.notifications ? services_.notifications : ownNotifications_.get();
+    if (!services_.review)
+        ownReview_ = std::make_unique<RecordingReviewService>();
+    review_ = services_.review ? services_.review : ownReview_.get();
+    if (!services_.share)
+        ownShare_ = std::make_unique<RecordingShareService>();
+    share_ = services_.share ? services_.share : ownShare_.get();
+    if (!services_.files)
+        ownFiles_ = std::make_unique<MemoryDataDirectory>();
+    files_ = services_.files ? services_.files : ownFiles_.get();
     video_ = services_.video;
     network_ = services_.network;
     workers_ = services_.workers;
@@ -119,6 +128,8 @@ void Runtime::frame() {
     // Outside services hand their events to the main thread here.
     if (video_)
         video_->deliverEvents();
+    review_->deliverEvents();
+    share_->deliverEvents();
 
     scene.startPending();
 

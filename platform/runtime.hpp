@@ -20,6 +20,7 @@
 
 #include "platform/audio.hpp"
 #include "platform/calendar.hpp"
+#include "platform/data_directory.hpp"
 #include "platform/input.hpp"
 #include "platform/key_gestures.hpp"
 #include "platform/log.hpp"
@@ -28,8 +29,11 @@
 #include "platform/preferences.hpp"
 #include "platform/random.hpp"
 #include "platform/render.hpp"
+#include "platform/review_service.hpp"
 #include "platform/scene.hpp"
+#include "platform/screen_capture.hpp"
 #include "platform/settings.hpp"
+#include "platform/share_service.hpp"
 #include "platform/time.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/ui_navigation.hpp"
@@ -64,6 +68,10 @@ class Runtime {
         Calendar* calendar = nullptr;
         const KeyBindings* keys = nullptr; // the controls' keys (default: KeyBindings::defaults())
         LocalNotifications* notifications = nullptr;
+        ReviewService* review = nullptr; // the store's in-app review
+        ShareService* share = nullptr;   // the share sheet
+        ScreenReader* screen = nullptr;  // none: no screen to read (headless)
+        DataDirectory* files = nullptr;  // the writable data folder (default: in memory)
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -108,6 +116,10 @@ class Runtime {
     Workers* workers() { return workers_; }
     Calendar& calendar() { return *calendar_; }
     LocalNotifications& notifications() { return *notifications_; }
+    ReviewService& review() { return *review_; }
+    ShareService& share() { return *share_; }
+    ScreenReader* screen() { return services_.screen; }
+    DataDirectory& files() { return *files_; }
     Display& display() { return display_; }
     Pictures& pictures() { return pictures_; }
     const UiNavigation& navigation() const { return nav_; }
@@ -136,6 +148,9 @@ class Runtime {
     std::unique_ptr<RecordingUrlOpener> ownUrls_;
     std::unique_ptr<FixedCalendar> ownCalendar_;
     std::unique_ptr<RecordingNotifications> ownNotifications_;
+    std::unique_ptr<RecordingReviewService> ownReview_;
+    std::unique_ptr<RecordingShareService> ownShare_;
+    std::unique_ptr<MemoryDataDirectory> ownFiles_;
     Log* log_;
     Preferences* prefs_;
     Clock* clock_;
@@ -146,6 +161,9 @@ class Runtime {
     Workers* workers_;
     Calendar* calendar_;
     LocalNotifications* notifications_;
+    ReviewService* review_;
+    ShareService* share_;
+    DataDirectory* files_;
     AppSettings settings_;
     Time time_;
     Input input_;

@@ -90,6 +90,11 @@ void BotInput::produce(int64_t frame, const Input& input) {
         applyDecor_ = -1;
     }
     ++sceneFrame_;
+    float sw = static_cast<float>(input.screenWidth()), sh = static_cast<float>(input.screenHeight());
+    if (config_.captureAt && frame == *config_.captureAt) { // at that very frame, whatever else goes on
+        tapWidget(frame, findWidget(scene, names::object::Capture), sw, sh);
+        return;
+    }
     if (frame < busyUntil_)
         return;
     float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
@@ -116,7 +121,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
             steer(frame);
         return;
     }
-    if (answerTutorial(frame, w, h) || applySettings(frame, w, h))
+    if (answerTutorial(frame, w, h) || answerReview(frame, w, h) || applySettings(frame, w, h))
         return;
     // A bot with menu chores does them from the scene's second frame (once its start steps have shown
     // what they show), then starts the game.

@@ -35,6 +35,7 @@ class BotInput : public EventInput {
         bool menuChores = false;   // before each game (and after the last): claim, then buy
         int draws = 0;             // --draws: roulette draws to buy in the menu, wearing each skin won
         enum class Buy { Nothing, Decor, Upgrades } buy = Buy::Nothing; // --buy
+        std::optional<int64_t> captureAt; // --capture-at: the capture control is pressed at that frame
     };
     using Buy = Config::Buy;
     BotInput(Runtime& rt, Config c) : rt_(rt), config_(c) {}
@@ -71,6 +72,7 @@ class BotInput : public EventInput {
     bool settingsPending() const { return !config_.settings.empty() && !settingsDone_; }
     bool applySettings(int64_t frame, float sw, float sh);
     bool answerTutorial(int64_t frame, float sw, float sh);
+    bool answerReview(int64_t frame, float sw, float sh);
     // A short swipe of the first finger: dir +1 to the right of the screen, -1 to the left.
     void swipe(int64_t frame, int dir, float sw, float sh, int moves);
     // Hold-to-play: a finger stays on the screen while the run is on.

@@ -108,6 +108,18 @@ bool BotInput::answerTutorial(int64_t frame, float sw, float sh) {
     return false;
 }
 
+// The review prompt: put off (a rating would open the store's page, in a window the browser).
+bool BotInput::answerReview(int64_t frame, float sw, float sh) {
+    if (!config_.pressStartOnce && !config_.pressStartEachScene && !config_.steer && config_.settings.empty())
+        return false; // a replay of --input adds nothing
+    Scene& scene = rt_.scene();
+    GameObject* prompt = findObject(scene, names::object::HUD_FeedBack);
+    if (!prompt || !prompt->activeInHierarchy())
+        return false;
+    startDeferred_ = config_.pressStartOnce || config_.pressStartEachScene;
+    return tapWidget(frame, findWidget(scene, names::object::RateLater), sw, sh);
+}
+
 // Opens the settings screen from the main menu, sets each requested setting with its own control (only
 // the toggles that need flipping), and goes back; the start control waits until then.
 bool BotInput::applySettings(int64_t frame, float sw, float sh) {

@@ -16,6 +16,7 @@
 #include "missions/gestion_mission.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
+#include "shell/screenshot.hpp"
 #include "track/changement_decore.hpp"
 
 namespace tessaro::app {
@@ -77,6 +78,9 @@ void GameReport::sceneStarted() {
     decorsBought_ = upgradesBought_ = dailyPaid_ = 0;
     shop_ = content::skinShop(rt_.scene());
     drawsSeen_ = 0;
+    GameObject* sharing = rt_.scene().findAny(names::object::Screenshot);
+    screenshot_ = sharing ? sharing->getComponent<screenshot>() : nullptr;
+    capturesSeen_ = 0;
 }
 
 // The collection a game or scene line carries: the wallet, the worn skin, the skins owned.
@@ -139,6 +143,15 @@ void GameReport::reportPurchases() {
         auto paid = daily_->lastPayment();
         std::fprintf(out_, "{\"daily\":%d,\"gems\":%d}\n", paid.day, paid.gems);
     }
+}
+
+void GameReport::screenshotLine() {
+    if (!screenshot_ || screenshot_->captures() == capturesSeen_)
+        return;
+    capturesSeen_ = screenshot_->captures();
+    std::fprintf(out_, "{\"screenshot\":%s,\"width\":%d,\"height\":%d}\n",
+                 jsonText(screenshot_->filePath).c_str(), screenshot_->lastWidth(),
+                 screenshot_->lastHeight());
     std::fflush(out_);
 }
 
@@ -171,6 +184,7 @@ void GameReport::afterFrame() {
     tableLine();
     reportPurchases();
     reportDraws();
+    screenshotLine();
     Deplacemennt* p = player_;
     if (!p)
         return;

@@ -12,6 +12,7 @@
 
 namespace tessaro {
 class Deplacemennt;
+class screenshot;
 class ConnexionServer;
 class Changement_decore;
 class gestionUpgrades;
@@ -51,6 +52,8 @@ class GameReport {
     int games_ = 0;
     tessaro::Deplacemennt* player_ = nullptr; // found once per scene
     tessaro::ConnexionServer* server_ = nullptr;
+    tessaro::screenshot* screenshot_ = nullptr;
+    int64_t capturesSeen_ = 0;
     int64_t tableDrawings_ = 0;
     void tableLine();
     // The economy's components (found once per scene) and what they had done at the last look.
@@ -67,6 +70,7 @@ class GameReport {
     Skin* shop_ = nullptr;
     int64_t drawsSeen_ = 0;
     int draws_ = 0;
+    void screenshotLine(); // {"screenshot":PATH,"width":W,"height":H} per capture
 };
 
 } // namespace tessaro::app

@@ -18,6 +18,7 @@
 #include "platform/headless/headless_video.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/log_file.hpp"
+#include "platform/png/disk_data_directory.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 #include "platform/threads/thread_workers.hpp"
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
         opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);
     auto storage = openPreferencesStorage(dataDir, &log);
     Preferences prefs(storage.get(), &log);
+    DiskDataDirectory files(dataDir); // the screenshot's folder
 
     VideoOutcome outcome = VideoOutcome::NeverLoads;
     parseVideoOutcome(opt.video, outcome);
@@ -215,6 +217,7 @@ int main(int argc, char** argv) {
         services.notifications = desktopReminders.get();
     else
         services.notifications = &recordedReminders;
+    services.files = &files;
     services.keys = &keys;
     services.physics = [] { return makeBulletPhysicsWorld(); };
     services.settings = settings;
@@ -248,6 +251,8 @@ int main(int argc, char** argv) {
     bot.buy = opt.buy == "decor"
                   ? app::BotInput::Buy::Decor
                   : (opt.buy == "upgrades" ? app::BotInput::Buy::Upgrades : app::BotInput::Buy::Nothing);
+    if (opt.inputFile.empty()) // a recording carries the press
+        bot.captureAt = opt.captureAt;
 
     std::unique_ptr<std::ofstream> record;
     if (!opt.recordFile.empty()) {

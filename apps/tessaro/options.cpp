@@ -19,11 +19,20 @@ int parsePanelOption(std::string_view a, const char* next, Options& o, std::stri
         o.tutorial = true;
         return 1;
     }
-    if (a != "--settings")
+    if (a != "--settings" && a != "--capture-at")
         return 0;
     if (!next) {
         error = std::string("option ") + std::string(a) + " needs a value";
         return -1;
+    }
+    if (a == "--capture-at") {
+        int64_t f = 0;
+        if (!toNumber(std::string_view(next), f) || f < 1) {
+            error = "--capture-at takes a frame number (1 or more)";
+            return -1;
+        }
+        o.captureAt = f;
+        return 2;
     }
     auto request = parseSettingsRequest(next, error);
     if (!request)
@@ -120,6 +129,8 @@ const char* usageText() {
            "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
 
            "  --tutorial            on a fresh store the bot plays the whole tutorial (else it skips it)\n"
+           "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
+           "                        screen goes to screenshot.png in the data folder\n"
            "  --version             the game's version\n"
            "  --help                this text\n";
 }
@@ -313,6 +324,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (!o.buy.empty() && !o.autopilot) {
         error = "--buy needs --autopilot: the bot does the buying";
+        return std::nullopt;
+    }
+    if (o.headless && o.captureAt) {
+        error = "--capture-at needs a window: headless there is no screen to read";
         return std::nullopt;
     }
     if (o.games && !o.autopilot && o.inputFile.empty()) {

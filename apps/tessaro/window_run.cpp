@@ -8,12 +8,16 @@
 
 #include "apps/tessaro/window_run.hpp"
 #include "content/sounds.hpp"
+#include "leaderboard/connexion_server.hpp"
+#include "platform/desktop/url_review_service.hpp"
+#include "platform/desktop/xdg_url_opener.hpp"
 #include "platform/image.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/library_noise.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_sharing.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_input.hpp"
 #include "platform/user_dirs.hpp"
@@ -25,6 +29,11 @@ struct WindowSession {
     sdl::RealClock clock;
     SimulatedClock simulated; // --simulated-clock: one frame is one frame of game time, however long it takes
     std::unique_ptr<sdl::SdlAudio> audio;
+    // The desktop's ways out of the game: the browser, the store's page for a rating, the clipboard.
+    std::unique_ptr<XdgUrlOpener> urls;
+    std::unique_ptr<UrlReviewService> review;
+    sdl::ClipboardShare share;
+    std::unique_ptr<sdl::WindowScreen> screen;
     std::filesystem::path placementFile; // where the window's place is kept between launches
     Log* log = nullptr;
 };
@@ -98,6 +107,14 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     else
         services.clock = &session->clock;
     services.audio = session->audio.get();
+    session->urls = std::make_unique<XdgUrlOpener>(log);
+    session->review =
+        std::make_unique<UrlReviewService>(*session->urls, ConnexionServer::storePageOf(services.settings));
+    session->screen = std::make_unique<sdl::WindowScreen>(*session->window);
+    services.urls = session->urls.get();
+    services.review = session->review.get();
+    services.share = &session->share;
+    services.screen = session->screen.get();
     return session;
 }
 
@@ -137,13 +154,14 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
             else
                 log.alert(LogLine() << "screenshot of frame " << frame << " not written: " << why);
         }
-        window.swap();
     };
 
     bool suspended = false, cursorShown = true, screenSaverOff = false;
     int64_t loadsAtLastGame = -1;
     for (int64_t f = 0; f < limits.frames; ++f) {
         rt.frame();
+        // After the frame's end: what reads the screen at the end of a frame (a capture) reads it drawn.
+        window.swap();
         if (limits.settle)
             limits.settle();
         report.afterFrame();

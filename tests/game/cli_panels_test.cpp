@@ -72,3 +72,14 @@ TEST_F(Cli, AFreshStoreGoesThroughTheTutorialWithItOrSkipsItAndTheGamesGoOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cli, TheReviewPromptAfterElevenGamesIsPutOffAndTheGamesGoOn) {
+    Result r = run("--headless --autopilot --games 12 --seed 3 " + data());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\"game\":12,"), std::string::npos) << r.out;
+    EXPECT_EQ(std::get<int32_t>(savedIn(dir / "data").at(std::string(keys::Review))), 1); // it showed
+}
+
+} // namespace

@@ -1,0 +1,9 @@
+#pragma once
+// The review prompt's panel over the main menu.
+#include "platform/scene.hpp"
+
+namespace tessaro::content {
+
+void buildReviewPanel(Scene& s);
+
+} // namespace tessaro::content

@@ -1,0 +1,59 @@
+#pragma once
+// The application's own writable folder and the pictures the game keeps there (the screenshot). Names
+// are plain file names: anything with a path separator or a leading dot is refused.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/image.hpp"
+
+namespace tessaro {
+
+class DataDirectory {
+  public:
+    virtual ~DataDirectory() = default;
+    // The folder's path, as the system knows it.
+    virtual std::string path() const = 0;
+    // The picture as PNG under `name`, written whole to a temporary file first and then renamed over the
+    // old one: the file is always a whole picture, the old one or the new one. False (and why) on failure.
+    virtual bool writePicture(std::string_view name, const Image24& image, std::string* err) = 0;
+    virtual std::optional<Image24> readPicture(std::string_view name, std::string* err) = 0;
+    virtual bool exists(std::string_view name) const = 0;
+
+    static bool plainName(std::string_view name) {
+        return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+               name.find('\\') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+    }
+};
+
+// Keeps the pictures in memory (tests, and runs that were given no folder).
+class MemoryDataDirectory : public DataDirectory {
+  public:
+    std::string path() const override { return "(memory)"; }
+    bool writePicture(std::string_view name, const Image24& image, std::string* err) override {
+        if (!plainName(name) || image.w <= 0 || image.h <= 0) {
+            if (err)
+                *err = "not a picture file name, or an empty picture";
+            return false;
+        }
+        files[std::string(name)] = image;
+        ++writes;
+        return true;
+    }
+    std::optional<Image24> readPicture(std::string_view name, std::string* err) override {
+        auto it = files.find(name);
+        if (it == files.end()) {
+            if (err)
+                *err = "no such file";
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    bool exists(std::string_view name) const override { return files.find(name) != files.end(); }
+
+    std::map<std::string, Image24, std::less<>> files;
+    int writes = 0;
+};
+
+} // namespace tessaro

@@ -1,0 +1,68 @@
+#include "platform/desktop/xdg_url_opener.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace tessaro {
+
+XdgUrlOpener::XdgUrlOpener(Log& log, std::string program) : log_(log), program_(std::move(program)) {}
+
+XdgUrlOpener::~XdgUrlOpener() {
+    reap(false);
+}
+
+bool XdgUrlOpener::acceptable(std::string_view url) {
+    if (!url.starts_with("https://") && !url.starts_with("http://"))
+        return false;
+    if (url.size() > 4096)
+        return false;
+    return std::none_of(url.begin(), url.end(),
+                        [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
+}
+
+void XdgUrlOpener::open(std::string_view url) {
+    reap(false);
+    if (!acceptable(url)) {
+        log_.warning(LogLine() << "not opened (only http and https addresses are): " << url);
+        return;
+    }
+    std::string address(url);
+    char* argv[] = {program_.data(), address.data(), nullptr};
+    // The opener's own chatter stays out of the game's terminal.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        log_.warning(LogLine() << "cannot open " << url << ": " << program_ << " cannot be started ("
+                               << std::strerror(rc) << ")");
+        return;
+    }
+    children_.push_back(pid);
+    log_.info(LogLine() << "opening " << url);
+}
+
+void XdgUrlOpener::waitForOpeners() {
+    reap(true);
+}
+
+void XdgUrlOpener::reap(bool wait) {
+    std::erase_if(children_, [wait](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, wait ? 0 : WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+}
+
+} // namespace tessaro

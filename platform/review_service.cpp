@@ -1,0 +1,35 @@
+#include "platform/review_service.hpp"
+
+namespace tessaro {
+
+class RecordingReviewManager : public ReviewManager {
+  public:
+    explicit RecordingReviewManager(RecordingReviewService& s) : s_(s) {}
+    void RequestReviewFlow(std::function<void(std::optional<ReviewInfo>)> done) override {
+        ++s_.requests;
+        bool fail = s_.failRequests;
+        s_.due_.push_back([done = std::move(done), fail] {
+            done(fail ? std::nullopt : std::optional<ReviewInfo>(ReviewInfo{"recorded"}));
+        });
+    }
+    void LaunchReviewFlow(const ReviewInfo&, std::function<void()> done) override {
+        ++s_.launches;
+        s_.due_.push_back(std::move(done));
+    }
+
+  private:
+    RecordingReviewService& s_;
+};
+
+std::unique_ptr<ReviewManager> RecordingReviewService::create() {
+    return std::make_unique<RecordingReviewManager>(*this);
+}
+
+void RecordingReviewService::deliverEvents() {
+    std::vector<std::function<void()>> now;
+    now.swap(due_);
+    for (auto& f : now)
+        f(); // may ask for more: those come at the next frame
+}
+
+} // namespace tessaro
