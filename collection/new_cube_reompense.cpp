@@ -22,6 +22,7 @@ void NewCubeReompense::references(References& r) {
     r(TESSARO_REF(menu), Need::Optional);                 // without it the menu comes back without its slide
     r(TESSARO_REF(cubeRecompense), Need::Optional);       // the presented copy's body
     r(TESSARO_REF(lastCubePresentation), Need::Optional); // its spin
+    r(TESSARO_REF(source), Need::Optional);               // a silent reward
 }
 
 namespace {
@@ -38,6 +39,8 @@ GameObject* NewCubeReompense::presented() const {
 void NewCubeReompense::newCubeRecompense(GameObject* won, std::string_view rarity) {
     if (particulesSystem)
         particulesSystem->gameObject().setActive(true);
+    if (source)
+        source->play();
     _skin = won ? won->id() : 0;
     show(tirage_, false);
     show(Fond, true);

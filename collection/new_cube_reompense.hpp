@@ -4,6 +4,7 @@
 // (`Get`) or "wear" (`Set`) closes it and the main menu comes back 1.7 s later.
 #include <string_view>
 
+#include "platform/audio.hpp"
 #include "platform/component.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -22,6 +23,7 @@ class NewCubeReompense : public ComponentOf<NewCubeReompense> {
     ParticleSystem* particulesSystem = nullptr;
     GameObject* tirage_ = nullptr; // the roulette's scene part, hidden during the presentation (`tirage`)
     GameObject* Fond = nullptr;    // the backdrop behind the presentation
+    AudioSource* source = nullptr; // the fanfare of a skin won
     GameObject* HUD_Roullette = nullptr;
     GameObject* HUD_Récompense = nullptr;
     GameObject* HUD_Basique = nullptr; // the main menu screen

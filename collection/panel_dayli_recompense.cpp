@@ -30,6 +30,7 @@ void PanelDayliRecompense::references(References& r) {
     r(TESSARO_REF(thisPanel));
     r(TESSARO_REF(Panel));
     r(TESSARO_REF(menuButtons), Need::Optional); // without it the menu stays as it is
+    r(TESSARO_REF(source), Need::Optional);      // a silent payment
 }
 
 void PanelDayliRecompense::start() {
@@ -62,6 +63,8 @@ void PanelDayliRecompense::backDailyRecompense() {
         lastPayment_ = paid;
         if (deplacemennt)
             deplacemennt->addCoin(paid.gems);
+        if (source)
+            source->play();
     }
     if (thisPanel)
         thisPanel->setEnabled(false);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/audio.hpp"
 #include "platform/component.hpp"
 
 namespace tessaro {
@@ -26,6 +27,7 @@ class PanelDayliRecompense : public ComponentOf<PanelDayliRecompense> {
     Image* thisPanel = nullptr;           // the panel's background, drawn or not
     GameObject* Panel = nullptr;          // the panel
     GameObject* menuButtons = nullptr;    // the main menu's controls, out of reach while the panel shows
+    AudioSource* source = nullptr;        // the fanfare of the reward paid
 
     void affichageDailyRecompense(bool TimeisOut); // shows the panel (TimeisOut: the streak restarts)
     void backDailyRecompense();                    // pays today's reward, once, and hides the panel

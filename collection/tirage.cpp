@@ -27,7 +27,8 @@ void tirage::references(References& r) {
     r(TESSARO_REF(Back));
     r(TESSARO_REF(Emeraude2D));
     r(TESSARO_REF(HUD_Roulette));
-    r(TESSARO_REF(Skin1), Need::Optional); // taken from the catalogue at start
+    r(TESSARO_REF(source), Need::Optional); // a silent strip
+    r(TESSARO_REF(Skin1), Need::Optional);  // taken from the catalogue at start
 }
 
 void tirage::start() {
@@ -129,6 +130,8 @@ Sequence tirage::StartLaunchingRoulette() {
     const float force = static_cast<float>(runtime().random().range(2500, 3000));
     if (rb)
         rb->addForce({force, 0, 0}, ForceMode::Force);
+    if (source)
+        source->play();
     if (Launch)
         Launch->gameObject().setActive(false);
     const int32_t count = prefs.getInt(keys::SkinPrix);

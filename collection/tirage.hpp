@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collection/skin_catalogue.hpp"
+#include "platform/audio.hpp"
 #include "platform/component.hpp"
 #include "platform/physics.hpp"
 #include "platform/scene.hpp"
@@ -29,6 +30,7 @@ class tirage : public ComponentOf<tirage> {
     GameObject* Back = nullptr;        // the roulette screen's back control
     GameObject* Emeraude2D = nullptr;  // template of one flat gem of the launch burst
     Transform* HUD_Roulette = nullptr; // the roulette screen, parent of the burst's gems
+    AudioSource* source = nullptr;     // the strip's sound, as it is pushed
     std::vector<int32_t> skinPrix{std::begin(kSkinPrix), std::end(kSkinPrix)};
 
     // --- operations ---

@@ -5,6 +5,7 @@
 #include "content/builders.hpp"
 #include "content/collection.hpp"
 #include "content/economy.hpp"
+#include "content/effects.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
 #include "content/review_panel.hpp"
@@ -246,6 +247,7 @@ void buildSampleScene(Scene& s) {
     buildAttentionAnimations(s);
     // Last: drawn and pressed above everything, the pseudo prompt included.
     buildDailyPanel(s, daily, p);
+    buildEffects(s, decor, skin, p);
 }
 
 void registerScenes(Runtime& rt) {

@@ -151,6 +151,10 @@ inline constexpr char SharePicture[] = "Share picture";
 inline constexpr char ShareText[] = "Share text";
 inline constexpr char ShareClose[] = "Share close";
 inline constexpr char ShareNotice[] = "Share notice"; // what the share sheet has to say
+inline constexpr char Trailer[] = "Trailer";          // carries the filming show, in a filming build
+inline constexpr char MenuGem[] = "Menu gem";         // the gem turning over the start line
+inline constexpr char MenuGemPlinth[] = "Menu gem plinth";
+inline constexpr char GoPopup[] = "Go popup"; // the template of the "GO!" shown at the start
 
 // Decor themes, upgrades, missions, statistics and the daily reward.
 inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas

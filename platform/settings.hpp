@@ -14,6 +14,8 @@ struct AppSettings {
     std::string rewardedAdUnit = "tessaro-revive";
     // "android", "ios" or anything else (desktop): picks the platform text of leaderboard uploads.
     std::string devicePlatform = "desktop";
+    // A filming build: the trailer's show of skins and decors plays in every scene (--trailer).
+    bool trailer = false;
 };
 
 } // namespace tessaro

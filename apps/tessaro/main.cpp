@@ -220,6 +220,7 @@ int main(int argc, char** argv) {
     services.files = &files;
     services.keys = &keys;
     services.physics = [] { return makeBulletPhysicsWorld(); };
+    settings.trailer = opt.trailer;
     services.settings = settings;
     services.seed = seed;
 

@@ -19,6 +19,10 @@ int parsePanelOption(std::string_view a, const char* next, Options& o, std::stri
         o.tutorial = true;
         return 1;
     }
+    if (a == "--trailer") {
+        o.trailer = true;
+        return 1;
+    }
     if (a != "--settings" && a != "--capture-at")
         return 0;
     if (!next) {
@@ -129,6 +133,7 @@ const char* usageText() {
            "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
 
            "  --tutorial            on a fresh store the bot plays the whole tutorial (else it skips it)\n"
+           "  --trailer             filming: the show of skins and decors plays in every scene\n"
            "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
            "                        screen goes to screenshot.png in the data folder\n"
            "  --version             the game's version\n"

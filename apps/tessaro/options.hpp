@@ -47,6 +47,7 @@ struct Options {
     std::optional<double> advanceHours; // --advance-hours: the clock's step between scene loads
     std::string buy;                    // --buy: what the bot spends its gems on (decor, upgrades)
     std::optional<int64_t> captureAt;   // --capture-at: the bot presses the capture control at that frame
+    bool trailer = false;               // --trailer: the filming show of skins and decors plays
 };
 
 // The leaderboard screen's column headers that --sort presses, left to right.
