@@ -56,13 +56,15 @@ TEST(DisplayEffects, TheMenuGemTurnsWithGameTimeItsPlinthByFramesAndGoGoesByItse
     for (int i = 0; i < 100; ++i)
         expected = expected * Quat::euler({0.2f, 0.2f, 0.2f});
     Quat q = gem.localRotation();
-    EXPECT_NEAR(std::fabs(q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w), 1.f, 1e-4);
+    EXPECT_NEAR(std::fabs(q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w), 1.f,
+                1e-4);
     // A tenth of a degree a frame: ten degrees in those hundred frames.
     EXPECT_NEAR(plinth.localRotation().eulerDegrees().y, 10.f, 0.05f);
     g.press(names::object::Play);
     GameObject* go = nullptr;
     for (auto& o : g.rt.scene().objects())
-        if (o->name().starts_with(names::object::GoPopup) && o->activeSelf() && o->name() != names::object::GoPopup)
+        if (o->name().starts_with(names::object::GoPopup) && o->activeSelf() &&
+            o->name() != names::object::GoPopup)
             go = o.get();
     ASSERT_NE(go, nullptr);
     ObjectId id = go->id();
