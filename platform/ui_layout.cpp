@@ -28,28 +28,75 @@ const Canvas* canvasOf(const GameObject* o) {
     return nullptr;
 }
 
-ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
-    const GameObject& o = w.gameObject();
-    const Canvas* canvas = canvasOf(&o);
-    float refH = canvas ? canvas->referenceResolution.y : 1080.f;
-    float scale = screenH > 0 ? screenH / refH : 1.f;
-    // Parent rectangle in reference units: the parent widget's, or the whole canvas.
-    ScreenRect parent{0, 0, screenW / scale, refH};
+float canvasUnit(const Canvas* canvas, float screenW, float screenH) {
+    Vec2 ref = canvas ? canvas->referenceResolution : Vec2{1920, 1080};
+    float refShort = std::min(ref.x, ref.y), screenShort = std::min(screenW, screenH);
+    return refShort > 0 && screenShort > 0 ? screenShort / refShort : 1.f;
+}
+
+namespace {
+// The rectangle children are laid out in, and their screen pixels per reference pixel.
+struct Area {
+    ScreenRect rect;
+    float unit = 1;
+};
+
+// The layout that applies on this screen: the landscape one, or the portrait one where it is given.
+struct Shape {
+    Vec2 anchor, offset, size, pivot, stretch, frame;
+};
+Shape shapeOf(const RectLayout& r, bool portrait) {
+    if (portrait && r.portrait.on) {
+        const PortraitRect& p = r.portrait;
+        return {p.anchor, r.offset + p.shift, p.size, p.pivot, p.stretch, p.frame};
+    }
+    return {r.anchor, r.offset, r.size, r.pivot, r.stretch, r.frame};
+}
+
+ScreenRect placeIn(const Widget& w, const Area& parent, bool portrait, Vec2* frameOut) {
+    Shape r = shapeOf(w.rect, portrait);
+    // The object's own scale grows or shrinks the rectangle about its pivot (bars, enlarged labels);
+    // children are laid out in the scaled rectangle.
+    Vec3 k = w.gameObject().transform().localScale();
+    const ScreenRect& a = parent.rect;
+    float u = parent.unit;
+    float sw = (r.size.x * u + r.stretch.x * a.w) * k.x, sh = (r.size.y * u + r.stretch.y * a.h) * k.y;
+    float cx = a.x + r.anchor.x * a.w + r.offset.x * u + (0.5f - r.pivot.x) * sw;
+    float cy = a.y + r.anchor.y * a.h + r.offset.y * u + (0.5f - r.pivot.y) * sh;
+    if (frameOut)
+        *frameOut = r.frame;
+    return {cx - sw / 2, cy - sh / 2, sw, sh, u * k.y};
+}
+
+// Where the widget's children go: its rectangle, or its frame fitted inside it.
+Area childArea(const ScreenRect& r, float unit, Vec2 frame) {
+    if (frame.x <= 0 || frame.y <= 0)
+        return {r, unit};
+    float fw = frame.x * unit, fh = frame.y * unit;
+    float k = std::min({1.f, r.w / fw, r.h / fh});
+    fw *= k;
+    fh *= k;
+    return {{r.x + (r.w - fw) / 2, r.y + (r.h - fh) / 2, fw, fh}, unit * k};
+}
+
+Area areaFor(const GameObject& o, float screenW, float screenH, bool portrait) {
     const GameObject* p = o.parent();
     while (p && !firstOfKind<Widget>(*p) && !firstOfKind<Canvas>(*p))
         p = p->parent();
     if (const Widget* pw = p ? firstOfKind<Widget>(*p) : nullptr) {
-        ScreenRect pr = widgetRect(*pw, screenW, screenH);
-        parent = {pr.x / scale, pr.y / scale, pr.w / scale, pr.h / scale};
+        Area outer = areaFor(pw->gameObject(), screenW, screenH, portrait);
+        Vec2 frame;
+        ScreenRect pr = placeIn(*pw, outer, portrait, &frame);
+        // Children are not scaled by their parent's own scale, only placed in its rectangle.
+        return childArea(pr, outer.unit, frame);
     }
-    const RectLayout& r = w.rect;
-    // The object's own scale grows or shrinks the rectangle about its pivot (bars, enlarged labels);
-    // children are laid out in the scaled rectangle.
-    Vec3 k = o.transform().localScale();
-    float sw = r.size.x * k.x, sh = r.size.y * k.y;
-    float cx = parent.x + r.anchor.x * parent.w + r.offset.x + (0.5f - r.pivot.x) * sw;
-    float cy = parent.y + r.anchor.y * parent.h + r.offset.y + (0.5f - r.pivot.y) * sh;
-    return {(cx - sw / 2) * scale, (cy - sh / 2) * scale, sw * scale, sh * scale};
+    return {{0, 0, screenW, screenH}, canvasUnit(canvasOf(&o), screenW, screenH)};
+}
+} // namespace
+
+ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
+    bool portrait = portraitScreen(screenW, screenH);
+    return placeIn(w, areaFor(w.gameObject(), screenW, screenH, portrait), portrait, nullptr);
 }
 
 float widgetAlpha(const Widget& w) {
@@ -131,11 +178,11 @@ void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
     s.setValue(along(r, p, handleLength(s, r)));
 }
 
-// Screen pixels per reference pixel of the widget's canvas.
-float pixelsPerUnit(const Widget& w, float screenH) {
-    const Canvas* canvas = canvasOf(&w.gameObject());
-    float refH = canvas ? canvas->referenceResolution.y : 1080.f;
-    return screenH > 0 && refH > 0 ? screenH / refH : 1.f;
+// Screen pixels per reference pixel inside a scroll view (where its content moves).
+float pixelsPerUnit(const ScrollView& v, float screenW, float screenH) {
+    ScreenRect r = widgetRect(v, screenW, screenH);
+    float k = v.gameObject().transform().localScale().y;
+    return k != 0 ? r.unit / k : r.unit;
 }
 
 // Moves the content up by dy reference pixels (down when negative). A clamped view keeps it so that it
@@ -149,7 +196,7 @@ float scrollContent(ScrollView& v, float dy, float screenW, float screenH) {
         return dy;
     }
     ScreenRect vr = widgetRect(v, screenW, screenH), cr = widgetRect(*content, screenW, screenH);
-    float unit = pixelsPerUnit(v, screenH);
+    float unit = pixelsPerUnit(v, screenW, screenH);
     float travel = cr.h > vr.h ? cr.h - vr.h : 0;
     float top = cr.y + cr.h + dy * unit, viewTop = vr.y + vr.h;
     if (top < viewTop)
@@ -306,7 +353,7 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
     if (viewUnderPress_ && (pressedKind_ == kButton || pressedKind_ == kToggle) &&
         (t.phase == TouchPhase::Moved || t.phase == TouchPhase::Ended)) {
         ScrollView* v = widgetOf<ScrollView>(scene, viewUnderPress_);
-        float unit = v ? pixelsPerUnit(*v, screenH) : 1;
+        float unit = v ? pixelsPerUnit(*v, screenW, screenH) : 1;
         Vec2 d = t.position - pressStart_;
         if (v && std::sqrt(d.x * d.x + d.y * d.y) > kDragStart * unit) {
             // The list takes the press over from where it began: the content follows the finger.
@@ -327,8 +374,9 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
                 dragScrollbar(*s, t.position, screenW, screenH);
         } else if (pressedKind_ == kScrollView) {
             if (auto* v = widgetOf<ScrollView>(scene, pressedObject_))
-                dragMoved_ += scrollContent(*v, (t.position.y - lastPosition_.y) / pixelsPerUnit(*v, screenH),
-                                            screenW, screenH);
+                dragMoved_ +=
+                    scrollContent(*v, (t.position.y - lastPosition_.y) / pixelsPerUnit(*v, screenW, screenH),
+                                  screenW, screenH);
         }
         lastPosition_ = t.position;
     }

@@ -1,7 +1,9 @@
 #pragma once
 // Where widgets land on the screen, and presses on buttons. Canvases scale their reference resolution
-// to the screen's height (the width follows the screen's shape); screen coordinates start at the
-// bottom-left corner with y growing upwards, as touch positions do.
+// with the screen's shorter side (the longer side follows the screen's shape); widgets anchor to their
+// parent's edges, stretch with it or lay their children out in a frame fitted inside them
+// (RectLayout); screen coordinates start at the bottom-left corner with y growing upwards, as touch
+// positions do.
 #include <cstdint>
 
 #include "platform/math.hpp"
@@ -18,14 +20,21 @@ class InputField;
 
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0; // bottom-left corner and size, in screen pixels
+    float unit = 1;                   // screen pixels per reference pixel of the widget (font sizes)
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
     Vec2 center() const { return {x + w / 2, y + h / 2}; }
 };
 
 // The canvas the object is drawn on (its own or its nearest parent's), or null.
 const Canvas* canvasOf(const GameObject* o);
-// The widget's rectangle on a screen of the given size (its canvas and parents included), scaled about
-// its pivot by its object's local scale.
+// Screen pixels per reference pixel of a canvas (null: the default 1920x1080 one) on such a screen.
+float canvasUnit(const Canvas* canvas, float screenW, float screenH);
+// Whether widgets take their portrait layout on such a screen (taller than wide).
+inline bool portraitScreen(float screenW, float screenH) {
+    return screenH > screenW;
+}
+// The widget's rectangle on a screen of the given size (its canvas, parents and their frames included),
+// scaled about its pivot by its object's local scale.
 ScreenRect widgetRect(const Widget& w, float screenW, float screenH);
 // Effective opacity: the widget's alpha times its parents'.
 float widgetAlpha(const Widget& w);

@@ -30,13 +30,33 @@ template <class... Args> class Event {
     std::vector<std::function<void(Args...)>> handlers_;
 };
 
+// How a widget sits in a portrait window (taller than wide) when that differs from the landscape
+// layout: anchor, size, pivot, stretch and frame replace the landscape ones, and `shift` is added to the
+// offset (which animations and scrolling move in either shape).
+struct PortraitRect {
+    bool on = false;
+    Vec2 anchor{0.5f, 0.5f};
+    Vec2 shift;
+    Vec2 size{200, 60};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 stretch;
+    Vec2 frame;
+};
+
 // Where a widget sits inside its parent's rectangle: anchors (0..1 of the parent), an offset of its pivot
-// from the anchor point, and a size, all in reference pixels (y grows upwards).
+// from the anchor point, and a size, all in reference pixels (y grows upwards). A stretch adds that
+// share of the parent's size to the size ({1, 1} with no size: the whole parent, whatever the window's
+// shape). A frame (reference pixels) is the box the children are laid out in: centred in the widget and
+// shrunk uniformly, texts included, until it fits inside it (never grown), so a screen designed for
+// 1920x1080 shows whole in any window while its background fills the window.
 struct RectLayout {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset;
     Vec2 size{200, 60};
     Vec2 pivot{0.5f, 0.5f};
+    Vec2 stretch;
+    Vec2 frame;
+    PortraitRect portrait;
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -92,7 +112,9 @@ template <class T> class WidgetOf : public Widget {
     }
 };
 
-// A layer of widgets; drawn only while enabled (and active).
+// A layer of widgets; drawn only while enabled (and active). Its reference pixels scale with the
+// window's shorter side: the reference resolution's shorter side fills it (1080 reference pixels are the
+// height of a landscape window and the width of a portrait one), and the longer side follows the shape.
 class Canvas : public ComponentOf<Canvas> {
   public:
     static constexpr DrawKind kDrawKind = DrawKind::Canvas;

@@ -1049,7 +1049,7 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
             return;
     }
     // One reference pixel in screen pixels.
-    float unit = r.h / std::max(1.f, w.rect.size.y);
+    float unit = r.unit;
     Color c = withAlpha(w.color, alpha);
     if (w.keyboardFocus) {
         // The keyboard's focus: a white ring round a dark one, seen on light and dark screens alike.
