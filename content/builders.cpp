@@ -37,6 +37,17 @@ GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r
     return o;
 }
 
+GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Color background,
+                        Vec2 portraitFrame) {
+    GameObject& o = panel(s, parent, name, {{0.5f, 0.5f}, {0, 0}, {0, 0}}, background);
+    RectLayout& r = o.getComponent<Panel>()->rect;
+    r.stretch = {1, 1};
+    r.toEdges = true; // over a framed screen, the whole window still
+    r.frame = {1920, 1080};
+    r.portrait = {true, {0.5f, 0.5f}, {}, {0, 0}, {0.5f, 0.5f}, {1, 1}, portraitFrame};
+    return o;
+}
+
 Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
             int fontSize, Color color) {
     GameObject& o = s.create(std::string(name), parent);

@@ -33,6 +33,7 @@ struct RectDef {
     Vec2 anchor{0.5f, 0.5f};
     Vec2 offset;
     Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
 };
 
 inline RectLayout layout(const RectDef& r) {
@@ -40,11 +41,34 @@ inline RectLayout layout(const RectDef& r) {
     l.anchor = r.anchor;
     l.offset = r.offset;
     l.size = r.size;
+    l.pivot = r.pivot;
     return l;
+}
+
+// Pinned to a corner (or an edge's middle) of the parent's whole rectangle, its frame aside: anchor and
+// pivot both at `corner` ({0, 1}: top left), `inset` reference pixels in from it.
+inline RectLayout pinned(Vec2 corner, Vec2 inset, Vec2 size) {
+    RectLayout l;
+    l.anchor = l.pivot = corner;
+    l.offset = {corner.x < 0.5f ? inset.x : (corner.x > 0.5f ? -inset.x : 0),
+                corner.y < 0.5f ? inset.y : (corner.y > 0.5f ? -inset.y : 0)};
+    l.size = size;
+    l.toEdges = true;
+    return l;
+}
+
+// The same placement in a portrait window.
+inline PortraitRect portraitAt(const RectDef& r) {
+    return {true, r.anchor, r.offset, r.size, r.pivot, {}, {}};
 }
 
 GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r,
                   Color background = {0, 0, 0, 0});
+// A whole screen: its background fills the window whatever its shape, and its content is laid out in
+// the 1920x1080 design frame fitted inside the window (in a portrait window, in `portraitFrame`: a
+// screen whose content reads in a column of 1080 can take {1080, 1920}).
+GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Color background = {0, 0, 0, 0},
+                        Vec2 portraitFrame = {1920, 1080});
 Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
             int fontSize = 44, Color color = Color::white());
 Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,

@@ -35,6 +35,7 @@ inline Image& swatch(Scene& s, GameObject* parent, std::string_view name, RectDe
 inline Text& walletCard(Scene& s, GameObject* parent, std::string_view name) {
     RectDef r{{0.9f, 0.92f}, {0, 0}, {260, 90}};
     GameObject& card = panel(s, parent, name, r, Color::rgb8(232, 240, 248));
+    card.getComponent<Widget>()->rect = pinned({1, 1}, {62, 41}, r.size); // where the menu's wallet is
     gemIcon(s, &card, std::string(name) + " gem", {{0.18f, 0.5f}, {0, 0}, {50, 50}});
     return label(s, &card, std::string(name) + " amount", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
 }

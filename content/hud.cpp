@@ -1,7 +1,9 @@
 #include "content/hud.hpp"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "content/builders.hpp"
 #include "content/economy.hpp"
@@ -32,9 +34,14 @@ const Color kSoft = Color::rgb8(250, 250, 252);
 const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
 constexpr Vec2 kFull{1920, 1080};
 
-GameObject& screen(Scene& s, GameObject* parent, std::string_view name, Color background = {0, 0, 0, 0}) {
-    return panel(s, parent, name, {{0.5f, 0.5f}, {0, 0}, kFull}, background);
+GameObject& screen(Scene& s, GameObject* parent, std::string_view name, Color background = {0, 0, 0, 0},
+                   Vec2 portraitFrame = kFull) {
+    return screenPanel(s, parent, name, background, portraitFrame);
 }
+
+// The menu in a portrait window: a column, the entries in rows of three.
+constexpr Vec2 kColumn{1080, 1920};
+constexpr int kPortraitEntriesPerRow = 3;
 
 // The main menu's entries, left to right. RANKING comes last: it only shows once ten games are played,
 // and leaves no gap while hidden.
@@ -71,10 +78,12 @@ constexpr FilledScreen kFilledScreens[] = {
     {names::object::HUD_roullette, nullptr},
 };
 
-// A "Back" button in the top-left corner of a screen.
+// A "Back" button in the top-left corner of a screen, where the run's pause button is.
 Button& backButton(Scene& s, GameObject& screenObject) {
-    return button(s, &screenObject, screenObject.name() + " back", "BACK",
-                  {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    Button& b = button(s, &screenObject, screenObject.name() + " back", "BACK",
+                       {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    b.rect = pinned({0, 1}, {44, 41}, {220, 90});
+    return b;
 }
 } // namespace
 
@@ -86,13 +95,14 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
     // The world behind the menus, blurred (the blur's strength is its material's, faded by gestionFlou).
     auto& blur = s.create(names::object::MenuBlur, root).addComponent<Image>();
-    blur.rect = layout({{0.5f, 0.5f}, {0, 0}, kFull});
+    blur.rect = layout({{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    blur.rect.stretch = {1, 1};
     blur.color = {1, 1, 1, 0}; // the blur alone, no tint
     blur.raycastTarget = false;
     blur.material = p.gestionFlou ? p.gestionFlou->flou : nullptr;
 
     // Main menu screen, slid away by its state machine when a run starts.
-    GameObject& menu = screen(s, root, HUD_Principale);
+    GameObject& menu = screen(s, root, HUD_Principale, {0, 0, 0, 0}, kColumn);
     auto& menuAnim = menu.addComponent<Animator>();
     int shown = menuAnim.addState("Shown", slideClip(&menu, {0, 0}, {0, 0}, 1, 1, 0));
     int hidden = menuAnim.addState("Hidden", slideClip(&menu, {0, 0}, {0, -1100}, 1, 0, kScreenSlideSeconds));
@@ -104,8 +114,10 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     p.HUD_Principale = &menuAnim;
 
     Text& title = label(s, &menu, Title, "TESSARO", {{0.5f, 0.8f}, {0, 0}, {1200, 200}}, 150, kInk);
+    title.rect.portrait = portraitAt({{0.5f, 0.86f}, {0, 0}, {1000, 200}});
     title.bold = true;
     GameObject& records = panel(s, &menu, "Records", {{0.12f, 0.62f}, {0, 0}, {380, 200}}, {1, 1, 1, 0.55f});
+    records.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.69f}, {0, 0}, {380, 200}});
     label(s, &records, "Best caption", "BEST", {{0.3f, 0.72f}, {0, 0}, {180, 60}}, 36, kInk);
     p.highscore = hs.Highscore =
         &label(s, &records, "highscore", "0", {{0.72f, 0.72f}, {0, 0}, {180, 70}}, 52, kInk);
@@ -113,32 +125,52 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     p.Score3 = &label(s, &records, "Score3", "0", {{0.72f, 0.28f}, {0, 0}, {180, 70}}, 52, kInk);
     p.GameObjectHUDtoHid = {&title.gameObject(), &records};
 
-    GameObject& buttons = panel(s, &menu, "Boutaons_Principaux", {{0.5f, 0.5f}, {0, 0}, kFull});
+    GameObject& buttons = panel(s, &menu, "Boutaons_Principaux", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    buttons.getComponent<Widget>()->rect.stretch = {1, 1};
     p.Boutaons_Principaux = &buttons;
     Button& play = button(s, &buttons, Play, "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
+    play.rect.portrait = portraitAt({{0.5f, 0.36f}, {0, 0}, {460, 140}});
     controls(menu, {.defaultButton = &play});
     play.onClick.add([&cam] { cam.Started(); });
-    for (size_t i = 0; i < std::size(kMenuEntries); ++i)
-        button(s, &buttons, kMenuEntries[i].button, kMenuEntries[i].caption,
-               {{0.14f + 0.12f * static_cast<float>(i), 0.07f}, {0, 0}, {215, 80}}, kSoft);
+    std::vector<Text*> entryCaptions;
+    for (size_t i = 0; i < std::size(kMenuEntries); ++i) {
+        Button& entry = button(s, &buttons, kMenuEntries[i].button, kMenuEntries[i].caption,
+                               {{0.14f + 0.12f * static_cast<float>(i), 0.07f}, {0, 0}, {215, 80}}, kSoft);
+        float column = static_cast<float>(i % kPortraitEntriesPerRow);
+        float line = static_cast<float>(i / kPortraitEntriesPerRow);
+        entry.rect.portrait = portraitAt({{0.2f + 0.3f * column, 0.23f - 0.075f * line}, {0, 0}, {300, 100}});
+        entryCaptions.push_back(entry.gameObject().children().front()->getComponent<Text>());
+    }
+    // One size for the row's captions, the longest one's: short names would otherwise look shouted.
+    int captionSize = 40;
+    for (Text* t : entryCaptions)
+        captionSize = std::min(captionSize, t->fontSize);
+    for (Text* t : entryCaptions)
+        t->fontSize = captionSize;
 
     // In-game screen: live score, wallet, pause.
+    // Its pieces keep to the window's corners and edges, whatever its shape.
     GameObject& basique = screen(s, root, HUD_Basique);
+    basique.getComponent<Widget>()->rect.frame = basique.getComponent<Widget>()->rect.portrait.frame = {};
     p.HUD_Basique = hs.HUD_Basique = &basique;
-    p.Score = &label(s, &basique, "Score", "0", {{0.5f, 0.9f}, {0, 0}, {600, 150}}, 110, kInk);
+    p.Score = &label(s, &basique, "Score", "0", {}, 110, kInk);
+    p.Score->rect = pinned({0.5f, 1}, {0, 33}, {600, 150});
     p.Score->bold = true;
     p.Score->setEnabled(false);
-    GameObject& wallet = panel(s, &basique, "Wallet", {{0.9f, 0.92f}, {0, 0}, {260, 90}}, {1, 1, 1, 0.6f});
+    GameObject& wallet = panel(s, &basique, "Wallet", {}, {1, 1, 1, 0.6f});
+    wallet.getComponent<Widget>()->rect = pinned({1, 1}, {62, 41}, {260, 90});
     auto& gem = s.create("Gem icon", &wallet).addComponent<Image>();
     gem.rect = layout({{0.18f, 0.5f}, {0, 0}, {50, 50}});
     gem.picture = "gem";
     gem.color = Color::rgb8(40, 200, 120);
     p.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
     Button& pauseButton = button(s, &basique, ButtonPause, "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft);
+    pauseButton.rect = pinned({0, 1}, {46, 36}, {100, 100});
     p.ButtonPause = &pauseButton.gameObject();
     p.ButtonPause->setActive(false);
     controls(basique, {.backButton = &pauseButton, .pauseButton = &pauseButton, .play = true});
-    p.Fps = &label(s, &basique, "Fps", "", {{0.07f, 0.03f}, {0, 0}, {240, 40}}, 26, kInk);
+    p.Fps = &label(s, &basique, "Fps", "", {}, 26, kInk);
+    p.Fps->rect = pinned({0, 0}, {14, 12}, {240, 40});
     p.Fps->align = TextAlign::Left;
 
     // The gem popup: "+ n" rising from the wallet, removed after half a second.
@@ -161,25 +193,40 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     GameObject* overlay = &overlayObject;
 
     // Game over.
-    GameObject& over = screen(s, overlay, HUD_GameOver, kShade);
+    // In a portrait window a column: the scores side by side, the share and skip buttons under RESTART.
+    GameObject& over = screen(s, overlay, HUD_GameOver, kShade, kColumn);
     p.HUD_GameOver = hs.HUD_GameOver = &over;
-    label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft).bold =
-        true;
+    auto inColumn = [](Widget& w, float x, float y) {
+        w.rect.portrait = portraitAt({{x, y}, {}, w.rect.size});
+    };
+    Text& overTitle =
+        label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft);
+    overTitle.bold = true;
+    inColumn(overTitle, 0.5f, 0.74f);
     p.Score2 = &label(s, &over, "Score2", "SCORE", {{0.38f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
+    inColumn(*p.Score2, 0.3f, 0.62f);
     p.ScoreFini = &label(s, &over, "ScoreFini", "0", {{0.38f, 0.5f}, {0, 0}, {300, 110}}, 96, kSoft);
+    inColumn(*p.ScoreFini, 0.3f, 0.565f);
     p.highscore2 = &label(s, &over, "highscore2", "BEST", {{0.62f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
+    inColumn(*p.highscore2, 0.7f, 0.62f);
     hs.highScoreReward =
         &label(s, &over, "highScoreReward", "", {{0.62f, 0.5f}, {0, 0}, {300, 110}}, 96, kAccent);
+    inColumn(*hs.highScoreReward, 0.7f, 0.565f);
     p.Restart = &label(s, &over, "Restart", "The game restarts in a moment",
                        {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
+    inColumn(*p.Restart, 0.5f, 0.47f);
     p.Restart1 = &button(s, &over, Restart1, "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
+    inColumn(*p.Restart1, 0.5f, 0.38f);
     controls(over, {.defaultButton = p.Restart1, .backButton = p.Restart1});
     hs.share = &button(s, &over, names::object::share, "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    inColumn(*hs.share, 0.28f, 0.3f);
     hs.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    inColumn(*hs.skip, 0.72f, 0.3f);
     // Shown only on a new high score.
     hs.share->gameObject().setActive(false);
     hs.skip->gameObject().setActive(false);
     GameObject& reward = panel(s, &over, HUD_reward, {{0.5f, 0.08f}, {0, 0}, {700, 110}});
+    inColumn(*reward.getComponent<Widget>(), 0.5f, 0.21f);
     p.HUD_reward = &reward;
     p.Reward = &button(s, &reward, Reward, "REVIVE (VIDEO)", {{0.5f, 0.5f}, {0, 0}, {560, 100}},
                        Color::rgb8(90, 210, 140));

@@ -119,6 +119,7 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
     GameObject& viewObject = s.create("Lecture view", over);
     auto& view = viewObject.addComponent<ScrollView>();
     view.rect = layout({{0.875f, 0.47f}, {0, 0}, {440, 300}});
+    view.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, 0}, {440, 300}}); // under the game over's column
     view.color = {0, 0, 0, 0.22f};
     view.raycastTarget = false; // it scrolls by itself
     GameObject& list = panel(s, &viewObject, "referenceLecture", {{0.5f, 0}, {0, 0}, {440, 0}});

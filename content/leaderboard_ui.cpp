@@ -11,7 +11,6 @@ const Color kAccent = Color::rgb8(255, 166, 43);
 const Color kSoft = Color::rgb8(250, 250, 252);
 const Color kWarn = Color::rgb8(220, 60, 60);
 const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
-constexpr Vec2 kFull{1920, 1080};
 
 } // namespace
 
@@ -22,9 +21,12 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     ConnexionServer* client = &server;
 
     // The pseudo prompt, shown at start when the player has none.
-    GameObject& prompt = panel(s, root, Pseudo, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO", {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft)
-        .bold = true;
+    constexpr Vec2 kColumn{1080, 1920}; // the prompts read as a column in a portrait window
+    GameObject& prompt = screenPanel(s, root, Pseudo, kShade, kColumn);
+    Text& promptTitle = label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO",
+                              {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft);
+    promptTitle.bold = true;
+    promptTitle.rect.portrait = portraitAt({{0.5f, 0.75f}, {0, 0}, {1000, 120}});
     GameObject& fieldObject = s.create(newPseudo, &prompt);
     auto& field = fieldObject.addComponent<InputField>();
     field.rect = layout({{0.5f, 0.55f}, {0, 0}, {800, 110}});
@@ -38,6 +40,7 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     Button& confirm = button(s, &prompt, PseudoConfirm, "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
     Text& refused = label(s, &prompt, MustHave, "At least 5 characters, and a pseudo nobody has yet",
                           {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
+    refused.rect.portrait = portraitAt({{0.5f, 0.22f}, {0, 0}, {1000, 70}});
     refused.gameObject().setActive(false);
     confirm.onClick.add([client] { client->CreatePseudo(); });
     // Putting the choice off: the game goes on without the leaderboard, and asks again next time.
@@ -53,7 +56,8 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     prompt.setActive(false);
 
     // The rank under the menu's records.
-    label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk);
+    label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk).rect.portrait =
+        portraitAt({{0.5f, 0.625f}, {0, 0}, {380, 70}});
 
     // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
     // only once the player has 10 games and a table arrived.
@@ -64,12 +68,14 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     }
 
     // The update-required panel.
-    GameObject& outdated = panel(s, root, "PanelLowerVersion", {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
-    label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
-          {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft)
-        .bold = true;
+    GameObject& outdated = screenPanel(s, root, "PanelLowerVersion", kShade, kColumn);
+    Text& outdatedTitle = label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
+                                {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft);
+    outdatedTitle.bold = true;
+    outdatedTitle.rect.portrait = portraitAt({{0.5f, 0.68f}, {0, 0}, {1000, 120}});
     label(s, &outdated, "PanelLowerVersion text", "Update the game to play online",
-          {{0.5f, 0.54f}, {0, 0}, {1300, 70}}, 44, kSoft);
+          {{0.5f, 0.54f}, {0, 0}, {1300, 70}}, 44, kSoft)
+        .rect.portrait = portraitAt({{0.5f, 0.54f}, {0, 0}, {1000, 70}});
     Button& update = button(s, &outdated, "PanelLowerVersion update", "UPDATE",
                             {{0.5f, 0.38f}, {0, 0}, {420, 120}}, kAccent);
     update.onClick.add([client] { client->openUrl(); });

@@ -11,7 +11,7 @@ namespace tessaro::content {
 
 void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacemennt& p) {
     using namespace names::object;
-    GameObject& pause = panel(s, &overlay, Hud_Pause, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& pause = screenPanel(s, &overlay, Hud_Pause, kShade, {1080, 1920}); // a column
     p.Hud_Pause = &pause;
     label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.72f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
     p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.45f}, {0, 0}, {420, 120}}, kAccent);
@@ -35,8 +35,7 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     countdown.Player = &p;
     p.sortieDePause = &countdown;
 
-    GameObject& holdPause =
-        panel(s, &root, ScreenPause, {{0.5f, 0.5f}, {0, 0}, kFull}, {0.08f, 0.09f, 0.14f, 0.35f});
+    GameObject& holdPause = screenPanel(s, &root, ScreenPause, {0.08f, 0.09f, 0.14f, 0.35f});
     label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
           kSoft);
     holdPause.setActive(false);

@@ -44,6 +44,8 @@ void buildMusic(Scene& s) {
 
 void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     using namespace names::object;
+    // A column of rows: in a portrait window, a tall frame just wide enough for them.
+    screen.getComponent<Widget>()->rect.portrait.frame = {1160, 2062};
     // The components sit on the main canvas, which is never hidden: their start steps run with the scene.
     GameObject& host = *s.findAny(Canvas_Principale);
     auto& menu = host.addComponent<OptionMenu>();
@@ -78,7 +80,7 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     auto& eraser = host.addComponent<reinitialisation>();
     Button& erase =
         button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.07f}, {0, 0}, {520, 90}}, kWarn);
-    GameObject& confirm = panel(s, &screen, EraseConfirm, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& confirm = screenPanel(s, &screen, EraseConfirm, kShade);
     GameObject& box = panel(s, &confirm, "Erase box", {{0.5f, 0.5f}, {0, 0}, {1300, 520}}, kDialog);
     label(s, &box, "Erase question", "ERASE ALL PROGRESS?", {{0.5f, 0.78f}, {0, 0}, {1200, 120}}, 80, kSoft)
         .bold = true;

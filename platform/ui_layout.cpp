@@ -79,16 +79,16 @@ Area childArea(const ScreenRect& r, float unit, Vec2 frame) {
     return {{r.x + (r.w - fw) / 2, r.y + (r.h - fh) / 2, fw, fh}, unit * k};
 }
 
-Area areaFor(const GameObject& o, float screenW, float screenH, bool portrait) {
+Area areaFor(const GameObject& o, bool toEdges, float screenW, float screenH, bool portrait) {
     const GameObject* p = o.parent();
     while (p && !firstOfKind<Widget>(*p) && !firstOfKind<Canvas>(*p))
         p = p->parent();
     if (const Widget* pw = p ? firstOfKind<Widget>(*p) : nullptr) {
-        Area outer = areaFor(pw->gameObject(), screenW, screenH, portrait);
+        Area outer = areaFor(pw->gameObject(), pw->rect.toEdges, screenW, screenH, portrait);
         Vec2 frame;
         ScreenRect pr = placeIn(*pw, outer, portrait, &frame);
         // Children are not scaled by their parent's own scale, only placed in its rectangle.
-        return childArea(pr, outer.unit, frame);
+        return childArea(pr, outer.unit, toEdges ? Vec2{} : frame);
     }
     return {{0, 0, screenW, screenH}, canvasUnit(canvasOf(&o), screenW, screenH)};
 }
@@ -96,7 +96,7 @@ Area areaFor(const GameObject& o, float screenW, float screenH, bool portrait) {
 
 ScreenRect widgetRect(const Widget& w, float screenW, float screenH) {
     bool portrait = portraitScreen(screenW, screenH);
-    return placeIn(w, areaFor(w.gameObject(), screenW, screenH, portrait), portrait, nullptr);
+    return placeIn(w, areaFor(w.gameObject(), w.rect.toEdges, screenW, screenH, portrait), portrait, nullptr);
 }
 
 float widgetAlpha(const Widget& w) {

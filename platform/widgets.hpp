@@ -56,6 +56,7 @@ struct RectLayout {
     Vec2 pivot{0.5f, 0.5f};
     Vec2 stretch;
     Vec2 frame;
+    bool toEdges = false; // anchored to the parent's whole rectangle, not to its frame (a screen's corners)
     PortraitRect portrait;
 };
 

@@ -1,0 +1,210 @@
+// Every screen of the game laid out in windows of every shape (landscape, portrait, ultra-wide, 4K, 4:3,
+// small): nothing drawn leaves the window, texts stay readable, controls do not overlap, and the run's
+// HUD keeps to the window's corners.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "foundations/keys.hpp"
+#include "platform/widgets.hpp"
+#include "tests/game/game_fixture.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+struct WindowShape {
+    float w, h;
+    const char* name;
+};
+constexpr WindowShape kShapes[] = {{1280, 720, "landscape"}, {720, 1280, "portrait"},
+                                   {2560, 1080, "ultra-wide"}, {3840, 2160, "4K"},
+                                   {1024, 768, "4:3"},         {800, 600, "small"}};
+
+// Texts smaller than this (screen pixels, once shrunk to fit their box) are not read comfortably.
+constexpr float kReadablePixels = 11;
+
+bool insideScrolledContent(const Widget& w) {
+    for (const GameObject* o = w.gameObject().parent(); o; o = o->parent())
+        if (const GameObject* p = o->parent())
+            if (auto* view = p->getComponent<ScrollView>(); view && view->content == o)
+                return true;
+    return false;
+}
+
+// Whether the widget puts anything on the screen (empty panels only place their children).
+bool drawsSomething(const Widget& w) {
+    switch (w.widgetKind()) {
+    case WidgetKind::Plain:
+    case WidgetKind::ScrollView:
+        return w.color.a > 0.01f;
+    case WidgetKind::Text:
+        return !static_cast<const Text&>(w).text.empty() && w.color.a > 0.01f;
+    case WidgetKind::Image:
+        return w.color.a > 0.01f || static_cast<const Image&>(w).material;
+    default:
+        return true;
+    }
+}
+
+// The screen a widget belongs to: its nearest parent that answers the keyboard (a screen's root).
+const GameObject* screenOf(const Widget& w) {
+    for (const GameObject* o = &w.gameObject(); o; o = o->parent())
+        if (o->getComponent<ScreenControls>())
+            return o;
+    return nullptr;
+}
+
+bool interactive(const Widget& w) {
+    switch (w.widgetKind()) {
+    case WidgetKind::Button:
+    case WidgetKind::Toggle:
+    case WidgetKind::Slider:
+    case WidgetKind::Scrollbar:
+    case WidgetKind::InputField:
+        return true;
+    default:
+        return false;
+    }
+}
+
+size_t characters(const std::string& s) {
+    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string describe(const Widget& w, const ScreenRect& r) {
+    return w.gameObject().name() + " at " + std::to_string(static_cast<int>(r.x)) + "," +
+           std::to_string(static_cast<int>(r.y)) + " size " + std::to_string(static_cast<int>(r.w)) + "x" +
+           std::to_string(static_cast<int>(r.h));
+}
+
+// What is wrong with the scene's visible widgets in such a window.
+std::vector<std::string> layoutFaults(Scene& scene, float W, float H) {
+    std::vector<std::string> faults;
+    std::vector<std::pair<const Widget*, ScreenRect>> controls;
+    for (Widget* w : scene.drawables().widgets) {
+        if (!widgetVisible(*w) || widgetAlpha(*w) < 0.02f || !drawsSomething(*w) || insideScrolledContent(*w))
+            continue;
+        ScreenRect r = widgetRect(*w, W, H);
+        if (r.w <= 0 || r.h <= 0)
+            continue;
+        if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > W + 0.5f || r.y + r.h > H + 0.5f)
+            faults.push_back("outside the window: " + describe(*w, r));
+        if (w->widgetKind() == WidgetKind::Text) {
+            const auto& t = static_cast<const Text&>(*w);
+            float px = static_cast<float>(t.fontSize) * r.unit;
+            // Bold capitals run about 0.72 em wide, mixed text about 0.6; the window shrinks a text wider
+            // than its box to fit.
+            float wide = static_cast<float>(characters(t.text)) * px * (t.bold ? 0.72f : 0.6f);
+            if (wide > r.w && wide > 0)
+                px *= r.w / wide;
+            if (px < kReadablePixels)
+                faults.push_back("text too small (" + std::to_string(px) + " px): " + describe(*w, r) + " \"" +
+                                 t.text + "\"");
+        }
+        if (interactive(*w))
+            controls.push_back({w, r});
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            if (screenOf(*controls[i].first) != screenOf(*controls[j].first))
+                continue; // a question over a screen covers its controls on purpose
+            const ScreenRect &a = controls[i].second, &b = controls[j].second;
+            float ow = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+            float oh = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+            if (ow > 1 && oh > 1)
+                faults.push_back("overlapping controls: " + describe(*controls[i].first, a) + " and " +
+                                 describe(*controls[j].first, b));
+        }
+    return faults;
+}
+
+void expectWholeInEveryShape(Scene& scene, const std::string& state) {
+    for (const WindowShape& shape : kShapes)
+        for (const std::string& fault : layoutFaults(scene, shape.w, shape.h))
+            ADD_FAILURE() << state << ", " << shape.name << " window: " << fault;
+}
+
+struct Screens : ::testing::Test {
+    test::GameFixture g;
+    void SetUp() override {
+        g.prefs.setString(keys::Name, "Shapes");
+        g.rt.loadScene(names::SampleScene);
+        g.rt.runFrames(100);
+    }
+    Widget* widget(const char* name) {
+        GameObject* o = g.rt.scene().findAny(name);
+        return o ? o->getComponent<Widget>() : nullptr;
+    }
+    void click(const char* name) {
+        auto* b = dynamic_cast<Button*>(widget(name));
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+        g.rt.runFrames(250); // every arrival and slide is over
+    }
+};
+
+TEST_F(Screens, ThePseudoPromptAndTheUpdatePanelShowWholeInEveryWindow) {
+    test::GameFixture fresh; // offline: the prompt is shown as the client would show it
+    fresh.rt.runFrames(60);
+    GameObject* prompt = fresh.rt.scene().findAny(names::object::Pseudo);
+    fresh.rt.scene().findAny(names::object::HUD_Principale)->setActive(false);
+    prompt->setActive(true);
+    fresh.rt.scene().findAny(names::object::MustHave)->setActive(true);
+    expectWholeInEveryShape(fresh.rt.scene(), "pseudo prompt");
+    prompt->setActive(false);
+    fresh.rt.scene().findAny("PanelLowerVersion")->setActive(true);
+    expectWholeInEveryShape(fresh.rt.scene(), "update panel");
+}
+
+TEST_F(Screens, TheMenuAndEachOfItsScreensShowWholeInEveryWindow) {
+    expectWholeInEveryShape(g.rt.scene(), "menu");
+    // The leaderboard entry shows once ten games are played and a table came.
+    widget(names::object::RankingButton)->gameObject().setActive(true);
+    expectWholeInEveryShape(g.rt.scene(), "menu with the ranking entry");
+    for (const char* entry : {names::object::SkinsButton, names::object::RouletteButton,
+                              names::object::UpgradesButton, names::object::DecorButton,
+                              names::object::MissionsButton, names::object::SettingsButton}) {
+        click(entry);
+        expectWholeInEveryShape(g.rt.scene(), entry);
+        // Back to the menu by the screen's back action, as a player would.
+        g.tapKey("escape");
+        g.rt.runFrames(100);
+    }
+    click(names::object::SettingsButton);
+    click(names::object::EraseProgress);
+    expectWholeInEveryShape(g.rt.scene(), "erase question");
+}
+
+TEST_F(Screens, TheRunItsPauseAndItsEndShowWholeInEveryWindowWithTheHudInItsCorners) {
+    g.startRun();
+    g.rt.runFrames(200);
+    expectWholeInEveryShape(g.rt.scene(), "run");
+    for (const WindowShape& shape : kShapes) {
+        float margin = 0.1f * std::min(shape.w, shape.h);
+        ScreenRect pause = widgetRect(*widget(names::object::ButtonPause), shape.w, shape.h);
+        ScreenRect wallet = widgetRect(*widget("Wallet"), shape.w, shape.h);
+        ScreenRect score = widgetRect(*widget("Score"), shape.w, shape.h);
+        EXPECT_LT(pause.x, margin) << shape.name;
+        EXPECT_GT(pause.y + pause.h, shape.h - margin) << shape.name;
+        EXPECT_GT(wallet.x + wallet.w, shape.w - margin) << shape.name;
+        EXPECT_GT(wallet.y + wallet.h, shape.h - margin) << shape.name;
+        EXPECT_NEAR(score.center().x, shape.w / 2, 1) << shape.name;
+        EXPECT_GT(score.y + score.h, shape.h - margin) << shape.name;
+    }
+    g.tapKey("p");
+    g.rt.runFrames(50);
+    expectWholeInEveryShape(g.rt.scene(), "pause");
+    g.tapKey("p");
+    GameObject* over = g.rt.scene().findAny(names::object::HUD_GameOver);
+    ASSERT_TRUE(g.runUntil([&] { return over->activeInHierarchy(); }, 20000));
+    for (const char* shown : {"share", "skip", names::object::HUD_reward})
+        g.rt.scene().findAny(shown)->setActive(true);
+    expectWholeInEveryShape(g.rt.scene(), "game over");
+}
+
+} // namespace
