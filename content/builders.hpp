@@ -57,9 +57,14 @@ inline RectLayout pinned(Vec2 corner, Vec2 inset, Vec2 size) {
     return l;
 }
 
-// The same placement in a portrait window.
+// The same placement in a portrait window (r.offset is added to the widget's own offset, which
+// animations and scrolling move).
 inline PortraitRect portraitAt(const RectDef& r) {
     return {true, r.anchor, r.offset, r.size, r.pivot, {}, {}};
+}
+// In a portrait window, at that place and size, its content (laid out for `designed`) shrunk to fit.
+inline PortraitRect portraitShrunk(const RectDef& r, Vec2 designed) {
+    return {true, r.anchor, r.offset, r.size, r.pivot, {}, designed};
 }
 
 GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r,

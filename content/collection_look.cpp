@@ -34,16 +34,26 @@ void gemIcon(Scene& s, GameObject& plate) {
 }
 
 void framePage(Scene& s, GameObject& screen, float halfWidth) {
-    const float side = 2400; // wider than any screen's half
+    // Wider than any screen's half and taller than any screen, whatever the frame's shrink: they run past
+    // the window's edges.
+    const float side = 2400, tall = 4000;
     std::vector<GameObject*> before(screen.children());
     // The panels take the pointer too: what lies behind them is not to be picked.
-    for (float sign : {-1.f, 1.f})
-        panel(s, &screen, screen.name() + (sign < 0 ? " left" : " right"),
-              {{0.5f, 0.5f}, {sign * (halfWidth + side / 2), 0}, {side, 1080}}, kSidePanel)
-            .getComponent<Panel>()
-            ->raycastTarget = true;
-    // What the screen already shows (its title, its back button) stays in front of the panels.
-    GameObject& front = panel(s, &screen, screen.name() + " front", {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    for (float way : {-1.f, 1.f}) {
+        GameObject& mask = panel(s, &screen, screen.name() + (way < 0 ? " left" : " right"),
+                                 {{0.5f, 0.5f}, {way * (halfWidth + side / 2), 0}, {side, tall}}, kSidePanel);
+        mask.getComponent<Panel>()->raycastTarget = true;
+        mask.getComponent<Widget>()->rect.bleeds = true;
+        // Above and below the page, where a taller window shows more than the page.
+        GameObject& band =
+            panel(s, &screen, screen.name() + (way < 0 ? " below" : " above"),
+                  {{0.5f, 0.5f}, {0, way * (540 + tall / 2)}, {2 * halfWidth, tall}}, kSidePanel);
+        band.getComponent<Panel>()->raycastTarget = true;
+        band.getComponent<Widget>()->rect.bleeds = true;
+    }
+    // What the screen already shows (its title, its back button) stays in front of the panels, laid out
+    // as the screen lays it out.
+    GameObject& front = screenPanel(s, &screen, screen.name() + " front");
     for (GameObject* o : before)
         o->setParent(&front, false);
 }
@@ -51,6 +61,7 @@ void framePage(Scene& s, GameObject& screen, float halfWidth) {
 void walletPlate(Scene& s, GameObject& screen, Text*& out) {
     GameObject& wallet =
         panel(s, &screen, screen.name() + " wallet", {{0.9f, 0.92f}, {0, 0}, {260, 90}}, kBadge);
+    wallet.getComponent<Widget>()->rect = pinned({1, 1}, {62, 41}, {260, 90}); // over the menu's wallet
     gemIcon(s, wallet);
     out = &label(s, &wallet, screen.name() + " coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
 }

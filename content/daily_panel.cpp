@@ -14,8 +14,7 @@ using namespace economy;
 
 void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player) {
     GameObject* overlay = s.findAny(names::object::Canvas_Overlay);
-    GameObject& shade =
-        panel(s, overlay, names::object::PanelDailyRecompense, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& shade = screenPanel(s, overlay, names::object::PanelDailyRecompense, kShade);
     auto& panelComponent = shade.addComponent<PanelDayliRecompense>();
     panelComponent.Panel = &shade;
     panelComponent.deplacemennt = &player;

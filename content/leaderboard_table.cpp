@@ -85,6 +85,8 @@ Image& icon(Scene& s, Button& column, const char* name, const std::string& pictu
 // The platform panel: head counts on one side, average best scores on the other, and the switch.
 colorTop100& platformPanel(Scene& s, GameObject& screen) {
     GameObject& box = panel(s, &screen, "colorTop100", {{0.5f, 0.5f}, {790, -50}, {300, 700}}, kRowColor);
+    // In a portrait window, under the list (whose bottom is at -440).
+    box.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.5f}, {-790, -800 + 50}, {300, 700}});
     auto& platforms = box.addComponent<colorTop100>();
     label(s, &box, "Platforms title", "PLATFORMS", {{0.5f, 0.92f}, {0, 0}, {280, 60}}, 38, kSoft).bold = true;
     auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios) {
@@ -140,6 +142,8 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
         return;
     ConnexionServer& server = *client;
     GameObject* screen = &screenObject;
+    // In a portrait window, a tall frame as wide as the table, centred, the platform panel under it.
+    screen->getComponent<Widget>()->rect.portrait.frame = {1560, 2773};
 
     // The search: every change filters the rows shown.
     GameObject& fieldObject = s.create(names::object::motClé, screen);
@@ -199,6 +203,9 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     templates.setActive(false);
     rowTemplate(s, templates);
 
+    for (Widget* w :
+         {static_cast<Widget*>(&search), headers.getComponent<Widget>(), static_cast<Widget*>(&view)})
+        w->rect.portrait = portraitAt({{0.5f, 0.5f}, {-kTableX, 0}, w->rect.size});
     server.colorTop100 = &platformPanel(s, *screen);
     newHighScoreList(s, server);
 

@@ -112,6 +112,8 @@ void pauseLine(Scene& s, GestionMission& m) {
         return;
     GameObject& line =
         panel(s, pause, "Pause mission", {{0.5f, 0.1f}, {0, 0}, {1300, 100}}, {1, 1, 1, 0.12f});
+    line.getComponent<Widget>()->rect.portrait =
+        portraitShrunk({{0.5f, 0.1f}, {0, 0}, {1040, 80}}, {1300, 100});
     m.P_MissionDescription =
         &label(s, &line, "P_MissionDescription", "", {{0.35f, 0.5f}, {0, 0}, {760, 70}}, 40, kSoft);
     m.P_MissionProgression_Objectif =

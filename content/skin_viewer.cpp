@@ -42,7 +42,7 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     viewer.HUD_Skin = s.findAny(HUD_Skin);
 
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = panel(s, root, HUD_MySkin, {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    GameObject& screen = screenPanel(s, root, HUD_MySkin);
     viewer.HUD_MySkin = &screen;
     const float window =
         kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
@@ -55,6 +55,7 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
         button(s, &screen, PreviousSkin, "<", {{0.5f, 0.5f}, {-window - 180, 0}, {150, 150}}, kSoft);
     Button& next = button(s, &screen, NextSkin, ">", {{0.5f, 0.5f}, {window + 180, 0}, {150, 150}}, kAccent);
     Button& back = button(s, &screen, ViewerBack, "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    back.rect = pinned({0, 1}, {44, 41}, {220, 90}); // where every screen has it
     controls(screen, {.defaultButton = &next, .backButton = &back});
     screen.setActive(false);
 

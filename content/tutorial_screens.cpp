@@ -15,6 +15,8 @@ constexpr float kGoRightHintX = 425; // in the first stretch, between two rows o
 // A panel over the run, in the upper half, with a message.
 GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_view message, Text** text) {
     GameObject& c = panel(s, &root, name, {{0.5f, 0.62f}, {0, 0}, {1300, 330}}, kDialog);
+    c.getComponent<Widget>()->rect.portrait =
+        portraitShrunk({{0.5f, 0.62f}, {0, 0}, {1000, 254}}, {1300, 330});
     Text& t =
         label(s, &c, std::string(name) + " text", message, {{0.5f, 0.78f}, {0, 0}, {1240, 90}}, 52, kSoft);
     t.bold = true;
@@ -44,13 +46,16 @@ Button& skip(Scene& s, GameObject& panelObject, Tutoriel& tutorial) {
 // The screen that asks, once, which way the steering goes; it comes back to the menu.
 void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial) {
     using namespace names::object;
-    GameObject& screen = panel(s, &root, HUD_CHooseMode, {{0.5f, 0.5f}, {0, 0}, kFull}, kDialog);
+    // In a portrait window a column: the two choices one above the other.
+    GameObject& screen = screenPanel(s, &root, HUD_CHooseMode, kDialog, {1080, 1920});
     tutorial.HUD_CHooseMode = &screen;
-    label(s, &screen, "Choose mode title", "HOW DO YOU STEER?", {{0.5f, 0.78f}, {0, 0}, {1400, 130}}, 90,
-          kSoft)
-        .bold = true;
+    Text& title = label(s, &screen, "Choose mode title", "HOW DO YOU STEER?",
+                        {{0.5f, 0.78f}, {0, 0}, {1400, 130}}, 90, kSoft);
+    title.bold = true;
+    title.rect.portrait = portraitAt({{0.5f, 0.7f}, {0, 0}, {1000, 130}});
     label(s, &screen, "Choose mode hint", "You can change it later in the settings.",
-          {{0.5f, 0.66f}, {0, 0}, {1400, 70}}, 40, kSoft);
+          {{0.5f, 0.66f}, {0, 0}, {1400, 70}}, 40, kSoft)
+        .rect.portrait = portraitAt({{0.5f, 0.64f}, {0, 0}, {1000, 70}});
     struct Choice {
         const char* name;
         const char* caption;
@@ -62,8 +67,11 @@ void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial) {
                      Choice{SteerInverted, "INVERTED", "swipe left to go right", 0.7f, 2}}) {
         Button& b = button(s, &screen, c.name, c.caption, {{c.x, 0.42f}, {0, 0}, {480, 150}},
                            c.reverse == 1 ? kAccent : kSoft);
+        float row = c.reverse == 1 ? 0.52f : 0.34f;
+        b.rect.portrait = portraitAt({{0.5f, row}, {0, 0}, {480, 150}});
         label(s, &screen, std::string(c.name) + " explanation", c.explanation,
-              {{c.x, 0.3f}, {0, 0}, {600, 70}}, 40, kSoft);
+              {{c.x, 0.3f}, {0, 0}, {600, 70}}, 40, kSoft)
+            .rect.portrait = portraitAt({{0.5f, row - 0.065f}, {0, 0}, {600, 70}});
         Tutoriel* t = &tutorial;
         int reverse = c.reverse;
         b.onClick.add([t, reverse] {

@@ -9,11 +9,19 @@ namespace tessaro {
 namespace {
 // Half the view's height and width at one unit in front of the camera.
 Vec2 halfExtents(const Camera& camera, float screenW, float screenH) {
-    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360.f);
     float aspect = screenH > 0 ? screenW / screenH : 1.f;
+    float tanY = std::tan(viewFieldOfView(camera, aspect) * 3.14159265f / 360.f);
     return {tanY * aspect, tanY};
 }
 } // namespace
+
+float viewFieldOfView(const Camera& camera, float aspect) {
+    constexpr float kWidest = 16.f / 9.f;
+    if (!(aspect > 0) || aspect >= kWidest)
+        return camera.fieldOfView;
+    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360.f) * kWidest / aspect;
+    return std::atan(tanY) * 360.f / 3.14159265f;
+}
 
 Ray screenPointToRay(const Camera& camera, Vec2 screenPoint, float screenW, float screenH) {
     const Transform& t = camera.transform();

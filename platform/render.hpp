@@ -84,7 +84,7 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
 class Camera : public ComponentOf<Camera> {
   public:
     static constexpr DrawKind kDrawKind = DrawKind::Camera;
-    float fieldOfView = 60; // vertical, degrees
+    float fieldOfView = 60; // vertical, degrees, in a 16:9 or wider view (see viewFieldOfView)
     float nearPlane = 0.3f;
     float farPlane = 3000;
     Color backgroundColor = Color::rgb8(120, 190, 240);
@@ -139,6 +139,11 @@ struct Ray {
     Vec3 origin;
     Vec3 direction;
 };
+
+// The vertical field of view the camera sees with on a screen of that width over height: its own on a
+// 16:9 screen or a wider one, and on a narrower one (4:3, portrait) as wide a view as 16:9 gives, so
+// the world shrinks with the screens' frames (RectLayout::frame) and nothing at the sides is lost.
+float viewFieldOfView(const Camera& camera, float aspect);
 
 // The ray from the camera through a point of the screen (pixels from its bottom-left corner, as touches
 // are), for a screen of the given size; the same projection the window draws with.

@@ -57,6 +57,7 @@ struct RectLayout {
     Vec2 stretch;
     Vec2 frame;
     bool toEdges = false; // anchored to the parent's whole rectangle, not to its frame (a screen's corners)
+    bool bleeds = false;  // a backdrop or a mask, meant to run past the window's edges
     PortraitRect portrait;
 };
 

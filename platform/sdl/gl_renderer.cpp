@@ -678,9 +678,10 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     float aspect = static_cast<float>(width) / static_cast<float>(height);
     float nearP = std::max(0.01f, camera_->nearPlane), farP = std::max(nearP + 1, camera_->farPlane);
     Mat4 view = viewMatrix(camPos, camRot);
-    Mat4 proj = perspective(camera_->fieldOfView, aspect, nearP, farP);
+    float fovY = viewFieldOfView(*camera_, aspect);
+    Mat4 proj = perspective(fovY, aspect, nearP, farP);
     Mat4 viewProj = proj * view;
-    float tanY = std::tan(camera_->fieldOfView * 3.14159265f / 360.f), tanX = tanY * aspect;
+    float tanY = std::tan(fovY * 3.14159265f / 360.f), tanX = tanY * aspect;
     // Fog: clear up close, the camera's fog colour (the background by default) at its far end.
     float fogEnd = std::clamp(camera_->fogEnd, nearP + 1, farP);
     float fogStart = std::clamp(camera_->fogStart, 0.f, fogEnd - 1);
@@ -752,9 +753,9 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
         glUniform1f(su_.time, static_cast<float>(std::fmod(realTime, 1000.0)));
         drawSurfaces();
     }
-    drawParticles(view, proj, height, camera_->fieldOfView, dt);
+    drawParticles(view, proj, height, fovY, dt);
     glDisable(GL_DEPTH_TEST);
-    drawTexts3d(viewProj, width, height, camPos, camera_->fieldOfView, fog);
+    drawTexts3d(viewProj, width, height, camPos, fovY, fog);
 }
 
 // The visible meshes in as few draws as there are meshes: the opaque ones grouped by mesh (scene order

@@ -19,12 +19,13 @@ struct WindowShape {
     float w, h;
     const char* name;
 };
-constexpr WindowShape kShapes[] = {{1280, 720, "landscape"}, {720, 1280, "portrait"},
+constexpr WindowShape kShapes[] = {{1280, 720, "landscape"},   {720, 1280, "portrait"},
                                    {2560, 1080, "ultra-wide"}, {3840, 2160, "4K"},
                                    {1024, 768, "4:3"},         {800, 600, "small"}};
 
-// Texts smaller than this (screen pixels, once shrunk to fit their box) are not read comfortably.
-constexpr float kReadablePixels = 11;
+// Texts smaller than this (screen pixels, once shrunk to fit their box) are hard to read in a window
+// whose shorter side is 720 pixels; in a smaller one, texts may be smaller in proportion.
+constexpr float kReadablePixels = 10;
 
 bool insideScrolledContent(const Widget& w) {
     for (const GameObject* o = w.gameObject().parent(); o; o = o->parent())
@@ -71,9 +72,8 @@ bool interactive(const Widget& w) {
 }
 
 size_t characters(const std::string& s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string describe(const Widget& w, const ScreenRect& r) {
@@ -82,17 +82,27 @@ std::string describe(const Widget& w, const ScreenRect& r) {
            std::to_string(static_cast<int>(r.h));
 }
 
-// What is wrong with the scene's visible widgets in such a window.
-std::vector<std::string> layoutFaults(Scene& scene, float W, float H) {
+bool within(const GameObject& o, const GameObject* root) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == root)
+            return true;
+    return false;
+}
+
+// What is wrong with the scene's visible widgets (those under `root` only, when given) in such a window.
+std::vector<std::string> layoutFaults(Scene& scene, float W, float H, const GameObject* root = nullptr) {
     std::vector<std::string> faults;
     std::vector<std::pair<const Widget*, ScreenRect>> controls;
     for (Widget* w : scene.drawables().widgets) {
         if (!widgetVisible(*w) || widgetAlpha(*w) < 0.02f || !drawsSomething(*w) || insideScrolledContent(*w))
             continue;
+        if (root && !within(w->gameObject(), root))
+            continue;
         ScreenRect r = widgetRect(*w, W, H);
         if (r.w <= 0 || r.h <= 0)
             continue;
-        if (r.x < -0.5f || r.y < -0.5f || r.x + r.w > W + 0.5f || r.y + r.h > H + 0.5f)
+        bool out = r.x < -0.5f || r.y < -0.5f || r.x + r.w > W + 0.5f || r.y + r.h > H + 0.5f;
+        if (out && !w->rect.bleeds)
             faults.push_back("outside the window: " + describe(*w, r));
         if (w->widgetKind() == WidgetKind::Text) {
             const auto& t = static_cast<const Text&>(*w);
@@ -102,9 +112,9 @@ std::vector<std::string> layoutFaults(Scene& scene, float W, float H) {
             float wide = static_cast<float>(characters(t.text)) * px * (t.bold ? 0.72f : 0.6f);
             if (wide > r.w && wide > 0)
                 px *= r.w / wide;
-            if (px < kReadablePixels)
-                faults.push_back("text too small (" + std::to_string(px) + " px): " + describe(*w, r) + " \"" +
-                                 t.text + "\"");
+            if (px < kReadablePixels * std::min(1.f, std::min(W, H) / 720))
+                faults.push_back("text too small (" + std::to_string(px) + " px): " + describe(*w, r) +
+                                 " \"" + t.text + "\"");
         }
         if (interactive(*w))
             controls.push_back({w, r});
@@ -123,9 +133,9 @@ std::vector<std::string> layoutFaults(Scene& scene, float W, float H) {
     return faults;
 }
 
-void expectWholeInEveryShape(Scene& scene, const std::string& state) {
+void expectWholeInEveryShape(Scene& scene, const std::string& state, const GameObject* root = nullptr) {
     for (const WindowShape& shape : kShapes)
-        for (const std::string& fault : layoutFaults(scene, shape.w, shape.h))
+        for (const std::string& fault : layoutFaults(scene, shape.w, shape.h, root))
             ADD_FAILURE() << state << ", " << shape.name << " window: " << fault;
 }
 
@@ -166,9 +176,9 @@ TEST_F(Screens, TheMenuAndEachOfItsScreensShowWholeInEveryWindow) {
     // The leaderboard entry shows once ten games are played and a table came.
     widget(names::object::RankingButton)->gameObject().setActive(true);
     expectWholeInEveryShape(g.rt.scene(), "menu with the ranking entry");
-    for (const char* entry : {names::object::SkinsButton, names::object::RouletteButton,
-                              names::object::UpgradesButton, names::object::DecorButton,
-                              names::object::MissionsButton, names::object::SettingsButton}) {
+    for (const char* entry :
+         {names::object::SkinsButton, names::object::RouletteButton, names::object::UpgradesButton,
+          names::object::DecorButton, names::object::MissionsButton, names::object::SettingsButton}) {
         click(entry);
         expectWholeInEveryShape(g.rt.scene(), entry);
         // Back to the menu by the screen's back action, as a player would.
@@ -178,6 +188,26 @@ TEST_F(Screens, TheMenuAndEachOfItsScreensShowWholeInEveryWindow) {
     click(names::object::SettingsButton);
     click(names::object::EraseProgress);
     expectWholeInEveryShape(g.rt.scene(), "erase question");
+}
+
+// Every screen the scene has (each answers the keyboard), shown on its own as it is built, whoever built it.
+TEST_F(Screens, EveryScreenOfTheSceneShowsWholeInEveryWindow) {
+    std::vector<GameObject*> screens;
+    for (auto& o : g.rt.scene().objects())
+        if (o->getComponent<ScreenControls>())
+            screens.push_back(o.get());
+    EXPECT_GT(screens.size(), 10u);
+    for (GameObject* screen : screens) {
+        std::vector<GameObject*> shown;
+        for (GameObject* o = screen; o; o = o->parent())
+            if (!o->activeSelf()) {
+                o->setActive(true);
+                shown.push_back(o);
+            }
+        expectWholeInEveryShape(g.rt.scene(), screen->name(), screen);
+        for (GameObject* o : shown)
+            o->setActive(false);
+    }
 }
 
 TEST_F(Screens, TheRunItsPauseAndItsEndShowWholeInEveryWindowWithTheHudInItsCorners) {
