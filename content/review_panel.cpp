@@ -10,7 +10,7 @@ namespace tessaro::content {
 void buildReviewPanel(Scene& s) {
     using namespace names::object;
     GameObject& root = *s.findAny(Canvas_Principale);
-    GameObject& veil = panel(s, &root, HUD_FeedBack, {{0.5f, 0.5f}, {0, 0}, kFull}, kShade);
+    GameObject& veil = screenPanel(s, &root, HUD_FeedBack, kShade);
     GameObject& box = panel(s, &veil, "Feedback box", {{0.5f, 0.5f}, {0, 0}, {1200, 560}}, kDialog);
     label(s, &box, "Feedback title", "ENJOYING TESSARO?", {{0.5f, 0.78f}, {0, 0}, {1100, 120}}, 84, kSoft)
         .bold = true;

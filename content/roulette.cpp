@@ -137,7 +137,7 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     reward.particulesSystem = &particles;
 
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = panel(s, root, HUD_Récompense, {{0.5f, 0.5f}, {0, 0}, {1920, 1080}});
+    GameObject& screen = screenPanel(s, root, HUD_Récompense);
     label(s, &screen, "Reward title", "NEW SKIN!", {{0.5f, 0.9f}, {0, 0}, {1000, 130}}, 100, kSoft).bold =
         true;
     GameObject& pill = panel(s, &screen, "Reward rarity", {{0.5f, 0.2f}, {0, 0}, {420, 90}}, kPill);

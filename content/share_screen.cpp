@@ -20,7 +20,7 @@ void buildShareScreens(Scene& s, HighScore& hs) {
     capture.onClick.add([&shot] { shot.TakeScreenshotDuringGame(); });
 
     // The preview of the capture, over the game-over screen, with its share buttons.
-    GameObject& veil = panel(s, &overlay, HUD_Share, {{0.5f, 0.5f}, {0, 0}, kFull}, kDialog);
+    GameObject& veil = screenPanel(s, &overlay, HUD_Share, kDialog);
     label(s, &veil, "Share title", "SHARE YOUR RUN", {{0.5f, 0.93f}, {0, 0}, {1200, 100}}, 64, kSoft).bold =
         true;
     auto& preview = s.create(SharePreview, &veil).addComponent<Image>();
