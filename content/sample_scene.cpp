@@ -4,6 +4,7 @@
 #include "collection/skin.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
+#include "content/dev_screen.hpp"
 #include "content/economy.hpp"
 #include "content/effects.hpp"
 #include "content/hud.hpp"
@@ -248,6 +249,7 @@ void buildSampleScene(Scene& s) {
     // Last: drawn and pressed above everything, the pseudo prompt included.
     buildDailyPanel(s, daily, p);
     buildEffects(s, decor, skin, p);
+    buildDevScreen(s, decor, p);
 }
 
 void registerScenes(Runtime& rt) {

@@ -155,6 +155,19 @@ inline constexpr char Trailer[] = "Trailer";          // carries the filming sho
 inline constexpr char MenuGem[] = "Menu gem";         // the gem turning over the start line
 inline constexpr char MenuGemPlinth[] = "Menu gem plinth";
 inline constexpr char GoPopup[] = "Go popup"; // the template of the "GO!" shown at the start
+// The developer's colour tool.
+inline constexpr char DevButton[] = "DEV button"; // opens it, in the main menu
+inline constexpr char HUD_Dev[] = "HUD_Dev";      // its screen
+inline constexpr char DevBack[] = "Dev back";
+inline constexpr char DevPicker[] = "Dev picker"; // the colour picker
+inline constexpr char DevWallet[] = "Dev wallet"; // the wallet's field
+inline constexpr char DevSetWallet[] = "Dev set wallet";
+inline constexpr char DevBordure[] = "Dev border"; // the six parts
+inline constexpr char DevGround[] = "Dev ground";
+inline constexpr char DevBatiment[] = "Dev buildings";
+inline constexpr char DevObsacle[] = "Dev obstacles";
+inline constexpr char DevUnderGround[] = "Dev underground";
+inline constexpr char DevSky[] = "Dev sky";
 
 // Decor themes, upgrades, missions, statistics and the daily reward.
 inline constexpr char Canvas_Overlay[] = "Canvas_Overlay"; // screens drawn above the main canvas

@@ -16,6 +16,13 @@ struct AppSettings {
     std::string devicePlatform = "desktop";
     // A filming build: the trailer's show of skins and decors plays in every scene (--trailer).
     bool trailer = false;
+    // The developer's colour tool in the main menu: a developer build (-DTESSARO_DEV_TOOLS=ON) has it,
+    // any build behind --dev-tools.
+#ifdef TESSARO_DEV_TOOLS
+    bool devTools = true;
+#else
+    bool devTools = false;
+#endif
 };
 
 } // namespace tessaro

@@ -123,7 +123,7 @@ bool interfaceCovers(Scene& scene, Vec2 point, float screenW, float screenH) {
 }
 
 namespace {
-enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView };
+enum Kind { kNone, kButton, kToggle, kSlider, kScrollbar, kField, kScrollView, kPicker };
 
 Kind kindOf(const Widget* w) {
     switch (w->widgetKind()) {
@@ -139,6 +139,8 @@ Kind kindOf(const Widget* w) {
         return kField;
     case WidgetKind::ScrollView:
         return kScrollView;
+    case WidgetKind::ColorPicker:
+        return kPicker;
     default:
         return kNone;
     }
@@ -171,6 +173,13 @@ float handleLength(const Widget& w, const ScreenRect& r) {
 void dragSlider(Slider& s, Vec2 p, float screenW, float screenH) {
     float k = along(widgetRect(s, screenW, screenH), p, 0);
     s.setValue(s.minValue + k * (s.maxValue - s.minValue));
+}
+
+// A press stays on the part of the picker (square or strip) where it began.
+void dragPicker(ColorPicker& picker, Vec2 p, bool strip, float screenW, float screenH) {
+    ScreenRect r = widgetRect(picker, screenW, screenH);
+    if (r.w > 0 && r.h > 0)
+        picker.pressAt((p.x - r.x) / r.w, (p.y - r.y) / r.h, strip);
 }
 
 void dragScrollbar(Scrollbar& s, Vec2 p, float screenW, float screenH) {
@@ -345,6 +354,10 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
             dragSlider(*static_cast<Slider*>(w), t.position, screenW, screenH);
         } else if (pressedKind_ == kScrollbar) {
             dragScrollbar(*static_cast<Scrollbar*>(w), t.position, screenW, screenH);
+        } else if (pressedKind_ == kPicker) {
+            ScreenRect r = widgetRect(*w, screenW, screenH);
+            pickerStrip_ = r.w > 0 && ColorPicker::onStrip((t.position.x - r.x) / r.w);
+            dragPicker(*static_cast<ColorPicker*>(w), t.position, pickerStrip_, screenW, screenH);
         }
         return;
     }
@@ -372,6 +385,9 @@ void UiPointer::process(Scene& scene, const Input& input, float screenW, float s
         } else if (pressedKind_ == kScrollbar) {
             if (auto* s = widgetOf<Scrollbar>(scene, pressedObject_))
                 dragScrollbar(*s, t.position, screenW, screenH);
+        } else if (pressedKind_ == kPicker) {
+            if (auto* picker = widgetOf<ColorPicker>(scene, pressedObject_))
+                dragPicker(*picker, t.position, pickerStrip_, screenW, screenH);
         } else if (pressedKind_ == kScrollView) {
             if (auto* v = widgetOf<ScrollView>(scene, pressedObject_))
                 dragMoved_ +=

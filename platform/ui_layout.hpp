@@ -44,6 +44,7 @@ bool widgetVisible(const Widget& w);
 // lies there, so the point is the interface's and not the world's behind it.
 bool interfaceCovers(Scene& scene, Vec2 point, float screenW, float screenH);
 // Where a press on a slider or a scrollbar sets it to `value` (0 to 1 of its range), on such a screen.
+// (A colour picker's square and strip: ColorPicker::pressAt's u and v, from its rectangle.)
 Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 
 // Turns touches into widget presses. A press that begins and ends over the same visible, interactable
@@ -80,6 +81,7 @@ class UiPointer {
     float dragMoved_ = 0; // reference pixels the drag moved its content this frame
     uint64_t glideView_ = 0;
     uint64_t focusedField_ = 0;
+    bool pickerStrip_ = false; // the pressed colour picker's press began on its hue strip
 };
 
 } // namespace tessaro

@@ -74,7 +74,8 @@ enum class WidgetKind : uint8_t {
     Slider,
     Scrollbar,
     InputField,
-    ScrollView
+    ScrollView,
+    ColorPicker
 };
 
 class Widget : public Component {
@@ -273,6 +274,32 @@ class InputField : public WidgetOf<InputField> {
 
   private:
     std::string text_;
+};
+
+// A colour from its hue, saturation and value, each 0 to 1 (opaque).
+Color colorFromHsv(float h, float s, float v);
+
+// A colour picker: the saturation (across) and value (up) of its hue in a square, the hues on a strip at
+// its right (the right kStripShare of its width). It holds a current colour, which presses and drags
+// change (telling onValueChanged) and the game can set (telling nobody).
+class ColorPicker : public WidgetOf<ColorPicker> {
+  public:
+    static constexpr WidgetKind kWidgetKind = WidgetKind::ColorPicker;
+    static constexpr float kStripShare = 0.14f;
+    Event<Color> onValueChanged;
+
+    Color color() const;
+    void setColor(Color c);
+    float hue() const { return h_; }
+    float saturation() const { return s_; }
+    float value() const { return v_; }
+    // A press at (u, v) of its rectangle, each 0 to 1 from the bottom-left: a hue on the strip, else a
+    // saturation and value in the square.
+    void pressAt(float u, float v, bool onStrip);
+    static bool onStrip(float u) { return u > 1 - kStripShare; }
+
+  private:
+    float h_ = 0, s_ = 0, v_ = 1, a_ = 1;
 };
 
 // A viewport over a content object that scrolls vertically: dragged (from anywhere on it, a button of its

@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     services.keys = &keys;
     services.physics = [] { return makeBulletPhysicsWorld(); };
     settings.trailer = opt.trailer;
+    settings.devTools = settings.devTools || opt.devTools;
     services.settings = settings;
     services.seed = seed;
 

@@ -23,6 +23,10 @@ int parsePanelOption(std::string_view a, const char* next, Options& o, std::stri
         o.trailer = true;
         return 1;
     }
+    if (a == "--dev-tools") {
+        o.devTools = true;
+        return 1;
+    }
     if (a != "--settings" && a != "--capture-at")
         return 0;
     if (!next) {
@@ -134,6 +138,7 @@ const char* usageText() {
 
            "  --tutorial            on a fresh store the bot plays the whole tutorial (else it skips it)\n"
            "  --trailer             filming: the show of skins and decors plays in every scene\n"
+           "  --dev-tools           the developer's colour tool (DEV in the main menu)\n"
            "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
            "                        screen goes to screenshot.png in the data folder\n"
            "  --version             the game's version\n"

@@ -48,6 +48,7 @@ struct Options {
     std::string buy;                    // --buy: what the bot spends its gems on (decor, upgrades)
     std::optional<int64_t> captureAt;   // --capture-at: the bot presses the capture control at that frame
     bool trailer = false;               // --trailer: the filming show of skins and decors plays
+    bool devTools = false;              // --dev-tools: the developer's colour tool in the main menu
 };
 
 // The leaderboard screen's column headers that --sort presses, left to right.

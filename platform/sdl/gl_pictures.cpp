@@ -6,6 +6,7 @@
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "platform/sdl/gl_renderer.hpp"
+#include "platform/widgets.hpp"
 
 namespace tessaro::sdl {
 
@@ -84,7 +85,56 @@ GLuint Renderer::imageTexture(const Scene& scene, const std::string& name) {
     return cached.texture;
 }
 
+void Renderer::drawColorPicker(const ColorPicker& picker, float x, float y, float w, float h, float alpha) {
+    constexpr int kSquare = 32, kStrip = 96;
+    // The widget's own conversion, so the drawing and the colour it gives always agree.
+    auto hsv = colorFromHsv;
+    auto byte = [](float f) { return static_cast<uint8_t>(std::clamp(f, 0.f, 1.f) * 255.f + 0.5f); };
+    if (pickerSquareHue_ != picker.hue()) {
+        pickerSquareHue_ = picker.hue();
+        std::vector<uint8_t> px(kSquare * kSquare * 3);
+        for (int j = 0; j < kSquare; ++j)
+            for (int i = 0; i < kSquare; ++i) {
+                Color c = hsv(picker.hue(), static_cast<float>(i) / (kSquare - 1),
+                              static_cast<float>(j) / (kSquare - 1));
+                size_t at = (static_cast<size_t>(j) * kSquare + static_cast<size_t>(i)) * 3;
+                px[at] = byte(c.r), px[at + 1] = byte(c.g), px[at + 2] = byte(c.b);
+            }
+        pickerSquare_ = upload(kSquare, kSquare, GL_RGB, px.data(), pickerSquare_);
+    }
+    if (!hueStrip_) {
+        std::vector<uint8_t> px(kStrip * 3);
+        for (int j = 0; j < kStrip; ++j) {
+            Color c = hsv(static_cast<float>(j) / kStrip, 1, 1);
+            px[static_cast<size_t>(j) * 3] = byte(c.r), px[static_cast<size_t>(j) * 3 + 1] = byte(c.g),
+                                        px[static_cast<size_t>(j) * 3 + 2] = byte(c.b);
+        }
+        hueStrip_ = upload(1, kStrip, GL_RGB, px.data(), hueStrip_);
+    }
+    float stripW = w * ColorPicker::kStripShare, squareW = w - stripW, gap = std::max(2.f, stripW * 0.15f);
+    Color tint{1, 1, 1, alpha};
+    // Texel centres at the edges, so the corners are the pure colours.
+    float e = 0.5f / kSquare, es = 0.5f / kStrip;
+    rect(x, y, squareW - gap, h, tint, 0, pickerSquare_, e, e, 1 - e, 1 - e);
+    rect(x + squareW, y, stripW, h, tint, 0, hueStrip_, 0.5f, es, 0.5f, 1 - es);
+    // The colour's place in the square (a ring) and its hue on the strip (a bar).
+    float mx = x + picker.saturation() * (squareW - gap), my = y + picker.value() * h,
+          m = std::max(6.f, h * 0.035f);
+    rect(mx - m, my - m, 2 * m, 2 * m, {0.1f, 0.1f, 0.12f, alpha}, m);
+    rect(mx - m * 0.65f, my - m * 0.65f, 1.3f * m, 1.3f * m, {1, 1, 1, alpha}, m);
+    Color chosen = picker.color();
+    chosen.a = alpha;
+    rect(mx - m * 0.4f, my - m * 0.4f, 0.8f * m, 0.8f * m, chosen, m);
+    float hy = y + picker.hue() * h;
+    rect(x + squareW - 2, hy - 3, stripW + 4, 6, {0.1f, 0.1f, 0.12f, alpha});
+    rect(x + squareW, hy - 1.5f, stripW, 3, {1, 1, 1, alpha});
+}
+
 void Renderer::releasePictures() {
+    if (pickerSquare_)
+        glDeleteTextures(1, &pickerSquare_);
+    if (hueStrip_)
+        glDeleteTextures(1, &hueStrip_);
     if (arrowLeftPicture_)
         glDeleteTextures(1, &arrowLeftPicture_);
     for (auto& [name, p] : runtimePictures_)

@@ -1147,6 +1147,9 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         }
         break;
     }
+    case WidgetKind::ColorPicker:
+        drawColorPicker(static_cast<const ColorPicker&>(w), r.x, r.y, r.w, r.h, alpha);
+        break;
     case WidgetKind::Plain:
     case WidgetKind::ScrollView:
         // Panels, scroll views and any other widget: their background colour.

@@ -25,6 +25,7 @@ class Material;
 class TextMesh;
 class ParticleSystem;
 class Canvas;
+class ColorPicker;
 enum class MeshShape;
 } // namespace tessaro
 
@@ -118,6 +119,8 @@ class Renderer {
     // The texture of the picture an Image names (gl_pictures.cpp); 0: none, a plain rectangle.
     GLuint imageTexture(const Scene& scene, const std::string& name);
     void releasePictures();
+    // The square of the picker's hue, its hue strip and the marks of its colour (gl_pictures.cpp).
+    void drawColorPicker(const ColorPicker& picker, float x, float y, float w, float h, float alpha);
     void drawSurfaces();
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
@@ -151,6 +154,8 @@ class Renderer {
     };
     std::unordered_map<std::string, RuntimePicture> runtimePictures_;
     std::vector<uint8_t> flipped_;
+    GLuint pickerSquare_ = 0, hueStrip_ = 0;
+    float pickerSquareHue_ = -1; // the hue the square's texture shows
     // The blur's quarter-size copies of the screen (ping-pong) and its pass program.
     struct Blur {
         GLuint program = 0;
