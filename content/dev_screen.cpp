@@ -28,7 +28,8 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
     dev.CameraComp = decor.CameraComp;
 
     GameObject& parts = panel(s, &screen, "Dev parts", {{0.13f, 0.5f}, {0, 0}, {400, 800}}, kDialog);
-    label(s, &parts, "Dev parts title", "COLOUR OF", {{0.5f, 0.93f}, {0, 0}, {380, 70}}, 40, kSoft).bold = true;
+    label(s, &parts, "Dev parts title", "COLOUR OF", {{0.5f, 0.93f}, {0, 0}, {380, 70}}, 40, kSoft).bold =
+        true;
     struct Part {
         const char* name;
         const char* caption;
@@ -52,14 +53,16 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
     auto& picker = s.create(DevPicker, &card).addComponent<ColorPicker>();
     picker.rect = layout({{0.5f, 0.5f}, {0, 0}, {680, 480}});
     dev.colorPicker = &picker;
-    GameObject& walletRow = panel(s, &screen, "Dev wallet row", {{0.72f, 0.12f}, {0, 0}, {760, 110}}, kDialog);
+    GameObject& walletRow =
+        panel(s, &screen, "Dev wallet row", {{0.72f, 0.12f}, {0, 0}, {760, 110}}, kDialog);
     auto& field = s.create(DevWallet, &walletRow).addComponent<InputField>();
     field.rect = layout({{0.36f, 0.5f}, {0, 0}, {440, 80}});
     field.color = kSoft;
     field.placeholder = "gems";
     field.fontSize = 44;
     dev.inputField = &field;
-    Button& set = button(s, &walletRow, DevSetWallet, "SET GEMS", {{0.82f, 0.5f}, {0, 0}, {220, 80}}, kAccent);
+    Button& set =
+        button(s, &walletRow, DevSetWallet, "SET GEMS", {{0.82f, 0.5f}, {0, 0}, {220, 80}}, kAccent);
     set.onClick.add([&dev, &p] {
         dev.ChangeEmeraude();
         p.UpdateEmeraude(); // the wallet on the screen follows

@@ -25,12 +25,18 @@ void Dev::awake() {
 
 Material* Dev::material(int32_t part) const {
     switch (part) {
-    case 0: return BordureD;
-    case 1: return Ground;
-    case 2: return Batiment;
-    case 3: return Obsacle;
-    case 4: return UnderGround;
-    default: return nullptr;
+    case 0:
+        return BordureD;
+    case 1:
+        return Ground;
+    case 2:
+        return Batiment;
+    case 3:
+        return Obsacle;
+    case 4:
+        return UnderGround;
+    default:
+        return nullptr;
     }
 }
 

@@ -11,7 +11,8 @@ namespace tessaro {
 
 class Dev : public ComponentOf<Dev> {
   public:
-    int32_t Changement = 0; // the part edited: 0 border, 1 ground, 2 buildings, 3 obstacles, 4 underground, 5 sky
+    int32_t Changement =
+        0; // the part edited: 0 border, 1 ground, 2 buildings, 3 obstacles, 4 underground, 5 sky
     Material* Ground = nullptr;
     Material* BordureD = nullptr;
     Material* Batiment = nullptr;

@@ -36,7 +36,7 @@ TEST(ColorPicker, PressesOnTheSquareSetSaturationAndValueOnTheStripTheHue) {
     ColorPicker p;
     std::vector<Color> told;
     p.onValueChanged.add([&](Color c) { told.push_back(c); });
-    p.pressAt(0.5f, 1.f / 3, true); // a third up the strip: green
+    p.pressAt(0.5f, 1.f / 3, true);                    // a third up the strip: green
     p.pressAt(1 - ColorPicker::kStripShare, 1, false); // the square's top right: pure
     expectColor(p.color(), {0, 1, 0, 1});
     p.pressAt(0, 0.5f, false); // its left: grey of that value

@@ -7,9 +7,9 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime.hpp"
+#include "tests/support/capture_log.hpp"
 #include "track/changement_decore.hpp"
 #include "track/dev.hpp"
-#include "tests/support/capture_log.hpp"
 
 using namespace tessaro;
 
@@ -40,7 +40,9 @@ struct DevTool : ::testing::Test {
             rt->frame();
         }
     }
-    Changement_decore& decor() { return *rt->scene().findAny(names::object::Decor)->getComponent<Changement_decore>(); }
+    Changement_decore& decor() {
+        return *rt->scene().findAny(names::object::Decor)->getComponent<Changement_decore>();
+    }
 };
 
 TEST_F(DevTool, OnlyADeveloperBuildOrDevToolsHasIt) {
