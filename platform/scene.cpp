@@ -427,31 +427,27 @@ void Scene::startPending() {
     pendingStart_.clear();
 }
 
-void Scene::fixedUpdateAll() {
-    size_t n = fixedList_.size();
+// By index over the components present when the step begins: one made during the step lands past `n`
+// (its first step is the next frame's) and may move the list's storage.
+template <class Step> void Scene::runStep(const std::vector<Component*>& list, Step step) {
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = fixedList_[i];
+        Component* c = list[i];
         if (c->live_ && c->started_ && !c->removed_)
-            c->fixedUpdate();
+            step(*c);
     }
+}
+
+void Scene::fixedUpdateAll() {
+    runStep(fixedList_, [](Component& c) { c.fixedUpdate(); });
 }
 
 void Scene::updateAll() {
-    size_t n = frameList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frameList_[i];
-        if (c->live_ && c->started_ && !c->removed_)
-            c->update();
-    }
+    runStep(frameList_, [](Component& c) { c.update(); });
 }
 
 void Scene::guiAll() {
-    size_t n = guiList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = guiList_[i];
-        if (c->live_ && c->started_ && !c->removed_)
-            c->onGui();
-    }
+    runStep(guiList_, [](Component& c) { c.onGui(); });
 }
 
 void Scene::applicationPause(bool paused) {

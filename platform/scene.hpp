@@ -216,6 +216,8 @@ class Scene {
     void registerComponent(Component* c);
     void componentActivated(Component& c, bool active);
     void destroyNow(GameObject& object);
+    // One per-step call on each started, live component of a step list.
+    template <class Step> static void runStep(const std::vector<Component*>& list, Step step);
     GameObject& copyTree(const GameObject& src, GameObject* parent,
                          std::unordered_map<const void*, void*>& map);
 
