@@ -143,11 +143,9 @@ void SequenceRunner::resume(Entry& e) {
     }
 }
 
-void SequenceRunner::stop(SequenceId id) {
-    if (id == 0)
-        return;
+template <class Match> void SequenceRunner::stopWhere(Match match) {
     for (Entry& e : entries_) {
-        if (e.id != id || e.stopped)
+        if (!match(e) || e.stopped)
             continue;
         e.stopped = true;
         needsCompact_ = true;
@@ -160,19 +158,13 @@ void SequenceRunner::stop(SequenceId id) {
         compact();
 }
 
+void SequenceRunner::stop(SequenceId id) {
+    if (id != 0)
+        stopWhere([id](const Entry& e) { return e.id == id; });
+}
+
 void SequenceRunner::stopAll(const Component* owner) {
-    for (Entry& e : entries_) {
-        if (e.owner != owner || e.stopped)
-            continue;
-        e.stopped = true;
-        needsCompact_ = true;
-        if (!e.active && e.h) {
-            e.h.destroy();
-            e.h = {};
-        }
-    }
-    if (depth_ == 0)
-        compact();
+    stopWhere([owner](const Entry& e) { return e.owner == owner; });
 }
 
 void SequenceRunner::resumePass(bool endOfFrame) {

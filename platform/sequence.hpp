@@ -111,6 +111,8 @@ class SequenceRunner {
     void resume(Entry& e);
     void resumePass(bool endOfFrame);
     void compact();
+    // Stops the entries `match` picks: a suspended one at once, one resuming now when it next waits.
+    template <class Match> void stopWhere(Match match);
     const Time& time_;
     Log* log_;
     std::vector<Entry> entries_;
