@@ -5,6 +5,7 @@
 #include "platform/runtime.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "tests/support/allocation_counter.hpp"
+#include "tests/track/spawn_pools.hpp"
 #include "track/changement_decore.hpp"
 #include "track/object_pooler.hpp"
 #include "track/spawn.hpp"
@@ -22,7 +23,7 @@ TEST(SpawnFrame, BuildsTheTrackWithoutAllocating) {
     GameObject* cube = nullptr;
     rt.registerScene("T", [&](Scene& s) {
         cube = &s.create("Cube");
-        ObjectPooler* pools[8];
+        std::array<ObjectPooler*, 8> pools;
         for (ObjectPooler*& pool : pools) {
             GameObject& tmpl = s.create("Piece");
             tmpl.setActive(false);
@@ -34,14 +35,7 @@ TEST(SpawnFrame, BuildsTheTrackWithoutAllocating) {
         spawn->modeDeJeu = 1;
         spawn->Player = cube;
         spawn->Players = &cube->transform();
-        spawn->OP = pools[0];
-        spawn->OP1 = pools[1];
-        spawn->OP2 = pools[2];
-        spawn->OP3 = pools[3];
-        spawn->OP4 = pools[4];
-        spawn->OP5 = pools[5];
-        spawn->OP6 = pools[6];
-        spawn->OP7 = pools[7];
+        test::setPools(*spawn, pools);
     });
     ASSERT_TRUE(rt.loadScene("T"));
     rt.runFrames(5); // warm-up: start step, first placements

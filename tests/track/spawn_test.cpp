@@ -7,6 +7,7 @@
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "tests/support/capture_log.hpp"
+#include "tests/track/spawn_pools.hpp"
 #include "track/object_pooler.hpp"
 #include "track/spawn.hpp"
 
@@ -57,7 +58,7 @@ struct SpawnFixture : ::testing::Test {
             label->addComponent<TextMesh>();
             label->setActive(false);
             server = &s.create("Server").addComponent<ConnexionServer>();
-            ObjectPooler* pools[8];
+            std::array<ObjectPooler*, 8> pools;
             const char* names[8] = {"OP", "OP1", "OP2", "OP3", "OP4", "OP5", "OP6", "OP7"};
             const int counts[8] = {c.op, c.op1, c.op2, c.op3, c.op4, c.op5, c.op6, c.op7};
             for (int i = 0; i < 8; ++i)
@@ -72,14 +73,7 @@ struct SpawnFixture : ::testing::Test {
             spawn->textMoyenne = &average->transform();
             spawn->text3D = label;
             spawn->connexionServer = server;
-            spawn->OP = pools[0];
-            spawn->OP1 = pools[1];
-            spawn->OP2 = pools[2];
-            spawn->OP3 = pools[3];
-            spawn->OP4 = pools[4];
-            spawn->OP5 = pools[5];
-            spawn->OP6 = pools[6];
-            spawn->OP7 = pools[7];
+            test::setPools(*spawn, pools);
         });
         ASSERT_TRUE(rt.loadScene("T"));
         rt.frame();
