@@ -1,14 +1,12 @@
 #include "platform/desktop/xdg_url_opener.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-extern char** environ;
+#include "platform/posix/quiet_process.hpp"
 
 namespace tessaro {
 
@@ -33,17 +31,8 @@ void XdgUrlOpener::open(std::string_view url) {
         log_.warning(LogLine() << "not opened (only http and https addresses are): " << url);
         return;
     }
-    std::string address(url);
-    char* argv[] = {program_.data(), address.data(), nullptr};
-    // The opener's own chatter stays out of the game's terminal.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = startQuietProcess({program_, std::string(url)}, pid);
     if (rc != 0) {
         log_.warning(LogLine() << "cannot open " << url << ": " << program_ << " cannot be started ("
                                << std::strerror(rc) << ")");

@@ -1,7 +1,5 @@
 #include "platform/freedesktop/freedesktop_notifications.hpp"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
-extern char** environ;
+#include "platform/posix/quiet_process.hpp"
 
 namespace tessaro {
 
@@ -107,20 +105,9 @@ void FreedesktopNotifications::schedule(const LocalNotification& n) {
                             << " not scheduled: this desktop cannot schedule notifications (" << why << ")");
         return;
     }
-    std::vector<std::string> args = command(n);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    // systemd-run's path as found on PATH holds a slash: it is started as it is, never looked up again.
+    if (startQuietProcess(command(n), pid) != 0) {
         log_.warning(LogLine() << "Reminder not scheduled: " << systemdRun_ << " could not be started");
         return;
     }
