@@ -4,6 +4,7 @@
 #include "collection/tirage.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
 #include "platform/runtime.hpp"
 #include "platform/ui_layout.hpp"
 #include "shell/gestion_hud.hpp"
@@ -241,14 +242,47 @@ void Skin::pick(Vec2 screenPoint, bool fromTouch) {
     select(o);
 }
 
+void Skin::wearNextOwned(int step) {
+    const int size = static_cast<int>(Skin1.size());
+    int i = worn_;
+    for (int tried = 0; tried < size; ++tried) {
+        i = (i + step + size) % size;
+        if (!owned(static_cast<size_t>(i)) || static_cast<size_t>(i) >= PrésentationSkin.size() ||
+            !PrésentationSkin[static_cast<size_t>(i)])
+            continue;
+        if (i == worn_)
+            return; // the only skin owned
+        changeSkin(i);
+        select(*PrésentationSkin[static_cast<size_t>(i)]);
+        // The grid glides to the page that shows it.
+        if (i >= kPageSize && !moveRight)
+            MoveToRight();
+        else if (i < kPageSize && moveRight)
+            MoveToleft();
+        return;
+    }
+}
+
 void Skin::update() {
     if (!isActivate)
         return;
     const Input& input = runtime().input();
     if (mainCamera) {
-        pick(input.mousePosition(), false);
+        // After a key chose a skin, a pointer left where it was does not take the choice back.
+        if (keyChoice_ && input.mousePosition() != keyChoiceMouse_)
+            keyChoice_ = false;
+        if (!keyChoice_)
+            pick(input.mousePosition(), false);
         for (int i = 0; i < input.touchCount(); ++i)
             pick(input.getTouch(i).position, true);
+    }
+    // The keys' way to what a tap on a skin does: the previous or next owned skin is worn.
+    const int step =
+        input.getKeyDown(control::SkinNext) ? 1 : (input.getKeyDown(control::SkinPrevious) ? -1 : 0);
+    if (step != 0 && !Skin1.empty()) {
+        wearNextOwned(step);
+        keyChoice_ = true;
+        keyChoiceMouse_ = input.mousePosition();
     }
     if (input.touchCount() >= 1) {
         const Touch& t = input.getTouch(0);

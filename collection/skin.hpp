@@ -1,6 +1,6 @@
 #pragma once
 // The skin catalogue and the skin shop (`Skin`): the worn skin on the player's cube, the shop's grid of
-// owned skins and locked blocks with its drag, arrows and pointer selection, and the wallet, draw price
+// owned skins and locked blocks with its drag, arrows, pointer selection and keys, and the wallet, draw price
 // and attention flags of the menu.
 #include <string>
 #include <vector>
@@ -85,12 +85,16 @@ class Skin : public ComponentOf<Skin> {
     // A ray from the main camera through a screen point: a skin of the grid it finds is worn.
     void pick(Vec2 screenPoint, bool fromTouch);
     void wear(GameObject& copy, int index);
+    // Wears the owned skin `step` places on in catalogue order (round the end), on its page.
+    void wearNextOwned(int step);
 
     GameObject* LastSkin = nullptr;
     bool isActivate = false;
     bool moveRight = false;
     bool moveLeft = false;
     Vec2 lastTouch;
+    bool keyChoice_ = false; // a key wore the skin: the resting pointer keeps out until it moves
+    Vec2 keyChoiceMouse_;
     int worn_ = -1;
     SequenceId removal_ = 0; // the pending removal of the grid
 };

@@ -26,6 +26,8 @@ constexpr Default kDefaults[] = {
     {"slow_motion", control::SlowMotion, "s pad_x"},
     {"finger", control::Finger, "space pad_a"},
     {"fullscreen", control::Fullscreen, "f11"},
+    {"skin_previous", control::SkinPrevious, "q pad_lt"},
+    {"skin_next", control::SkinNext, "d pad_rt"},
 };
 
 std::string_view trim(std::string_view s) {

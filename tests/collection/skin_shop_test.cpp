@@ -217,6 +217,53 @@ TEST(SkinShop, ADragSlidesTheGridWithinItsBoundsAndTheArrowsGlideToEachPage) {
     EXPECT_GT(anchor.position().x, -9.78f);
 }
 
+// Without a pointer, Q and D (the triggers on a gamepad) wear the previous and next owned skins, and the
+// grid glides to the page that shows the one worn; a pointer resting where it was takes nothing back.
+TEST(SkinShop, KeysWearTheOwnedSkinsInTurnOnTheirPage) {
+    CollectionFixture g;
+    g.prefs.setInt("Vert", 1); // index 1
+    g.prefs.setInt("Gris", 1); // index 24, the second page
+    g.openShop();
+    Skin& skin = g.skin();
+    Transform& anchor = skin.RepèreSkin->transform();
+    const Vec2 vert = g.onScreen(*skin.PrésentationSkin[1]);
+    g.tapAt(vert); // the pointer now rests over Vert
+    ASSERT_EQ(skin.worn(), 1);
+
+    struct Step {
+        const char* key;
+        int worn;
+        bool secondPage;
+    };
+    for (Step s : {Step{"d", 24, true}, Step{"d", 0, false}, Step{"q", 24, true}, Step{"pad_lt", 1, false},
+                   Step{"pad_rt", 24, true}}) {
+        g.tapKey(s.key);
+        g.rt.runFrames(300); // the glide, with the pointer left over Vert's place
+        EXPECT_EQ(skin.worn(), s.worn) << s.key;
+        EXPECT_EQ(g.prefs.getInt(keys::Skin), s.worn) << s.key;
+        EXPECT_TRUE(
+            skin.PrésentationSkin[static_cast<size_t>(s.worn)]->getComponent<Cube_Presentation>()->selected())
+            << s.key;
+        EXPECT_EQ(g.shown(names::object::gauche), s.secondPage) << s.key;
+        if (s.secondPage)
+            EXPECT_NEAR(anchor.position().x, -21.f, 0.06f) << s.key;
+        else
+            EXPECT_GT(anchor.position().x, -9.78f) << s.key;
+    }
+    // Back on the first page, the pointer moved a pixel: it picks again.
+    g.tapKey("d");
+    g.rt.runFrames(300);
+    ASSERT_EQ(skin.worn(), 0);
+    g.tapAt(vert + Vec2{1, 0});
+    EXPECT_EQ(skin.worn(), 1);
+
+    // With one skin owned the keys change nothing.
+    CollectionFixture one;
+    one.openShop();
+    one.tapKey("d");
+    EXPECT_EQ(one.skin().worn(), 0);
+}
+
 TEST(SkinShop, ASavedSkinOutsideTheCatalogueWearsTheFreeSkinWithAWarning) {
     for (int32_t saved : {33, 1000, -1}) {
         MemoryPreferencesStorage storage;

@@ -1,12 +1,15 @@
-// The README's option tables and the programs' --help list the same options, both ways: an option
-// added to one program without its line in the README, or a line left for an option gone, fails.
+// The README against the programs: its option tables and each --help list the same options, both ways (an
+// option added to one program without its line in the README, or a line left for an option gone, fails),
+// and its table of controls names every control of keys.conf.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "platform/key_bindings.hpp"
 #include "tests/game/cli_fixture.hpp"
 
+using namespace tessaro;
 using namespace tessaro::test;
 
 namespace {
@@ -73,11 +76,19 @@ TEST(Readme, DocumentsExactlyTheOptionsEachProgramsHelpLists) {
         const char* binary;
         const char* heading;
     };
-    for (Program p : {Program{TESSARO_BIN, "## Running tessaro"}, Program{TESSARO_SERVER_BIN, "## The score server"}}) {
+    for (Program p :
+         {Program{TESSARO_BIN, "## Running tessaro"}, Program{TESSARO_SERVER_BIN, "## The score server"}}) {
         std::set<std::string> help = helpOptions(helpOf(p.binary));
         std::set<std::string> documented = tableOptions(section(readme, p.heading));
         EXPECT_GT(help.size(), 10u) << p.binary;
         EXPECT_EQ(missing(help, documented), "") << p.binary << ": listed by --help, not in the README";
         EXPECT_EQ(missing(documented, help), "") << p.binary << ": in the README, not listed by --help";
     }
+}
+
+// Every control keys.conf takes is in the README's table of controls, by its keys.conf name.
+TEST(Readme, NamesEveryRemappableControl) {
+    const std::string controls = section(slurp(TESSARO_README), "## Controls");
+    for (const KeyBindings::Control& c : KeyBindings::defaults().controls())
+        EXPECT_NE(controls.find("`" + std::string(c.setting) + "`"), std::string::npos) << c.setting;
 }
