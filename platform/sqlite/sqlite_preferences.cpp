@@ -64,8 +64,14 @@ const char* reasonFor(int rc) {
     case SQLITE_FORMAT:
     case SQLITE_SCHEMA:
         return "corrupt";
-    case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
+        // Only a read of the file's own bytes that fails is the file's fault. The rest are the disk's: a
+        // full disk first shows as the -shm that cannot grow (SQLITE_IOERR_SHMSIZE), or as a write or a
+        // sync that fails, and the progress must stay where it is for the next launch.
+        return rc == SQLITE_IOERR_READ || rc == SQLITE_IOERR_SHORT_READ || rc == SQLITE_IOERR_CORRUPTFS
+                   ? "unreadable"
+                   : nullptr;
+    case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return "unreadable";
@@ -212,6 +218,10 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     auto fail = [&](int code) {
         failedRc = code;
         why = sqlite3_errmsg(db_);
+        // SQLite's "disk I/O error" alone does not say that the disk is full: the system's reason does.
+        if (int e = sqlite3_system_errno(db_);
+            e != 0 && ((code & 0xff) == SQLITE_IOERR || (code & 0xff) == SQLITE_FULL))
+            why += std::string(": ") + std::strerror(e);
         return false;
     };
     auto run = [&](const char* sql) {

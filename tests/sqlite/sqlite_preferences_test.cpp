@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -619,6 +620,52 @@ PrefMap crashState(int32_t i) {
             ::_exit(4);
     }
     ::_exit(0);
+}
+
+// A disk that takes no more bytes is not a damaged store: the saved progress stays where it is for the
+// next launch, and the reason says the disk is full. A child process whose files cannot grow past 16 KiB
+// meets it as a full disk does: the -shm cannot grow (SQLITE_IOERR_SHMSIZE, EFBIG there, ENOSPC on a full
+// disk), or a write fails.
+TEST_F(SqlitePrefsTest, AFullDiskLeavesTheSavedProgressWhereItIs) {
+    {
+        SqlitePreferencesStorage storage(dir, &log, options());
+        Preferences prefs(&storage, &log);
+        prefs.setInt("Coin", 1234);
+        ASSERT_TRUE(prefs.flush());
+    }
+    for (const char* companion : {"-wal", "-shm"})
+        fs::remove(dir.string() + companion);
+    const fs::path report = dir.parent_path() / (dir.filename().string() + "-child.txt");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of ending the child
+        rlimit small{16 * 1024, 16 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        bool open = false;
+        {
+            SqlitePreferencesStorage storage(dir, &log, options());
+            open = storage.isOpen();
+        }
+        std::ofstream(report) << (open ? "open\n" : "closed\n") << sink.all();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream in(report);
+    std::string said((std::istreambuf_iterator<char>(in)), {});
+    fs::remove(report);
+    EXPECT_EQ(said.rfind("closed\n", 0), 0u) << said; // this session cannot save
+    EXPECT_NE(said.find("could not be opened"), std::string::npos) << said;
+    EXPECT_NE(said.find("File too large"), std::string::npos) << said; // the system's reason
+    EXPECT_EQ(said.find("moved aside"), std::string::npos) << said;
+    std::vector<std::string> left = files(dir);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                            [](const std::string& f) { return f.find("unreadable") != std::string::npos; }),
+              0)
+        << ::testing::PrintToString(left);
+    EXPECT_TRUE(sameBits(reopen(), PrefMap{{"Coin", int32_t{1234}}})); // the next launch has it all
 }
 
 TEST_F(SqlitePrefsTest, KilledWriterLeavesExactlyOneFlushedState) {
