@@ -42,24 +42,23 @@ Sequence trailer::afterWait(float seconds, int skinId, int decorId) {
         changementDecore->ChangeDécorMaterial(decorId);
 }
 
-// Every change counts from this call; the steps are those of the show as it was filmed.
+// The show as it was filmed, counted from this call: each change comes the wait of the one before it
+// after that one.
 void trailer::starting() {
-    peau(18, time);
-    time += 3.69f;
-    peau(26, time);
-    time += 3.7f;
-    Decor(1, time);
-    time += 3.69f;
-    peau(11, time);
-    time += 3.7f;
-    Decor(2, time);
-    time += 3.69f;
-    peau(29, time);
-    time += 3.7f;
-    Decor(3, time);
-    time += 3.69f;
-    peau(25, time);
-    time += 3.7f;
+    struct Step {
+        void (trailer::*change)(int id, float delay);
+        int id;
+        float wait; // before the next step
+    };
+    static constexpr Step kShow[] = {
+        {&trailer::peau, 18, 3.69f}, {&trailer::peau, 26, 3.7f},  {&trailer::Decor, 1, 3.69f},
+        {&trailer::peau, 11, 3.7f},  {&trailer::Decor, 2, 3.69f}, {&trailer::peau, 29, 3.7f},
+        {&trailer::Decor, 3, 3.69f}, {&trailer::peau, 25, 3.7f},
+    };
+    for (const Step& step : kShow) {
+        (this->*step.change)(step.id, time);
+        time += step.wait;
+    }
     _decor(0, time);
 }
 
