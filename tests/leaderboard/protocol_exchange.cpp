@@ -39,16 +39,29 @@ MATCHER_P5(IsRow, name, best, average, platform, point, "") {
            arg.point == point;
 }
 
-class TableFetch : public ::testing::Test {
+// The client's settings, the scripted server and the log an exchange writes, and the three exchanges
+// run against a script: each suite below tests one of them.
+class Exchange : public ::testing::Test {
   protected:
     FetchOutcome fetch(std::vector<Step> script) {
+        return receiveTable(serve(std::move(script)), settings, capture.log);
+    }
+    FetchOutcome check(std::vector<Step> script) {
+        return version(serve(std::move(script)), settings, capture.log);
+    }
+    UploadOutcome upload(UploadRequest request, std::vector<Step> script) {
+        return uploadExchange(serve(std::move(script)), request, settings, capture.log);
+    }
+    FakeConnection& serve(std::vector<Step> script) {
         connection = FakeConnection(std::move(script));
-        return receiveTable(connection, settings, capture.log);
+        return connection;
     }
     ClientSettings settings;
     FakeConnection connection;
     CaptureLog capture;
 };
+
+class TableFetch : public Exchange {};
 
 TEST_F(TableFetch, RepliesParseAsTheProtocolFixesThem) {
     struct Case {
@@ -198,16 +211,7 @@ TEST_F(TableFetch, ADripFeedingServerIsCutOffByTheExchangeDeadline) {
     EXPECT_LE(connection.lastTimeout, 1000ms);
 }
 
-class VersionCheck : public ::testing::Test {
-  protected:
-    FetchOutcome check(std::vector<Step> script) {
-        connection = FakeConnection(std::move(script));
-        return version(connection, settings, capture.log);
-    }
-    ClientSettings settings;
-    FakeConnection connection;
-    CaptureLog capture;
-};
+class VersionCheck : public Exchange {};
 
 TEST_F(VersionCheck, NewerServerVersionIsOutdatedInEitherConvention) {
     struct Case {
@@ -262,16 +266,7 @@ TEST_F(VersionCheck, MissingVersionReplyFails) {
     EXPECT_EQ(version(connection, settings, capture.log).status, FetchStatus::Failure);
 }
 
-class Upload : public ::testing::Test {
-  protected:
-    UploadOutcome upload(UploadRequest request, std::vector<Step> script) {
-        connection = FakeConnection(std::move(script));
-        return uploadExchange(connection, request, settings, capture.log);
-    }
-    ClientSettings settings;
-    FakeConnection connection;
-    CaptureLog capture;
-};
+class Upload : public Exchange {};
 
 TEST_F(Upload, FirstUploadSendsNullAndLogsTheNewId) {
     settings.platform = RunningPlatform::Android;
