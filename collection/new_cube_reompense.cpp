@@ -68,20 +68,14 @@ void NewCubeReompense::newCubeRecompense(GameObject* won, std::string_view rarit
 void NewCubeReompense::update() {
     if (!cubeRecompense)
         return;
-    const Input& input = runtime().input();
-    if (input.touchCount() < 1)
+    std::optional<Vec2> drag = firstTouchDrag(runtime().input(), lastTouchedPosition);
+    if (!drag)
         return;
-    const Touch& t = input.getTouch(0);
-    if (t.phase == TouchPhase::Began) {
-        lastTouchedPosition = t.position;
-    } else if (t.phase == TouchPhase::Moved) {
-        if (lastCubePresentation)
-            lastCubePresentation->isChangement = true;
-        sensitivity = 2.5f;
-        cubeRecompense->addTorque({0, -(t.position.x - lastTouchedPosition.x) * sensitivity, 0});
-        cubeRecompense->addTorque({-(t.position.y - lastTouchedPosition.y) * sensitivity, 0, 0});
-        lastTouchedPosition = t.position;
-    }
+    if (lastCubePresentation)
+        lastCubePresentation->isChangement = true;
+    sensitivity = 2.5f;
+    cubeRecompense->addTorque({0, -drag->x * sensitivity, 0});
+    cubeRecompense->addTorque({-drag->y * sensitivity, 0, 0});
 }
 
 void NewCubeReompense::close() {

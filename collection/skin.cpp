@@ -284,16 +284,8 @@ void Skin::update() {
         keyChoice_ = true;
         keyChoiceMouse_ = input.mousePosition();
     }
-    if (input.touchCount() >= 1) {
-        const Touch& t = input.getTouch(0);
-        if (t.phase == TouchPhase::Began)
-            lastTouch = t.position;
-        else if (t.phase == TouchPhase::Moved) {
-            if (rbSkin)
-                rbSkin->addForce({(t.position.x - lastTouch.x) * 5.f, 0, 0}, ForceMode::Force);
-            lastTouch = t.position;
-        }
-    }
+    if (std::optional<Vec2> drag = firstTouchDrag(input, lastTouch); drag && rbSkin)
+        rbSkin->addForce({drag->x * 5.f, 0, 0}, ForceMode::Force);
     if (!RepèreSkin)
         return;
     Transform& anchor = RepèreSkin->transform();

@@ -103,4 +103,17 @@ void Input::addTypedText(std::string_view text) {
     typedSize_ += n;
 }
 
+std::optional<Vec2> firstTouchDrag(const Input& input, Vec2& last) {
+    if (input.touchCount() < 1)
+        return std::nullopt;
+    const Touch& t = input.getTouch(0);
+    if (t.phase == TouchPhase::Began)
+        last = t.position;
+    if (t.phase != TouchPhase::Moved)
+        return std::nullopt;
+    Vec2 move = t.position - last;
+    last = t.position;
+    return move;
+}
+
 } // namespace tessaro

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/math.hpp"
@@ -86,6 +87,10 @@ class Input {
     int screenW_ = 1920, screenH_ = 1080;
     const KeyBindings* bindings_;
 };
+
+// A swipe of the first touch: when it begins, `last` takes its position; when it moves, the move from
+// `last`, which then follows it. Nothing otherwise (no touch, a finger held still or lifted).
+std::optional<Vec2> firstTouchDrag(const Input& input, Vec2& last);
 
 // Something that fills the input state at the start of each frame (scripted file, autopilot, window events).
 class InputSource {

@@ -220,24 +220,18 @@ void Deplacemennt::slowMotion() {
 }
 
 void Deplacemennt::swipeSteering() {
-    const Input& input = runtime().input();
-    if (input.touchCount() < 1)
+    std::optional<Vec2> drag = firstTouchDrag(runtime().input(), lastTouchedPosition);
+    if (!drag)
         return;
-    const Touch& t = input.getTouch(0);
-    if (t.phase == TouchPhase::Began)
-        lastTouchedPosition = t.position;
-    if (t.phase == TouchPhase::Moved) {
-        float dx = t.position.x - lastTouchedPosition.x;
-        Preferences& prefs = runtime().prefs();
-        int reverse = prefs.getInt(keys::reverse);
-        if (reverse == 1)
-            rb->addForce({0, 0, dx * sensivity * -2.f}, ForceMode::Force);
-        else if (reverse == 2)
-            rb->addForce({0, 0, dx * sensivity * 2.f}, ForceMode::Force);
-        else
-            prefs.setInt(keys::reverse, 1);
-        lastTouchedPosition = t.position;
-    }
+    float dx = drag->x;
+    Preferences& prefs = runtime().prefs();
+    int reverse = prefs.getInt(keys::reverse);
+    if (reverse == 1)
+        rb->addForce({0, 0, dx * sensivity * -2.f}, ForceMode::Force);
+    else if (reverse == 2)
+        rb->addForce({0, 0, dx * sensivity * 2.f}, ForceMode::Force);
+    else
+        prefs.setInt(keys::reverse, 1);
 }
 
 // ---------------------------------------------------------------- frame step

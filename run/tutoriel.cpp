@@ -118,21 +118,17 @@ void Tutoriel::update() {
 
 // The tutorial's own swipe: it moves the held cube, and adds to the controller's steering afterwards.
 void Tutoriel::steer() {
-    const Input& input = runtime().input();
-    if (input.touchCount() < 1 || !rb)
+    if (!rb)
         return;
-    const Touch& t = input.getTouch(0);
-    if (t.phase == TouchPhase::Began)
-        lastTouchedPosition = t.position;
-    if (t.phase == TouchPhase::Moved) {
-        float dx = t.position.x - lastTouchedPosition.x;
-        int reverse = runtime().prefs().getInt(keys::reverse);
-        if (reverse == 1)
-            rb->addForce({0, 0, -dx * sensivity}, ForceMode::Force);
-        else if (reverse == 2)
-            rb->addForce({0, 0, dx * sensivity}, ForceMode::Force);
-        lastTouchedPosition = t.position;
-    }
+    std::optional<Vec2> drag = firstTouchDrag(runtime().input(), lastTouchedPosition);
+    if (!drag)
+        return;
+    float dx = drag->x;
+    int reverse = runtime().prefs().getInt(keys::reverse);
+    if (reverse == 1)
+        rb->addForce({0, 0, -dx * sensivity}, ForceMode::Force);
+    else if (reverse == 2)
+        rb->addForce({0, 0, dx * sensivity}, ForceMode::Force);
 }
 
 // Part two: in the first 500 units, an obstacle straight ahead nearer than 10 holds the cube until the
