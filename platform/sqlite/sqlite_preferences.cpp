@@ -466,13 +466,30 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
         ok = exec("COMMIT");
     if (!ok) {
         if (log_) {
+            // The player is told once, not at every flush the disk refuses, and again once it takes them.
             LogLine line;
             line << "The saved preferences could not be written to " << file_.string() << " ("
-                 << sqlite3_errmsg(db_) << ")";
-            log_->alert(line);
+                 << sqlite3_errmsg(db_);
+            if (int e = sqlite3_system_errno(db_); e != 0)
+                line << ": " << std::strerror(e);
+            line << ")";
+            if (writesFailing_) {
+                log_->error(line);
+            } else {
+                line << "; the game goes on and keeps trying";
+                log_->alert(line);
+            }
         }
+        writesFailing_ = true;
         if (!sqlite3_get_autocommit(db_))
             exec("ROLLBACK");
+    } else if (writesFailing_) {
+        writesFailing_ = false;
+        if (log_) {
+            LogLine line;
+            line << "The saved preferences are written to " << file_.string() << " again";
+            log_->alert(line);
+        }
     }
     return ok;
 }

@@ -60,6 +60,7 @@ class SqlitePreferencesStorage : public PreferencesStorage {
     sqlite3_stmt* clear_ = nullptr;
     PrefRows loaded_; // read at the open, inside its checks; handed over by the first load()
     bool loadedTaken_ = false;
+    bool writesFailing_ = false; // the player was told; the next failures go to the log only
 };
 
 // The store the game uses: dir is created when missing; when it cannot be created or written, or the

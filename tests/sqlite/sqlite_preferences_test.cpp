@@ -25,8 +25,13 @@ using PrefMap = std::map<std::string, PrefValue, std::less<>>;
 
 struct CaptureSink : LogSink {
     std::vector<std::pair<LogLevel, std::string>> lines;
+    std::vector<std::string> alerts; // the lines a terminal shows the player
     void write(LogLevel level, std::string_view line) override {
         lines.emplace_back(level, std::string(line));
+    }
+    void alert(std::string_view line) override {
+        alerts.emplace_back(line);
+        write(LogLevel::Error, line);
     }
     int count(LogLevel level) const {
         int n = 0;
@@ -251,11 +256,21 @@ TEST_F(SqlitePrefsTest, RefusedCommitKeepsChangesForTheNextFlush) {
     EXPECT_FALSE(prefs.flush());
     EXPECT_TRUE(sink.has(LogLevel::Error, "could not be written"));
     EXPECT_TRUE(prefs.hasPendingChanges());
+    // The player is told once while the writes keep failing, and once when they are written again.
+    prefs.setInt("LastScore", 6);
+    EXPECT_FALSE(prefs.flush());
+    ASSERT_EQ(sink.alerts.size(), 1u) << sink.all();
+    EXPECT_NE(sink.alerts[0].find("could not be written"), std::string::npos) << sink.alerts[0];
+    EXPECT_GE(sink.count(LogLevel::Error), 3) << sink.all(); // the log has every failure
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
     EXPECT_TRUE(prefs.flush());
-    EXPECT_TRUE(sameBits(reopen(), PrefMap{{"LastScore", int32_t{5}}}));
+    ASSERT_EQ(sink.alerts.size(), 2u) << sink.all();
+    EXPECT_NE(sink.alerts[1].find("written to " + (dir / "prefs.sqlite3").string() + " again"),
+              std::string::npos)
+        << sink.alerts[1];
+    EXPECT_TRUE(sameBits(reopen(), PrefMap{{"LastScore", int32_t{6}}}));
 }
 
 // A file that cannot be used is logged, moved aside with its companions under a stamped name, and
