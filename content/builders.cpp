@@ -29,12 +29,18 @@ Material& coloured(Scene& s, std::string_view name, Color colour) {
     return m;
 }
 
+namespace {
+// A widget of kind W on an object of its own, laid out by `r`, in `color`.
+template <class W> W& widget(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color) {
+    auto& w = s.create(std::string(name), parent).addComponent<W>();
+    w.rect = layout(r);
+    w.color = color;
+    return w;
+}
+} // namespace
+
 GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color background) {
-    GameObject& o = s.create(std::string(name), parent);
-    auto& p = o.addComponent<Panel>();
-    p.rect = layout(r);
-    p.color = background;
-    return o;
+    return widget<Panel>(s, parent, name, r, background).gameObject();
 }
 
 GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Color background,
@@ -50,12 +56,9 @@ GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Col
 
 Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
             int fontSize, Color color) {
-    GameObject& o = s.create(std::string(name), parent);
-    auto& t = o.addComponent<Text>();
-    t.rect = layout(r);
+    Text& t = widget<Text>(s, parent, name, r, color);
     t.text = text;
     t.fontSize = fontSize;
-    t.color = color;
     return t;
 }
 
@@ -70,27 +73,21 @@ ScreenControls& controls(GameObject& screen, const ControlsDef& d) {
 
 Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
                Color color) {
-    GameObject& o = s.create(std::string(name), parent);
-    auto& b = o.addComponent<Button>();
-    b.rect = layout(r);
-    b.color = color;
+    Button& b = widget<Button>(s, parent, name, r, color);
     b.clickSound = names::clip::click;
     if (!caption.empty()) {
         // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
         int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
         int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
-        Text& t = label(s, &o, std::string(name) + " caption", caption, {{0.5f, 0.5f}, {0, 0}, r.size}, px,
-                        Color::rgb8(30, 30, 40));
+        Text& t = label(s, &b.gameObject(), std::string(name) + " caption", caption,
+                        {{0.5f, 0.5f}, {0, 0}, r.size}, px, Color::rgb8(30, 30, 40));
         t.bold = true;
     }
     return b;
 }
 
 Toggle& toggle(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color) {
-    GameObject& o = s.create(std::string(name), parent);
-    auto& t = o.addComponent<Toggle>();
-    t.rect = layout(r);
-    t.color = color;
+    Toggle& t = widget<Toggle>(s, parent, name, r, color);
     t.clickSound = names::clip::click;
     return t;
 }
