@@ -147,6 +147,79 @@ std::vector<int> melodyOf(std::initializer_list<std::vector<int>> bars) {
     return m;
 }
 
+// The three music tracks, by clip name.
+const Song* songNamed(std::string_view name) {
+    using namespace names::clip;
+    static const std::pair<std::string_view, Song> kSongs[] = {
+        // A major, brisk arpeggios: A, F#m, D, E twice, a tune the second time round.
+        {musique1,
+         {120,
+          4,
+          {{0, 4, 7}, {-3, 0, 4}, {-7, -3, 0}, {-5, -1, 2}, {0, 4, 7}, {-3, 0, 4}, {-7, -3, 0}, {-5, -1, 2}},
+          melodyOf({kRest,
+                    kRest,
+                    kRest,
+                    kRest,
+                    {12, -99, 11, 9},
+                    {7, -99, 9, -99},
+                    {5, -99, 4, 2},
+                    {4, -99, -99, -99}}),
+          Timbre::Pluck,
+          Timbre::Lead,
+          false}},
+        // D minor, slower: pads under a bell tune.
+        {musique2,
+         {96,
+          4,
+          {{-7, -4, 0},
+           {-11, -7, -4},
+           {-16, -12, -9},
+           {-14, -10, -7},
+           {-7, -4, 0},
+           {-11, -7, -4},
+           {-16, -12, -9},
+           {-14, -10, -7}},
+          melodyOf({{5, -99, 3, -99},
+                    {1, -99, 0, -99},
+                    {-4, -99, -2, 0},
+                    {-2, -99, -99, -99},
+                    {5, -99, 7, -99},
+                    {8, -99, 7, 5},
+                    {3, -99, 1, 0},
+                    {-2, -99, -99, -99}}),
+          Timbre::Bell,
+          Timbre::Pluck,
+          false}},
+        // G major, fast, with hats: the track for long runs.
+        {musique3,
+         {132,
+          4,
+          {{-2, 2, 5},
+           {-7, -3, 0},
+           {-10, -7, -3},
+           {-5, -2, 2},
+           {-2, 2, 5},
+           {-7, -3, 0},
+           {-10, -7, -3},
+           {-12, -8, -5}},
+          melodyOf({{10, 10, 12, 14},
+                    {12, -99, 10, -99},
+                    {7, 9, 10, 9},
+                    {7, -99, -99, -99},
+                    {10, 10, 12, 14},
+                    {15, -99, 14, 12},
+                    {10, 9, 7, 5},
+                    {7, -99, -99, -99}}),
+          Timbre::Pluck,
+          Timbre::Lead,
+          true}},
+    };
+    for (const auto& [songName, song] : kSongs)
+        if (songName == name)
+            return &song;
+    return nullptr;
+}
+
 } // namespace
 
 std::vector<std::string_view> soundNames() {
@@ -158,7 +231,11 @@ std::vector<float> makeSound(std::string_view name, int rateHz) {
     using namespace names::clip;
     float rate = static_cast<float>(rateHz > 0 ? rateHz : 44100);
     std::vector<float> out;
-    bool music = false;
+    if (const Song* song = songNamed(name)) {
+        out = playSong(*song, rate);
+        normalise(out, kMusicPeak);
+        return out;
+    }
     if (name == click) {
         out = seconds(0.03f, rate);
         for (size_t i = 0; i < out.size(); ++i) {
@@ -214,85 +291,10 @@ std::vector<float> makeSound(std::string_view name, int rateHz) {
                      Timbre::Bell);
         for (int n : {15, 19, 22})
             syn.note(0.4f, 1.f, noteHz(static_cast<float>(n)), 0.35f, Timbre::Pad);
-    } else if (name == musique1) {
-        // A major, brisk arpeggios: A, F#m, D, E twice, a tune the second time round.
-        music = true;
-        out = playSong({120,
-                        4,
-                        {{0, 4, 7},
-                         {-3, 0, 4},
-                         {-7, -3, 0},
-                         {-5, -1, 2},
-                         {0, 4, 7},
-                         {-3, 0, 4},
-                         {-7, -3, 0},
-                         {-5, -1, 2}},
-                        melodyOf({kRest,
-                                  kRest,
-                                  kRest,
-                                  kRest,
-                                  {12, -99, 11, 9},
-                                  {7, -99, 9, -99},
-                                  {5, -99, 4, 2},
-                                  {4, -99, -99, -99}}),
-                        Timbre::Pluck,
-                        Timbre::Lead,
-                        false},
-                       rate);
-    } else if (name == musique2) {
-        // D minor, slower: pads under a bell tune.
-        music = true;
-        out = playSong({96,
-                        4,
-                        {{-7, -4, 0},
-                         {-11, -7, -4},
-                         {-16, -12, -9},
-                         {-14, -10, -7},
-                         {-7, -4, 0},
-                         {-11, -7, -4},
-                         {-16, -12, -9},
-                         {-14, -10, -7}},
-                        melodyOf({{5, -99, 3, -99},
-                                  {1, -99, 0, -99},
-                                  {-4, -99, -2, 0},
-                                  {-2, -99, -99, -99},
-                                  {5, -99, 7, -99},
-                                  {8, -99, 7, 5},
-                                  {3, -99, 1, 0},
-                                  {-2, -99, -99, -99}}),
-                        Timbre::Bell,
-                        Timbre::Pluck,
-                        false},
-                       rate);
-    } else if (name == musique3) {
-        // G major, fast, with hats: the track for long runs.
-        music = true;
-        out = playSong({132,
-                        4,
-                        {{-2, 2, 5},
-                         {-7, -3, 0},
-                         {-10, -7, -3},
-                         {-5, -2, 2},
-                         {-2, 2, 5},
-                         {-7, -3, 0},
-                         {-10, -7, -3},
-                         {-12, -8, -5}},
-                        melodyOf({{10, 10, 12, 14},
-                                  {12, -99, 10, -99},
-                                  {7, 9, 10, 9},
-                                  {7, -99, -99, -99},
-                                  {10, 10, 12, 14},
-                                  {15, -99, 14, 12},
-                                  {10, 9, 7, 5},
-                                  {7, -99, -99, -99}}),
-                        Timbre::Pluck,
-                        Timbre::Lead,
-                        true},
-                       rate);
     } else {
         return {};
     }
-    normalise(out, music ? kMusicPeak : kEffectPeak);
+    normalise(out, kEffectPeak);
     return out;
 }
 
