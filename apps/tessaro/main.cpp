@@ -21,6 +21,7 @@
 #include "platform/png/disk_data_directory.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
+#include "platform/threads/frame_synced_workers.hpp"
 #include "platform/threads/thread_workers.hpp"
 #include "platform/user_dirs.hpp"
 
@@ -192,7 +193,12 @@ int main(int argc, char** argv) {
     // are declared after it. Stopping them drops the jobs still waiting and joins the running ones, at
     // most one per kind, each within its exchange's deadline.
     PosixNetwork network;
-    ThreadWorkers workers;
+    ThreadWorkers threads;
+    // On the simulated clock a job starts once the frame that asked for it is over, and the next frame
+    // waits for it: its results reach the same frame in every run, whatever the machine's speed.
+    FrameSyncedWorkers frameSynced(threads);
+    const bool simulatedClock = opt.headless || opt.simulatedClock;
+    Workers& workers = simulatedClock ? static_cast<Workers&>(frameSynced) : threads;
     // The game's local time: from --clock (or the script's), and headless from the moment the run
     // starts, it runs with the game's clock so replays see the same times; in a window, the system's.
     std::optional<LocalDateTime> clockStart = opt.clock ? opt.clock : script.clock;
@@ -314,8 +320,11 @@ int main(int argc, char** argv) {
                                   return input->tableWorkPending() || !input->menuChoresDone() ||
                                          input->pending() || input->collectionBusy();
                               }};
-        if (opt.headless || opt.simulatedClock)
-            limits.settle = [&] { app::waitForExchanges(workers); };
+        if (simulatedClock)
+            limits.settle = [&] {
+                frameSynced.startHeld();
+                app::waitForExchanges(workers);
+            };
         if (opt.headless) {
             rc = app::runHeadless(rt, report, limits);
         } else {

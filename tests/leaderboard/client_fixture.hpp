@@ -246,13 +246,18 @@ class ClientFixture : public ::testing::Test {
     }
 
     // Frames until the condition holds; while it does not, each frame leaves a worker a millisecond.
+    // Only the frames with no worker running count against the limit: an exchange ends by its own
+    // deadlines, so a slow machine (two cores under a sanitizer) gets the same frames after it as a
+    // fast one. The second limit only ends a client that starts exchange after exchange for ever.
     bool runUntil(const std::function<bool()>& done, int limit = 2000) {
-        for (int i = 0; i < limit; ++i) {
+        for (int idle = 0, busy = 0; idle < limit && busy < 100 * limit;) {
             if (done())
                 return true;
             rt->frame();
-            if (!done())
-                std::this_thread::sleep_for(1ms);
+            if (done())
+                return true;
+            std::this_thread::sleep_for(1ms);
+            ++(workers.running() > 0 ? busy : idle);
         }
         return done();
     }
