@@ -426,10 +426,19 @@ void ConnexionServer::start() {
 void ConnexionServer::update() {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
+    // What the workers published is taken once, at the start: the connection first, then the flags
+    // (raised before it, after the data they announce), then the log (written before any flag). So the
+    // connection shown, the results acted on and their log lines belong to one moment, even while a
+    // worker goes on publishing during the frame.
+    const bool connected = state_->isConnected.load(std::memory_order_acquire);
+    const bool lowerVersion = state_->isLowerVersion.exchange(false, std::memory_order_acq_rel);
+    const bool tableArrived = state_->isFinished.exchange(false, std::memory_order_acq_rel);
+    const bool idArrived = state_->Updateid.exchange(false, std::memory_order_acq_rel);
+    const bool pseudoRefused = state_->pseudoRefused.exchange(false, std::memory_order_acq_rel);
     drainWorkerLog();
     claimUnclaimedId();
 
-    if (state_->isLowerVersion.exchange(false, std::memory_order_acq_rel) && !lowerVersionShown_) {
+    if (lowerVersion && !lowerVersionShown_) {
         // Every refresh finds the version outdated again: the panel and the store page once per scene.
         lowerVersionShown_ = true;
         if (PanelLowerVersion)
@@ -449,7 +458,7 @@ void ConnexionServer::update() {
             rt.log().info(LogLine() << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1));
     }
     keepScrollInBounds();
-    if (state_->isFinished.exchange(false, std::memory_order_acq_rel)) {
+    if (tableArrived) {
         std::optional<std::vector<PlayerScore>> table;
         {
             std::lock_guard lock(state_->mutex);
@@ -464,7 +473,7 @@ void ConnexionServer::update() {
             state_->session->spareRows = std::move(*table);
         }
     }
-    if (state_->Updateid.exchange(false, std::memory_order_acq_rel)) {
+    if (idArrived) {
         {
             std::lock_guard lock(state_->mutex);
             Id = state_->Id;
@@ -472,7 +481,7 @@ void ConnexionServer::update() {
         prefs.setInt(keys::id, Id);
         getInformation();
     }
-    if (state_->pseudoRefused.exchange(false, std::memory_order_acq_rel)) {
+    if (pseudoRefused) {
         std::string refused;
         {
             std::lock_guard lock(state_->mutex);
@@ -489,7 +498,11 @@ void ConnexionServer::update() {
                 MustHave->setActive(true);
         }
     }
-    refreshView();
+    isConnected = connected;
+    {
+        std::lock_guard lock(state_->mutex);
+        Id = state_->Id;
+    }
     followNewHighScore();
 }
 
