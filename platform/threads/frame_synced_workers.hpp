@@ -1,8 +1,9 @@
 #pragma once
 // The Workers service of a run on the simulated clock: the jobs submitted during a frame start only
 // once the frame is over (startHeld, between two frames), and the next frame begins once they have
-// ended (the run waits for running() to reach 0). A job's results then reach the frame after the one that asked for it, however fast the workers
-// or the machine are: a job started at once could finish before the rest of its own frame ran, or after.
+// ended (the run waits for running() to reach 0). A job's results then reach the frame after the one that
+// asked for it, however fast the workers or the machine are: a job started at once could finish before the
+// rest of its own frame ran, or after.
 //
 // Lanes keep their rules: a job submitted while its lane already has one held waits behind it, and a
 // later one replaces the waiting one.
