@@ -26,6 +26,7 @@
 #include "apps/tessaro/bot_input.hpp"
 #include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
+#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/protocol.hpp"
@@ -42,6 +43,12 @@
 using namespace tessaro;
 
 namespace {
+
+// A returning player's store: the menu itself, not the steering question over it, and no tutorial.
+void returningPlayer(Preferences& prefs) {
+    prefs.setInt(keys::reverse, 1);
+    prefs.setInt(keys::Tuto, 1);
+}
 
 struct WindowGame {
     std::unique_ptr<tessaro::testing::XvfbDisplay> x;
@@ -94,6 +101,7 @@ struct WindowGame {
             if (swap)
                 window->swap(); // also where GL takes a new size of the window
         };
+        returningPlayer(prefs);
         content::registerScenes(*rt);
         rt->loadScene(names::SampleScene);
         rt->runFrames(300); // the menu's entrance is over
@@ -167,6 +175,7 @@ struct WindowGame {
             fixed->bot = std::make_unique<app::BotInput>(*fixed->rt, app::BotInput::Config{});
             fixed->rt->setInputSource(fixed->bot.get());
             fixed->rt->input().setScreenSize(1280, 720);
+            returningPlayer(fixed->prefs);
             content::registerScenes(*fixed->rt);
             fixed->rt->loadScene(names::SampleScene);
             fixed->rt->runFrames(300);
@@ -199,8 +208,9 @@ bool skipIfNoWindow(benchmark::State& state) {
 }
 
 // A whole frame at the benchmark's size, swap included, in the menu (range 2 = 0) or running (1):
-// counters say the allocations per frame and what was drawn.
-void wholeFrames(benchmark::State& state) {
+// counters say the allocations per frame and what was drawn. withoutBlur: the menu's blurred backdrop is
+// hidden while measured (the reference that prices the blur).
+void wholeFrames(benchmark::State& state, bool withoutBlur = false) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
@@ -210,6 +220,9 @@ void wholeFrames(benchmark::State& state) {
         state.SkipWithError("the window could not take that size");
         return;
     }
+    GameObject* backdrop = withoutBlur ? g.rt->scene().findAny(names::object::MenuBlur) : nullptr;
+    if (backdrop)
+        backdrop->setActive(false);
     g.rt->runFrames(20); // text textures of the new size
     uint64_t misses = g.renderer->texts().misses();
     state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
@@ -217,6 +230,9 @@ void wholeFrames(benchmark::State& state) {
         static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(state.iterations());
     state.counters["widgets"] = g.renderer->stats().widgets;
     state.counters["meshes"] = g.renderer->stats().meshes;
+    state.counters["blurs"] = g.renderer->stats().blurs; // the menu's blurred background, drawn or not
+    if (backdrop)
+        backdrop->setActive(true);
 }
 
 // The same meshes as the game draws them, by a minimal program: one shader, one draw call per visible
@@ -462,6 +478,15 @@ static void BM_WindowMenuFrame(benchmark::State& state) {
     wholeFrames(state);
 }
 BENCHMARK(BM_WindowMenuFrame)->Args({1280, 720, 0})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond);
+
+// The same menu frames with the blurred backdrop hidden: what the blur costs is the difference.
+static void BM_WindowMenuFrameWithoutBlurReference(benchmark::State& state) {
+    wholeFrames(state, true);
+}
+BENCHMARK(BM_WindowMenuFrameWithoutBlurReference)
+    ->Args({1280, 720, 0})
+    ->Args({3840, 2160, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // The leaderboard screen open at 1280x720 in the menu, on a table of range(0) rows: the six rows that fit
 // its view are the reference for a hundred, whose other rows cost nothing. Still (range 1 = 0), or turned

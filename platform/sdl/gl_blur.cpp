@@ -47,6 +47,7 @@ GLuint linkBlurProgram(std::string* err) {
 void Renderer::blurBehind(float x, float y, float w, float h, float strength, float unit) {
     if (!(strength > 0.01f) || w <= 0 || h <= 0)
         return;
+    ++stats_.blurs;
     float spacing = std::min(strength, 10.f) * kSpacingPerStrength * unit; // screen pixels
     int bw = std::max(1, screenW_ / kDownscale), bh = std::max(1, screenH_ / kDownscale);
     if (bw != blur_.w || bh != blur_.h) {

@@ -53,6 +53,7 @@ struct DrawStats {
     int widgets = 0;
     int texts3d = 0;
     int particles = 0;
+    int blurs = 0; // widgets that blurred what is behind them (the menu's background)
 };
 
 class Renderer {
