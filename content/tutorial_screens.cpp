@@ -124,6 +124,7 @@ Tutoriel& buildTutorial(Scene& s, GameObject& cube, Deplacemennt& p) {
     auto& go = volume.addComponent<tessaro::Gotoright>();
     go.gotoRight = &hint;
     go.HUD_Principale = s.findAny(HUD_Basique);
+    go.Player = &p;
     hints.setActive(false);
     t.hints = &hints;
     return t;

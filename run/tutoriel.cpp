@@ -161,6 +161,7 @@ void Tutoriel::holdInFrontOfObstacles() {
 void Gotoright::references(References& r) {
     r(TESSARO_REF(gotoRight));
     r(TESSARO_REF(HUD_Principale));
+    r(TESSARO_REF(Player), Need::Optional); // no pause to wait for
 }
 
 void Gotoright::onTriggerEnter(Collider& other) {
@@ -173,10 +174,19 @@ void Gotoright::onTriggerEnter(Collider& other) {
 }
 
 // Only while its hint is on the screen: a moving finger otherwise belongs to the game (and must not undo
-// a pause, the resume countdown or a freeze by setting the time scale).
+// a pause, the resume countdown or a freeze by setting the time scale). A pause over the hint keeps its
+// touches (a press on RESUME that slides) and its end gives the game back to the hint, still frozen.
 void Gotoright::update() {
     if (!shown)
         return;
+    if (Player && Player->isPaused) {
+        pausedUnderHint_ = true;
+        return;
+    }
+    if (pausedUnderHint_) {
+        pausedUnderHint_ = false;
+        setGameTimeScale(runtime().time(), 0);
+    }
     const Input& input = runtime().input();
     if (input.touchCount() < 1 || input.getTouch(0).phase != TouchPhase::Moved)
         return;

@@ -54,10 +54,14 @@ class Gotoright : public ComponentOf<Gotoright> {
     GameObject* gotoRight = nullptr;      // template of the hint
     GameObject* HUD_Principale = nullptr; // where the hint's copy is shown
     ObjectId shown = 0;                   // the hint copy on the screen (0: none)
+    Deplacemennt* Player = nullptr;       // while it is paused (pause screen, countdown) the hint waits
 
     void onTriggerEnter(Collider& other) override;
     void update() override;
     void references(References& r) override;
+
+  private:
+    bool pausedUnderHint_ = false; // a pause came while the hint showed: the game comes back frozen
 };
 
 } // namespace tessaro

@@ -147,6 +147,20 @@ TEST_F(FirstGame, TheGoRightHintFreezesTheGameUntilASwipeAndOnlyWhileItShows) {
     g.rt.runFrames(2);
     EXPECT_EQ(g.rt.time().timeScale(), 0.f);
     ObjectId copyId = copy->id();
+    // A pause over the hint: a finger that slides on the pause screen is not the swipe, and once the
+    // countdown is over the game is back under the hint, still frozen.
+    g.press(names::object::ButtonPause);
+    swipe(20, 3);
+    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    EXPECT_EQ(hint->shown, copyId);
+    g.press(names::object::Resume);
+    g.rt.runFrames(310);
+    EXPECT_FALSE(p.isPaused);
+    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    EXPECT_EQ(hint->shown, copyId);
+    float held = p.transform().position().x;
+    g.rt.runFrames(20);
+    EXPECT_EQ(p.transform().position().x, held);
     // The finger lands while the game stands still: its first move is measured from there, not from an
     // older touch (which would fling the cube across the track).
     g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {1700, 300}});
