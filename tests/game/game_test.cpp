@@ -165,9 +165,9 @@ TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {
     EXPECT_EQ(g.rt.sceneLoads(), 1);
 }
 
-// Every menu entry of the real scene, pressed through touches: its screen arrives, its back button
-// brings the main menu back.
-TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsReturn) {
+// Every menu entry of the real scene, pressed through touches: its screen arrives, and its back button,
+// Escape or a gamepad's B brings the main menu back.
+TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsEscapeAndBReturn) {
     GameFixture g;
     Scene& s = g.rt.scene();
     if (GameObject* prompt = s.find(names::object::Pseudo))
@@ -178,16 +178,22 @@ TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsReturn) {
         if (!menu)
             menu = o->getComponent<MenuScreens>();
     ASSERT_NE(menu, nullptr);
-    for (size_t i = 0; i < kMenuRouteCount; ++i) {
-        if (kMenuRoutes[i].arrival == Arrival::ByItsOwner)
-            continue;        // the leaderboard client's, shown once a table arrives (tests/leaderboard)
-        g.rt.runFrames(100); // the main menu's slide back
-        g.press(kMenuRoutes[i].entry);
-        GameObject* screen = menu->screens[i].screen;
-        ASSERT_TRUE(g.runUntil([&] { return screen->activeInHierarchy(); }, 200)) << kMenuRoutes[i].screen;
-        g.press(*menu->screens[i].back);
-        EXPECT_FALSE(screen->activeSelf()) << kMenuRoutes[i].screen;
-        EXPECT_TRUE(visible(s, names::object::HUD_Principale)) << kMenuRoutes[i].screen;
+    for (const char* way : {"the back button", "escape", "pad_b"}) {
+        for (size_t i = 0; i < kMenuRouteCount; ++i) {
+            if (kMenuRoutes[i].arrival == Arrival::ByItsOwner)
+                continue;        // the leaderboard client's, shown once a table arrives (tests/leaderboard)
+            g.rt.runFrames(100); // the main menu's slide back
+            g.press(kMenuRoutes[i].entry);
+            GameObject* screen = menu->screens[i].screen;
+            ASSERT_TRUE(g.runUntil([&] { return screen->activeInHierarchy(); }, 200))
+                << kMenuRoutes[i].screen << ", " << way;
+            if (std::string_view(way) == "the back button")
+                g.press(*menu->screens[i].back);
+            else
+                g.tapKey(way);
+            EXPECT_FALSE(screen->activeSelf()) << kMenuRoutes[i].screen << ", " << way;
+            EXPECT_TRUE(visible(s, names::object::HUD_Principale)) << kMenuRoutes[i].screen << ", " << way;
+        }
     }
 }
 

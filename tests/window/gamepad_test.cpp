@@ -1,5 +1,6 @@
 // A game controller plays the whole game: SDL's virtual controller, plugged in and out while the game
-// runs in a real window under a private Xvfb, through SDL's own event queue.
+// runs in a real window under a private Xvfb, through SDL's own event queue: it moves the focus through
+// the menu, opens a screen and goes back, starts, steers, pauses and resumes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -47,7 +48,7 @@ bool shown(Scene& s, const char* name) {
 
 } // namespace
 
-TEST(Gamepad, ConfirmsSteersPausesGoesBackAndComesAndGoesWhileTheGameRuns) {
+TEST(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileTheGameRuns) {
     tessaro::testing::XvfbDisplay x;
     if (!x.ok())
         GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
@@ -77,9 +78,38 @@ TEST(Gamepad, ConfirmsSteersPausesGoesBackAndComesAndGoesWhileTheGameRuns) {
             rt.runFrames(2);
         };
 
+        auto focused = [&] {
+            GameObject* o = rt.scene().get(rt.navigation().focused());
+            return o ? o->name() : std::string();
+        };
+        auto push = [&](Pad& pad, SDL_GameControllerAxis a, Sint16 v) {
+            pad.axis(a, v);
+            rt.runFrames(2);
+            pad.axis(a, 0);
+            rt.runFrames(2);
+        };
+
         Pad pad;
         ASSERT_TRUE(pad.plug()) << SDL_GetError();
         rt.runFrames(3); // plugged in while the game runs: it is opened at the next frames
+        // The d-pad and the stick move the focus; A presses the entry focused, B goes back from its screen.
+        press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        EXPECT_EQ(focused(), "Play"); // the first move shows the focus where it starts
+        press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        const std::string entry = focused();
+        EXPECT_NE(entry.find(" button"), std::string::npos) << entry; // the row of the menu's entries
+        press(pad, SDL_CONTROLLER_BUTTON_A);
+        for (int i = 0; i < 200 && focused() == entry; ++i)
+            rt.frame();
+        const std::string opened = focused(); // the focus follows to the entry's screen
+        EXPECT_NE(opened.find(" back"), std::string::npos) << entry << " opened " << opened;
+        const std::string screen = opened.substr(0, opened.find(" back"));
+        EXPECT_TRUE(shown(rt.scene(), screen.c_str())) << screen;
+        press(pad, SDL_CONTROLLER_BUTTON_B);
+        rt.runFrames(150); // the menu slides back
+        EXPECT_FALSE(shown(rt.scene(), screen.c_str())) << screen;
+        push(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000); // the stick up: PLAY
+        EXPECT_EQ(focused(), "Play");
         press(pad, SDL_CONTROLLER_BUTTON_A); // PLAY
         Deplacemennt* p = content::player(rt.scene());
         for (int i = 0; i < 1000 && !p->Strt; ++i)
