@@ -206,7 +206,8 @@ TEST(WindowRun, ANormalStartLeavesTheTerminalQuietAndLogsTheLibrariesInstead) {
     std::filesystem::remove_all(dir);
 }
 
-// The window opens as it was left: size and full screen. F11 from a script toggles it as the key does.
+// The window opens as it was left: place, size and full screen. F11 from a script toggles it as the key
+// does.
 TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     tessaro::testing::XvfbDisplay x;
     if (!x.ok())
@@ -216,8 +217,14 @@ TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     std::filesystem::create_directories(dir);
     std::string out = (dir / "out.txt").string(), shot = (dir / "shot.png").string();
     std::string data = (dir / "data").string();
+    // Where the window was left: it opens there again (--size sets the size of this launch only).
+    std::filesystem::create_directories(dir / "state" / "tessaro");
+    std::ofstream(dir / "state" / "tessaro" / "window.conf")
+        << "x 40\ny 30\nwidth 640\nheight 480\nfullscreen 0\n";
     ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--size", "800x600", "--frames", "10"}, out), 0)
         << slurp(out + ".err");
+    EXPECT_EQ(slurp((dir / "state" / "tessaro" / "window.conf").string()),
+              "x 40\ny 30\nwidth 800\nheight 600\nfullscreen 0\n");
     ASSERT_EQ(runTessaro(x.name(), {"--data-dir", data, "--frames", "10", "--screenshot-at", "8", shot}, out),
               0)
         << slurp(out + ".err");
