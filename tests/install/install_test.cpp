@@ -142,6 +142,9 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
     for (const char* package : {"adduser", "libgl1", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libsqlite3-0",
                                 "libpng16-16", "libbullet", "libpq5"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << ": " << depends;
+    std::string recommends = shell("dpkg-deb -f " + deb.string() + " Recommends").out;
+    for (const char* package : {"libgl1-mesa-dri", "xdg-utils", "libnotify-bin", "systemd"})
+        EXPECT_NE(recommends.find(package), std::string::npos) << package << ": " << recommends;
     std::string files = shell("dpkg-deb -c " + deb.string()).out;
     for (const char* file :
          {"./usr/bin/tessaro\n", "./usr/bin/tessaro-server\n", "./usr/share/applications/tessaro.desktop\n",
