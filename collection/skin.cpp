@@ -333,10 +333,12 @@ void Skin::wear(GameObject& copy, int index) {
         scene().destroy(*LastSkin);
     LastSkin = &copy;
     worn_ = index;
-    // The cube's own look would show through the skin's faces.
+    // The cube's own look would show through the skin's faces; the skin casts the cube's shadow instead.
     if (Player)
         if (auto* own = Player->getComponent<MeshRenderer>())
             own->setEnabled(false);
+    if (auto* look = copy.getComponent<MeshRenderer>())
+        look->castsShadow = true;
 }
 
 void Skin::changeSkin(int color) {

@@ -15,6 +15,8 @@ GameObject& block(Scene& s, const BlockDef& d) {
         auto& r = o.addComponent<MeshRenderer>();
         r.material = d.material;
         r.shape = d.shape;
+        r.castsShadow = d.castsShadow;
+        r.receivesShadows = d.receivesShadows;
     }
     if (d.collider) {
         auto& c = o.addComponent<BoxCollider>();

@@ -22,6 +22,8 @@ struct BlockDef {
     bool collider = true;
     bool trigger = false;
     GameObject* parent = nullptr;
+    bool castsShadow = false; // see MeshRenderer
+    bool receivesShadows = false;
 };
 
 GameObject& block(Scene& s, const BlockDef& d);

@@ -58,7 +58,8 @@ GameObject& obstacleTemplate(Scene& s, GameObject& templates, int theme, Materia
     GameObject& o = block(s, {.name = std::string("Obstacle ") + kThemes[theme].name,
                               .tag = names::tag::Obstacle,
                               .material = &body,
-                              .parent = &templates});
+                              .parent = &templates,
+                              .castsShadow = true});
     if (theme == 1) { // a crate with a belt
         part(s, o, trim, MeshShape::Cube, {0, 0, 0}, {1.06f, 0.2f, 1.06f});
     } else if (theme == 2) { // glowing top and bottom edges
@@ -81,6 +82,7 @@ GameObject& gemTemplate(Scene& s, GameObject& templates, int theme, Material& ge
     Vec3 scale =
         theme == 1 ? Vec3{1, 0.66f, 1} : (theme == 2 ? Vec3{0.7f, 1.35f, 0.7f} : Vec3{0.75f, 0.5f, 0.75f});
     GameObject& piece = part(s, o, gem, shape, {0, 0, 0}, scale);
+    piece.getComponent<MeshRenderer>()->castsShadow = true;
     if (theme == 3)
         piece.transform().setLocalEulerAngles({45, 0, 35});
     piece.addComponent<Coin>();

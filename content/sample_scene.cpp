@@ -111,7 +111,8 @@ World buildWorld(Scene& s) {
     GameObject& ground = block(s, {.name = "Ground",
                                    .position = {kTrackLength / 2 - 100, -0.5f, 0},
                                    .scale = {kTrackLength, 1, kTrackHalfWidth * 2},
-                                   .material = &track});
+                                   .material = &track,
+                                   .receivesShadows = true});
     // Past either edge the cube starts to fall...
     for (float side : {1.f, -1.f})
         block(s, {.name = side > 0 ? "Edge left" : "Edge right",
@@ -130,7 +131,8 @@ World buildWorld(Scene& s) {
                                  .tag = names::tag::player,
                                  .position = {0, kCubeStartY, 0},
                                  .scale = {kCubeSize, kCubeSize, kCubeSize},
-                                 .material = &cubeMat});
+                                 .material = &cubeMat,
+                                 .castsShadow = true});
     auto& rb = cube.addComponent<Rigidbody>();
     rb.mass = kCubeMass;
     rb.setUseGravity(false); // the track holds the cube; the edge volumes switch gravity on

@@ -55,13 +55,22 @@ Spawn& buildTrack(Scene& s, const TrackLinks& links) {
     GameObject& templates = s.create("Track templates");
     templates.setActive(false);
     using names::tag::Obstacle;
-    GameObject& tObstacle =
-        block(s, {.name = "Obstacle", .tag = Obstacle, .material = &obstacle, .parent = &templates});
-    GameObject& tRising =
-        block(s, {.name = "Obstacle rising", .tag = Obstacle, .material = &rising, .parent = &templates});
+    GameObject& tObstacle = block(s, {.name = "Obstacle",
+                                      .tag = Obstacle,
+                                      .material = &obstacle,
+                                      .parent = &templates,
+                                      .castsShadow = true});
+    GameObject& tRising = block(s, {.name = "Obstacle rising",
+                                    .tag = Obstacle,
+                                    .material = &rising,
+                                    .parent = &templates,
+                                    .castsShadow = true});
     tRising.addComponent<ObstacleOut>();
-    GameObject& tMoving =
-        block(s, {.name = "Obstacle moving", .tag = Obstacle, .material = &moving, .parent = &templates});
+    GameObject& tMoving = block(s, {.name = "Obstacle moving",
+                                    .tag = Obstacle,
+                                    .material = &moving,
+                                    .parent = &templates,
+                                    .castsShadow = true});
     tMoving.addComponent<ObstacleMove>();
     // The pickup volume stands still while its gem spins inside it: only the visible child turns, so
     // the physics has nothing to follow every frame.
@@ -74,7 +83,8 @@ Spawn& buildTrack(Scene& s, const TrackLinks& links) {
               .material = &gem,
               .shape = MeshShape::Diamond,
               .collider = false,
-              .parent = &tGem})
+              .parent = &tGem,
+              .castsShadow = true})
         .addComponent<Coin>();
     GameObject& tBuilding = scenery(s, templates, "Building", building, MeshShape::Cube);
     GameObject& tRock = scenery(s, templates, "Rock", rock, MeshShape::Sphere);

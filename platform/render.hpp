@@ -79,6 +79,10 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     static constexpr DrawKind kDrawKind = DrawKind::Mesh;
     Material* material = nullptr; // shared: changing it changes every renderer that uses it
     MeshShape shape = MeshShape::Cube;
+    // A soft shadow on the receiver below (the window draws it; nothing else sees it): for the cube, the
+    // obstacles and the gems. A receiver is an unrotated box or plane whose top takes the shadows.
+    bool castsShadow = false;
+    bool receivesShadows = false;
 };
 
 class Camera : public ComponentOf<Camera> {

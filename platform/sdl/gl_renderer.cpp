@@ -101,180 +101,6 @@ Mat4 perspective(float fovY, float aspect, float n, float f) {
 
 namespace {
 
-// Drawn instanced: each mesh's model matrix, normal matrix and colour come with the instance.
-const char* kMeshVs = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 iModel0;
-layout(location = 3) in vec4 iModel1;
-layout(location = 4) in vec4 iModel2;
-layout(location = 5) in vec4 iModel3;
-layout(location = 6) in vec3 iNormal0;
-layout(location = 7) in vec3 iNormal1;
-layout(location = 8) in vec3 iNormal2;
-layout(location = 9) in vec4 iColor;
-uniform mat4 uViewProj;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec3 vLocal;       // the mesh's own coordinates, for the surfaces' patterns
-out vec3 vLocalNormal;
-flat out vec4 vColor;
-void main() {
-    vec4 w = mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vLocal = aPos;
-    vLocalNormal = aNormal;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
-    vColor = iColor;
-    gl_Position = uViewProj * w;
-})";
-
-// One light from above and behind the usual view; faces turned to it show the material's own colour.
-const char* kMeshFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-flat in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 oColor;
-void main() {
-    vec3 n = normalize(vNormal);
-    float light = min(1.0, 0.6 + 0.5 * max(dot(n, uLightDir), 0.0));
-    vec3 c = vColor.rgb * light;
-    float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, f), vColor.a);
-})";
-
-// The same light for materials with a surface: a pattern in its ink, drawn per side from the mesh's own
-// coordinates (see SurfacePattern), an optional border, a light sweep and a glow. A program of its own, so
-// that the plain materials (nearly all of the track) pay nothing for it.
-const char* kSurfaceFs = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vWorld;
-in vec3 vLocal;
-in vec3 vLocalNormal;
-flat in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uCamPos;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform int uPattern;
-uniform vec4 uInk;
-uniform float uTiles;
-uniform vec4 uFrame;
-uniform float uShine;
-uniform float uGlow;
-uniform float uTime;
-out vec4 oColor;
-
-// Coverage of a shape from its signed distance d (negative inside), smoothed over w.
-float cover(float d, float w) { return clamp(0.5 - d / w, 0.0, 1.0); }
-float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-vec3 hue(float h) { return clamp(abs(mod(h * 6.0 + vec3(0.0, 4.0, 2.0), 6.0) - 3.0) - 1.0, 0.0, 1.0); }
-
-// How much of the ink covers this point of a side (uv from 0 to 1 across the side).
-float pattern(vec2 uv) {
-    vec2 p = uv * uTiles;
-    vec2 f = fract(p) - 0.5;
-    float w = max(fwidth(p.x) + fwidth(p.y), 1e-4);
-    if (uPattern == 1) return cover(abs(fract(p.y) - 0.5) - 0.25, w);
-    if (uPattern == 2) return cover(abs(fract((p.x + p.y) * 0.7071) - 0.5) - 0.22, w);
-    if (uPattern == 3) return smoothstep(-2.0 * w, 2.0 * w, sin(3.14159 * p.x) * sin(3.14159 * p.y));
-    if (uPattern == 4) return cover(length(f) - 0.28, w);
-    if (uPattern == 5) {
-        vec2 q = uv - 0.5;
-        float eyes = min(length(q - vec2(-0.17, 0.12)), length(q - vec2(0.17, 0.12))) - 0.075;
-        float smile = max(abs(length(q - vec2(0.0, 0.04)) - 0.27) - 0.05, q.y + 0.06);
-        return cover(min(eyes, smile), w);
-    }
-    if (uPattern == 6) {
-        float a = atan(f.x, f.y);
-        float k = 0.5 + 0.5 * cos(5.0 * a);
-        return cover(length(f) - mix(0.15, 0.4, k * k * k), w);
-    }
-    if (uPattern == 7) return cover(0.07 - min(0.5 - abs(f.x), 0.5 - abs(f.y)), w);
-    if (uPattern == 8) return cover(abs(fract(p.y + 0.15 * sin(p.x * 6.2832)) - 0.5) - 0.2, w);
-    if (uPattern == 9) return smoothstep(0.05, 0.95, uv.y);
-    if (uPattern == 10) return cover(abs(fract(p.y + abs(fract(p.x) - 0.5)) - 0.5) - 0.17, w);
-    if (uPattern == 11) {
-        float row = floor(p.y * 2.0);
-        float fx = fract(p.x + 0.5 * mod(row, 2.0)), fy = fract(p.y * 2.0);
-        return cover(min(min(fx, 1.0 - fx), 0.5 * min(fy, 1.0 - fy)) - 0.035, w);
-    }
-    if (uPattern == 12) {
-        vec2 q = f * vec2(2.9, 3.1) + vec2(0.0, 0.15);
-        float r = dot(q, q) - 1.0;
-        float v = r * r * r - q.x * q.x * q.y * q.y * q.y;
-        return smoothstep(0.03, -0.03, v);
-    }
-    if (uPattern == 13) {
-        vec2 cell = floor(p * 3.0);
-        vec2 g = fract(p * 3.0) - 0.5;
-        float h = hash(cell);
-        vec2 at = vec2(hash(cell + 3.1), hash(cell + 7.7)) * 0.5 - 0.25;
-        float r = h > 0.55 ? 0.07 + 0.16 * (h - 0.55) / 0.45 : 0.0;
-        return r > 0.0 ? cover(length(g - at) - r, 3.0 * w) : 0.0;
-    }
-    if (uPattern == 14) {
-        float bar = min(max(abs(f.x) - 0.09, abs(f.y) - 0.3), max(abs(f.y) - 0.09, abs(f.x) - 0.3));
-        return cover(bar, w);
-    }
-    if (uPattern == 15) {
-        float r = length(uv - 0.5) * uTiles * 2.0;
-        return cover(abs(fract(r) - 0.5) - 0.22, w * 2.0);
-    }
-    if (uPattern == 17) return cover(abs(f.x) + abs(f.y) - 0.32, w);
-    if (uPattern == 18) {
-        vec2 q = uv - vec2(0.5, 0.4);
-        vec2 b = abs(q) - vec2(0.22, 0.17);
-        float body = length(max(b, 0.0)) + min(max(b.x, b.y), 0.0) - 0.03;
-        vec2 s = uv - vec2(0.5, 0.57);
-        float shackle = max(abs(length(s) - 0.14) - 0.045, -s.y);
-        float hole = length(q - vec2(0.0, 0.02)) - 0.05;
-        return cover(max(min(body, shackle), -hole), w);
-    }
-    if (uPattern == 19) {
-        vec2 q = uv - 0.5;
-        return smoothstep(-0.15, 0.15, sin(atan(q.y, q.x) * uTiles * 2.0));
-    }
-    return 0.0;
-}
-
-// Which side of the mesh a point lies on, as uv across that side.
-vec2 sideUv() {
-    vec3 n = abs(vLocalNormal);
-    vec2 uv = n.x >= n.y && n.x >= n.z ? vec2(vLocal.z * sign(vLocalNormal.x), vLocal.y)
-            : (n.y >= n.z ? vec2(vLocal.x, vLocal.z * sign(vLocalNormal.y)) : vec2(-vLocal.x * sign(vLocalNormal.z), vLocal.y));
-    return uv + 0.5;
-}
-
-void main() {
-    vec3 n = normalize(vNormal);
-    float light = mix(min(1.0, 0.6 + 0.5 * max(dot(n, uLightDir), 0.0)), 1.0, uGlow);
-    vec3 base = vColor.rgb;
-    if (uPattern != 0 || uFrame.a > 0.0 || uShine > 0.0) {
-        vec2 uv = sideUv();
-        if (uPattern == 16) {
-            base = mix(base, hue(fract(uv.y * uTiles + 0.1 * uv.x)), 0.9);
-        } else if (uPattern != 0) {
-            base = mix(base, uInk.rgb, pattern(uv) * uInk.a);
-        }
-        if (uFrame.a > 0.0) {
-            float e = min(min(uv.x, 1.0 - uv.x), min(uv.y, 1.0 - uv.y));
-            base = mix(base, uFrame.rgb, cover(e - 0.07, max(fwidth(e), 1e-4)) * uFrame.a);
-        }
-    }
-    vec3 c = base * light;
-    if (uShine > 0.0) {
-        float s = fract(dot(vWorld, vec3(0.35, 0.5, 0.35)) * 0.25 - uTime * 0.4);
-        c += uShine * vec3(1.0, 0.97, 0.85) * smoothstep(0.08, 0.0, abs(s - 0.5));
-    }
-    float fog = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, fog), vColor.a);
-})";
-
 const char* kUiVs = R"(#version 330 core
 layout(location = 0) in vec2 aCorner;
 uniform vec4 uRect;
@@ -493,6 +319,7 @@ Renderer::~Renderer() {
         if (arrow)
             glDeleteTextures(1, &arrow);
     releasePictures();
+    releaseWorldLook();
     glDeleteFramebuffers(2, blur_.fbo);
     glDeleteTextures(2, blur_.tex);
     if (blur_.program)
@@ -553,8 +380,8 @@ void Renderer::pointInstances(size_t first) {
 }
 
 bool Renderer::init(std::string* err) {
-    meshProgram_ = link(kMeshVs, kMeshFs, err);
-    surfaceProgram_ = meshProgram_ ? link(kMeshVs, kSurfaceFs, err) : 0;
+    meshProgram_ = link(meshVertexShader(), meshFragmentShader().c_str(), err);
+    surfaceProgram_ = meshProgram_ ? link(meshVertexShader(), surfaceFragmentShader().c_str(), err) : 0;
     uiProgram_ = surfaceProgram_ ? link(kUiVs, kUiFs, err) : 0;
     pointProgram_ = uiProgram_ ? link(kPointVs, kPointFs, err) : 0;
     blur_.program = pointProgram_ ? linkBlurProgram(err) : 0;
@@ -562,12 +389,15 @@ bool Renderer::init(std::string* err) {
         return false;
     blur_.source = glGetUniformLocation(blur_.program, "uSource");
     blur_.step = glGetUniformLocation(blur_.program, "uStep");
-    mu_ = {glGetUniformLocation(meshProgram_, "uViewProj"), glGetUniformLocation(meshProgram_, "uLightDir"),
-           glGetUniformLocation(meshProgram_, "uCamPos"), glGetUniformLocation(meshProgram_, "uFogColor"),
-           glGetUniformLocation(meshProgram_, "uFog")};
+    auto lit = [](GLuint p) {
+        auto at = [p](const char* name) { return glGetUniformLocation(p, name); };
+        return LitUniforms{at("uViewProj"),    at("uLightDir"), at("uSun"),      at("uSkyLight"),
+                           at("uGroundLight"), at("uCamPos"),   at("uFogColor"), at("uFog")};
+    };
+    mu_ = lit(meshProgram_);
     auto at = [this](const char* name) { return glGetUniformLocation(surfaceProgram_, name); };
-    su_ = {at("uViewProj"), at("uLightDir"), at("uCamPos"), at("uFogColor"), at("uFog"),  at("uPattern"),
-           at("uInk"),      at("uTiles"),    at("uFrame"),  at("uShine"),    at("uGlow"), at("uTime")};
+    su_ = {lit(surfaceProgram_), at("uPattern"), at("uInk"),  at("uTiles"),
+           at("uFrame"),         at("uShine"),   at("uGlow"), at("uTime")};
     uu_ = {glGetUniformLocation(uiProgram_, "uRect"),   glGetUniformLocation(uiProgram_, "uScreen"),
            glGetUniformLocation(uiProgram_, "uUv"),     glGetUniformLocation(uiProgram_, "uColor"),
            glGetUniformLocation(uiProgram_, "uRadius"), glGetUniformLocation(uiProgram_, "uUseTex"),
@@ -617,7 +447,7 @@ bool Renderer::init(std::string* err) {
     surfaceMaterials_.reserve(256);
     instances_.reserve(2048);
     translucentMeshes_.reserve(256);
-    if (!texts_.init(err))
+    if (!initWorldLook(err) || !texts_.init(err))
         return false;
     ok_ = true;
     return true;
@@ -668,9 +498,11 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     Color bg = camera_ ? camera_->backgroundColor : Color::rgb8(120, 190, 240);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera_)
+    if (!camera_) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
+    }
+    glClear(GL_DEPTH_BUFFER_BIT); // the sky covers every pixel
 
     const Transform& ct = camera_->transform();
     Vec3 camPos = ct.position();
@@ -682,10 +514,25 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     Mat4 proj = perspective(fovY, aspect, nearP, farP);
     Mat4 viewProj = proj * view;
     float tanY = std::tan(fovY * 3.14159265f / 360.f), tanX = tanY * aspect;
-    // Fog: clear up close, the camera's fog colour (the background by default) at its far end.
+    // Fog: clear up close, the horizon's colour (from the camera's fog colour, the background by default)
+    // at its far end.
     float fogEnd = std::clamp(camera_->fogEnd, nearP + 1, farP);
     float fogStart = std::clamp(camera_->fogStart, 0.f, fogEnd - 1);
-    Color fog = camera_->fogColor.value_or(bg);
+    world_.look = worldLook(bg, camera_->fogColor.value_or(bg));
+    Color fog = world_.look.horizon;
+    world_.view = view;
+    world_.viewProj = viewProj;
+    world_.camPos = camPos;
+    world_.right = camRot.rotate({1, 0, 0}) * tanX;
+    world_.up = camRot.rotate({0, 1, 0}) * tanY;
+    world_.forward = camRot.rotate({0, 0, 1});
+    world_.nearP = nearP;
+    world_.farP = farP;
+    world_.tanX = tanX;
+    world_.tanY = tanY;
+    world_.fogStart = fogStart;
+    world_.fogEnd = fogEnd;
+    drawSky();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -693,12 +540,8 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(meshProgram_);
-    glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, viewProj.m);
-    Vec3 light = Vec3{-0.6f, 1.0f, 0.3f}.normalized();
-    glUniform3f(mu_.lightDir, light.x, light.y, light.z);
-    glUniform3f(mu_.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform3f(mu_.fogColor, fog.r, fog.g, fog.b);
-    glUniform2f(mu_.fog, fogStart, fogEnd);
+    applyLight(mu_);
+    stageShadows();
 
     // Pixels per world unit at a depth of one, for the spheres' levels of detail.
     float pixelsPerUnit = static_cast<float>(height) * 0.5f / tanY;
@@ -745,11 +588,7 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     drawInstances();
     if (!surfacedStaged_.empty()) {
         glUseProgram(surfaceProgram_);
-        glUniformMatrix4fv(su_.viewProj, 1, GL_FALSE, viewProj.m);
-        glUniform3f(su_.lightDir, light.x, light.y, light.z);
-        glUniform3f(su_.camPos, camPos.x, camPos.y, camPos.z);
-        glUniform3f(su_.fogColor, fog.r, fog.g, fog.b);
-        glUniform2f(su_.fog, fogStart, fogEnd);
+        applyLight(su_.lit);
         glUniform1f(su_.time, static_cast<float>(std::fmod(realTime, 1000.0)));
         drawSurfaces();
     }
@@ -759,11 +598,13 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
 }
 
 // The visible meshes in as few draws as there are meshes: the opaque ones grouped by mesh (scene order
-// kept within a group) without blending, then the see-through ones one by one, in scene order, blended
-// over them.
+// kept within a group) without blending, the shadows on them, then the see-through ones one by one, in
+// scene order, blended over them.
 void Renderer::drawInstances() {
-    if (staged_.empty())
+    if (staged_.empty()) {
+        drawShadows();
         return;
+    }
     size_t first[kMeshCount] = {}, count[kMeshCount] = {};
     size_t translucent = 0;
     for (const Staged& st : staged_) {
@@ -802,7 +643,13 @@ void Renderer::drawInstances() {
                                 static_cast<GLsizei>(count[m]));
         ++stats_.meshDraws;
     }
+    drawShadows();
+    if (translucent > 0) {
+        glUseProgram(meshProgram_);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    }
     glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     for (size_t i = 0; i < translucent; ++i) {
         const Mesh& mesh = meshes_[translucentMeshes_[i]];
         glBindVertexArray(mesh.vao);

@@ -1,6 +1,7 @@
 #pragma once
-// Draws a scene with OpenGL 3.3: flat-shaded meshes from their transforms and shared materials under one
-// light with distance fog toward the background, 3D texts facing the camera, particles as point sprites,
+// Draws a scene with OpenGL 3.3: a sky from the horizon to the zenith, flat-shaded meshes from their
+// transforms and shared materials under a sun and the sky's light with distance fog toward the horizon,
+// soft shadows under the meshes that cast them, 3D texts facing the camera, particles as point sprites,
 // then the canvases' widgets in scene order.
 #include <GL/glcorearb.h>
 
@@ -12,6 +13,7 @@
 
 #include "platform/log.hpp"
 #include "platform/math.hpp"
+#include "platform/sdl/gl_world_look.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
 #include "platform/sdl/text_cache.hpp"
 
@@ -54,6 +56,7 @@ struct DrawStats {
     int texts3d = 0;
     int particles = 0;
     int blurs = 0; // widgets that blurred what is behind them (the menu's background)
+    int shadows = 0;
 };
 
 class Renderer {
@@ -123,19 +126,57 @@ class Renderer {
     // The square of the picker's hue, its hue strip and the marks of its colour (gl_pictures.cpp).
     void drawColorPicker(const ColorPicker& picker, float x, float y, float w, float h, float alpha);
     void drawSurfaces();
+    // The sky, the light and the shadows of the 3D world (gl_world_sky.cpp, gl_world_shadows.cpp).
+    struct LitUniforms {
+        GLint viewProj, lightDir, sun, skyLight, groundLight, camPos, fogColor, fog;
+    };
+    bool initWorldLook(std::string* err);
+    void releaseWorldLook();
+    void applyLight(const LitUniforms& u) const; // to the bound program
+    void drawSky();
+    void stageShadows(); // from the casters among renderers_, onto the receivers among them
+    void drawShadows();
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
 
     TextCache texts_;
     GLuint meshProgram_ = 0, surfaceProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
-    struct {
-        GLint viewProj, lightDir, camPos, fogColor, fog;
-    } mu_{};
+    LitUniforms mu_{};
     // The program of the materials with a surface: the same light, and the surface's pattern.
     struct {
-        GLint viewProj, lightDir, camPos, fogColor, fog, pattern, ink, tiles, frame, shine, glow, time;
+        LitUniforms lit;
+        GLint pattern, ink, tiles, frame, shine, glow, time;
     } su_{};
+    // This frame's view of the world, for the sky, the light and the shadows.
+    struct WorldView {
+        Mat4 view, viewProj;
+        Vec3 camPos, right, up, forward; // right and up scaled to the view's half sizes at a depth of one
+        float nearP = 0.3f, farP = 3000, tanX = 1, tanY = 1, fogStart = 140, fogEnd = 1300;
+        WorldLook look;
+    } world_;
+    GLuint skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
+    GLsizei skyCount_ = 0;
+    struct {
+        GLint right, up, forward, horizon, sky, zenith, skyAt;
+    } ku_{};
+    // One shadow as it lies in its instance buffer (see the shadow program's attributes).
+    struct ShadowInstance {
+        float centre[3];
+        float axis[2];
+        float shape[4]; // half sizes, softness, strength
+        float round;
+        float clip[4];
+    };
+    struct ShadowReceiver {
+        float minX, minZ, maxX, maxZ, top;
+    };
+    GLuint shadowProgram_ = 0, shadowVao_ = 0, shadowVbo_ = 0;
+    struct {
+        GLint viewProj, camPos, fog, tint;
+    } hu_{};
+    std::vector<ShadowInstance> shadows_;
+    std::vector<ShadowReceiver> receivers_;
     struct {
         GLint rect, screen, uv, color, radius, useTex, tex;
     } uu_{};
