@@ -25,6 +25,7 @@
 #include "run/enrengistrement.hpp"
 #include "run/game_over.hpp"
 #include "run/gestion_flou.hpp"
+#include "run/pause_menu.hpp"
 #include "run/tutoriel.hpp"
 #include "track/changement_decore.hpp"
 
@@ -233,6 +234,7 @@ void buildSampleScene(Scene& s) {
     video.highScore = &hs;
     video.Cam = w.cam;
     video._buttonRelancer = s.findAny(names::object::HUD_reward);
+    video.pauseMenu = named<PauseMenu>(s, names::object::Canvas_Overlay);
     p.restart = &video;
     hs.VideoRecompense = &video;
     hs.Rewind = &rew;

@@ -5,6 +5,7 @@
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
+#include "run/pause_menu.hpp"
 
 namespace tessaro {
 
@@ -136,6 +137,7 @@ void videoRecompense::references(References& r) {
     r(TESSARO_REF(highScore));
     r(TESSARO_REF(Cam));
     r(TESSARO_REF(_buttonRelancer));
+    r(TESSARO_REF(pauseMenu));
 }
 
 void videoRecompense::InitializeRewardVideo() {
@@ -149,12 +151,23 @@ void videoRecompense::InitializeRewardVideo() {
     h.failedToLoad = [&log](std::string_view message) {
         log.info(LogLine() << "HandleRewardedAdFailedToLoad event received with message: " << message);
     };
-    h.opening = [&log] { log.info("HandleRewardedAdOpening event received"); };
-    h.failedToShow = [&log](std::string_view message) {
+    // The video has its own sound: the game is silent while it plays and takes the saved switch back after.
+    h.opening = [this, &log] {
+        log.info("HandleRewardedAdOpening event received");
+        if (pauseMenu)
+            pauseMenu->MuteOnTemporally();
+    };
+    h.failedToShow = [this, &log](std::string_view message) {
         log.info(LogLine() << "HandleRewardedAdFailedToShow event received with message: " << message);
+        if (pauseMenu)
+            pauseMenu->AdsEnd();
     };
     h.userEarnedReward = [this] { HandleUserEarnedReward(); };
-    h.closed = [&log] { log.info("HandleRewardedAdClosed event received"); };
+    h.closed = [this, &log] {
+        log.info("HandleRewardedAdClosed event received");
+        if (pauseMenu)
+            pauseMenu->AdsEnd();
+    };
     rewardedAd->subscribe(std::move(h));
     rewardedAd->load();
 }

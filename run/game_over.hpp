@@ -13,6 +13,7 @@ namespace tessaro {
 class Deplacemennt;
 class Cam;
 class videoRecompense;
+class PauseMenu;
 class rewind;
 
 class HighScore : public ComponentOf<HighScore> {
@@ -53,6 +54,7 @@ class videoRecompense : public ComponentOf<videoRecompense> {
     HighScore* highScore = nullptr;                       // its end reactions, armed again by a revive
     tessaro::Cam* Cam = nullptr;                          // the camera, following again after a revive
     GameObject* _buttonRelancer = nullptr;                // the revive offer, shown at game over
+    PauseMenu* pauseMenu = nullptr; // the sound switch: silent while the video plays, back after it
 
     void InitializeRewardVideo();                                          // creates and loads the video
     void isDead();                                                         // offers the revive

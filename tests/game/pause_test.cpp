@@ -4,6 +4,7 @@
 
 #include "foundations/keys.hpp"
 #include "platform/audio.hpp"
+#include "run/game_over.hpp"
 #include "tests/game/game_fixture.hpp"
 
 using namespace tessaro;
@@ -142,6 +143,33 @@ TEST_F(Paused, TheSoundToggleWritesTheSwitchAndSilencesAtOnceAndTheNextSceneKeep
     g.rt.runFrames(2);
     EXPECT_EQ(audio.listenerVolume(), 0.f);
     EXPECT_FALSE(g.rt.scene().findAny(names::object::PauseSound)->getComponent<Toggle>()->isOn());
+}
+
+// A full-screen video brings its own sound: the game is silent while it plays, then takes back the saved
+// switch (the toggle included), whatever the listener was set to meanwhile.
+TEST(Pause, TheGameIsSilentWhileAVideoPlaysThenTakesTheSavedSwitchBack) {
+    for (int saved : {1, 0}) {
+        GameFixture g(VideoOutcome::Skipped);
+        g.prefs.setInt(keys::Mute, saved);
+        g.rt.loadSceneAsync(names::SampleScene);
+        auto* video = g.rt.scene().findAny("Revive")->getComponent<videoRecompense>();
+        ASSERT_TRUE(g.runUntil([&] {
+            video = g.rt.scene().findAny("Revive")->getComponent<videoRecompense>();
+            return video->isLoaded();
+        }, 20));
+        auto& audio = static_cast<RecordingAudio&>(g.rt.audio());
+        ASSERT_EQ(audio.listenerVolume(), saved ? 1.f : 0.f);
+        Toggle* toggle = g.rt.scene().findAny(names::object::PauseSound)->getComponent<Toggle>();
+        toggle->setIsOnWithoutNotify(!saved); // out of step with the store: the end of the video mends it
+        video->showRewardVideo();
+        ASSERT_TRUE(g.runUntil([&] { return g.log.has("HandleRewardedAdOpening event received"); }, 20));
+        EXPECT_EQ(audio.listenerVolume(), 0.f) << saved;
+        audio.setListenerVolume(0.5f);
+        ASSERT_TRUE(g.runUntil([&] { return g.log.has("HandleRewardedAdClosed event received"); }, 20));
+        EXPECT_EQ(audio.listenerVolume(), saved ? 1.f : 0.f) << saved;
+        EXPECT_EQ(toggle->isOn(), saved != 0);
+        EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), saved); // nothing written by the video
+    }
 }
 
 } // namespace
