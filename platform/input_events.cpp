@@ -62,6 +62,9 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             return fail("a key event is 'key down NAME' or 'key up NAME'");
         if (w[3].size() > Input::kMaxKeyName)
             return fail("key name too long");
+        // "Return" would be a key nobody reads: the window and the controls name keys in lower case.
+        if (std::any_of(w[3].begin(), w[3].end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+            return fail("key names are SDL's in lower case: \"return\", not \"Return\"");
         e.key = std::string(w[3]);
         return e;
     }

@@ -19,6 +19,11 @@ TEST(InputEvents, LinesParseAndFormatBack) {
         EXPECT_FALSE(parseInputEvent(bad, &err).has_value()) << bad;
         EXPECT_FALSE(err.empty()) << bad;
     }
+    // A key named in capitals would be held by nobody: refused, saying how keys are named.
+    std::string err;
+    EXPECT_FALSE(parseInputEvent("12 key down Return", &err).has_value());
+    EXPECT_NE(err.find("lower case"), std::string::npos) << err;
+    EXPECT_TRUE(parseInputEvent("12 key down \xc3\xa9", &err).has_value()) << err; // a layout's own letter
     auto script = parseInputScript("seed 7\n# a comment\n\n3 key down q\nnonsense\n1 key up q\n");
     EXPECT_EQ(script.seed, 7u);
     ASSERT_EQ(script.events.size(), 2u);
