@@ -153,10 +153,12 @@ TEST(Pause, TheGameIsSilentWhileAVideoPlaysThenTakesTheSavedSwitchBack) {
         g.prefs.setInt(keys::Mute, saved);
         g.rt.loadSceneAsync(names::SampleScene);
         auto* video = g.rt.scene().findAny("Revive")->getComponent<videoRecompense>();
-        ASSERT_TRUE(g.runUntil([&] {
-            video = g.rt.scene().findAny("Revive")->getComponent<videoRecompense>();
-            return video->isLoaded();
-        }, 20));
+        ASSERT_TRUE(g.runUntil(
+            [&] {
+                video = g.rt.scene().findAny("Revive")->getComponent<videoRecompense>();
+                return video->isLoaded();
+            },
+            20));
         auto& audio = static_cast<RecordingAudio&>(g.rt.audio());
         ASSERT_EQ(audio.listenerVolume(), saved ? 1.f : 0.f);
         Toggle* toggle = g.rt.scene().findAny(names::object::PauseSound)->getComponent<Toggle>();
