@@ -1,0 +1,169 @@
+// The 3D world's look in a real window under a private Xvfb, read back from the drawn pixels: the sky
+// shows the camera's background colour (the theme's sky) partway up, lighter toward the horizon and deeper
+// toward the top, and follows a change of that colour at the next frame; a mesh that casts a shadow darkens
+// the ground near it, the shadow follows the mesh when it moves, and nothing is darkened by a mesh that
+// casts none or that stands beyond the ground's edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/render.hpp"
+#include "platform/runtime.hpp"
+#include "platform/sdl/gl_renderer.hpp"
+#include "platform/sdl/sdl_window.hpp"
+#include "tests/window/xvfb_display.hpp"
+
+using namespace tessaro;
+
+namespace {
+
+constexpr int kW = 640, kH = 360;
+
+struct Rgb {
+    int r, g, b;
+};
+
+struct WorldWindow : ::testing::Test {
+    tessaro::testing::XvfbDisplay x;
+    std::unique_ptr<sdl::Window> window;
+    std::unique_ptr<sdl::Renderer> renderer;
+    Log log;
+    Runtime rt{{}};
+    Camera* camera = nullptr;
+    GameObject* caster = nullptr;
+
+    void SetUp() override {
+        if (!x.ok())
+            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        std::string err;
+        window = sdl::Window::open("world", kW, kH, &err);
+        ASSERT_TRUE(window) << err;
+        renderer = std::make_unique<sdl::Renderer>(log);
+        ASSERT_TRUE(renderer->init(&err)) << err;
+        rt.registerScene("W", [this](Scene& s) {
+            GameObject& eye = s.create("Camera");
+            camera = &eye.addComponent<Camera>();
+            Material& white = s.material("Ground");
+            white.color = Color::rgb8(240, 240, 240);
+            GameObject& ground = s.create("Ground");
+            ground.transform().setPosition({0, -0.5f, 0});
+            ground.transform().setLocalScale({40, 1, 40});
+            auto& g = ground.addComponent<MeshRenderer>();
+            g.material = &white;
+            g.receivesShadows = true;
+            Material& green = s.material("Caster");
+            green.color = Color::rgb8(0, 255, 0);
+            caster = &s.create("Caster");
+            caster->transform().setPosition({0, 2, 0});
+            auto& c = caster->addComponent<MeshRenderer>();
+            c.material = &green;
+            c.castsShadow = true;
+        });
+        ASSERT_TRUE(rt.loadScene("W"));
+    }
+    void TearDown() override {
+        renderer.reset();
+        window.reset();
+    }
+
+    Image24 draw() {
+        renderer->draw(rt.scene(), kW, kH, 0, 0);
+        Image24 img = window->readPixels();
+        window->swap();
+        return img;
+    }
+    static Rgb at(const Image24& img, int px, int py) { // py from the top
+        const uint8_t* p =
+            &img.rgb[(static_cast<size_t>(py) * static_cast<size_t>(img.w) + static_cast<size_t>(px)) * 3];
+        return {p[0], p[1], p[2]};
+    }
+    // Where the ground is darker than in the picture without the caster, in the ground's own grey (the
+    // green caster itself is left out): how many pixels, and their middle.
+    struct Shade {
+        int pixels = 0;
+        float x = 0, y = 0;
+    };
+    static Shade shadeBetween(const Image24& without, const Image24& with) {
+        Shade s;
+        for (int py = 0; py < kH; ++py)
+            for (int px = 0; px < kW; ++px) {
+                Rgb a = at(without, px, py), b = at(with, px, py);
+                bool grey = std::abs(b.r - b.g) < 40 && std::abs(b.g - b.b) < 50;
+                if (grey && b.r < a.r - 12 && b.g < a.g - 12 && b.b < a.b - 12) {
+                    ++s.pixels;
+                    s.x += static_cast<float>(px);
+                    s.y += static_cast<float>(py);
+                }
+            }
+        if (s.pixels > 0) {
+            s.x /= static_cast<float>(s.pixels);
+            s.y /= static_cast<float>(s.pixels);
+        }
+        return s;
+    }
+};
+
+TEST_F(WorldWindow, TheSkyShowsTheBackgroundColourFromTheHorizonUpAndFollowsItsChanges) {
+    // Level, over nothing but sky: the middle row is the horizon, the top row 30 degrees up.
+    camera->transform().setPosition({0, 2, 0});
+    camera->transform().lookAt({10, 2, 0});
+    caster->setActive(false);
+    // The row where the view's elevation reaches the one that shows the background itself.
+    float tanY = std::tan(30.f * 3.14159265f / 180.f);
+    float elevation = std::asin(sdl::kSkyElevation);
+    int skyRow = static_cast<int>(std::lround(kH / 2.0 - std::tan(elevation) / tanY * kH / 2.0));
+    const Color themes[] = {Color::rgb8(120, 190, 240), Color::rgb8(250, 150, 100), Color::rgb8(12, 12, 35)};
+    for (Color sky : themes) {
+        camera->backgroundColor = sky; // as a theme or the colour tool sets it, between two frames
+        Image24 img = draw();
+        Rgb s = at(img, kW / 2, skyRow), top = at(img, kW / 2, 0), horizon = at(img, kW / 2, kH / 2 + 1);
+        EXPECT_NEAR(s.r, sky.r * 255, 8) << sky.r;
+        EXPECT_NEAR(s.g, sky.g * 255, 8) << sky.g;
+        EXPECT_NEAR(s.b, sky.b * 255, 8) << sky.b;
+        EXPECT_LT(top.r + top.g + top.b, s.r + s.g + s.b) << "deeper toward the top";
+        EXPECT_GT(horizon.r + horizon.g + horizon.b, s.r + s.g + s.b) << "lighter at the horizon";
+    }
+    // A fog colour of its own sets the horizon, not the sky above it.
+    camera->backgroundColor = themes[0];
+    camera->fogColor = Color::rgb8(255, 60, 60);
+    Image24 img = draw();
+    Rgb horizon = at(img, kW / 2, kH / 2 + 1), s = at(img, kW / 2, skyRow);
+    EXPECT_GT(horizon.r, horizon.b);
+    EXPECT_NEAR(s.b, 240, 8);
+}
+
+TEST_F(WorldWindow, AShadowDarkensTheGroundUnderItsCasterAndFollowsItWhenItMoves) {
+    camera->transform().setPosition({-9, 12, 0});
+    camera->transform().lookAt({0, 0, 0});
+    caster->setActive(false);
+    Image24 bare = draw();
+    caster->setActive(true);
+    Shade here = shadeBetween(bare, draw());
+    EXPECT_GT(here.pixels, 150);
+
+    // Moved sideways (to the left on the screen) and forward (up on the screen): so is its shadow.
+    caster->transform().setPosition({3, 2, 4});
+    Shade moved = shadeBetween(bare, draw());
+    EXPECT_GT(moved.pixels, 100);
+    EXPECT_LT(moved.x, here.x - 40);
+    EXPECT_LT(moved.y, here.y - 15);
+
+    // Lower, nearer the ground: a smaller, darker shadow that still reads.
+    caster->transform().setPosition({0, 0.6f, 0});
+    Shade low = shadeBetween(bare, draw());
+    EXPECT_GT(low.pixels, 50);
+
+    // Beyond the ground's edge, or casting none: the ground stays as it was.
+    caster->transform().setPosition({0, 2, 30});
+    EXPECT_EQ(shadeBetween(bare, draw()).pixels, 0);
+    caster->transform().setPosition({0, 2, 0});
+    caster->getComponent<MeshRenderer>()->castsShadow = false;
+    EXPECT_EQ(shadeBetween(bare, draw()).pixels, 0);
+    EXPECT_EQ(renderer->stats().shadows, 0);
+}
+
+} // namespace
