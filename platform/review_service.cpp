@@ -8,13 +8,13 @@ class RecordingReviewManager : public ReviewManager {
     void RequestReviewFlow(std::function<void(std::optional<ReviewInfo>)> done) override {
         ++s_.requests;
         bool fail = s_.failRequests;
-        s_.due_.push_back([done = std::move(done), fail] {
+        s_.completeLater([done = std::move(done), fail] {
             done(fail ? std::nullopt : std::optional<ReviewInfo>(ReviewInfo{"recorded"}));
         });
     }
     void LaunchReviewFlow(const ReviewInfo&, std::function<void()> done) override {
         ++s_.launches;
-        s_.due_.push_back(std::move(done));
+        s_.completeLater(std::move(done));
     }
 
   private:
@@ -25,7 +25,7 @@ std::unique_ptr<ReviewManager> RecordingReviewService::create() {
     return std::make_unique<RecordingReviewManager>(*this);
 }
 
-void RecordingReviewService::deliverEvents() {
+void DeferredReviewService::deliverEvents() {
     std::vector<std::function<void()>> now;
     now.swap(due_);
     for (auto& f : now)

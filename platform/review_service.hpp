@@ -31,19 +31,24 @@ class ReviewService {
     virtual void deliverEvents() {}
 };
 
-// Headless: remembers the requests and launches, and completes them at the next frame (a request fails
-// while `failRequests` is set).
-class RecordingReviewService : public ReviewService {
+// A service whose completions come at the next frame: its managers queue them with completeLater.
+class DeferredReviewService : public ReviewService {
   public:
-    std::unique_ptr<ReviewManager> create() override;
     void deliverEvents() override;
-    int requests = 0;
-    int launches = 0;
-    bool failRequests = false;
+    void completeLater(std::function<void()> done) { due_.push_back(std::move(done)); }
 
   private:
     std::vector<std::function<void()>> due_;
-    friend class RecordingReviewManager;
+};
+
+// Headless: remembers the requests and launches, and completes them at the next frame (a request fails
+// while `failRequests` is set).
+class RecordingReviewService : public DeferredReviewService {
+  public:
+    std::unique_ptr<ReviewManager> create() override;
+    int requests = 0;
+    int launches = 0;
+    bool failRequests = false;
 };
 
 } // namespace tessaro

@@ -6,11 +6,11 @@ class UrlReviewManager : public ReviewManager {
   public:
     explicit UrlReviewManager(UrlReviewService& s) : s_(s) {}
     void RequestReviewFlow(std::function<void(std::optional<ReviewInfo>)> done) override {
-        s_.due_.push_back([done = std::move(done)] { done(ReviewInfo{"page"}); });
+        s_.completeLater([done = std::move(done)] { done(ReviewInfo{"page"}); });
     }
     void LaunchReviewFlow(const ReviewInfo&, std::function<void()> done) override {
         s_.urls_.open(s_.page_);
-        s_.due_.push_back(std::move(done));
+        s_.completeLater(std::move(done));
     }
 
   private:
@@ -19,13 +19,6 @@ class UrlReviewManager : public ReviewManager {
 
 std::unique_ptr<ReviewManager> UrlReviewService::create() {
     return std::make_unique<UrlReviewManager>(*this);
-}
-
-void UrlReviewService::deliverEvents() {
-    std::vector<std::function<void()>> now;
-    now.swap(due_);
-    for (auto& f : now)
-        f();
 }
 
 } // namespace tessaro

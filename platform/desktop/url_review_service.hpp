@@ -8,17 +8,15 @@
 
 namespace tessaro {
 
-class UrlReviewService : public ReviewService {
+class UrlReviewService : public DeferredReviewService {
   public:
     UrlReviewService(UrlOpener& urls, std::string page) : urls_(urls), page_(std::move(page)) {}
     std::unique_ptr<ReviewManager> create() override;
-    void deliverEvents() override;
 
   private:
     friend class UrlReviewManager;
     UrlOpener& urls_;
     std::string page_;
-    std::vector<std::function<void()>> due_;
 };
 
 } // namespace tessaro
