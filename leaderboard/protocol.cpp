@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/unicode.hpp"
+
 namespace tessaro {
 namespace protocol {
 namespace {
@@ -259,55 +261,13 @@ void decodeUtf8Into(std::string_view bytes, std::string& out) {
             i = j;
             continue;
         }
-        // Sequence length and the allowed range of the second byte (no overlongs, no surrogates,
-        // nothing past U+10FFFF); a broken sequence is replaced once, up to where it broke.
-        size_t length = 0;
-        unsigned lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF)
-            length = 2;
-        else if (b == 0xE0) {
-            length = 3;
-            lo = 0xA0;
-        } else if (b >= 0xE1 && b <= 0xEC)
-            length = 3;
-        else if (b == 0xED) {
-            length = 3;
-            hi = 0x9F;
-        } else if (b >= 0xEE && b <= 0xEF)
-            length = 3;
-        else if (b == 0xF0) {
-            length = 4;
-            lo = 0x90;
-        } else if (b >= 0xF1 && b <= 0xF3)
-            length = 4;
-        else if (b == 0xF4) {
-            length = 4;
-            hi = 0x8F;
-        }
-        if (length == 0) {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        bool good = true;
-        for (size_t k = 1; k < length; ++k, ++j) {
-            if (j >= n) {
-                good = false;
-                break;
-            }
-            auto c = static_cast<unsigned char>(bytes[j]);
-            unsigned low = k == 1 ? lo : 0x80, high = k == 1 ? hi : 0xBF;
-            if (c < low || c > high) {
-                good = false;
-                break;
-            }
-        }
-        if (good)
-            out.append(bytes.substr(i, length));
+        // A broken sequence is replaced once, up to where it broke.
+        unicode::Sequence seq = unicode::sequenceAt(bytes, i);
+        if (seq.c)
+            out.append(bytes.substr(i, seq.length));
         else
             out += replacement;
-        i = j;
+        i += seq.length;
     }
 }
 

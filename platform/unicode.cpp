@@ -33,17 +33,14 @@ template <size_t N> bool within(const Range (&ranges)[N], char32_t c) {
 
 } // namespace
 
-std::optional<char32_t> next(std::string_view text, size_t& at) {
+Sequence sequenceAt(std::string_view text, size_t at) {
     const size_t n = text.size();
-    if (at >= n)
-        return std::nullopt;
     auto b = static_cast<unsigned char>(text[at]);
     size_t length;
     unsigned lo = 0x80, hi = 0xBF;
     char32_t c;
     if (b < 0x80) {
-        ++at;
-        return b;
+        return {1, b};
     } else if (b >= 0xC2 && b <= 0xDF) {
         length = 2, c = b & 0x1F;
     } else if (b == 0xE0) {
@@ -59,18 +56,26 @@ std::optional<char32_t> next(std::string_view text, size_t& at) {
     } else if (b == 0xF4) {
         length = 4, hi = 0x8F, c = b & 0x07; // up to U+10FFFF
     } else {
-        return std::nullopt;
+        return {1, std::nullopt};
     }
-    if (at + length > n)
-        return std::nullopt;
     for (size_t k = 1; k < length; ++k) {
+        if (at + k >= n)
+            return {k, std::nullopt};
         auto t = static_cast<unsigned char>(text[at + k]);
         if (t < (k == 1 ? lo : 0x80) || t > (k == 1 ? hi : 0xBF))
-            return std::nullopt;
+            return {k, std::nullopt};
         c = (c << 6) | (t & 0x3F);
     }
-    at += length;
-    return c;
+    return {length, c};
+}
+
+std::optional<char32_t> next(std::string_view text, size_t& at) {
+    if (at >= text.size())
+        return std::nullopt;
+    Sequence s = sequenceAt(text, at);
+    if (s.c)
+        at += s.length;
+    return s.c;
 }
 
 void append(std::string& out, char32_t c) {

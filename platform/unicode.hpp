@@ -9,6 +9,15 @@
 
 namespace tessaro::unicode {
 
+// What the bytes from text[at] (at inside the text) are in strict UTF-8: one code point `c`, `length`
+// bytes long; or none (overlong forms, surrogates, values past U+10FFFF, a stray or cut sequence), and
+// `length` is how many bytes, up to where the sequence broke, one replacement character stands for.
+struct Sequence {
+    size_t length;
+    std::optional<char32_t> c;
+};
+Sequence sequenceAt(std::string_view text, size_t at);
+
 // The code point starting at text[at], which at then passes; nullopt (at unchanged) when the bytes
 // there are no strict UTF-8 (overlong forms, surrogates, values past U+10FFFF, a cut sequence).
 std::optional<char32_t> next(std::string_view text, size_t& at);
