@@ -25,7 +25,8 @@ struct Synth {
     float rate;
     bool wrap = false;
 
-    void note(float start, float length, float hz, float amp, Timbre timbre) {
+    // Adds sample(t) over `length` seconds from `start`, t counting from the start.
+    template <class Sample> void add(float start, float length, Sample sample) {
         size_t s0 = static_cast<size_t>(start * rate);
         size_t n = static_cast<size_t>(length * rate);
         for (size_t i = 0; i < n; ++i) {
@@ -35,7 +36,12 @@ struct Synth {
                     break;
                 at %= out.size();
             }
-            float t = static_cast<float>(i) / rate;
+            out[at] += sample(static_cast<float>(i) / rate);
+        }
+    }
+
+    void note(float start, float length, float hz, float amp, Timbre timbre) {
+        add(start, length, [&](float t) {
             float fade = 1.f - t / length; // every note ends at zero: no click
             float ph = kTau * hz * t;
             float s = 0;
@@ -63,27 +69,18 @@ struct Synth {
                     std::exp(-t * 6.f) * std::min(1.f, t * 400.f);
                 break;
             }
-            out[at] += amp * s * fade;
-        }
+            return amp * s * fade;
+        });
     }
     // A short noise burst (hi-hat, ticks), from a fixed generator so that every run sounds the same.
     void noise(float start, float length, float amp, uint32_t& seed, float brightness) {
-        size_t s0 = static_cast<size_t>(start * rate);
-        size_t n = static_cast<size_t>(length * rate);
         float low = 0;
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = s0 + i;
-            if (at >= out.size()) {
-                if (!wrap)
-                    break;
-                at %= out.size();
-            }
+        add(start, length, [&](float t) {
             seed = seed * 1664525u + 1013904223u;
             float white = static_cast<float>(seed >> 8) / 8388608.f - 1.f;
             low += brightness * (white - low);
-            float t = static_cast<float>(i) / rate;
-            out[at] += amp * (white - low) * std::exp(-t * 60.f) * (1.f - t / length);
-        }
+            return amp * (white - low) * std::exp(-t * 60.f) * (1.f - t / length);
+        });
     }
 };
 
