@@ -1,6 +1,9 @@
-// Blur of what is drawn behind a widget (the menu's background). The screen is copied at a quarter of
-// its size, blurred there by two one-axis Gaussian passes, and laid back over the rectangle; weak blurs
-// fade the blurred layer in over the sharp picture instead of switching to it at once.
+// Blur of what is drawn behind a widget (the menu's background). The screen is copied small, blurred
+// there by two one-axis Gaussian passes, and laid back over the rectangle; weak blurs fade the blurred
+// layer in over the sharp picture instead of switching to it at once. The copy holds the same number of
+// texels per reference pixel in any window (a quarter of a 720p screen's): the nine taps then lie a texel
+// apart at full strength whatever the size, where a fixed quarter size spread them three texels apart in
+// a 4K window and the blur showed ghost copies and a plaid of the edges.
 #include <algorithm>
 #include <cmath>
 
@@ -32,7 +35,9 @@ void main() {
     oColor = vec4(c, 1.0);
 })";
 
-constexpr int kDownscale = 4;
+// Screen pixels per texel of the copy, per screen pixel per reference pixel (a 720p window: 4).
+constexpr float kDownscalePerUnit = 6.f;
+constexpr int kMinDownscale = 4;
 // Reference pixels between the taps per unit of strength: strength 3 spreads a point over ~60 pixels.
 constexpr float kSpacingPerStrength = 2.f;
 // Below this strength the blurred layer is laid over the sharp picture only in part.
@@ -49,7 +54,8 @@ void Renderer::blurBehind(float x, float y, float w, float h, float strength, fl
         return;
     ++stats_.blurs;
     float spacing = std::min(strength, 10.f) * kSpacingPerStrength * unit; // screen pixels
-    int bw = std::max(1, screenW_ / kDownscale), bh = std::max(1, screenH_ / kDownscale);
+    int downscale = std::max(kMinDownscale, static_cast<int>(std::lround(kDownscalePerUnit * unit)));
+    int bw = std::max(1, screenW_ / downscale), bh = std::max(1, screenH_ / downscale);
     if (bw != blur_.w || bh != blur_.h) {
         if (!blur_.fbo[0]) {
             glGenFramebuffers(2, blur_.fbo);
@@ -79,7 +85,7 @@ void Renderer::blurBehind(float x, float y, float w, float h, float strength, fl
     glBlitFramebuffer(0, 0, screenW_, screenH_, 0, 0, bw, bh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 
     // Across into the second copy, then down back into the first.
-    float texels = spacing / static_cast<float>(kDownscale);
+    float texels = spacing / static_cast<float>(downscale);
     glViewport(0, 0, bw, bh);
     glUseProgram(blur_.program);
     glUniform1i(blur_.source, 0);
