@@ -1,7 +1,8 @@
 #pragma once
 // The skin collection's places and screens: the shop's grid and screen with the menu's preview of the worn
-// skin, the roulette with the new cube reward, the owned-skin viewer, and the menu's six attention
-// animations. Each builder fills the references of the components it makes.
+// skin, the roulette with the new cube reward (and the upgrades' stage in its place), the owned-skin
+// viewer, and the menu's six attention animations. Each builder fills the references of the components it
+// makes.
 #include "platform/scene.hpp"
 
 namespace tessaro {
@@ -22,6 +23,8 @@ struct CollectionParts {
 void buildSkinShop(Scene& s, const CollectionParts& parts);
 void buildRoulette(Scene& s, const CollectionParts& parts);
 void buildSkinViewer(Scene& s, const CollectionParts& parts);
+// The upgrades' stage in the roulette's place, which their camera view shares.
+void buildUpgradesStage(Scene& s, const CollectionParts& parts);
 void buildAttentionAnimations(Scene& s);
 
 } // namespace tessaro::content

@@ -248,6 +248,7 @@ void buildSampleScene(Scene& s) {
     const CollectionParts collection{.skin = &skin, .player = &p, .cam = w.cam};
     buildSkinShop(s, collection);
     buildRoulette(s, collection);
+    buildUpgradesStage(s, collection);
     buildSkinViewer(s, collection);
     buildAttentionAnimations(s);
     // Last: drawn and pressed above everything, the pseudo prompt included.

@@ -15,8 +15,9 @@ void buildUpgradesScreen(Scene& s, GameObject& screen, Button& back) {
 
     // The lines sit on the right: the camera's upgrades view shows the cube on the left.
     GameObject& card = panel(s, &screen, "Upgrades card", {{0.66f, 0.45f}, {0, 0}, {1080, 620}}, kCard);
-    // In a portrait window, under the cube, in a tall frame just wide enough for the card.
-    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.3f}, {0, 0}, {1080, 620}});
+    // In a portrait window, low, under the cube (the view's middle, left), in a tall frame just wide
+    // enough for the card.
+    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.2f}, {0, 0}, {1080, 620}});
     screen.getComponent<Widget>()->rect.portrait.frame = {1160, 2062};
     struct LineDef {
         const char* caption;

@@ -202,6 +202,7 @@ inline constexpr char MySkinsButton[] = "My skins";          // shop to viewer
 inline constexpr char ShopBack[] = "HUD_Skin back";          // the shop's back button
 inline constexpr char Launch[] = "Launch";                   // the roulette's launch control
 inline constexpr char RouletteBack[] = "HUD_roullette back"; // the roulette's back control (`Back`)
+inline constexpr char UpgradesBack[] = "HUD_Upgrades back";  // the upgrades' back button
 inline constexpr char RoulettePrice[] = "prix";              // the draw's price, in the roulette
 inline constexpr char Wear[] = "Wear";                       // reward screen: wear the won skin
 inline constexpr char Keep[] = "Keep";                       // reward screen: keep the current skin
@@ -218,6 +219,7 @@ inline constexpr char RouletteEnd[] = "Roulette end";        // the volume that 
 inline constexpr char NewCube[] = "NewCubeReompense";        // carries the reward screen's component
 inline constexpr char Viewer[] = "myskin";                   // carries the viewer's component
 inline constexpr char MenuPreview[] = "Menu preview";        // the worn skin spinning in the menu
+inline constexpr char UpgradesStage[] = "Upgrades stage";    // what the upgrades view looks at
 inline constexpr char HUDManager[] = "HUD manager";          // carries the screen transitions and menu routes
 } // namespace object
 
