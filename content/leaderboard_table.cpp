@@ -118,10 +118,21 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
     GameObject* over = s.findAny(names::object::HUD_GameOver);
     if (!over)
         return;
-    GameObject& viewObject = s.create("Lecture view", over);
+    // The box and its caption, laid out as the game-over screen lays out its column; shown by the client
+    // only while the list has lines.
+    GameObject& box = screenPanel(s, over, "Lecture", {0, 0, 0, 0}, {1080, 1920});
+    Text& caption = label(s, &box, "Lecture caption", "BELOW YOUR BEST", {{0.875f, 0.47f}, {0, 180}, {440, 50}},
+                          30, kSoft);
+    caption.bold = true;
+    // In a portrait window, under the revive offer: a shorter box, its bottom where the taller one's was
+    // (the portrait shift adds to the 180 above).
+    caption.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, 138 - 180}, {440, 46}});
+    box.setActive(false);
+    server.lectureBox = &box;
+    GameObject& viewObject = s.create("Lecture view", &box);
     auto& view = viewObject.addComponent<ScrollView>();
     view.rect = layout({{0.875f, 0.47f}, {0, 0}, {440, 300}});
-    view.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, 0}, {440, 300}}); // under the game over's column
+    view.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, -30}, {440, 240}}); // under the game over's column
     view.color = {0, 0, 0, 0.22f};
     view.raycastTarget = false; // it scrolls by itself
     GameObject& list = panel(s, &viewObject, "referenceLecture", {{0.5f, 0}, {0, 0}, {440, 0}});

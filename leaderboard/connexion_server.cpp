@@ -304,7 +304,8 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
       attachPoint(o.attachPoint), first(o.first), scroll(o.scroll), Content(o.Content),
       imageHighScore(o.imageHighScore), imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint),
       up(o.up), down(o.down), upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100),
-      PseudoLecture(o.PseudoLecture), referenceLecture(o.referenceLecture), contentTop(o.contentTop),
+      PseudoLecture(o.PseudoLecture), referenceLecture(o.referenceLecture), lectureBox(o.lectureBox),
+      contentTop(o.contentTop),
       contentEnd(o.contentEnd), lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
       state_(std::make_shared<leaderboard::ClientState>()) {}
 
@@ -337,6 +338,7 @@ void ConnexionServer::references(References& r) {
     r(TESSARO_REF(colorTop100));
     r(TESSARO_REF(PseudoLecture), Need::Optional);    // no new-high-score list
     r(TESSARO_REF(referenceLecture), Need::Optional); // no new-high-score list
+    r(TESSARO_REF(lectureBox), Need::Optional);       // the list is all there is of it
 }
 
 std::string ConnexionServer::storePage() const {

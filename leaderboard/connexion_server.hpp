@@ -94,6 +94,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     tessaro::colorTop100* colorTop100 = nullptr;   // the platform panel
     GameObject* PseudoLecture = nullptr;           // template of one line of the new-high-score list
     GameObject* referenceLecture = nullptr;        // parent of that list, moved up as the list scrolls by
+    GameObject* lectureBox = nullptr; // the list's box and caption, shown only while the list has lines
     // The scroll bounds, in the content's local y: the list at its top, and the end of the list (the
     // content stops at contentEnd minus the last row's local y).
     float contentTop = 300;

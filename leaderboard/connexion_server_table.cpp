@@ -20,6 +20,8 @@ namespace {
 // Rows are this far apart, and the lines of the new-high-score list this far.
 constexpr float kRowStep = 100;
 constexpr float kLectureStep = 75;
+// Where the list starts, above the view's bottom edge: its first line, 75 below, is just entering.
+constexpr float kLectureStart = kLectureStep / 2;
 // A new-high-score list longer than this would only scroll past unread: its first lines are kept.
 constexpr size_t kMaxLectureLines = 100;
 
@@ -290,7 +292,10 @@ void ConnexionServer::NewHighScoreDefilement() {
         lectureLines_.push_back(&copy);
     }
     if (Widget* list = widgetOf(referenceLecture))
-        list->rect.offset.y = 0;
+        list->rect.offset.y = kLectureStart;
+    // No player below the new best (or no table): no empty box on the game-over screen.
+    if (lectureBox)
+        lectureBox->setActive(!lectureLines_.empty());
 }
 
 void ConnexionServer::followNewHighScore() {
@@ -306,7 +311,7 @@ void ConnexionServer::followNewHighScore() {
         return;
     list->rect.offset.y += lectureSpeed * runtime().time().unscaledDeltaTime();
     if (list->rect.offset.y > kLectureStep * static_cast<float>(lectureLines_.size()) + lectureHeight)
-        list->rect.offset.y = 0; // the last line has gone by: from below again
+        list->rect.offset.y = kLectureStart; // the last line has gone by: from below again
 }
 
 } // namespace tessaro

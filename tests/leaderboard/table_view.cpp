@@ -241,9 +241,16 @@ TEST_F(TableView, ANewBestScoreListsThePlayersNowBelowIt) {
     loadSample(kFivePlayers);
     rt->frame();
     EXPECT_TRUE(client().lectureLines().empty());
+    ASSERT_NE(client().lectureBox, nullptr);
+    EXPECT_FALSE(client().lectureBox->activeSelf()) << "no empty box on the game-over screen";
     prefs.setInt(keys::HighScore, 160); // a game over stored a new best
     rt->frame();
     ASSERT_EQ(client().lectureLines().size(), 3u); // echo 150, alpha7 120, charlie 90, in the table's order
+    EXPECT_TRUE(client().lectureBox->activeSelf());
+    // The first line is entering the view (its bottom edge at 0) at once, not a second later.
+    const float firstLine = client().referenceLecture->getComponent<Widget>()->rect.offset.y +
+                            client().lectureLines()[0]->getComponent<Widget>()->rect.offset.y;
+    EXPECT_GT(firstLine, -40.f);
     Names lines;
     float y = 0;
     for (GameObject* line : client().lectureLines()) {
