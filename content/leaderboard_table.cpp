@@ -121,8 +121,8 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
     // The box and its caption, laid out as the game-over screen lays out its column; shown by the client
     // only while the list has lines.
     GameObject& box = screenPanel(s, over, "Lecture", {0, 0, 0, 0}, {1080, 1920});
-    Text& caption = label(s, &box, "Lecture caption", "BELOW YOUR BEST", {{0.875f, 0.47f}, {0, 180}, {440, 50}},
-                          30, kSoft);
+    Text& caption = label(s, &box, "Lecture caption", "BELOW YOUR BEST",
+                          {{0.875f, 0.47f}, {0, 180}, {440, 50}}, 30, kSoft);
     caption.bold = true;
     // In a portrait window, under the revive offer: a shorter box, its bottom where the taller one's was
     // (the portrait shift adds to the 180 above).

@@ -45,8 +45,8 @@ inline constexpr Vec3 kRouletteCameraOffset{0, 1.6f, -6}; // a little above: the
 // point of the view (-1 to 1 across and up) and this far from the camera.
 inline constexpr Vec2 kUpgradesCubeInView{-0.6f, -0.05f};
 inline constexpr float kUpgradesCubeDepth = 7;
-inline constexpr float kUpgradesCubeSize = 1.3f; // about a sixth of the view's height, turning
-inline constexpr Vec3 kViewerOrigin{-40, 30, 40};         // the viewer's anchor; its slides run along z
+inline constexpr float kUpgradesCubeSize = 1.3f;  // about a sixth of the view's height, turning
+inline constexpr Vec3 kViewerOrigin{-40, 30, 40}; // the viewer's anchor; its slides run along z
 inline constexpr Vec3 kViewerCameraOffset{3.2f, 0.25f,
                                           0}; // close enough for the side panels to hide the slides' ends
 

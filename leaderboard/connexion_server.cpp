@@ -305,9 +305,8 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
       imageHighScore(o.imageHighScore), imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint),
       up(o.up), down(o.down), upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100),
       PseudoLecture(o.PseudoLecture), referenceLecture(o.referenceLecture), lectureBox(o.lectureBox),
-      contentTop(o.contentTop),
-      contentEnd(o.contentEnd), lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
-      state_(std::make_shared<leaderboard::ClientState>()) {}
+      contentTop(o.contentTop), contentEnd(o.contentEnd), lectureSpeed(o.lectureSpeed),
+      lectureHeight(o.lectureHeight), state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {
     // From here on the workers' results are dropped, except an id not yet stored.
