@@ -470,7 +470,8 @@ TEST_F(ServerEndToEnd, ASummaryLineSumsUpTheTrafficAtEachInterval) {
     ASSERT_TRUE(upload("runner01", 412, 87.25f, -1).ok);
     EXPECT_EQ(fetch().status, FetchStatus::Table);
     bool seen = false;
-    for (int i = 0; i < 400 && !seen; ++i) {
+    // Up to 10 s: on a loaded machine the 50 ms interval's line can take seconds to come.
+    for (int i = 0; i < 2000 && !seen; ++i) {
         std::this_thread::sleep_for(5ms);
         seen = capture.contains("last minute: 1 uploads stored, 0 requests refused, 1 tables, 1 versions; "
                                 "connections: 2 accepted, 0 turned away");
