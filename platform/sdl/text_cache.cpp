@@ -7,6 +7,24 @@
 
 namespace tessaro::sdl {
 
+SDL_Surface* renderText(TTF_Font* font, const std::string& text) {
+    if (!font)
+        return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* rendered = nullptr;
+    if (text.find('\n') != std::string::npos) {
+        // The font is shared with one-line texts, which never wrap: the alignment only reaches these.
+        TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
+        rendered = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, 0);
+    } else {
+        rendered = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    }
+    SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
+    if (rendered)
+        SDL_FreeSurface(rendered);
+    return rgba;
+}
+
 TextCache::~TextCache() {
     for (Entry& e : entries_)
         if (e.tex.texture)
@@ -93,16 +111,7 @@ const TextTexture* TextCache::get(std::string_view text, int px, bool bold) {
     slot->tex = {};
     slot->lastUse = tick_;
 
-    TTF_Font* f = font(px, bold);
-    // Line breaks (the 3D markers' two lines) make lines of their own; nothing else in a text is read.
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* rendered = !f ? nullptr
-                            : slot->text.find('\n') != std::string::npos
-                                ? TTF_RenderUTF8_Blended_Wrapped(f, slot->text.c_str(), white, 0)
-                                : TTF_RenderUTF8_Blended(f, slot->text.c_str(), white);
-    SDL_Surface* rgba = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0) : nullptr;
-    if (rendered)
-        SDL_FreeSurface(rendered);
+    SDL_Surface* rgba = renderText(font(px, bold), slot->text);
     if (!rgba) {
         if (!warned_) {
             log_.warning(LogLine() << "cannot render a text: " << TTF_GetError());

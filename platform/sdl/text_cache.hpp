@@ -19,6 +19,10 @@ struct TextTexture {
     int w = 0, h = 0;
 };
 
+// The text in white on transparent pixels (SDL's ABGR8888), or null. Line breaks (the 3D markers' two
+// lines) make lines of their own, each centred on the widest; nothing else in a text is read.
+SDL_Surface* renderText(TTF_Font* font, const std::string& text);
+
 class TextCache {
   public:
     static constexpr size_t kCapacity = 384;
