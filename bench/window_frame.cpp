@@ -85,6 +85,11 @@ struct WindowGame {
             window.reset();
             return;
         }
+        // A returning player's store: the menu itself, not the steering-direction screen of a first launch
+        // nor the pseudo prompt.
+        prefs.setInt(keys::Tuto, 1);
+        prefs.setInt(keys::reverse, 1);
+        prefs.setString(keys::Name, "runner01");
         Runtime::Services s;
         s.prefs = &prefs;
         s.log = &log;
