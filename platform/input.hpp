@@ -34,6 +34,9 @@ class Input {
     int touchCount() const { return touchCount_; }
     const Touch& getTouch(int i) const { return touches_[static_cast<size_t>(i)]; }
     Vec2 mousePosition() const { return mouse_; }
+    // The mouse pointer shows over the window (buttons under it are lit); touch screens, scripted input
+    // and headless runs have none.
+    bool pointerOver() const { return pointerOver_; }
     // Keys and controls by name. A control ("q", "d", "confirm", "back"... see KeyBindings) is held while
     // any of its keys is, and down in a frame where one of them went down; any other name is a key of its
     // own: "g", "backspace", "return", "f11"...
@@ -56,6 +59,7 @@ class Input {
     // One more touch after the source's (the keys that play a finger); ignored when the table is full.
     void addTouch(const Touch& t);
     void setMouse(Vec2 p) { mouse_ = p; }
+    void setPointerOver(bool over) { pointerOver_ = over; }
     void setKey(std::string_view name, bool held);
     void clearFrameEvents();
     void addTypedText(std::string_view text);
@@ -80,6 +84,7 @@ class Input {
     std::array<Touch, kMaxTouches> touches_{};
     int touchCount_ = 0;
     Vec2 mouse_;
+    bool pointerOver_ = false;
     std::array<Key, 48> keys_{};
     std::array<char, 256> typed_{};
     size_t typedSize_ = 0;

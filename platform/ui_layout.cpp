@@ -152,6 +152,32 @@ template <class T> T* widgetOf(Scene& scene, uint64_t id) {
     return w && widgetVisible(*w) ? w : nullptr;
 }
 
+// The button of that object, shown or not (a hidden one still loses its look).
+Button* findButton(Scene& scene, uint64_t id) {
+    GameObject* o = scene.get(id);
+    return o ? o->getComponent<Button>() : nullptr;
+}
+
+// The widget a press at that point takes (of that kind only, unless kNone): the last drawn one there.
+Widget* pressableAt(Scene& scene, Kind only, Vec2 at, float screenW, float screenH) {
+    const auto& list = scene.drawables().widgets;
+    for (size_t i = list.size(); i-- > 0;) {
+        Widget* w = list[i];
+        if (!w->raycastTarget)
+            continue;
+        Kind k = kindOf(w);
+        if (k == kNone || (only != kNone && k != only))
+            continue;
+        if (k == kButton && !static_cast<Button*>(w)->interactable)
+            continue;
+        if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
+            continue;
+        if (widgetRect(*w, screenW, screenH).contains(at))
+            return w;
+    }
+    return nullptr;
+}
+
 float along(const ScreenRect& r, Vec2 p, float handle) {
     bool vertical = r.h > r.w;
     float pos = vertical ? p.y - r.y : p.x - r.x, len = vertical ? r.h : r.w;
@@ -293,26 +319,40 @@ void UiPointer::editField(Scene& scene, InputField& field) {
 }
 
 void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
+    press(scene, input, screenW, screenH);
+    showPointer(scene, input, screenW, screenH);
+}
+
+void UiPointer::showPointer(Scene& scene, const Input& input, float screenW, float screenH) {
+    uint64_t on = 0;
+    PointerState state = PointerState::Idle;
+    bool touching = input.touchCount() > 0 && input.getTouch(0).fingerId < kKeyFinger;
+    if (touching && pressedKind_ == kButton && pressedObject_) {
+        // Held while the press stays over its button, as a release there would click it.
+        Widget* w = pressableAt(scene, kButton, input.getTouch(0).position, screenW, screenH);
+        if (w && w->gameObject().id() == pressedObject_) {
+            on = pressedObject_;
+            state = PointerState::Held;
+        }
+    } else if (!touching && input.pointerOver()) {
+        Widget* w = pressableAt(scene, kNone, input.mousePosition(), screenW, screenH);
+        if (w && kindOf(w) == kButton) {
+            on = w->gameObject().id();
+            state = PointerState::Hovered;
+        }
+    }
+    if (on != pointerOn_)
+        if (Button* was = pointerOn_ ? findButton(scene, pointerOn_) : nullptr)
+            was->pointer = PointerState::Idle;
+    pointerOn_ = on;
+    if (Button* b = on ? findButton(scene, on) : nullptr)
+        b->pointer = state;
+}
+
+void UiPointer::press(Scene& scene, const Input& input, float screenW, float screenH) {
     type(scene, input);
     dragging_ = false;
-    auto hitAt = [&](Kind only, Vec2 at) -> Widget* {
-        const auto& list = scene.drawables().widgets;
-        for (size_t i = list.size(); i-- > 0;) {
-            Widget* w = list[i];
-            if (!w->raycastTarget)
-                continue;
-            Kind k = kindOf(w);
-            if (k == kNone || (only != kNone && k != only))
-                continue;
-            if (k == kButton && !static_cast<Button*>(w)->interactable)
-                continue;
-            if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
-                continue;
-            if (widgetRect(*w, screenW, screenH).contains(at))
-                return w;
-        }
-        return nullptr;
-    };
+    auto hitAt = [&](Kind only, Vec2 at) { return pressableAt(scene, only, at, screenW, screenH); };
     if (input.wheel() != 0) {
         // Turned towards the player, the wheel brings the rows below into view: the content goes up.
         if (auto* v = static_cast<ScrollView*>(hitAt(kScrollView, input.mousePosition()))) {

@@ -54,7 +54,9 @@ Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 // after the drag and slows down (ScrollView::inertia). The mouse wheel turns the scroll view under the
 // pointer. A press on a text input field focuses it: typed text is appended, "backspace" removes the
 // last character, "return" (or a press elsewhere) ends the edit. Widgets drawn later (higher in the
-// scene order) take the press first. Fingers played by keys (kKeyFinger and up) press nothing.
+// scene order) take the press first. Fingers played by keys (kKeyFinger and up) press nothing. The
+// button under the mouse pointer (Input::pointerOver) shows hovered, and the one a press holds, while the
+// press stays over it, held (Button::pointer).
 class UiPointer {
   public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);
@@ -68,9 +70,13 @@ class UiPointer {
     static constexpr size_t kMaxFieldLength = 64;
 
   private:
+    void press(Scene& scene, const Input& input, float screenW, float screenH);
+    // The button under the mouse pointer is hovered, the one a press holds is held (their looks).
+    void showPointer(Scene& scene, const Input& input, float screenW, float screenH);
     void type(Scene& scene, const Input& input);
     void endEdit(Scene& scene);
     uint64_t pressedObject_ = 0;
+    uint64_t pointerOn_ = 0; // the button whose look the pointer sets (hovered or held)
     int pressedFinger_ = -1;
     int pressedKind_ = 0;
     Vec2 lastPosition_;

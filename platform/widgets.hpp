@@ -174,12 +174,20 @@ class Image : public WidgetOf<Image> {
 using PressSound = std::string_view;
 void playPressSound(const Widget& w, PressSound sound);
 
+// How the pointer finds a button, for its look only: the mouse over it, or a press on it still held there.
+enum class PointerState : uint8_t { Idle, Hovered, Held };
+
 class Button : public WidgetOf<Button> {
   public:
     static constexpr WidgetKind kWidgetKind = WidgetKind::Button;
+    Button() = default;
+    // A copy starts with no pointer on it.
+    Button(const Button& o)
+        : WidgetOf(o), onClick(o.onClick), interactable(o.interactable), clickSound(o.clickSound) {}
     Event<> onClick;
     bool interactable = true;
     PressSound clickSound;
+    PointerState pointer = PointerState::Idle; // set by the pointer pass (UiPointer), read by the drawing
     void click() const {
         if (!interactable || !isActiveAndEnabled())
             return;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/button_look.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
@@ -284,9 +285,6 @@ GLuint pictureTexture(const std::vector<uint8_t>& pixels, int n) {
 
 Color withAlpha(Color c, float a) {
     return {c.r, c.g, c.b, c.a * a};
-}
-Color darker(Color c, float k) {
-    return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
 } // namespace
@@ -836,19 +834,20 @@ void Renderer::drawUi(int width, int height, double realTime) {
             std::swap(canvases_[j], canvases_[j - 1]);
     scissors_.clear();
     for (Canvas* c : canvases_)
-        drawWidgetTree(c->gameObject(), width, height, realTime);
+        drawWidgetTree(c->gameObject(), width, height, realTime, 0);
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realTime) {
+void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift) {
     if (!o.activeInHierarchy())
         return;
     const ScrollView* clip = nullptr;
+    float childLift = lift;
     for (const auto& c : o.components()) {
         if (c->drawKind() != DrawKind::Widget || !c->enabled())
             continue;
         const auto& w = static_cast<const Widget&>(*c);
-        drawWidget(w, width, height, realTime);
+        childLift += drawWidget(w, width, height, realTime, lift);
         if (w.widgetKind() == WidgetKind::ScrollView)
             clip = static_cast<const ScrollView*>(&w);
     }
@@ -871,7 +870,7 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
         if (std::any_of(parts.begin(), parts.end(),
                         [](const auto& c) { return c->drawKind() == DrawKind::Canvas; }))
             continue; // a nested canvas is drawn in its own order
-        drawWidgetTree(*child, width, height, realTime);
+        drawWidgetTree(*child, width, height, realTime, childLift);
     }
     if (clip) {
         scissors_.pop_back();
@@ -882,29 +881,38 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
     }
 }
 
-void Renderer::drawWidget(const Widget& w, int width, int height, double realTime) {
+float Renderer::drawWidget(const Widget& w, int width, int height, double realTime, float lift) {
     float alpha = widgetAlpha(w);
     if (alpha <= 0.002f)
-        return;
+        return 0;
     ScreenRect r = widgetRect(w, static_cast<float>(width), static_cast<float>(height));
     if (r.w <= 0 || r.h <= 0)
-        return;
+        return 0;
+    r.y += lift;
     if (!scissors_.empty()) {
         // Inside a scroll view only what shows through it is drawn: a long list costs its visible rows.
         const ScissorBox& box = scissors_.back();
         if (r.x >= static_cast<float>(box.x + box.w) || r.x + r.w <= static_cast<float>(box.x) ||
             r.y >= static_cast<float>(box.y + box.h) || r.y + r.h <= static_cast<float>(box.y))
-            return;
+            return 0;
     }
     // One reference pixel in screen pixels.
     float unit = r.unit;
     Color c = withAlpha(w.color, alpha);
+    ButtonLook look;
+    float raised = 0; // how far a lifted or pushed button moves, its caption and focus ring with it
+    if (w.widgetKind() == WidgetKind::Button) {
+        const auto* b = static_cast<const Button*>(&w);
+        look = buttonLook(c, b->interactable, b->pointer);
+        raised = look.lift * unit;
+    }
     if (w.keyboardFocus) {
         // The keyboard's focus: a white ring round a dark one, seen on light and dark screens alike.
         float outer = 13 * unit, inner = 8 * unit, round = std::min(r.h * 0.28f, 26 * unit);
-        rect(r.x - outer, r.y - outer, r.w + 2 * outer, r.h + 2 * outer, withAlpha({1, 1, 1, 1}, alpha),
+        float y = r.y + raised;
+        rect(r.x - outer, y - outer, r.w + 2 * outer, r.h + 2 * outer, withAlpha({1, 1, 1, 1}, alpha),
              round + outer);
-        rect(r.x - inner, r.y - inner, r.w + 2 * inner, r.h + 2 * inner,
+        rect(r.x - inner, y - inner, r.w + 2 * inner, r.h + 2 * inner,
              withAlpha(Color::rgb8(35, 40, 55), alpha), round + inner);
     }
 
@@ -916,12 +924,12 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         break;
     }
     case WidgetKind::Button: {
-        const auto* b = static_cast<const Button*>(&w);
         float radius = std::min(r.h * 0.28f, 26 * unit);
-        Color face = b->interactable ? c : withAlpha(darker(c, 0.8f), 0.6f);
-        rect(r.x, r.y - 5 * unit, r.w, r.h, {0.05f, 0.06f, 0.1f, 0.22f * face.a}, radius);
-        rect(r.x, r.y, r.w, r.h, face, radius);
-        rect(r.x + 3 * unit, r.y + r.h * 0.55f, r.w - 6 * unit, r.h * 0.42f, {1, 1, 1, 0.10f * face.a},
+        // The shadow stays on the ground while the body rises or sinks.
+        rect(r.x, r.y - look.shadowDrop * unit, r.w, r.h, {0.05f, 0.06f, 0.1f, look.shadowAlpha}, radius);
+        float y = r.y + raised;
+        rect(r.x, y, r.w, r.h, look.face, radius);
+        rect(r.x + 3 * unit, y + r.h * 0.55f, r.w - 6 * unit, r.h * 0.42f, {1, 1, 1, look.glossAlpha},
              radius);
         break;
     }
@@ -1003,6 +1011,7 @@ void Renderer::drawWidget(const Widget& w, int width, int height, double realTim
         rect(r.x, r.y, r.w, r.h, c);
         break;
     }
+    return raised;
 }
 
 } // namespace tessaro::sdl

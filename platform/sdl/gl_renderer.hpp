@@ -110,8 +110,10 @@ class Renderer {
     void drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt);
     void drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog);
     void drawUi(int width, int height, double realTime);
-    void drawWidgetTree(GameObject& o, int width, int height, double realTime);
-    void drawWidget(const Widget& w, int width, int height, double realTime);
+    // lift: screen pixels a lifted or pushed button above moves the tree by.
+    void drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift);
+    // Returns how far it moves its children (a button under the pointer rises, a held one sinks).
+    float drawWidget(const Widget& w, int width, int height, double realTime, float lift);
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);

@@ -206,6 +206,8 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
     events_.beginFrame(frame, input);
     if (input.touchCount() == 0)
         input.setMouse(translator_.mouse());
+    // Hover is the real mouse's, over this window while the cursor shows.
+    input.setPointerOver(SDL_GetMouseFocus() == window_.handle() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);
 }
 
 } // namespace tessaro::sdl

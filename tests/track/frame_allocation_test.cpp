@@ -3,6 +3,8 @@
 
 #include "foundations/keys.hpp"
 #include "platform/runtime.hpp"
+#include "platform/ui_layout.hpp"
+#include "platform/widgets.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "tests/support/allocation_counter.hpp"
 #include "tests/track/spawn_pools.hpp"
@@ -85,6 +87,39 @@ TEST(GameFrame, RunningFramesAllocateNothingWithEveryTheme) {
         EXPECT_TRUE(p.Strt);
         g.rt.log().addSink(&g.log);
     }
+}
+
+// The menu standing, the mouse going over its buttons and off them again: lighting a button and putting
+// it out again takes no memory either.
+TEST(GameFrame, MenuFramesAllocateNothingWithTheMouseOverTheButtons) {
+    test::GameFixture g;
+    g.rt.runFrames(300); // the menu's entrance
+    GameObject* play = g.rt.scene().find(names::object::Play);
+    GameObject* skins = g.rt.scene().find(names::object::SkinsButton);
+    ASSERT_TRUE(play && skins);
+    Input& input = g.rt.input();
+    float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    Vec2 spots[] = {widgetRect(*play->getComponent<Button>(), w, h).center(),
+                    widgetRect(*skins->getComponent<Button>(), w, h).center(), Vec2{5, h - 5}};
+    input.setPointerOver(true);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            input.setMouse(spots[(i / 7) % 3]);
+            g.rt.frame();
+        }
+    };
+    frames(60);
+    g.rt.log().removeSink(&g.log);
+    counting = true;
+    allocations = 0;
+    frames(300);
+    counting = false;
+    g.rt.log().addSink(&g.log);
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_FALSE(g.player().Strt);
+    input.setMouse(spots[0]);
+    g.rt.frame();
+    EXPECT_EQ(play->getComponent<Button>()->pointer, PointerState::Hovered);
 }
 
 } // namespace

@@ -162,3 +162,51 @@ TEST_F(UiFixture, ButtonsStillClickAndTheLaterWidgetTakesThePress) {
     tap({620, 500}); // the part of the button the toggle does not cover
     EXPECT_EQ(clicks, 2);
 }
+
+// The mouse over a button lights it, a press holds it while it stays over it; without a pointer over the
+// window (a touch screen, a script, a headless run) nothing is lit, wherever the last press was.
+TEST_F(UiFixture, TheButtonUnderTheMouseIsHoveredAndAPressOnItHeld) {
+    auto& a = add<Button>("A", {300, 300}, {200, 80});
+    auto& b = add<Button>("B", {700, 300}, {200, 80});
+    auto& off = add<Button>("Off", {1100, 300}, {200, 80});
+    off.interactable = false;
+    auto hoverAt = [&](Vec2 at, bool over = true) {
+        input.clearFrameEvents();
+        input.setTouches(nullptr, 0);
+        input.setMouse(at);
+        input.setPointerOver(over);
+        ui.process(rt.scene(), input, 1920, 1080);
+    };
+    auto states = [&] { return std::vector<PointerState>{a.pointer, b.pointer, off.pointer}; };
+    using P = PointerState;
+
+    hoverAt({300, 300});
+    EXPECT_EQ(states(), (std::vector<P>{P::Hovered, P::Idle, P::Idle}));
+    hoverAt({700, 310});
+    EXPECT_EQ(states(), (std::vector<P>{P::Idle, P::Hovered, P::Idle}));
+    for (Vec2 nothing : {Vec2{1100, 300}, Vec2{50, 1000}}) {
+        hoverAt(nothing);
+        EXPECT_EQ(states(), (std::vector<P>{P::Idle, P::Idle, P::Idle}));
+    }
+    hoverAt({700, 300}, false); // the pointer left the window
+    EXPECT_EQ(b.pointer, P::Idle);
+
+    input.setPointerOver(true);
+    touch(TouchPhase::Began, {300, 300});
+    EXPECT_EQ(a.pointer, P::Held);
+    touch(TouchPhase::Moved, {600, 600}); // slid off: a release there would not click
+    EXPECT_EQ(a.pointer, P::Idle);
+    touch(TouchPhase::Moved, {310, 300});
+    EXPECT_EQ(a.pointer, P::Held);
+    touch(TouchPhase::Ended, {310, 300});
+    hoverAt({310, 300});
+    EXPECT_EQ(a.pointer, P::Hovered);
+
+    // A hidden button loses its look; a copy starts without one.
+    b.pointer = P::Hovered;
+    Button copy(b);
+    EXPECT_EQ(copy.pointer, P::Idle);
+    a.gameObject().setActive(false);
+    hoverAt({300, 300});
+    EXPECT_EQ(a.pointer, P::Idle);
+}
