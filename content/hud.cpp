@@ -17,6 +17,7 @@
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
 #include "run/gestion_flou.hpp"
+#include "run/hud_pulse.hpp"
 #include "shell/gestion_hud.hpp"
 #include "shell/menu_screens.hpp"
 #include "track/obstacles_pickups.hpp"
@@ -164,6 +165,11 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     gem.picture = "gem";
     gem.color = Color::rgb8(40, 200, 120);
     p.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
+    auto& pulse = basique.addComponent<HudPulse>();
+    pulse.player = &p;
+    pulse.score = p.Score;
+    pulse.gems = p.coins;
+    pulse.gemIcon = &gem;
     Button& pauseButton = button(s, &basique, ButtonPause, "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft);
     pauseButton.rect = pinned({0, 1}, {46, 36}, {100, 100});
     p.ButtonPause = &pauseButton.gameObject();

@@ -8,11 +8,11 @@
 namespace tessaro {
 
 struct ButtonLook {
-    Color face;             // the button's body
-    float lift = 0;         // how far the button and its caption rise (negative: pushed down)
-    float shadowDrop = 5;   // how far below the body its shadow shows
-    float shadowAlpha = 0;  // the shadow's opacity
-    float glossAlpha = 0;   // the light band over the top half
+    Color face;            // the button's body
+    float lift = 0;        // how far the button and its caption rise (negative: pushed down)
+    float shadowDrop = 5;  // how far below the body its shadow shows
+    float shadowAlpha = 0; // the shadow's opacity
+    float glossAlpha = 0;  // the light band over the top half
 };
 
 inline Color mixColor(Color a, Color b, float k) {

@@ -92,6 +92,9 @@ class Widget : public Component {
     float alpha = 1;            // multiplied down the hierarchy (fades)
     bool raycastTarget = true;  // takes presses
     bool keyboardFocus = false; // the keyboard's or the gamepad's focus is here (drawn ringed)
+    // Drawn bigger or smaller about its centre by this factor (a pulse); its layout, its children and the
+    // presses keep its size. A copy starts at 1.
+    float drawScale = 1;
     WidgetKind widgetKind() const { return widgetKind_; }
 
   protected:

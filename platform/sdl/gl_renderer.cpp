@@ -806,13 +806,13 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
 }
 
 void Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align,
-                    Color c, bool shrinkToFit) {
+                    Color c, bool shrinkToFit, float stretch) {
     if (s.empty() || c.a <= 0.002f)
         return;
     const TextTexture* tex = texts_.get(s, px, bold);
     if (!tex)
         return;
-    float tw = static_cast<float>(tex->w), th = static_cast<float>(tex->h);
+    float tw = static_cast<float>(tex->w) * stretch, th = static_cast<float>(tex->h) * stretch;
     if (shrinkToFit && tw > w && w > 0) { // too long for its box: shrink rather than spill over neighbours
         float k = w / tw;
         tw *= k;
@@ -889,6 +889,13 @@ float Renderer::drawWidget(const Widget& w, int width, int height, double realTi
     if (r.w <= 0 || r.h <= 0)
         return 0;
     r.y += lift;
+    float drawn = w.drawScale > 0 ? w.drawScale : 1; // a pulse: the rectangle and its text, about the centre
+    if (drawn != 1) {
+        r.x += r.w * (1 - drawn) / 2;
+        r.y += r.h * (1 - drawn) / 2;
+        r.w *= drawn;
+        r.h *= drawn;
+    }
     if (!scissors_.empty()) {
         // Inside a scroll view only what shows through it is drawn: a long list costs its visible rows.
         const ScissorBox& box = scissors_.back();
@@ -920,7 +927,8 @@ float Renderer::drawWidget(const Widget& w, int width, int height, double realTi
     case WidgetKind::Text: {
         const auto* t = static_cast<const Text*>(&w);
         int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * unit));
-        text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c);
+        // The text of its own size, stretched: a pulse rasterises no text of every passing size.
+        text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c, true, drawn);
         break;
     }
     case WidgetKind::Button: {

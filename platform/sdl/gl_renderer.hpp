@@ -117,8 +117,9 @@ class Renderer {
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
+    // stretch: the rasterised text drawn that much bigger.
     void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
-              bool shrinkToFit = true);
+              bool shrinkToFit = true, float stretch = 1);
     Mesh makeMesh(const MeshData& data);
     void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
     void drawInstances();
