@@ -500,7 +500,7 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
-    glClear(GL_DEPTH_BUFFER_BIT); // the sky covers every pixel
+    glClear(GL_DEPTH_BUFFER_BIT); // the sky clears the colours
 
     const Transform& ct = camera_->transform();
     Vec3 camPos = ct.position();

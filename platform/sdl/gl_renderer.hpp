@@ -161,7 +161,7 @@ class Renderer {
     GLuint skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0, skyIbo_ = 0;
     GLsizei skyCount_ = 0;
     struct {
-        GLint right, up, forward, horizon, sky, zenith, skyAt;
+        GLint right, up, forward, horizon, sky, zenith, skyAt, bottom;
     } ku_{};
     // One shadow as it lies in its instance buffer (see the shadow program's attributes).
     struct ShadowInstance {

@@ -6,7 +6,10 @@ namespace tessaro::sdl {
 
 namespace {
 
-// Drawn instanced: each mesh's model matrix, normal matrix and colour come with the instance.
+// Drawn instanced: each mesh's model matrix, normal matrix and colour come with the instance. The light
+// both mesh programs share is worked out here, per vertex (the faces are flat, and the software renderer
+// pays for every operation of a pixel): the sun on the faces turned to it, over the sky's light from above
+// blending into the ground's bounce from below, so every side of a box has a shade of its own.
 const char* kMeshVs = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -19,7 +22,11 @@ layout(location = 7) in vec3 iNormal1;
 layout(location = 8) in vec3 iNormal2;
 layout(location = 9) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uSun;
+uniform vec3 uSkyLight;
+uniform vec3 uGroundLight;
+out vec3 vLight;
 out vec3 vWorld;
 out vec3 vLocal;       // the mesh's own coordinates, for the surfaces' patterns
 out vec3 vLocalNormal;
@@ -29,30 +36,22 @@ void main() {
     vWorld = w.xyz;
     vLocal = aPos;
     vLocalNormal = aNormal;
-    vNormal = mat3(iNormal0, iNormal1, iNormal2) * aNormal;
+    vec3 n = normalize(mat3(iNormal0, iNormal1, iNormal2) * aNormal);
+    vLight = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5) + uSun * max(dot(n, uLightDir), 0.0);
     vColor = iColor;
     gl_Position = uViewProj * w;
 })";
 
-// The light both mesh programs share: the sun on the faces turned to it, over the sky's light from above
-// blending into the ground's bounce from below, so every side of a box has a shade of its own; then the
-// fog toward the horizon's colour with distance.
+// What both mesh programs' pixels share: the vertex's light, and the fog toward the horizon's colour with
+// distance (per pixel: the ground is one long box).
 const char* kLighting = R"(#version 330 core
-in vec3 vNormal;
+in vec3 vLight;
 in vec3 vWorld;
 flat in vec4 vColor;
-uniform vec3 uLightDir;
-uniform vec3 uSun;
-uniform vec3 uSkyLight;
-uniform vec3 uGroundLight;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 out vec4 oColor;
-vec3 lit(vec3 base, vec3 n) {
-    vec3 ambient = mix(uGroundLight, uSkyLight, n.y * 0.5 + 0.5);
-    return base * (ambient + uSun * max(dot(n, uLightDir), 0.0));
-}
 vec3 fogged(vec3 c) {
     float f = clamp((length(vWorld - uCamPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
     return mix(c, uFogColor, f);
@@ -61,7 +60,7 @@ vec3 fogged(vec3 c) {
 
 const char* kMeshFs = R"(
 void main() {
-    oColor = vec4(fogged(lit(vColor.rgb, normalize(vNormal))), vColor.a);
+    oColor = vec4(fogged(vColor.rgb * vLight), vColor.a);
 })";
 
 // The materials with a surface: a pattern in its ink, drawn per side from the mesh's own coordinates (see
@@ -173,7 +172,7 @@ void main() {
             base = mix(base, uFrame.rgb, cover(e - 0.07, max(fwidth(e), 1e-4)) * uFrame.a);
         }
     }
-    vec3 c = mix(lit(base, normalize(vNormal)), base, uGlow);
+    vec3 c = mix(base * vLight, base, uGlow);
     if (uShine > 0.0) {
         float s = fract(dot(vWorld, vec3(0.35, 0.5, 0.35)) * 0.25 - uTime * 0.4);
         c += uShine * vec3(1.0, 0.97, 0.85) * smoothstep(0.08, 0.0, abs(s - 0.5));
@@ -181,11 +180,13 @@ void main() {
     oColor = vec4(fogged(c), vColor.a);
 })";
 
-// The sky: a screen-filling grid whose vertices take the colour of the direction they look along, from
-// the horizon's haze through the background colour to a deeper zenith. Colours are worked out per vertex
-// (the grid's rows are close enough for the smooth ramp), so a pixel costs no more than a clear.
+// The sky: a grid over the screen above the horizon (the screen is cleared to the horizon's colour below
+// it) whose vertices take the colour of the direction they look along, from the horizon's haze through
+// the background colour to a deeper zenith. Colours are worked out per vertex (the grid's rows are close
+// enough for the smooth ramp), so a pixel costs little more than a clear.
 const char* kSkyVs = R"(#version 330 core
-layout(location = 0) in vec2 aScreen; // -1..1
+layout(location = 0) in vec2 aGrid; // -1..1
+uniform float uBottom; // the screen's height (-1..1) where the grid starts
 uniform vec3 uRight;   // the camera's right, times the view's half width at a depth of one
 uniform vec3 uUp;      // its up, likewise
 uniform vec3 uForward;
@@ -195,6 +196,7 @@ uniform vec3 uZenith;
 uniform float uSkyAt;
 out vec3 vColor;
 void main() {
+    vec2 aScreen = vec2(aGrid.x, mix(uBottom, 1.0, aGrid.y * 0.5 + 0.5));
     vec3 d = normalize(uForward + aScreen.x * uRight + aScreen.y * uUp);
     float e = d.y;
     vec3 c = mix(uHorizon, uSky, smoothstep(0.0, uSkyAt, e));

@@ -1,4 +1,5 @@
 // The world's sky and light, and the set-up of the world's own passes (the shadows' program too).
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -20,7 +21,7 @@ bool Renderer::initWorldLook(std::string* err) {
         return false;
     auto sky = [this](const char* name) { return glGetUniformLocation(skyProgram_, name); };
     ku_ = {sky("uRight"), sky("uUp"),     sky("uForward"), sky("uHorizon"),
-           sky("uSky"),   sky("uZenith"), sky("uSkyAt")};
+           sky("uSky"),   sky("uZenith"), sky("uSkyAt"),   sky("uBottom")};
     auto shadow = [this](const char* name) { return glGetUniformLocation(shadowProgram_, name); };
     hu_ = {shadow("uViewProj"), shadow("uCamPos"), shadow("uFog"), shadow("uTint")};
 
@@ -103,9 +104,22 @@ void Renderer::applyLight(const LitUniforms& u) const {
     glUniform2f(u.fog, world_.fogStart, world_.fogEnd);
 }
 
-// Behind everything, over every pixel: no colour clear is needed before it.
+// Behind everything: the horizon's colour below the horizon (where the ground mostly covers it), the
+// sky's grid above.
 void Renderer::drawSky() {
     const WorldLook& l = world_.look;
+    glClearColor(l.horizon.r, l.horizon.g, l.horizon.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The horizon crosses the screen where forward + x right + y up is level; the grid starts at its
+    // lower end. Upside down or looking straight up or down: over the whole screen.
+    float bottom = -1;
+    if (world_.up.y > 1e-4f) {
+        float left = -(world_.forward.y - world_.right.y) / world_.up.y;
+        float right = -(world_.forward.y + world_.right.y) / world_.up.y;
+        bottom = std::clamp(std::min(left, right), -1.f, 1.f);
+    }
+    if (bottom >= 1)
+        return; // the view is all below the horizon
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
@@ -117,6 +131,7 @@ void Renderer::drawSky() {
     glUniform3f(ku_.sky, l.sky.r, l.sky.g, l.sky.b);
     glUniform3f(ku_.zenith, l.zenith.r, l.zenith.g, l.zenith.b);
     glUniform1f(ku_.skyAt, kSkyElevation);
+    glUniform1f(ku_.bottom, bottom);
     glBindVertexArray(skyVao_);
     glDrawElements(GL_TRIANGLES, skyCount_, GL_UNSIGNED_SHORT, nullptr);
     glDepthMask(GL_TRUE);
