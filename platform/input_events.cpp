@@ -167,6 +167,14 @@ InputScript parseInputScript(std::string_view text) {
                 script.errors.push_back("line " + std::to_string(lineNo) + ": bad frames");
             continue;
         }
+        if (w.size() == 2 && w[0] == "video") {
+            if (w[1] == "rewarded" || w[1] == "skipped" || w[1] == "failed" || w[1] == "none")
+                script.video = std::string(w[1]);
+            else
+                script.errors.push_back("line " + std::to_string(lineNo) +
+                                        ": bad video (rewarded, skipped, failed or none)");
+            continue;
+        }
         if (w.size() == 2 && w[0] == "advance-hours") {
             double h = 0;
             if (number(w[1], h) && std::isfinite(h))

@@ -186,8 +186,10 @@ int main(int argc, char** argv) {
     Preferences prefs(storage.get(), &log);
     DiskDataDirectory files(dataDir); // the screenshot's folder
 
+    // The revive video's outcome, like the clock, is part of how the run was set up: a recording says it.
     VideoOutcome outcome = VideoOutcome::NeverLoads;
-    parseVideoOutcome(opt.video, outcome);
+    const std::string videoName = opt.video.value_or(script.video.value_or("none"));
+    parseVideoOutcome(videoName, outcome);
     HeadlessRewardedVideoService video(outcome);
     // The leaderboard's jobs use the network, so the workers go first on every way out of main: they
     // are declared after it. Stopping them drops the jobs still waiting and joins the running ones, at
@@ -274,6 +276,8 @@ int main(int argc, char** argv) {
         *record << "clock " << formatDateTime(calendar.now(), kIsoTimePattern) << "\n";
         if (advanceHours != 0)
             *record << "advance-hours " << advanceHours << "\n";
+        if (outcome != VideoOutcome::NeverLoads)
+            *record << "video " << videoName << "\n";
     }
 
     int rc = 0;

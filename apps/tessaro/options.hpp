@@ -22,8 +22,8 @@ struct Options {
     std::string recordFile;
     std::optional<int> games;
     int draws = 0;
-    std::string video = "none";
-    std::string server; // HOST[:PORT]
+    std::optional<std::string> video; // not given: none, or the --input file's
+    std::string server;               // HOST[:PORT]
     std::string pseudo;
     std::string logFile;
     bool verbose = false;

@@ -159,16 +159,24 @@ TEST_F(Cli, TypingThePseudoIsRecordedAndReplayed) {
     EXPECT_NE(text.find(" text runner01\n"), std::string::npos) << text;
 }
 
-TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGames) {
+// Each outcome ends after its games, and its recording replays it without naming the outcome again (the
+// revive offer's presses meant nothing under another outcome).
+TEST_F(Cli, EveryVideoOutcomeEndsAfterItsGamesAndReplaysFromItsRecording) {
     struct Case {
         const char* video;
         bool revive;
     };
+    std::filesystem::create_directories(dir);
     for (Case c :
          {Case{"rewarded", true}, Case{"skipped", false}, Case{"failed", false}, Case{"none", false}}) {
-        Result r = run(std::string("--headless --autopilot --games 2 --seed 2 --video ") + c.video + " " +
-                       data(c.video));
+        std::string rec = (dir / (std::string(c.video) + ".txt")).string();
+        Result r = run(std::string("--headless --autopilot --games 2 --seed 2 --video ") + c.video +
+                       " --record " + rec + " " + data(c.video));
         ASSERT_EQ(r.status, 0) << c.video;
+        Result replay =
+            run("--headless --input " + rec + " " + data((std::string(c.video) + "-replay").c_str()));
+        ASSERT_EQ(replay.status, 0) << c.video;
+        EXPECT_EQ(withoutWall(replay.out), withoutWall(r.out)) << c.video;
         int games = 0;
         bool revived = false;
         for (auto& l : lines(r.out)) {

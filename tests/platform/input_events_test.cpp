@@ -24,12 +24,15 @@ TEST(InputEvents, LinesParseAndFormatBack) {
     EXPECT_FALSE(parseInputEvent("12 key down Return", &err).has_value());
     EXPECT_NE(err.find("lower case"), std::string::npos) << err;
     EXPECT_TRUE(parseInputEvent("12 key down \xc3\xa9", &err).has_value()) << err; // a layout's own letter
-    auto script = parseInputScript("seed 7\n# a comment\n\n3 key down q\nnonsense\n1 key up q\n");
+    auto script = parseInputScript(
+        "seed 7\n# a comment\n\n3 key down q\nnonsense\n1 key up q\nvideo skipped\nvideo sometimes\n");
     EXPECT_EQ(script.seed, 7u);
+    EXPECT_EQ(script.video, "skipped");
     ASSERT_EQ(script.events.size(), 2u);
     EXPECT_EQ(script.events[0].frame, 1); // sorted by frame
-    ASSERT_EQ(script.errors.size(), 1u);
+    ASSERT_EQ(script.errors.size(), 2u);
     EXPECT_NE(script.errors[0].find("line 5"), std::string::npos);
+    EXPECT_NE(script.errors[1].find("line 8: bad video"), std::string::npos) << script.errors[1];
 }
 
 TEST(InputEvents, TouchPhasesFollowTheEventsFrameByFrame) {
