@@ -487,6 +487,7 @@ void Renderer::draw(Scene& scene, int width, int height, float dt, double realTi
     screenW_ = width;
     screenH_ = height;
     collect(scene);
+    fades_.update(scene, realTime);
     glViewport(0, 0, width, height);
     drawWorld(width, height, dt, realTime);
     drawUi(width, height, realTime);
@@ -834,20 +835,24 @@ void Renderer::drawUi(int width, int height, double realTime) {
             std::swap(canvases_[j], canvases_[j - 1]);
     scissors_.clear();
     for (Canvas* c : canvases_)
-        drawWidgetTree(c->gameObject(), width, height, realTime, 0);
+        drawWidgetTree(c->gameObject(), width, height, realTime, 0, 1);
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift) {
+void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift, float fade) {
     if (!o.activeInHierarchy())
         return;
+    if (fades_.any())
+        fade *= fades_.factor(o);
+    if (fade <= 0.002f)
+        return; // a screen not drawn yet, or already handed over
     const ScrollView* clip = nullptr;
     float childLift = lift;
     for (const auto& c : o.components()) {
         if (c->drawKind() != DrawKind::Widget || !c->enabled())
             continue;
         const auto& w = static_cast<const Widget&>(*c);
-        childLift += drawWidget(w, width, height, realTime, lift);
+        childLift += drawWidget(w, width, height, realTime, lift, fade);
         if (w.widgetKind() == WidgetKind::ScrollView)
             clip = static_cast<const ScrollView*>(&w);
     }
@@ -870,7 +875,7 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
         if (std::any_of(parts.begin(), parts.end(),
                         [](const auto& c) { return c->drawKind() == DrawKind::Canvas; }))
             continue; // a nested canvas is drawn in its own order
-        drawWidgetTree(*child, width, height, realTime, childLift);
+        drawWidgetTree(*child, width, height, realTime, childLift, fade);
     }
     if (clip) {
         scissors_.pop_back();
@@ -881,8 +886,8 @@ void Renderer::drawWidgetTree(GameObject& o, int width, int height, double realT
     }
 }
 
-float Renderer::drawWidget(const Widget& w, int width, int height, double realTime, float lift) {
-    float alpha = widgetAlpha(w);
+float Renderer::drawWidget(const Widget& w, int width, int height, double realTime, float lift, float fade) {
+    float alpha = widgetAlpha(w) * fade;
     if (alpha <= 0.002f)
         return 0;
     ScreenRect r = widgetRect(w, static_cast<float>(width), static_cast<float>(height));

@@ -13,6 +13,7 @@
 
 #include "platform/log.hpp"
 #include "platform/math.hpp"
+#include "platform/screen_fades.hpp"
 #include "platform/sdl/gl_world_look.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
 #include "platform/sdl/text_cache.hpp"
@@ -110,10 +111,11 @@ class Renderer {
     void drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt);
     void drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog);
     void drawUi(int width, int height, double realTime);
-    // lift: screen pixels a lifted or pushed button above moves the tree by.
-    void drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift);
+    // lift: screen pixels a lifted or pushed button above moves the tree by; fade: the drawn opacity
+    // factor of the screen it belongs to (ScreenFades).
+    void drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift, float fade);
     // Returns how far it moves its children (a button under the pointer rises, a held one sinks).
-    float drawWidget(const Widget& w, int width, int height, double realTime, float lift);
+    float drawWidget(const Widget& w, int width, int height, double realTime, float lift, float fade);
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
@@ -144,6 +146,7 @@ class Renderer {
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
 
     TextCache texts_;
+    ScreenFades fades_;
     GLuint meshProgram_ = 0, surfaceProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
     LitUniforms mu_{};
     // The program of the materials with a surface: the same light, and the surface's pattern.

@@ -105,6 +105,7 @@ TEST_F(TableWindow, AHundredRowsShowFromTheTopTurnWithTheWheelAndGlideAfterADrag
     ASSERT_TRUE(object(names::object::Classement).activeInHierarchy());
     ConnexionServer& server = *client(rt->scene());
     ASSERT_EQ(server.drawnTable().size(), 100u);
+    rt->runFrames(40); // the screen's fade-in, once the menu has gone
 
     // Six rows from the top: the player's own, third, in yellow; no row below the view is drawn.
     Image24 top = shot("table_top.png");
