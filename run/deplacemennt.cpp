@@ -253,7 +253,7 @@ void Deplacemennt::update() {
         if (input.touchCount() == 0) {
             setGameTimeScale(rt.time(), 0);
             setActive(ScreenPause, true);
-        } else if (isPaused) {
+        } else if (isPaused || heldByHint) {
             setGameTimeScale(rt.time(), 0);
         } else {
             setGameTimeScale(rt.time(), 1);

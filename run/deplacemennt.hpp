@@ -28,6 +28,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
   public:
     // --- state, in declaration order ---
     bool isPaused = false;                     // paused by the player; under hold-to-play keeps time frozen
+    bool heldByHint = false;                   // a hint froze the game until a swipe: so does hold-to-play
     float Escquive = 2000;                     // keyboard steering force; 2000 / time scale in slow motion
     Vec2 lastTouchedPosition;                  // first touch's position at the previous steering sample
     bool Strt = false;                         // the run is on

@@ -171,6 +171,8 @@ void Gotoright::onTriggerEnter(Collider& other) {
     hint.setActive(true);
     shown = hint.id();
     setGameTimeScale(runtime().time(), 0);
+    if (Player)
+        Player->heldByHint = true; // hold-to-play's finger must not run the game under the hint
 }
 
 // Only while its hint is on the screen: a moving finger otherwise belongs to the game (and must not undo
@@ -194,6 +196,8 @@ void Gotoright::update() {
         scene().destroy(*hint);
     shown = 0;
     setGameTimeScale(runtime().time(), 1);
+    if (Player)
+        Player->heldByHint = false;
 }
 
 } // namespace tessaro

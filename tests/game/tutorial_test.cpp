@@ -177,6 +177,36 @@ TEST_F(FirstGame, TheGoRightHintFreezesTheGameUntilASwipeAndOnlyWhileItShows) {
               10.f); // a 30-pixel swipe; measured from the old touch, 800 pixels
 }
 
+// Hold-to-play runs the game while a finger is down; under the go-right hint the finger that is already
+// down must not run it again, only its swipe.
+TEST_F(FirstGame, UnderHoldToPlayTheGoRightHintHoldsTheGameUntilTheFingerSwipes) {
+    chooseNormalAndStart();
+    throughThePanels();
+    Deplacemennt& p = g.player();
+    g.prefs.setInt(keys::offfingers, 1); // read again as the start sequence comes round
+    p.holdtoplay = true;
+    auto* hint = g.rt.scene().findAny(names::object::Gotoright)->getComponent<Gotoright>();
+    g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {960, 540}}); // held from now on
+    g.rt.runFrames(30);
+    ASSERT_GT(g.rt.time().timeScale(), 0.f); // the finger runs the game (still coming out of a slow motion)
+    for (GameObject* o : g.rt.scene().findAllWithTag(names::tag::Obstacle))
+        o->setActive(false);
+    Vec3 at = hint->transform().position();
+    p.transform().setPosition({at.x - 3, p.transform().position().y, 0});
+    ASSERT_TRUE(g.runUntil([&] { return hint->shown != 0; }, 50));
+    g.rt.runFrames(2);
+    float held = p.transform().position().x;
+    g.rt.runFrames(20);
+    EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    EXPECT_EQ(p.transform().position().x, held);
+    g.input.push({g.frame() + 1, InputEvent::Kind::TouchMoved, {}, 0, {990, 540}});
+    g.rt.runFrames(3);
+    EXPECT_EQ(hint->shown, 0u);
+    EXPECT_GT(g.rt.time().timeScale(), 0.f); // the finger is still down: the game runs under it
+    g.rt.runFrames(10);
+    EXPECT_GT(p.transform().position().x, held);
+}
+
 TEST_F(FirstGame, SkippingEndsTheTutorialAtOnce) {
     chooseNormalAndStart();
     g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {900, 300}});
