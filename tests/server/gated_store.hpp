@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "server/store.hpp"
+#include "tests/server/eventually.hpp"
 
 namespace tessaro::server::testing {
 
@@ -44,10 +45,10 @@ class GatedStore final : public ScoreStore {
         ++passes_;
         changed_.notify_all();
     }
-    // Waits until n commits have reached the gate; false after two seconds.
+    // Waits until n commits have reached the gate; false if they never do.
     bool waitEntered(int n) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(2), [&] { return entered_ >= n; });
+        return changed_.wait_for(lock, kPatience, [&] { return entered_ >= n; });
     }
     int tops() const { return tops_.load(); } // times the top rows were read
     std::vector<size_t> batches() {

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "server/request.hpp"
+#include "tests/server/eventually.hpp"
 
 namespace tessaro::server::testing {
 
@@ -30,19 +31,21 @@ bool ServerChild::start(const std::string& binary, std::vector<std::string> opti
     argv.insert(argv.end(), options.begin(), options.end());
     child = ChildProcess::spawn(argv, log_);
     const std::string marker = "listening on 127.0.0.1 port ";
-    for (int i = 0; i < 2000; ++i) {
+    std::optional<int> ended;
+    eventually([&] {
         const std::string text = log();
-        if (size_t at = text.find(marker); at != std::string::npos) {
+        // The line's end, so that a port number still being written is not read in part.
+        const size_t at = text.find(marker);
+        if (at != std::string::npos && text.find('\n', at) != std::string::npos)
             port = static_cast<uint16_t>(std::atoi(text.c_str() + at + marker.size()));
-            return port != 0;
-        }
-        if (auto status = child.wait(std::chrono::milliseconds(0))) {
-            *error = "the server ended with " + std::to_string(*status) + ": " + text;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    *error = "no listening line: " + log();
+        else
+            ended = child.wait(std::chrono::milliseconds(0));
+        return port != 0 || ended;
+    });
+    if (port != 0)
+        return true;
+    *error = (ended ? "the server ended with " + std::to_string(*ended) : std::string("no listening line")) +
+             ": " + log();
     return false;
 }
 

@@ -1,6 +1,8 @@
 // The server on a loopback port picked at run time, spoken to by the game's own protocol code and by
 // raw sockets sending bad input.
+#include <array>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -10,6 +12,7 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "server/server.hpp"
+#include "tests/server/eventually.hpp"
 #include "tests/server/gated_store.hpp"
 #include "tests/server/loopback_source.hpp"
 
@@ -18,6 +21,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using protocol::FetchStatus;
+using testing::eventually;
+
+// How long a reply or a close may take to come; every wait on it ends as soon as it comes.
+constexpr auto kReplyWait = 30s;
 
 class LockedCapture final : public LogSink {
   public:
@@ -86,7 +93,7 @@ class ServerEndToEnd : public ::testing::Test {
     }
 
     std::unique_ptr<Connection> connect() {
-        ConnectResult c = network.connect(NetAddress::loopbackV4(), port, 2000ms);
+        ConnectResult c = network.connect(NetAddress::loopbackV4(), port, kReplyWait);
         EXPECT_TRUE(c.connection) << c.error;
         return std::move(c.connection);
     }
@@ -119,7 +126,7 @@ class ServerEndToEnd : public ::testing::Test {
         c->send("s", 1000ms);
         std::string bytes;
         while (bytes.find("%end%") == std::string::npos) {
-            if (!protocol::receiveFromServer(*c, bytes, 2000ms).ok())
+            if (!protocol::receiveFromServer(*c, bytes, kReplyWait).ok())
                 break;
         }
         return bytes;
@@ -134,7 +141,7 @@ class ServerEndToEnd : public ::testing::Test {
             return true;
         std::string got;
         for (;;) {
-            NetResult r = protocol::receiveFromServer(*c, got, 3000ms);
+            NetResult r = protocol::receiveFromServer(*c, got, kReplyWait);
             if (r.status == NetStatus::Ok)
                 continue;
             if (reply)
@@ -147,14 +154,14 @@ class ServerEndToEnd : public ::testing::Test {
 
     // The whole HTTP reply of the metrics endpoint to one request.
     std::string http(const std::string& request) {
-        ConnectResult c = network.connect(NetAddress::loopbackV4(), server_->metricsPort(), 2000ms);
+        ConnectResult c = network.connect(NetAddress::loopbackV4(), server_->metricsPort(), kReplyWait);
         if (!c.connection)
             return "no connection: " + c.error;
         c.connection->send(request, 1000ms);
         std::string reply;
         char buffer[4096];
         for (;;) {
-            NetResult r = c.connection->receive(buffer, sizeof(buffer), 3000ms);
+            NetResult r = c.connection->receive(buffer, sizeof(buffer), kReplyWait);
             if (!r.ok())
                 return reply;
             reply.append(buffer, r.bytes);
@@ -298,14 +305,14 @@ TEST_F(ServerEndToEnd, RequestsOnOneConnectionAreAnsweredInOrderHoweverTheyArriv
     c->send("vs", 1000ms);
     std::string bytes;
     while (bytes.size() < std::string("2.0%null%%end%").size())
-        ASSERT_TRUE(protocol::receiveFromServer(*c, bytes, 2000ms).ok());
+        ASSERT_TRUE(protocol::receiveFromServer(*c, bytes, kReplyWait).ok());
     EXPECT_EQ(bytes, "2.0%null%%end%");
     bytes.clear();
     for (std::string_view part : {"z-run", "ner01-4", "12-87,25-Andr", "oid-null", "-"}) {
         c->send(part, 1000ms);
         std::this_thread::sleep_for(5ms);
     }
-    ASSERT_TRUE(protocol::receiveFromServer(*c, bytes, 2000ms).ok());
+    ASSERT_TRUE(protocol::receiveFromServer(*c, bytes, kReplyWait).ok());
     EXPECT_GT(protocol::readInteger(bytes).value_or(0), 0);
 }
 
@@ -317,14 +324,12 @@ TEST_F(ServerEndToEnd, ConnectionsBeyondTheLimitAreClosed) {
     auto a = connect(), b = connect();
     ASSERT_TRUE(a && b);
     // Wait until both are being served, then a third is turned away at once.
-    for (int i = 0; i < 200 && server_->counters().open.load() < 2; ++i)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(eventually([&] { return server_->counters().open.load() == 2; }));
     EXPECT_TRUE(closedAfter(""));
     EXPECT_GE(server_->counters().refused.load(), 1u);
     a->close();
     b->close();
-    for (int i = 0; i < 200 && server_->counters().open.load() > 0; ++i)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(eventually([&] { return server_->counters().open.load() == 0; }));
     EXPECT_EQ(fetch().status, FetchStatus::EmptyTable);
 }
 
@@ -338,8 +343,8 @@ TEST_F(ServerEndToEnd, OneAddressHoldingAllItMayLeavesRoomForEveryOtherAddress) 
         ASSERT_GE(held.back(), 0);
     }
     const auto& c = server_->counters();
-    for (int i = 0; i < 400 && c.open.load() + static_cast<int64_t>(c.refused.load()) < s.maxConnections; ++i)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(eventually(
+        [&] { return c.open.load() + static_cast<int64_t>(c.refused.load()) >= s.maxConnections; }));
     EXPECT_EQ(c.open.load(), s.maxConnectionsPerAddress);
     EXPECT_TRUE(capture.contains("127.0.0.2 closed: too many connections from this address"));
     EXPECT_EQ(fetch().status, FetchStatus::EmptyTable); // from 127.0.0.1
@@ -419,9 +424,8 @@ TEST_F(ServerEndToEnd, AGracefulStopAnswersTheUploadWaitingForItsCommitAndTakesN
     std::thread client([&] { outcome = upload("runner01", 412, 87.25f, -1); });
     ASSERT_TRUE(gate->waitEntered(1));
     server_->stop();
-    for (int i = 0;
-         i < 400 && (server_->counters().open.load() > 1 || !capture.contains("no longer accepting")); ++i)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(eventually(
+        [&] { return server_->counters().open.load() <= 1 && capture.contains("no longer accepting"); }));
     EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), port, 500ms).connection); // not accepting
     gate->open();
     client.join();
@@ -443,7 +447,13 @@ TEST_F(ServerEndToEnd, TheMetricsEndpointServesPrometheusText) {
     EXPECT_FALSE(upload("runner01", 1, 1.0f, -1).ok); // the pseudo is taken
     EXPECT_EQ(fetch().status, FetchStatus::Table);
 
-    const std::string reply = http("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    // A request's time is observed once its reply is written, which the client may see first: the
+    // figures are read once the last upload's time is in.
+    std::string reply;
+    ASSERT_TRUE(eventually([&] {
+        reply = http("GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+        return reply.find("\ntessaro_request_seconds_count{kind=\"upload\"} 2\n") != std::string::npos;
+    })) << reply;
     EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << reply;
     EXPECT_NE(reply.find("Content-Type: text/plain; version=0.0.4"), std::string::npos);
     for (const char* line :
@@ -469,15 +479,26 @@ TEST_F(ServerEndToEnd, ASummaryLineSumsUpTheTrafficAtEachInterval) {
     startServer(s);
     ASSERT_TRUE(upload("runner01", 412, 87.25f, -1).ok);
     EXPECT_EQ(fetch().status, FetchStatus::Table);
-    bool seen = false;
-    // Up to 10 s: on a loaded machine the 50 ms interval's line can take seconds to come.
-    for (int i = 0; i < 2000 && !seen; ++i) {
-        std::this_thread::sleep_for(5ms);
-        seen = capture.contains("last minute: 1 uploads stored, 0 requests refused, 1 tables, 1 versions; "
-                                "connections: 2 accepted, 0 turned away");
-    }
-    EXPECT_TRUE(seen);
-    EXPECT_TRUE(capture.contains(" commits of 1.0 uploads in "));
+    // Each line tells what happened since the one before, so the traffic may be spread over several
+    // lines (an interval may end between the upload and the fetch): their figures add up to it.
+    std::array<int, 6> sum{};
+    ASSERT_TRUE(eventually([&] {
+        sum = {};
+        for (const std::string& l : capture.matching("last minute: ")) {
+            std::array<int, 6> f{};
+            EXPECT_EQ(std::sscanf(l.c_str(),
+                                  "last minute: %d uploads stored, %d requests refused, %d tables, "
+                                  "%d versions; connections: %d accepted, %d turned away",
+                                  &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]),
+                      6)
+                << l;
+            for (size_t i = 0; i < f.size(); ++i)
+                sum[i] += f[i];
+        }
+        return sum == std::array<int, 6>{1, 0, 1, 1, 2, 0};
+    })) << sum[0]
+        << " " << sum[1] << " " << sum[2] << " " << sum[3] << " " << sum[4] << " " << sum[5];
+    EXPECT_EQ(capture.matching(" commits of 1.0 uploads in ").size(), 1u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "server/server.hpp"
+#include "tests/server/eventually.hpp"
 #include "tests/server/postgres_cluster.hpp"
 
 namespace tessaro::server {
@@ -128,17 +129,11 @@ TEST_F(TwoInstances, TheirTableRepliesAgreeWithinTheRefreshInterval) {
     EXPECT_EQ(mine.rfind("player4-50-2,5-", 0), 0u) << mine;
     // ...and the other one after its next refresh.
     std::string theirs;
-    for (int i = 0; i < 40 && theirs != mine; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(refreshMs / 4));
-        theirs = tableText(1);
-    }
-    EXPECT_EQ(theirs, mine);
+    EXPECT_TRUE(testing::eventually([&] { return (theirs = tableText(1)) == mine; })) << theirs;
     ASSERT_TRUE(upload(1, "player9", 999, -1).ok);
     std::string again;
-    for (int i = 0; i < 40 && again.rfind("player9-999", 0) != 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(refreshMs / 4));
-        again = tableText(0);
-    }
+    EXPECT_TRUE(testing::eventually([&] { return (again = tableText(0)).rfind("player9-999", 0) == 0; }))
+        << again;
     EXPECT_EQ(again, tableText(1));
 }
 

@@ -3,9 +3,11 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "server/sqlite_store.hpp"
 #include "server/store.hpp"
 #include "tests/server/backends.hpp"
+#include "tests/server/eventually.hpp"
 #include "tests/server/loopback_source.hpp"
 #include "tests/server/server_child.hpp"
 
@@ -34,6 +37,28 @@ class ServerProcess : public testing::ServerChild {
 
 using Durability = testing::OnEachBackend;
 using testing::Backend;
+using testing::eventually;
+
+// True once every established TCP connection to the local port has had its bytes read by the process
+// holding it (the kernel's receive queue is empty), and there is at least one.
+bool everyByteReadOnPort(uint16_t port) {
+    std::ifstream in("/proc/net/tcp");
+    std::string line;
+    std::getline(in, line); // the column names
+    bool any = false;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        const unsigned long localPort = std::stoul(local.substr(local.find(':') + 1), nullptr, 16);
+        if (localPort != port || state != "01") // 01: established
+            continue;
+        if (std::stoul(queues.substr(queues.find(':') + 1), nullptr, 16) != 0)
+            return false;
+        any = true;
+    }
+    return any;
+}
 
 INSTANTIATE_TEST_SUITE_P(Backends, Durability, ::testing::Values(Backend::Sqlite, Backend::Postgres),
                          testing::backendName);
@@ -76,10 +101,9 @@ TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
             }
         });
     }
-    for (int i = 0; i < 1000 && count.load() < 300; ++i)
-        std::this_thread::sleep_for(5ms);
+    eventually([&] { return count.load() >= 300; });
     server.child.signal(SIGKILL);
-    EXPECT_EQ(server.child.wait(5s), 128 + SIGKILL);
+    EXPECT_EQ(server.child.wait(testing::kPatience), 128 + SIGKILL);
     stop.store(true);
     for (auto& t : clients)
         t.join();
@@ -119,16 +143,18 @@ TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {
     ConnectResult c = network.connect(NetAddress::loopbackV4(), server.port, 2000ms);
     ASSERT_TRUE(c.connection) << c.error;
     ASSERT_TRUE(c.connection->send("z-runner01-412-87,25-And", 1000ms).ok());
-    std::this_thread::sleep_for(300ms); // the server has the first part
+    ASSERT_TRUE(
+        eventually([&] { return everyByteReadOnPort(server.port); })); // the server has the first part
     server.child.signal(SIGTERM);
-    for (int i = 0; i < 400 && server.log().find("stopping: no longer accepting") == std::string::npos; ++i)
-        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(eventually([&] {
+        return server.log().find("stopping: no longer accepting") != std::string::npos;
+    })) << server.log();
     EXPECT_FALSE(network.connect(NetAddress::loopbackV4(), server.port, 500ms).connection);
     ASSERT_TRUE(c.connection->send("roid-null-", 1000ms).ok());
     std::string reply;
-    ASSERT_TRUE(protocol::receiveFromServer(*c.connection, reply, 3000ms).ok());
+    ASSERT_TRUE(protocol::receiveFromServer(*c.connection, reply, 30s).ok());
     EXPECT_GT(protocol::readInteger(reply).value_or(0), 0) << reply;
-    EXPECT_EQ(server.child.wait(10s), 0);
+    EXPECT_EQ(server.child.wait(testing::kPatience), 0);
     EXPECT_NE(server.log().find("[info] stopped"), std::string::npos) << server.log();
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(file.string() + suffix);
@@ -141,7 +167,7 @@ TEST(ServerProcessStop, APasswordInThePostgresUriNeverReachesTheLog) {
     std::string error;
     ASSERT_TRUE(server.start({"--db", withPassword}, &error)) << error;
     server.child.signal(SIGTERM);
-    EXPECT_EQ(server.child.wait(10s), 0);
+    EXPECT_EQ(server.child.wait(testing::kPatience), 0);
     const std::string log = server.log();
     EXPECT_NE(log.find("store: PostgreSQL postgresql://tessaro:***@"), std::string::npos) << log;
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
@@ -166,7 +192,7 @@ TEST(ServerProcessStart, ATakenPortIsNamedAndNoDatabaseIsCreated) {
     EXPECT_FALSE(fs::exists(db));
     fs::remove(out);
     first.child.signal(SIGTERM);
-    EXPECT_EQ(first.child.wait(10s), 0);
+    EXPECT_EQ(first.child.wait(testing::kPatience), 0);
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(firstDb.string() + suffix);
 
@@ -221,7 +247,7 @@ TEST(ServerProcessMemory, ClientsHoldingTheTableReplyShareOneText) {
     for (int fd : clients)
         ::close(fd);
     server.child.signal(SIGTERM);
-    EXPECT_EQ(server.child.wait(10s), 0);
+    EXPECT_EQ(server.child.wait(testing::kPatience), 0);
     for (const char* suffix : {"", "-wal", "-shm"})
         fs::remove(file.string() + suffix);
 }

@@ -10,6 +10,7 @@
 #include "server/postgres_store.hpp"
 #include "server/sqlite_store.hpp"
 #include "tests/server/backends.hpp"
+#include "tests/server/eventually.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -442,8 +443,15 @@ TEST_F(StorePostgresShared, ALostConnectionIsOpenedAgainForTheNextBatch) {
     EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     EXPECT_EQ(PQntuples(r), 1);
     PQclear(r);
+    // The backend ends on its own time after the signal: the next batch is sent once it is gone.
+    EXPECT_TRUE(testing::eventually([&] {
+        PGresult* left =
+            PQexec(admin, "SELECT 1 FROM pg_stat_activity WHERE application_name = 'tessaro-server'");
+        const bool gone = PQresultStatus(left) == PGRES_TUPLES_OK && PQntuples(left) == 0;
+        PQclear(left);
+        return gone;
+    }));
     PQfinish(admin);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     int32_t again = 0;
     std::string error;
     EXPECT_EQ(store->upload(upload("runner01", 20, 2, id), &again, &error), StoreResult::Stored) << error;

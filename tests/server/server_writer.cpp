@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "server/upload_writer.hpp"
+#include "tests/server/eventually.hpp"
 #include "tests/server/gated_store.hpp"
 
 namespace tessaro::server {
@@ -45,11 +46,12 @@ class Recorder {
     }
     bool waitDeliveries(size_t n) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 2s, [&] { return deliveries_.size() >= n; });
+        return changed_.wait_for(lock, testing::kPatience, [&] { return deliveries_.size() >= n; });
     }
     bool waitTable(const std::string& part) {
         std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, 2s, [&] { return table_.find(part) != std::string::npos; });
+        return changed_.wait_for(lock, testing::kPatience,
+                                 [&] { return table_.find(part) != std::string::npos; });
     }
     std::vector<Delivery> deliveries() {
         std::lock_guard lock(mutex_);
