@@ -149,7 +149,8 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
     for (const char* file :
          {"./usr/bin/tessaro\n", "./usr/bin/tessaro-server\n", "./usr/share/applications/tessaro.desktop\n",
           "./usr/share/icons/hicolor/512x512/apps/tessaro.png\n",
-          "./usr/share/tessaro/fonts/DejaVuSans.ttf\n", "./usr/lib/systemd/system/tessaro-server.service\n"})
+          "./usr/share/tessaro/fonts/DejaVuSans.ttf\n", "./usr/lib/systemd/system/tessaro-server.service\n",
+          "./usr/share/doc/tessaro/copyright\n"})
         EXPECT_NE(files.find(file), std::string::npos) << file;
     std::string unit = shell("dpkg-deb --fsys-tarfile " + deb.string() +
                              " | tar -xO ./usr/lib/systemd/system/tessaro-server.service")
@@ -157,6 +158,21 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
     EXPECT_NE(unit.find("ExecStart=/usr/bin/tessaro-server --db /var/lib/tessaro/scores.sqlite3\n"),
               std::string::npos)
         << unit;
+    // Debian's machine-readable copyright file, readable by all, naming the game's own code and the
+    // fonts' licence.
+    const size_t listed = files.find("./usr/share/doc/tessaro/copyright\n");
+    EXPECT_EQ(files.rfind("\n-rw-r--r-- root/root ", listed), files.rfind('\n', listed)) << files;
+    std::string copyright =
+        shell("dpkg-deb --fsys-tarfile " + deb.string() + " | tar -xO ./usr/share/doc/tessaro/copyright").out;
+    EXPECT_EQ(
+        copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u)
+        << copyright;
+    for (const char* part :
+         {"\nFiles: *\nCopyright: 2026 The Tessaro developers\nLicense: proprietary\n All rights reserved.\n",
+          "\nFiles: usr/share/tessaro/fonts/DejaVuSans.ttf usr/share/tessaro/fonts/DejaVuSans-Bold.ttf\n",
+          "\nLicense: bitstream-vera\n Permission is hereby granted", "\n Vera\" names.\n"})
+        EXPECT_NE(copyright.find(part), std::string::npos) << part << copyright;
     std::string postinst = shell("dpkg-deb -I " + deb.string() + " postinst").out;
     EXPECT_NE(postinst.find("adduser --system --group --home /var/lib/tessaro"), std::string::npos)
         << postinst;
