@@ -26,9 +26,9 @@ Vec3 lookAt(Vec3 from, Vec3 target) {
 // The strip runs along world +x past the camera into the end volume; new blocks join at its far end. The
 // strip's object is turned so that its local -z, along which the blocks are laid, points to world -x.
 tirage& buildStrip(Scene& s, Skin& skin, GameObject& root) {
-    block(s, {.name = "Roulette backdrop",
+    block(s, {.name = names::object::RouletteBackdrop,
               .position = kRouletteOrigin + Vec3{0, -1, 4},
-              .scale = {44, 24, 0.5f},
+              .scale = {64, 140, 0.5f}, // a portrait window's view (up to 20:9) sees far more height
               .material = &coloured(s, "Roulette backdrop", Color::rgb8(70, 52, 96)),
               .collider = false,
               .parent = &root});
@@ -80,11 +80,18 @@ tirage& buildStrip(Scene& s, Skin& skin, GameObject& root) {
 void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* wallet) {
     using namespace names::object;
     restyleScreen(s, screen);
+    // In a portrait window, a column: the title at its top, the strip in the middle of the view (which
+    // keeps its width), the price and SPIN under it.
+    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    if (GameObject* title = s.findAny(screen.name() + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.88f}, {0, 0}, {700, 80}});
     draw.coins = wallet; // the menu's own wallet, kept up to date while the roulette turns
     GameObject& price = panel(s, &screen, "Roulette price", {{0.2f, 0.1f}, {0, 0}, {300, 90}}, kBadge);
+    price.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.37f}, {0, 0}, {300, 90}});
     gemIcon(s, price);
     draw.prix = &label(s, &price, RoulettePrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 52, kInk);
     draw.Launch = &button(s, &screen, Launch, "SPIN", {{0.5f, 0.1f}, {0, 0}, {420, 120}}, kAccent);
+    draw.Launch->rect.portrait = portraitAt({{0.5f, 0.3f}, {0, 0}, {420, 120}});
     draw.Back = s.findAny(RouletteBack);
     if (auto* keys = screen.getComponent<ScreenControls>())
         keys->defaultButton = draw.Launch;
@@ -94,6 +101,7 @@ void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* walle
     GameObject& gem = s.create("Emeraude2D", &screen);
     auto& picture = gem.addComponent<Image>();
     picture.rect = layout({{0.5f, 0.16f}, {0, 0}, {70, 70}});
+    picture.rect.portrait = portraitAt({{0.5f, 0.33f}, {0, 0}, {70, 70}}); // from SPIN, as in landscape
     picture.picture = "gem";
     picture.color = Color::rgb8(40, 200, 120);
     picture.raycastTarget = false;
@@ -122,7 +130,7 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     sunburst.surface = {.pattern = SurfacePattern::Sunburst, .ink = Color::rgb8(255, 150, 70), .tiles = 8};
     GameObject& fond = block(s, {.name = "Fond",
                                  .position = kRouletteOrigin + Vec3{0, 0.5f, 3},
-                                 .scale = {30, 30, 0.3f},
+                                 .scale = {80, 80, 0.3f}, // any window's view, a portrait one too
                                  .material = &sunburst,
                                  .collider = false});
     fond.setActive(false);

@@ -33,9 +33,9 @@ void buildUpgradesStage(Scene& s, const CollectionParts& parts) {
     stage.transform().setPosition(kRouletteOrigin);
     // Where the roulette's backdrop stands, in the menu's sky blue: the screen's veil goes over it as it
     // goes over the sky in the other screens.
-    block(s, {.name = "Upgrades backdrop",
+    block(s, {.name = UpgradesBackdrop,
               .position = kRouletteOrigin + Vec3{0, -1, 4},
-              .scale = {44, 80, 0.5f}, // a portrait window's view is as wide, and taller
+              .scale = {64, 140, 0.5f}, // a portrait window's view (up to 20:9) sees far more height
               .material = &coloured(s, "Upgrades backdrop", Color::rgb8(110, 170, 230)),
               .collider = false,
               .parent = &stage});

@@ -2,6 +2,8 @@
 // stage there, the worn skin turning left of their lines, and take it away with their screen.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "collection/gestion_upgrades.hpp"
 #include "platform/ui_layout.hpp"
 #include "tests/collection/collection_fixture.hpp"
@@ -44,3 +46,37 @@ TEST(UpgradesStage, TheViewShowsTheWornSkinLeftOfTheLinesUntilTheScreenCloses) {
 }
 
 } // namespace
+
+// The roulette's view and the upgrades' (the same camera pose) show their backdrop to the window's edges in
+// every shape of window: the 3D view keeps a 16:9 view's width, so a portrait one sees far more height.
+TEST(UpgradesStage, EachBackdropFillsItsViewInEveryWindowShape) {
+    struct View {
+        const char* entry;
+        const char* backdrop;
+    };
+    for (View v : {View{names::object::RouletteButton, names::object::RouletteBackdrop},
+                   View{names::object::UpgradesButton, names::object::UpgradesBackdrop}}) {
+        CollectionFixture g;
+        g.press(v.entry);
+        g.rt.runFrames(150); // the camera's move to the view
+        GameObject* backdrop = g.rt.scene().findAny(v.backdrop);
+        ASSERT_NE(backdrop, nullptr) << v.backdrop;
+        ASSERT_TRUE(backdrop->activeInHierarchy()) << v.backdrop;
+        const Vec3 centre = backdrop->transform().position(), size = backdrop->transform().lossyScale();
+        const Camera& camera = *g.skin().mainCamera;
+        for (Vec2 window : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{2560, 1080}})
+            for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
+                Ray ray =
+                    screenPointToRay(camera, {corner.x * window.x, corner.y * window.y}, window.x, window.y);
+                ASSERT_GT(ray.direction.z, 0) << v.backdrop;
+                const float t = (centre.z - size.z / 2 - ray.origin.z) / ray.direction.z;
+                const Vec3 hit = ray.origin + ray.direction * t;
+                EXPECT_LT(std::abs(hit.x - centre.x), size.x / 2)
+                    << v.backdrop << " in " << window.x << "x" << window.y << ", corner " << corner.x << ","
+                    << corner.y;
+                EXPECT_LT(std::abs(hit.y - centre.y), size.y / 2)
+                    << v.backdrop << " in " << window.x << "x" << window.y << ", corner " << corner.x << ","
+                    << corner.y;
+            }
+    }
+}
