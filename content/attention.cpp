@@ -13,8 +13,9 @@ Animator& attentionAnimation(Scene&, Button& button) {
     AnimClip pulse;
     pulse.length = 0.9f;
     pulse.loop = true;
+    // Swells by 6%: two neighbours in the menu's rows may call at once without touching.
     pulse.tracks.push_back(
-        {&o, AnimProperty::LocalScale, {{0, {1, 1, 1}}, {0.45f, {1.12f, 1.12f, 1}}, {0.9f, {1, 1, 1}}}});
+        {&o, AnimProperty::LocalScale, {{0, {1, 1, 1}}, {0.45f, {1.06f, 1.06f, 1}}, {0.9f, {1, 1, 1}}}});
     int quiet = a.addState("Calm", calm);
     int calling = a.addState("Call", pulse);
     a.addParameter(names::param::actif);
