@@ -478,6 +478,7 @@ void Deplacemennt::GameOver() {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
     gameOverStep_ = rt.time().fixedStepCount();
+    gameOverTime_ = rt.time().timePrecise();
     if (gameOverSound)
         gameOverSound->play();
     if (Cam) {
@@ -522,8 +523,15 @@ void Deplacemennt::GameOver() {
     startSequence(_enumerator());
 }
 
+float Deplacemennt::secondsToGameOvers() const {
+    if (!gameOverRan() || GameOvers)
+        return 0;
+    double left = kGameOversDelay - (runtime().time().timePrecise() - gameOverTime_);
+    return left > 0 ? static_cast<float>(left) : 0;
+}
+
 Sequence Deplacemennt::_enumerator() {
-    co_await WaitGameSeconds{1.5f};
+    co_await WaitGameSeconds{kGameOversDelay};
     GameOvers = true;
 }
 

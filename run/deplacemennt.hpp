@@ -130,6 +130,9 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     bool gameOverRan() const { return gameOverStep_ >= 0; }
     // The fixed step in which the last game-over sequence ran (-1: none yet).
     int64_t gameOverStep() const { return gameOverStep_; }
+    static constexpr float kGameOversDelay = 1.5f; // game seconds from the end to GameOvers
+    // Game seconds left before GameOvers is set after this run's end (0: set, or no end yet).
+    float secondsToGameOvers() const;
     // The run is on, or it ended within the current physics step (so the other reactions to the same
     // contact still see it as a running game, whatever order they are called in).
     bool runEndedOrOn() const;
@@ -146,6 +149,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Sequence _enumerator(); // sets GameOvers 1.5 s after the game over
     Sequence rotateEnd();   // ends the spin after 3 s
     int64_t gameOverStep_ = -1;
+    double gameOverTime_ = 0;   // game time of the last end
     float realFrameSmooth_ = 0; // smoothed real frame length, for the frame-rate readout
 };
 

@@ -208,26 +208,36 @@ void videoRecompense::HandleUserEarnedReward() {
 // ---------------------------------------------------------------- rewind
 
 void rewind::restart() {
-    if (animator)
-        animator->setBool(names::param::exit, true);
     if (restarting_)
         return; // one reload per end is enough
     restarting_ = true;
     sequence_ = startSequence(restartAfterExit());
+    fade_ = startSequence(exitFade());
 }
 
 void rewind::cancel() {
     if (!restarting_)
         return;
     stopSequence(sequence_);
-    sequence_ = 0;
+    stopSequence(fade_);
+    sequence_ = fade_ = 0;
     restarting_ = false;
     if (animator)
         animator->setBool(names::param::exit, false);
 }
 
+// The exit fade runs into the reload: a reload that waits for the game's figures (below) keeps the
+// game-over screen until the last kExitSeconds, rather than a blank screen for a second.
+Sequence rewind::exitFade() {
+    float hold = deplacement ? deplacement->secondsToGameOvers() - kExitSeconds : 0;
+    if (hold > 0)
+        co_await WaitGameSeconds{hold};
+    if (animator)
+        animator->setBool(names::param::exit, true);
+}
+
 Sequence rewind::restartAfterExit() {
-    co_await WaitGameSeconds{0.6f};
+    co_await WaitGameSeconds{kExitSeconds};
     // The game's figures are banked when GameOvers is set (1.5 s after the end), by the missions' frame
     // step: reload only once a frame step has seen it.
     while (deplacement && deplacement->gameOverRan() && !deplacement->GameOvers)

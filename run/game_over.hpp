@@ -73,9 +73,10 @@ class videoRecompense : public ComponentOf<videoRecompense> {
 
 class rewind : public ComponentOf<rewind> {
   public:
-    Deplacemennt* deplacement = nullptr; // the cube controller, which reloads the scene
-    Animator* animator = nullptr;        // the exit fade's state machine ("exit")
-    void restart();                      // the exit fade, then the reload
+    Deplacemennt* deplacement = nullptr;        // the cube controller, which reloads the scene
+    Animator* animator = nullptr;               // the exit fade's state machine ("exit")
+    static constexpr float kExitSeconds = 0.6f; // the exit fade's wait before the reload
+    void restart();                             // the exit fade, then the reload
     // A revive takes back a restart that is already under way (the exit fade and the reload).
     void cancel();
     void references(References& r) override {
@@ -85,8 +86,9 @@ class rewind : public ComponentOf<rewind> {
 
   private:
     Sequence restartAfterExit();
+    Sequence exitFade();
     bool restarting_ = false;
-    SequenceId sequence_ = 0;
+    SequenceId sequence_ = 0, fade_ = 0;
 };
 
 class Ui_Game : public ComponentOf<Ui_Game> {
