@@ -75,7 +75,7 @@ bool Renderer::initWorldLook(std::string* err) {
         glVertexAttribDivisor(a.location, 1);
     }
     glBindVertexArray(0);
-    shadows_.reserve(512);
+    shadows_.reserve(2048); // as many as the renderers gathered
     receivers_.reserve(16);
     return true;
 }
