@@ -65,7 +65,7 @@ class Preferences {
     template <class Visit>
     void visitRange(std::string_view first, std::string_view last, Visit&& visit) const {
         for (const Entry& e : entries_)
-            if (e.present() && e.key >= first && e.key < last)
+            if (e.present() && e.key.compare(first) >= 0 && e.key.compare(last) < 0)
                 visit(std::string_view(e.key), *e.stored());
     }
 
