@@ -23,6 +23,11 @@ class Collider : public Component {
     Vec3 center;
     // The body this collider moves with: the Rigidbody on its object, if any.
     Rigidbody* attachedRigidbody() const;
+    Collider() = default;
+    // A copy is a new collider: the back end knows nothing of it yet.
+    Collider(const Collider& o) : Component(o), isTrigger(o.isTrigger), center(o.center) {}
+    Collider& operator=(const Collider&) = delete;
+
     // Back-end data (owned by the physics world).
     void* backendHandle = nullptr;
     uint64_t syncedVersion = 0;
@@ -104,6 +109,9 @@ class PhysicsWorld {
     virtual ~PhysicsWorld() = default;
     virtual void addCollider(Collider& c) = 0;
     virtual void removeCollider(Collider& c) = 0;
+    // The colliders the scene holds once loaded, switched on or not: a back end keeping data per collider
+    // makes it now, so that switching a pooled object on in a running game allocates nothing.
+    virtual void reserveColliders(size_t) {}
     virtual void addBody(Rigidbody& rb) = 0;
     virtual void removeBody(Rigidbody& rb) = 0;
     // Mass, gravity or rotation lock changed.

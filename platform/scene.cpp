@@ -414,6 +414,10 @@ void Scene::awakeAll() {
         if (c->owner_->activeInHierarchy_)
             componentActivated(*c, c->enabled_);
     }
+    size_t colliders = 0;
+    for (const Component* c : componentList_)
+        colliders += dynamic_cast<const Collider*>(c) != nullptr;
+    physics_->reserveColliders(colliders);
 }
 
 void Scene::startPending() {

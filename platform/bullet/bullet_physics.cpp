@@ -102,6 +102,7 @@ struct BulletPhysicsWorld::Impl {
         Vec3 builtSize, builtCenter, builtScale;
         float builtRadius = 0;
         uint64_t syncedVersion = 0;
+        bool builtSphere = false; // the kind of shape built
     };
 
     struct BodyEntry {
@@ -204,9 +205,11 @@ struct BulletPhysicsWorld::Impl {
     // Creation order: every walk over bodies and colliders goes through these.
     std::vector<std::unique_ptr<BodyEntry>> bodies;
     std::vector<std::unique_ptr<ColliderEntry>> colliders;
-    // Lookup only, never walked.
+    // The entries of removed colliders, with their collision object and shape: a pooled object switched
+    // off and on again (the track's chance obstacles) takes one back instead of allocating.
+    std::vector<std::unique_ptr<ColliderEntry>> spareColliders;
+    // Lookup only, never walked. A collider's entry is found through its backendHandle.
     std::unordered_map<const Rigidbody*, BodyEntry*> bodyIndex;
-    std::unordered_map<const Collider*, ColliderEntry*> colliderIndex;
     std::unordered_set<const void*> warned;
     uint64_t nextOrder = 1;
 
@@ -227,9 +230,18 @@ struct BulletPhysicsWorld::Impl {
         return it == bodyIndex.end() ? nullptr : it->second;
     }
 
-    ColliderEntry* find(const Collider& c) const {
-        auto it = colliderIndex.find(&c);
-        return it == colliderIndex.end() ? nullptr : it->second;
+    // Entries live as long as the world (removed ones wait as spares), so the handle can be read; a copy
+    // of a collider starts without one.
+    static ColliderEntry* find(const Collider& c) {
+        auto* e = static_cast<ColliderEntry*>(c.backendHandle);
+        return e && e->collider == &c ? e : nullptr;
+    }
+
+    void reserveColliders(size_t count) {
+        colliders.reserve(count);
+        spareColliders.reserve(count);
+        while (colliders.size() + spareColliders.size() < count)
+            spareColliders.push_back(std::make_unique<ColliderEntry>());
     }
 
     btTransform objectPose(const Component& c) {
@@ -266,6 +278,7 @@ struct BulletPhysicsWorld::Impl {
         e.retired = std::move(e.shape);
         bool degenerate = false;
         Vec3 s = absVec(scale);
+        e.builtSphere = sphere != nullptr;
         if (sphere) {
             float m = std::max({s.x, s.y, s.z});
             e.shape = std::make_unique<btSphereShape>(clampExtent(std::fabs(radius) * m, degenerate));
@@ -406,16 +419,25 @@ struct BulletPhysicsWorld::Impl {
     void addCollider(Collider& c) {
         if (find(c))
             return;
-        auto owned = std::make_unique<ColliderEntry>();
+        std::unique_ptr<ColliderEntry> owned;
+        if (spareColliders.empty()) {
+            owned = std::make_unique<ColliderEntry>();
+        } else {
+            owned = std::move(spareColliders.back());
+            spareColliders.pop_back();
+        }
         ColliderEntry& e = *owned;
         e.collider = &c;
         e.box = dynamic_cast<BoxCollider*>(&c);
         e.sphere = dynamic_cast<SphereCollider*>(&c);
+        if (e.shape && e.builtSphere != (e.sphere != nullptr))
+            e.shape.reset(); // a spare of the other kind: built again below
+        e.body = nullptr;
+        e.retired.reset();
         e.order = nextOrder++;
         e.trigger = c.isTrigger;
         e.syncedVersion = c.transform().version();
         colliders.push_back(std::move(owned));
-        colliderIndex.emplace(&c, &e);
         c.backendHandle = &e;
         buildShape(e, c.transform().lossyScale());
         Rigidbody* rb = c.attachedRigidbody();
@@ -435,12 +457,17 @@ struct BulletPhysicsWorld::Impl {
         forgetPairs(*e);
         BodyEntry* b = e->body;
         detach(*e);
-        dropStandalone(*e);
+        if (e->object)
+            world.removeCollisionObject(e->object.get()); // kept for the entry's next collider
         if (b)
-            rebuildBody(*b); // before the shape goes: the compound points at it
-        colliderIndex.erase(&c);
+            rebuildBody(*b);
         c.backendHandle = nullptr;
-        std::erase_if(colliders, [&](const auto& p) { return p.get() == e; });
+        auto found = std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == e; });
+        e->collider = nullptr;
+        e->box = nullptr;
+        e->sphere = nullptr;
+        spareColliders.push_back(std::move(*found));
+        colliders.erase(found);
     }
 
     void addBody(Rigidbody& rb) {
@@ -807,6 +834,9 @@ BulletPhysicsWorld::~BulletPhysicsWorld() = default;
 
 void BulletPhysicsWorld::addCollider(Collider& c) {
     impl_->addCollider(c);
+}
+void BulletPhysicsWorld::reserveColliders(size_t count) {
+    impl_->reserveColliders(count);
 }
 void BulletPhysicsWorld::removeCollider(Collider& c) {
     impl_->removeCollider(c);

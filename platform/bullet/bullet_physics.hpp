@@ -32,6 +32,7 @@ class BulletPhysicsWorld : public PhysicsWorld {
 
     void addCollider(Collider& c) override;
     void removeCollider(Collider& c) override;
+    void reserveColliders(size_t count) override;
     void addBody(Rigidbody& rb) override;
     void removeBody(Rigidbody& rb) override;
     void bodySettingsChanged(Rigidbody& rb) override;

@@ -1,6 +1,8 @@
 #pragma once
 // Counts the allocations a test asks about: the global operator new is replaced, and counts while
 // `counting` is set. Include in exactly one file of a test program.
+#include <execinfo.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -8,6 +10,13 @@
 namespace tessaro::test {
 inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
+// Where the first allocation counted since allocations was last zeroed came from.
+inline void* firstAllocationFrames[48];
+inline std::atomic<int> firstAllocationDepth{0};
+// Writes that backtrace on standard error (addresses for addr2line where no symbol shows).
+inline void printFirstAllocation() {
+    backtrace_symbols_fd(firstAllocationFrames, firstAllocationDepth.load(), 2);
+}
 } // namespace tessaro::test
 
 // Every form of the global operator new and delete is replaced, so each allocation and its release go through
@@ -15,8 +24,9 @@ inline std::atomic<long> allocations{0};
 // Out of line, so that the compiler does not pair these with the malloc and free inside them.
 namespace tessaro::test {
 inline void* countedAllocation(std::size_t n) noexcept {
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
+    // backtrace allocates with malloc, not through here.
+    if (counting.load(std::memory_order_relaxed) && allocations.fetch_add(1, std::memory_order_relaxed) == 0)
+        firstAllocationDepth = backtrace(firstAllocationFrames, 48);
     return std::malloc(n ? n : 1);
 }
 } // namespace tessaro::test

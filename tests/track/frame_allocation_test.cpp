@@ -122,4 +122,35 @@ TEST(GameFrame, MenuFramesAllocateNothingWithTheMouseOverTheButtons) {
     EXPECT_EQ(play->getComponent<Button>()->pointer, PointerState::Hovered);
 }
 
+// A long run as the player sees it: the cube runs at its own pace (held above the obstacles, so nothing
+// ends the run), the score and its label change all along, and the pools recycle their copies again and
+// again. Once warmed up no frame allocates; a rare one (a pool's copy switched on for the first time, a
+// list at a new high) shows here where a short window would miss it.
+TEST(GameFrame, ALongRunningGameAllocatesNothingAfterItsWarmUp) {
+    test::GameFixture g;
+    g.rt.loadScene(names::SampleScene);
+    g.startRun();
+    Deplacemennt& p = g.player();
+    auto run = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Vec3 at = p.transform().position();
+            p.transform().setPosition({at.x, 6, at.z});
+            g.rt.frame();
+        }
+    };
+    run(3000);
+    g.rt.log().removeSink(&g.log); // the test's capture keeps every line it sees
+    const int scoreBefore = p.scoreTotal;
+    counting = true;
+    allocations = 0;
+    run(12000);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    if (allocations.load() > 0)
+        test::printFirstAllocation();
+    EXPECT_TRUE(p.Strt);
+    EXPECT_GT(p.scoreTotal, scoreBefore + 50);
+    g.rt.log().addSink(&g.log);
+}
+
 } // namespace
