@@ -462,7 +462,8 @@ struct BulletPhysicsWorld::Impl {
         if (b)
             rebuildBody(*b);
         c.backendHandle = nullptr;
-        auto found = std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == e; });
+        auto found =
+            std::find_if(colliders.begin(), colliders.end(), [&](const auto& p) { return p.get() == e; });
         e->collider = nullptr;
         e->box = nullptr;
         e->sphere = nullptr;
