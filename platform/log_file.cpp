@@ -1,5 +1,7 @@
 #include "platform/log_file.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -28,6 +30,11 @@ std::unique_ptr<LogFile> LogFile::open(const std::filesystem::path& path, Start 
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f)
         return fail(std::strerror(errno));
+    // Only a file of its own is bounded: a device or a pipe named as the log (--log /dev/null) takes
+    // every line, and renaming it aside would take it away from everyone else.
+    struct stat st {};
+    if (fstat(fileno(f), &st) == 0 && !S_ISREG(st.st_mode))
+        limit = UINT64_MAX;
     return std::unique_ptr<LogFile>(new LogFile(path, f, limit));
 }
 

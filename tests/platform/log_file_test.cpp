@@ -1,6 +1,8 @@
 // The debug log on disk (bounded, one previous file kept) and folders that cannot hold files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +74,28 @@ TEST(LogFile, ALaunchKeepsTheLastLaunchsLogAsThePreviousFile) {
     ASSERT_TRUE(f);
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_NE(slurp(file.string() + ".1").find("second"), std::string::npos);
+}
+
+// --log /dev/null: a log that is no file of its own is never renamed aside when it passes its limit (as
+// root that took /dev/null away from the whole machine). A pipe stands in for the device here.
+TEST(LogFile, ALogThatIsNoPlainFileStaysWhereItIsPastItsLimit) {
+    TempDir t;
+    fs::path pipe = t.path / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK); // lets the log open it for writing
+    ASSERT_GE(reader, 0);
+    std::string why;
+    {
+        auto f = LogFile::open(pipe, LogFile::Start::KeepPrevious, &why, 256);
+        ASSERT_TRUE(f) << why;
+        for (int i = 0; i < 40; ++i)
+            f->write(LogLevel::Warning, "a line long enough to pass the limit soon");
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_FALSE(fs::exists(pipe.string() + ".1"));
+    char got[8192];
+    EXPECT_GT(::read(reader, got, sizeof got), 40 * 40); // every line went down the pipe
+    ::close(reader);
 }
 
 TEST(LogFile, AnUnwritablePlaceGivesItsReason) {
