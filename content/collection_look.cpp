@@ -33,7 +33,7 @@ void gemIcon(Scene& s, GameObject& plate) {
     gem.color = Color::rgb8(40, 200, 120);
 }
 
-void framePage(Scene& s, GameObject& screen, float halfWidth) {
+void framePage(Scene& s, GameObject& screen, float halfWidth, std::optional<PortraitPage> portrait) {
     // Wider than any screen's half and taller than any screen, whatever the frame's shrink: they run past
     // the window's edges.
     const float side = 2400, tall = 4000;
@@ -44,16 +44,26 @@ void framePage(Scene& s, GameObject& screen, float halfWidth) {
                                  {{0.5f, 0.5f}, {way * (halfWidth + side / 2), 0}, {side, tall}}, kSidePanel);
         mask.getComponent<Panel>()->raycastTarget = true;
         mask.getComponent<Widget>()->rect.bleeds = true;
+        if (portrait)
+            mask.getComponent<Widget>()->rect.portrait =
+                portraitAt({{0.5f, 0.5f}, {way * (portrait->halfWidth - halfWidth), 0}, {side, tall}});
         // Above and below the page, where a taller window shows more than the page.
         GameObject& band =
             panel(s, &screen, screen.name() + (way < 0 ? " below" : " above"),
                   {{0.5f, 0.5f}, {0, way * (540 + tall / 2)}, {2 * halfWidth, tall}}, kSidePanel);
         band.getComponent<Panel>()->raycastTarget = true;
         band.getComponent<Widget>()->rect.bleeds = true;
+        if (portrait) {
+            // The shift adds to the landscape offset, (540 + tall / 2) away from the middle.
+            const float edge = way < 0 ? portrait->bottom : portrait->top;
+            band.getComponent<Widget>()->rect.portrait =
+                portraitAt({{0.5f, 0.5f}, {0, edge - way * 540}, {2 * portrait->halfWidth, tall}});
+        }
     }
     // What the screen already shows (its title, its back button) stays in front of the panels, laid out
     // as the screen lays it out.
-    GameObject& front = screenPanel(s, &screen, screen.name() + " front");
+    GameObject& front = screenPanel(s, &screen, screen.name() + " front", {0, 0, 0, 0},
+                                    portrait ? Vec2{1080, 1920} : Vec2{1920, 1080});
     for (GameObject* o : before)
         o->setParent(&front, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The look the collection's screens share: colours, and small pieces every one of them has.
+#include <optional>
 #include <string_view>
 
 #include "collection/skin_catalogue.hpp"
@@ -22,9 +23,16 @@ void restyleScreen(Scene& s, GameObject& screen);
 void blurOnPress(Scene& s, const char* button, bool blurred);
 // The gem icon at the left of a plate.
 void gemIcon(Scene& s, GameObject& plate);
+// Where a page's window lies in a portrait window, in the screen's portrait frame, from its middle
+// (reference pixels).
+struct PortraitPage {
+    float halfWidth = 0;
+    float top = 0, bottom = 0;
+};
 // Two opaque panels at the sides of a screen, behind its widgets, leaving a window of the given half width
-// (reference pixels) in its middle: what slides past the window's edges is hidden.
-void framePage(Scene& s, GameObject& screen, float halfWidth);
+// (reference pixels) in its middle: what slides past the window's edges is hidden. In a portrait window,
+// the window of `portrait` when given, whose frame (and the screen's) is then 1080 x 1920.
+void framePage(Scene& s, GameObject& screen, float halfWidth, std::optional<PortraitPage> portrait = {});
 // A wallet plate where the menu has its own, for a screen that covers it.
 void walletPlate(Scene& s, GameObject& screen, Text*& label);
 inline constexpr Color kSidePanel = Color::rgb8(34, 40, 60);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "collection/skin.hpp"
@@ -6,6 +7,8 @@
 #include "content/collection_look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
+#include "platform/runtime.hpp"
+#include "platform/ui_layout.hpp"
 #include "platform/ui_navigation.hpp"
 #include "run/deplacemennt.hpp"
 #include "shell/gestion_hud.hpp"
@@ -14,15 +17,52 @@ namespace tessaro::content {
 
 namespace {
 
+constexpr float kDegrees = 3.14159265f / 180.f;
+// How far from the shop's camera pose the camera starts closing in (a portrait window's zoom).
+constexpr float kZoomReach = 20;
+// The grid's plane, straight ahead of the shop's camera.
+constexpr float kShopDepth = kShopOrigin.z - kShopCameraPosition.z;
+
 // The grid's rows as the shop camera sees them: the height on the screen of a world height, in reference
 // pixels (the canvas follows the screen's height, so this holds for any window shape).
 float screenHeightOf(float worldY, float fovY) {
-    const float halfView = (kShopOrigin.z - kShopCameraPosition.z) * std::tan(fovY * 3.14159265f / 360.f);
+    const float halfView = kShopDepth * std::tan(fovY * kDegrees / 2);
     return 540.f + (worldY - kShopCameraPosition.y) / halfView * 540.f;
+}
+// The rows' bands stand behind the grid's skins, seen smaller (their faces at this depth behind the grid).
+constexpr float kBandDepth = 1.2f, kBandThickness = 0.2f;
+// In a portrait window, from the portrait frame's middle (where the view's middle is), the height of a
+// point of the bands' faces.
+float portraitHeightOfBand(float worldY) {
+    const float shrink = kShopDepth / (kShopDepth + kBandDepth - kBandThickness / 2);
+    return (worldY - kShopCameraPosition.y) * kShopPortraitPixelsPerUnit * shrink;
 }
 
 // Half the width of one page of the grid on the screen, in reference pixels, with a margin.
 constexpr float kPageHalfWidth = 300;
+// In a portrait window (1080 x 1920 frame, from its middle): the page across most of the width, the rows
+// at their zoomed heights with their names over them, the arrows and the shop's controls under the page.
+constexpr float kPortraitPageHalfWidth = 440;
+constexpr float kPortraitPageTop = 690, kPortraitPageBottom = -700;
+constexpr float kPortraitArrowsY = -755, kPortraitControlsY = -875;
+constexpr Vec2 kPortraitFrame{1080, 1920};
+
+// A widget's portrait place, whose offset is added to the landscape one: given here from the frame's
+// anchor, as the landscape places are.
+void placeInPortrait(Widget& w, RectDef r) {
+    r.offset = r.offset - w.rect.offset;
+    w.rect.portrait = portraitAt(r);
+}
+void placeInPortrait(GameObject& o, RectDef r) {
+    placeInPortrait(*o.getComponent<Widget>(), r);
+}
+// A button's caption keeps to the button's portrait size.
+void placeInPortrait(Button& b, RectDef r) {
+    placeInPortrait(static_cast<Widget&>(b), r);
+    for (GameObject* child : b.gameObject().children())
+        if (auto* caption = child->getComponent<Text>())
+            caption->rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, r.size});
+}
 
 struct RowDef {
     const char* label;
@@ -39,6 +79,7 @@ const RowDef kRows[] = {
 void buildGrid(Scene& s, Skin& skin) {
     GameObject& root = s.create("Skin shop");
     root.transform().setPosition(kShopOrigin);
+    root.addComponent<ShopView>().camera = skin.mainCamera;
     block(s, {.name = "Skin shop backdrop",
               .position = kShopOrigin + Vec3{-10, -1, 3},
               .scale = {80, 40, 0.5f},
@@ -54,8 +95,8 @@ void buildGrid(Scene& s, Skin& skin) {
     for (const RowDef& row : kRows) {
         float mid = (row.top + row.bottom) / 2;
         block(s, {.name = std::string("Row band ") + row.label,
-                  .position = anchor.transform().position() + Vec3{5.6f, mid, 1.2f},
-                  .scale = {24.8f, row.top - row.bottom, 0.2f},
+                  .position = anchor.transform().position() + Vec3{5.6f, mid, kBandDepth},
+                  .scale = {24.8f, row.top - row.bottom, kBandThickness},
                   .material = &coloured(s, std::string("Row band ") + row.label, row.band),
                   .collider = false,
                   .parent = &anchor});
@@ -67,30 +108,50 @@ void buildGrid(Scene& s, Skin& skin) {
 
 // The shop's screen frames one page of the grid between two side panels that carry its controls: the
 // rarities' names at the left of their rows, the wallet, price and buy control at the right, the arrows
-// under the page. Offsets are from the screen's middle, where the page shows.
+// under the page. Offsets are from the screen's middle, where the page shows. In a portrait window the
+// zoomed page fills most of the width: each rarity's name sits over its row, at the page's left, and the
+// arrows, then the price, BUY A SKIN and MY SKINS in a row, come under the page.
 void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
     using namespace names::object;
     restyleScreen(s, screenObject);
-    framePage(s, screenObject, kPageHalfWidth);
+    screenObject.getComponent<Widget>()->rect.portrait.frame = kPortraitFrame;
+    if (GameObject* title = s.findAny(screenObject.name() + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.955f}, {0, 0}, {400, 80}});
+    framePage(s, screenObject, kPageHalfWidth,
+              PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+    const float tabWidth = 290, tabHeight = 46;
     for (const RowDef& row : kRows) {
         float y = screenHeightOf(kShopOrigin.y + (row.top + row.bottom) / 2, fovY);
         GameObject& pill = panel(s, &screenObject, std::string("Row ") + row.label,
                                  {{0.5f, 0}, {-kPageHalfWidth - 170, y}, {300, 70}}, kPill);
+        // In the gap between its row and the one above (0.6 units high), flush with the page's left edge.
+        placeInPortrait(pill, {{0.5f, 0.5f},
+                               {-kPortraitPageHalfWidth + tabWidth / 2,
+                                portraitHeightOfBand(kShopOrigin.y + row.top + 0.3f)},
+                               {tabWidth, tabHeight}});
         Text& t = label(s, &pill, std::string("Row label ") + row.label, row.label,
                         {{0.5f, 0.5f}, {0, 0}, {300, 70}}, 40, rarityColour(row.rarity));
+        t.rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, {tabWidth, tabHeight}});
         t.bold = true;
     }
     walletPlate(s, screenObject, skin.Coins);
     const float column = kPageHalfWidth + 320;
     GameObject& price =
         panel(s, &screenObject, "Skin price", {{0.5f, 0.5f}, {column, 130}, {300, 80}}, kBadge);
+    // Under the page in a portrait window, the three side by side across its width.
+    placeInPortrait(price, {{0.5f, 0.5f}, {-310, kPortraitControlsY}, {260, 80}});
     gemIcon(s, price);
     skin.BuySkinPrice = &label(s, &price, BuySkinPrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 50, kInk);
     skin.BuySkinButton = &button(s, &screenObject, BuySkinButton, "BUY A SKIN",
                                  {{0.5f, 0.5f}, {column, 0}, {340, 110}}, kAccent);
-    button(s, &screenObject, MySkinsButton, "MY SKINS", {{0.5f, 0.5f}, {column, -160}, {340, 90}}, kSoft);
+    placeInPortrait(*skin.BuySkinButton, {{0.5f, 0.5f}, {0, kPortraitControlsY}, {320, 110}});
+    Button& mine =
+        button(s, &screenObject, MySkinsButton, "MY SKINS", {{0.5f, 0.5f}, {column, -160}, {340, 90}}, kSoft);
+    placeInPortrait(mine, {{0.5f, 0.5f}, {310, kPortraitControlsY}, {260, 90}});
     Button& left = button(s, &screenObject, gauche, "<", {{0.5f, 0}, {-110, 62}, {140, 84}}, kSoft);
     Button& right = button(s, &screenObject, droite, ">", {{0.5f, 0}, {110, 62}, {140, 84}}, kSoft);
+    placeInPortrait(left, {{0.5f, 0.5f}, {-110, kPortraitArrowsY}, {140, 84}});
+    placeInPortrait(right, {{0.5f, 0.5f}, {110, kPortraitArrowsY}, {140, 84}});
     skin.gauche = &left.gameObject();
     skin.droite = &right.gameObject();
     left.gameObject().setActive(false); // the first page shows: only the way to the second
@@ -101,6 +162,44 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
 }
 
 } // namespace
+
+float shopPortraitFieldOfView(float screenW, float screenH) {
+    // The portrait frame's reference pixels on the screen, as the shop's screen fits its frame in.
+    const float unit = std::min(screenW / kPortraitFrame.x, screenH / kPortraitFrame.y);
+    // A world unit of the grid's plane spans that many screen pixels when the view's width there (16:9's
+    // width at the vertical field of view, see viewFieldOfView) is the screen's width over it.
+    const float halfWidth = screenW / (2 * kShopPortraitPixelsPerUnit * unit);
+    const float tanHalfY = halfWidth / kShopDepth * 9.f / 16.f;
+    return 2 * std::atan(tanHalfY) / kDegrees;
+}
+
+void ShopView::references(References& r) {
+    r(TESSARO_REF(camera));
+}
+
+void ShopView::start() {
+    if (camera)
+        ownFieldOfView_ = camera->fieldOfView;
+}
+
+void ShopView::update() {
+    if (!camera)
+        return;
+    const Input& input = runtime().input();
+    const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
+    float fov = ownFieldOfView_;
+    const float away = (camera->transform().position() - kShopCameraPosition).length();
+    if (portraitScreen(w, h) && away < kZoomReach) {
+        float near = 1 - away / kZoomReach;
+        near = near * near * (3 - 2 * near);
+        // The view's size eases from the camera's own to the shop's (its half height, not its angle).
+        const float own = std::tan(ownFieldOfView_ * kDegrees / 2),
+                    shop = std::tan(shopPortraitFieldOfView(w, h) * kDegrees / 2);
+        fov = 2 * std::atan(own + (shop - own) * near) / kDegrees;
+    }
+    if (camera->fieldOfView != fov)
+        camera->fieldOfView = fov;
+}
 
 void buildSkinShop(Scene& s, const CollectionParts& parts) {
     using namespace names::object;

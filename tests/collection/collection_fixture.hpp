@@ -37,7 +37,7 @@ struct CollectionFixture : GameFixture {
         press(names::object::RouletteButton);
         ASSERT_TRUE(runUntil([&] { return shown(names::object::Launch); }, 400));
     }
-    // Taps a point of the screen (1920 x 1080, as the headless input has it) through a real touch.
+    // Taps a point of the screen (pixels of `window`) through a real touch.
     void tapAt(Vec2 at) {
         input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
         input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
@@ -45,7 +45,7 @@ struct CollectionFixture : GameFixture {
     }
     // Where an object of the world shows on the screen, through the main camera.
     Vec2 onScreen(const GameObject& o) {
-        auto p = worldToScreenPoint(*skin().mainCamera, o.transform().position(), 1920, 1080);
+        auto p = worldToScreenPoint(*skin().mainCamera, o.transform().position(), window.x, window.y);
         EXPECT_TRUE(p.has_value());
         return p.value_or(Vec2{});
     }

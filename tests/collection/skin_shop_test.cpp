@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "collection/skin_catalogue.hpp"
 #include "tests/collection/collection_fixture.hpp"
 
@@ -162,106 +165,217 @@ TEST(SkinShop, TheMenuCallsForAttentionOnANewSkinAndAnAffordableUpgrade) {
     }
 }
 
+// The shop's windows: the headless input's landscape screen, and a portrait window, where the view closes in
+// on the page and the screen lays itself out as a column.
+constexpr Vec2 kShopWindows[] = {{1920, 1080}, {720, 1280}};
+
+std::string windowName(Vec2 w) {
+    return std::to_string(static_cast<int>(w.x)) + "x" + std::to_string(static_cast<int>(w.y));
+}
+
 TEST(SkinShop, TappingAnOwnedSkinWearsItAndALockedBlockChangesNothing) {
-    CollectionFixture g;
-    g.prefs.setInt("Vert", 1);
-    g.prefs.setInt("Gris", 1); // on the second page, behind the shop's right panel
-    g.prefs.setInt(keys::NewSkin, 1);
-    g.openShop();
-    EXPECT_EQ(g.prefs.getInt(keys::NewSkin), 0) << "the grid shows the new skin";
-    Skin& skin = g.skin();
-    ASSERT_EQ(skin.worn(), 0);
-    EXPECT_TRUE(skin.PrésentationSkin[0]->getComponent<Cube_Presentation>()->selected());
+    for (Vec2 window : kShopWindows) {
+        SCOPED_TRACE(windowName(window));
+        CollectionFixture g;
+        g.useWindow(window.x, window.y);
+        g.prefs.setInt("Vert", 1);
+        g.prefs.setInt("Gris", 1); // on the second page, behind the shop's right panel
+        g.prefs.setInt(keys::NewSkin, 1);
+        g.openShop();
+        EXPECT_EQ(g.prefs.getInt(keys::NewSkin), 0) << "the grid shows the new skin";
+        Skin& skin = g.skin();
+        ASSERT_EQ(skin.worn(), 0);
+        EXPECT_TRUE(skin.PrésentationSkin[0]->getComponent<Cube_Presentation>()->selected());
 
-    g.tapAt(g.onScreen(*skin.PrésentationSkin[2])); // "Bleu", not owned: a locked block
-    EXPECT_EQ(g.prefs.getInt(keys::Skin), 0);
-    EXPECT_EQ(skin.worn(), 0);
-    g.tapAt(g.onScreen(*skin.PrésentationSkin[24])); // hidden by the panel, which takes the press
-    EXPECT_EQ(skin.worn(), 0);
+        g.tapAt(g.onScreen(*skin.PrésentationSkin[2])); // "Bleu", not owned: a locked block
+        EXPECT_EQ(g.prefs.getInt(keys::Skin), 0);
+        EXPECT_EQ(skin.worn(), 0);
+        g.tapAt(g.onScreen(*skin.PrésentationSkin[24])); // hidden by the panel, which takes the press
+        EXPECT_EQ(skin.worn(), 0);
 
-    g.tapAt(g.onScreen(*skin.PrésentationSkin[1]));
-    EXPECT_EQ(g.prefs.getInt(keys::Skin), 1);
-    EXPECT_EQ(skin.wornCopy()->name(), "Vert(Clone)");
-    EXPECT_EQ(skin.wornCopy()->parent(), &g.player().gameObject());
-    EXPECT_EQ(skin._AffichageCube->preview()->name(), "Vert(Clone)") << "the menu's preview follows";
-    EXPECT_TRUE(skin.PrésentationSkin[1]->getComponent<Cube_Presentation>()->selected());
-    EXPECT_FALSE(skin.PrésentationSkin[0]->getComponent<Cube_Presentation>()->selected());
-    // The worn copy changes nothing of the cube's body: no collider of its own, the cube's look hidden.
-    EXPECT_EQ(skin.wornCopy()->getComponent<Collider>()->isActiveAndEnabled(), false);
-    EXPECT_FALSE(g.player().gameObject().getComponent<MeshRenderer>()->isActiveAndEnabled());
+        g.tapAt(g.onScreen(*skin.PrésentationSkin[1]));
+        EXPECT_EQ(g.prefs.getInt(keys::Skin), 1);
+        EXPECT_EQ(skin.wornCopy()->name(), "Vert(Clone)");
+        EXPECT_EQ(skin.wornCopy()->parent(), &g.player().gameObject());
+        EXPECT_EQ(skin._AffichageCube->preview()->name(), "Vert(Clone)") << "the menu's preview follows";
+        EXPECT_TRUE(skin.PrésentationSkin[1]->getComponent<Cube_Presentation>()->selected());
+        EXPECT_FALSE(skin.PrésentationSkin[0]->getComponent<Cube_Presentation>()->selected());
+        // The worn copy changes nothing of the cube's body: no collider of its own, the cube's look hidden.
+        EXPECT_EQ(skin.wornCopy()->getComponent<Collider>()->isActiveAndEnabled(), false);
+        EXPECT_FALSE(g.player().gameObject().getComponent<MeshRenderer>()->isActiveAndEnabled());
+    }
 }
 
 TEST(SkinShop, ADragSlidesTheGridWithinItsBoundsAndTheArrowsGlideToEachPage) {
-    CollectionFixture g;
-    g.openShop();
-    Transform& anchor = g.skin().RepèreSkin->transform();
-    // A long drag to the left: the grid goes with the finger, and stops at the second page's bound.
-    using K = InputEvent::Kind;
-    int64_t f = g.frame() + 1;
-    g.input.push({f, K::TouchBegan, {}, 0, {1500, 300}});
-    for (int i = 1; i <= 60; ++i)
-        g.input.push({f + i, K::TouchMoved, {}, 0, {1500.f - 40.f * static_cast<float>(i), 300}});
-    g.input.push({f + 61, K::TouchEnded, {}, 0, {1500 - 2400, 300}});
-    g.rt.runFrames(200);
-    EXPECT_EQ(anchor.localPosition().x, -21.f);
-    EXPECT_EQ(g.skin().rbSkin->velocity(), Vec3{});
+    for (Vec2 window : kShopWindows) {
+        SCOPED_TRACE(windowName(window));
+        CollectionFixture g;
+        g.useWindow(window.x, window.y);
+        g.openShop();
+        Transform& anchor = g.skin().RepèreSkin->transform();
+        // A long drag to the left: the grid goes with the finger, and stops at the second page's bound.
+        using K = InputEvent::Kind;
+        int64_t f = g.frame() + 1;
+        const Vec2 from{window.x * 0.78f, window.y * 0.28f};
+        g.input.push({f, K::TouchBegan, {}, 0, from});
+        for (int i = 1; i <= 60; ++i)
+            g.input.push({f + i, K::TouchMoved, {}, 0, from - Vec2{40.f * static_cast<float>(i), 0}});
+        g.input.push({f + 61, K::TouchEnded, {}, 0, from - Vec2{2400, 0}});
+        g.rt.runFrames(200);
+        EXPECT_EQ(anchor.localPosition().x, -21.f);
+        EXPECT_EQ(g.skin().rbSkin->velocity(), Vec3{});
 
-    anchor.setLocalPosition({-9.7f, 0, 0});
-    g.press(names::object::droite);
-    EXPECT_FALSE(g.shown(names::object::droite));
-    EXPECT_TRUE(g.shown(names::object::gauche));
-    g.rt.runFrames(300);
-    EXPECT_NEAR(anchor.position().x, -21.f, 0.06f); // held at the grid's own bound
-    g.press(names::object::gauche);
-    g.rt.runFrames(300);
-    EXPECT_GT(anchor.position().x, -9.78f);
+        anchor.setLocalPosition({-9.7f, 0, 0});
+        g.press(names::object::droite);
+        EXPECT_FALSE(g.shown(names::object::droite));
+        EXPECT_TRUE(g.shown(names::object::gauche));
+        g.rt.runFrames(300);
+        EXPECT_NEAR(anchor.position().x, -21.f, 0.06f); // held at the grid's own bound
+        g.press(names::object::gauche);
+        g.rt.runFrames(300);
+        EXPECT_GT(anchor.position().x, -9.78f);
+    }
 }
 
 // Without a pointer, Q and D (the triggers on a gamepad) wear the previous and next owned skins, and the
 // grid glides to the page that shows the one worn; a pointer resting where it was takes nothing back.
 TEST(SkinShop, KeysWearTheOwnedSkinsInTurnOnTheirPage) {
-    CollectionFixture g;
-    g.prefs.setInt("Vert", 1); // index 1
-    g.prefs.setInt("Gris", 1); // index 24, the second page
-    g.openShop();
-    Skin& skin = g.skin();
-    Transform& anchor = skin.RepèreSkin->transform();
-    const Vec2 vert = g.onScreen(*skin.PrésentationSkin[1]);
-    g.tapAt(vert); // the pointer now rests over Vert
-    ASSERT_EQ(skin.worn(), 1);
+    for (Vec2 window : kShopWindows) {
+        SCOPED_TRACE(windowName(window));
+        CollectionFixture g;
+        g.useWindow(window.x, window.y);
+        g.prefs.setInt("Vert", 1); // index 1
+        g.prefs.setInt("Gris", 1); // index 24, the second page
+        g.openShop();
+        Skin& skin = g.skin();
+        Transform& anchor = skin.RepèreSkin->transform();
+        const Vec2 vert = g.onScreen(*skin.PrésentationSkin[1]);
+        g.tapAt(vert); // the pointer now rests over Vert
+        ASSERT_EQ(skin.worn(), 1);
 
-    struct Step {
-        const char* key;
-        int worn;
-        bool secondPage;
-    };
-    for (Step s : {Step{"d", 24, true}, Step{"d", 0, false}, Step{"q", 24, true}, Step{"pad_lt", 1, false},
-                   Step{"pad_rt", 24, true}}) {
-        g.tapKey(s.key);
-        g.rt.runFrames(300); // the glide, with the pointer left over Vert's place
-        EXPECT_EQ(skin.worn(), s.worn) << s.key;
-        EXPECT_EQ(g.prefs.getInt(keys::Skin), s.worn) << s.key;
-        EXPECT_TRUE(
-            skin.PrésentationSkin[static_cast<size_t>(s.worn)]->getComponent<Cube_Presentation>()->selected())
-            << s.key;
-        EXPECT_EQ(g.shown(names::object::gauche), s.secondPage) << s.key;
-        if (s.secondPage)
-            EXPECT_NEAR(anchor.position().x, -21.f, 0.06f) << s.key;
-        else
-            EXPECT_GT(anchor.position().x, -9.78f) << s.key;
+        struct Step {
+            const char* key;
+            int worn;
+            bool secondPage;
+        };
+        for (Step s : {Step{"d", 24, true}, Step{"d", 0, false}, Step{"q", 24, true},
+                       Step{"pad_lt", 1, false}, Step{"pad_rt", 24, true}}) {
+            g.tapKey(s.key);
+            g.rt.runFrames(300); // the glide, with the pointer left over Vert's place
+            EXPECT_EQ(skin.worn(), s.worn) << s.key;
+            EXPECT_EQ(g.prefs.getInt(keys::Skin), s.worn) << s.key;
+            EXPECT_TRUE(skin.PrésentationSkin[static_cast<size_t>(s.worn)]
+                            ->getComponent<Cube_Presentation>()
+                            ->selected())
+                << s.key;
+            EXPECT_EQ(g.shown(names::object::gauche), s.secondPage) << s.key;
+            if (s.secondPage)
+                EXPECT_NEAR(anchor.position().x, -21.f, 0.06f) << s.key;
+            else
+                EXPECT_GT(anchor.position().x, -9.78f) << s.key;
+        }
+        // Back on the first page, the pointer moved a pixel: it picks again.
+        g.tapKey("d");
+        g.rt.runFrames(300);
+        ASSERT_EQ(skin.worn(), 0);
+        g.tapAt(vert + Vec2{1, 0});
+        EXPECT_EQ(skin.worn(), 1);
+
+        // With one skin owned the keys change nothing.
+        CollectionFixture one;
+        one.useWindow(window.x, window.y);
+        one.openShop();
+        one.tapKey("d");
+        EXPECT_EQ(one.skin().worn(), 0);
     }
-    // Back on the first page, the pointer moved a pixel: it picks again.
-    g.tapKey("d");
-    g.rt.runFrames(300);
-    ASSERT_EQ(skin.worn(), 0);
-    g.tapAt(vert + Vec2{1, 0});
-    EXPECT_EQ(skin.worn(), 1);
+}
 
-    // With one skin owned the keys change nothing.
-    CollectionFixture one;
-    one.openShop();
-    one.tapKey("d");
-    EXPECT_EQ(one.skin().worn(), 0);
+// In a portrait window the page spans most of the window's width, the view closed in on it: the first
+// page's skins show inside it, larger than a landscape window shows them, and the second page's stay behind
+// the side panels; each rarity's name sits over its row, in the gap under the row above; the arrows and
+// the controls come under the page. Whatever the portrait shape, and after a resize. Back in the menu the
+// camera sees with its own field of view again, and a landscape window never changes it.
+TEST(SkinShop, InAPortraitWindowThePageFillsTheWidthWithEachRaritysNameOverItsRow) {
+    CollectionFixture g;
+    g.useWindow(720, 1280);
+    g.openShop();
+    g.rt.runFrames(150); // the camera's arrival is over
+    Scene& scene = g.rt.scene();
+    Skin& skin = g.skin();
+    const float own = 60;
+    auto rectOf = [&](const std::string& name, float w, float h) {
+        GameObject* o = scene.findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
+    };
+    auto bandEdge = [&](const char* row, float side, float w, float h) { // side 1: its top, -1: its bottom
+        const Transform& band = scene.findAny(std::string("Row band ") + row)->transform();
+        const Vec3 c = band.position(), size = band.lossyScale();
+        return worldToScreenPoint(*skin.mainCamera, {c.x, c.y + side * size.y / 2, c.z - size.z / 2}, w, h)
+            .value_or(Vec2{})
+            .y;
+    };
+    const std::string shop = names::object::HUD_Skin;
+    for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
+        SCOPED_TRACE(windowName(window));
+        g.useWindow(window.x, window.y);
+        g.rt.runFrames(2);
+        const float w = window.x, h = window.y;
+        const ScreenRect left = rectOf(shop + " left", w, h), right = rectOf(shop + " right", w, h),
+                         below = rectOf(shop + " below", w, h);
+        const float pageLeft = left.x + left.w, pageRight = right.x, pageBottom = below.y + below.h;
+        if (h / w >= 16.f / 9) {
+            EXPECT_GT(pageRight - pageLeft, 0.8f * w) << "the page across most of the width";
+        }
+        EXPECT_LT(skin.mainCamera->fieldOfView, own);
+        for (size_t i = 0; i < skin.PrésentationSkin.size(); ++i) {
+            const GameObject& copy = *skin.PrésentationSkin[i];
+            const Vec2 p = g.onScreen(copy);
+            if (i < 24) {
+                EXPECT_GT(p.x, pageLeft) << i;
+                EXPECT_LT(p.x, pageRight) << i;
+                EXPECT_GT(p.y, pageBottom) << i;
+                EXPECT_LT(p.y, h) << i;
+                EXPECT_FALSE(interfaceCovers(scene, p, w, h)) << i << " shows";
+            } else {
+                EXPECT_TRUE(interfaceCovers(scene, p, w, h)) << i << " is hidden";
+            }
+        }
+        // A skin larger than a landscape window with the same shorter side shows it (36 pixels at 1280 x
+        // 720).
+        const Transform& first = skin.PrésentationSkin[1]->transform();
+        const auto a = worldToScreenPoint(*skin.mainCamera, first.position() - Vec3{0.5f, 0, 0}, w, h),
+                   b = worldToScreenPoint(*skin.mainCamera, first.position() + Vec3{0.5f, 0, 0}, w, h);
+        ASSERT_TRUE(a && b);
+        EXPECT_GT(b->x - a->x, 36 * std::min(w, h) / 720);
+        const char* rows[] = {"LEGENDARY", "RARE", "COMMON"};
+        for (size_t r = 0; r < 3; ++r) {
+            const ScreenRect name = rectOf(std::string("Row ") + rows[r], w, h);
+            EXPECT_GE(name.y, bandEdge(rows[r], 1, w, h) - 2) << rows[r] << " over its row";
+            if (r > 0) {
+                EXPECT_LE(name.y + name.h, bandEdge(rows[r - 1], -1, w, h) + 2)
+                    << rows[r] << " under the row above";
+            }
+            EXPECT_GE(name.x, pageLeft - 1) << rows[r];
+            const ScreenRect text = rectOf(std::string("Row label ") + rows[r], w, h);
+            EXPECT_GE(40 * text.unit, 20) << rows[r] << " readable"; // 12 pixels high before
+        }
+        for (const char* control : {names::object::BuySkinButton, names::object::MySkinsButton, "Skin price",
+                                    names::object::droite}) {
+            const ScreenRect c = rectOf(control, w, h);
+            EXPECT_LT(c.y + c.h, pageBottom) << control << " under the page";
+            EXPECT_GE(c.y, 0) << control;
+        }
+    }
+    g.useWindow(720, 1280);
+    g.press(names::object::ShopBack);
+    g.rt.runFrames(200);
+    EXPECT_EQ(skin.mainCamera->fieldOfView, own);
+
+    CollectionFixture wide;
+    wide.openShop();
+    wide.rt.runFrames(150);
+    EXPECT_EQ(wide.skin().mainCamera->fieldOfView, own);
 }
 
 TEST(SkinShop, ASavedSkinOutsideTheCatalogueWearsTheFreeSkinWithAWarning) {

@@ -42,6 +42,11 @@ struct GameFixture {
         s.seed = seed;
         return s;
     }
+    // The game in a window of that size (presses land where its layout puts the controls).
+    void useWindow(float w, float h) {
+        window = {w, h};
+        rt.input().setScreenSize(static_cast<int>(w), static_cast<int>(h));
+    }
     Deplacemennt& player() { return *content::player(rt.scene()); }
     Cam& cam() { return *content::camera(rt.scene()); }
     int64_t frame() const { return rt.time().frameCount(); }
@@ -55,7 +60,7 @@ struct GameFixture {
     }
     void press(const Widget& b) {
         ASSERT_TRUE(widgetVisible(b)) << b.gameObject().name();
-        Vec2 at = widgetRect(b, 1920, 1080).center();
+        Vec2 at = widgetRect(b, window.x, window.y).center();
         input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
         input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
         rt.runFrames(2);
@@ -76,7 +81,7 @@ struct GameFixture {
         ASSERT_NE(o, nullptr) << name;
         auto* w = o->getComponent<Widget>();
         ASSERT_TRUE(w && widgetVisible(*w)) << name;
-        Vec2 at = pressPointFor(*w, value, 1920, 1080);
+        Vec2 at = pressPointFor(*w, value, window.x, window.y);
         input.push({frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, at});
         input.push({frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, at});
         rt.runFrames(2);
@@ -100,6 +105,7 @@ struct GameFixture {
     FixedCalendar calendar; // the local time the game sees: stands still until a test moves it
     RecordingNotifications notifications;
     EventInput input;
+    Vec2 window{1920, 1080}; // the headless input's screen, unless useWindow says otherwise
     HeadlessRewardedVideoService video;
     Runtime rt;
     CaptureLog log{rt.log()};
