@@ -78,11 +78,15 @@ Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_
     Button& b = widget<Button>(s, parent, name, r, color);
     b.clickSound = names::clip::click;
     if (!caption.empty()) {
-        // Bold capitals are about 0.72 em wide: shrink long captions so they fit their button.
-        int fit = static_cast<int>(r.size.x * 0.9f / (0.72f * static_cast<float>(caption.size())));
+        // The caption's box keeps clear of the button's rounded ends, and its size lets it fit the box
+        // unshrunk: bold capitals run up to 0.8 em wide (W, M, O), about 0.76 in a word, a space 0.35.
+        float box = r.size.x * 0.86f;
+        auto spaces = static_cast<float>(std::count(caption.begin(), caption.end(), ' '));
+        float ems = 0.8f * (static_cast<float>(caption.size()) - spaces) + 0.35f * spaces;
+        int fit = static_cast<int>(box / ems);
         int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
         Text& t = label(s, &b.gameObject(), std::string(name) + " caption", caption,
-                        {{0.5f, 0.5f}, {0, 0}, r.size}, px, Color::rgb8(30, 30, 40));
+                        {{0.5f, 0.5f}, {0, 0}, {box, r.size.y}}, px, Color::rgb8(30, 30, 40));
         t.bold = true;
     }
     return b;

@@ -40,6 +40,8 @@ void HighScore::references(References& r) {
 
 void HighScore::start() {
     showNumber(Highscore, runtime().prefs().getInt(keys::HighScore));
+    // The game-over screen shows the best beside the score, a new one as well as one standing.
+    showNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
     start_ = true;
 }
 

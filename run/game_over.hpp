@@ -21,7 +21,7 @@ class HighScore : public ComponentOf<HighScore> {
     Text* Highscore = nullptr;                  // the saved best score
     bool start_ = true;                         // `start`: this run's end has not been handled yet
     GameObject* HUD_Basique = nullptr;          // in-game screen, hidden by the new-high-score screen
-    Text* highScoreReward = nullptr;            // the best score on the new-high-score screen
+    Text* highScoreReward = nullptr;            // the best score on the game-over screen
     GameObject* HUD_GameOver = nullptr;         // game-over screen
     Deplacemennt* deplacement = nullptr;        // the cube controller
     videoRecompense* VideoRecompense = nullptr; // the revive video

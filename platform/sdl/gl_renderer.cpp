@@ -484,6 +484,8 @@ void Renderer::draw(Scene& scene, int width, int height, float dt, double realTi
         return;
     ++frame_;
     stats_ = {};
+    if (record_)
+        record_->clear();
     screenW_ = width;
     screenH_ = height;
     collect(scene);
@@ -806,13 +808,13 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
     ++stats_.widgets;
 }
 
-void Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align,
-                    Color c, bool shrinkToFit, float stretch) {
+Renderer::Box Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold,
+                             int align, Color c, bool shrinkToFit, float stretch) {
     if (s.empty() || c.a <= 0.002f)
-        return;
+        return {};
     const TextTexture* tex = texts_.get(s, px, bold);
     if (!tex)
-        return;
+        return {};
     float tw = static_cast<float>(tex->w) * stretch, th = static_cast<float>(tex->h) * stretch;
     if (shrinkToFit && tw > w && w > 0) { // too long for its box: shrink rather than spill over neighbours
         float k = w / tw;
@@ -822,6 +824,7 @@ void Renderer::text(std::string_view s, float x, float y, float w, float h, int 
     float tx = align == 0 ? x : (align == 2 ? x + w - tw : x + (w - tw) / 2);
     float ty = y + (h - th) / 2;
     rect(std::round(tx), std::round(ty), tw, th, c, 0, tex->texture, 0, 1, 1, 0);
+    return {std::round(tx), std::round(ty), tw, th};
 }
 
 void Renderer::drawUi(int width, int height, double realTime) {
@@ -908,6 +911,18 @@ float Renderer::drawWidget(const Widget& w, int width, int height, double realTi
             r.y >= static_cast<float>(box.y + box.h) || r.y + r.h <= static_cast<float>(box.y))
             return 0;
     }
+    if (record_) {
+        Box seen{r.x, r.y, r.w, r.h};
+        if (!scissors_.empty()) {
+            const ScissorBox& box = scissors_.back();
+            float x0 = std::max(seen.x, static_cast<float>(box.x)),
+                  y0 = std::max(seen.y, static_cast<float>(box.y));
+            float x1 = std::min(seen.x + seen.w, static_cast<float>(box.x + box.w));
+            float y1 = std::min(seen.y + seen.h, static_cast<float>(box.y + box.h));
+            seen = {x0, y0, x1 - x0, y1 - y0};
+        }
+        record_->push_back({&w, seen.x, seen.y, seen.w, seen.h});
+    }
     // One reference pixel in screen pixels.
     float unit = r.unit;
     Color c = withAlpha(w.color, alpha);
@@ -933,7 +948,15 @@ float Renderer::drawWidget(const Widget& w, int width, int height, double realTi
         const auto* t = static_cast<const Text*>(&w);
         int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * unit));
         // The text of its own size, stretched: a pulse rasterises no text of every passing size.
-        text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c, true, drawn);
+        Box drawnText =
+            text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c, true, drawn);
+        if (record_ && !record_->empty() && record_->back().widget == &w) {
+            DrawnWidget& d = record_->back();
+            d.textX = drawnText.x;
+            d.textY = drawnText.y;
+            d.textW = drawnText.w;
+            d.textH = drawnText.h;
+        }
         break;
     }
     case WidgetKind::Button: {

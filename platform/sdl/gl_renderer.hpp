@@ -60,6 +60,14 @@ struct DrawStats {
     int shadows = 0;
 };
 
+// A widget as the widget pass drew it (screen pixels, bottom-left origin), what shows of it through the
+// scroll views it is in; for a text, also the rasterised text's own rectangle as drawn (shrunk to fit).
+struct DrawnWidget {
+    const Widget* widget = nullptr;
+    float x = 0, y = 0, w = 0, h = 0;
+    float textX = 0, textY = 0, textW = 0, textH = 0; // textH 0: no text drawn
+};
+
 class Renderer {
   public:
     explicit Renderer(Log& log);
@@ -73,6 +81,9 @@ class Renderer {
     void draw(Scene& scene, int width, int height, float dt, double realTime);
     const DrawStats& stats() const { return stats_; }
     const TextCache& texts() const { return texts_; }
+    // Each frame's drawn widgets go into that list (cleared at each draw; null: none are kept). For
+    // tests: what the window really shows of the screens.
+    void recordWidgets(std::vector<DrawnWidget>* into) { record_ = into; }
 
   private:
     struct Mesh {
@@ -105,6 +116,9 @@ class Renderer {
     struct ScissorBox {
         int x, y, w, h;
     };
+    struct Box {
+        float x = 0, y = 0, w = 0, h = 0;
+    };
 
     void collect(Scene& scene);
     void drawWorld(int width, int height, float dt, double realTime);
@@ -119,9 +133,9 @@ class Renderer {
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
-    // stretch: the rasterised text drawn that much bigger.
-    void text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
-              bool shrinkToFit = true, float stretch = 1);
+    // stretch: the rasterised text drawn that much bigger. Returns where the text went (0 high: nowhere).
+    Box text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
+             bool shrinkToFit = true, float stretch = 1);
     Mesh makeMesh(const MeshData& data);
     void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
     void drawInstances();
@@ -229,6 +243,7 @@ class Renderer {
     std::vector<ParticleSystem*> systems_;
     std::vector<Canvas*> canvases_;
     std::vector<ScissorBox> scissors_;
+    std::vector<DrawnWidget>* record_ = nullptr;
     bool ok_ = false;
 };
 

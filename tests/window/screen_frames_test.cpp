@@ -4,22 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 
-#include "content/sample_scene.hpp"
 #include "content/values.hpp"
-#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/bullet/bullet_physics.hpp"
-#include "platform/image.hpp"
-#include "platform/input_events.hpp"
-#include "platform/runtime.hpp"
-#include "platform/sdl/gl_renderer.hpp"
-#include "platform/sdl/sdl_window.hpp"
 #include "platform/ui_layout.hpp"
-#include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
+#include "tests/window/game_window.hpp"
 #include "tests/window/xvfb_display.hpp"
 
 using namespace tessaro;
@@ -27,64 +17,16 @@ using namespace tessaro;
 namespace {
 
 struct GameWindow : ::testing::Test {
-    static constexpr int kW = 1280, kH = 720;
     tessaro::testing::XvfbDisplay x;
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<sdl::Renderer> renderer;
-    Log rendererLog;
-    MemoryPreferencesStorage storage;
-    Preferences prefs{&storage};
-    EventInput events;
-    std::unique_ptr<Runtime> rt;
-    bool widgetsOnly = false; // the frames drawn without the 3D world, which moves on by itself
+    tessaro::testing::GameWindow game;
 
     void SetUp() override {
         if (!x.ok())
             GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
         setenv("DISPLAY", x.name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string err;
-        window = sdl::Window::open("frames", kW, kH, &err);
-        ASSERT_TRUE(window) << err;
-        renderer = std::make_unique<sdl::Renderer>(rendererLog);
-        ASSERT_TRUE(renderer->init(&err)) << err;
-        prefs.setInt(keys::Tuto, 1); // a returning player's: no direction screen, no tutorial
-        prefs.setInt(keys::reverse, 1);
-        prefs.setString(keys::Name, "runner01");
-        prefs.setInt(keys::HighScore, 5);
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.input = &events;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        rt = std::make_unique<Runtime>(s);
-        rt->input().setScreenSize(kW, kH);
-        rt->onFrameDrawn = [this] {
-            Camera* cam = nullptr;
-            for (Camera* c : rt->scene().drawables().cameras)
-                if (widgetsOnly && c->isActiveAndEnabled())
-                    cam = c;
-            if (cam)
-                cam->setEnabled(false); // the renderer draws no world without a camera
-            renderer->draw(rt->scene(), kW, kH, rt->time().deltaTime(), rt->time().realTimePrecise());
-            if (cam)
-                cam->setEnabled(true);
-        };
-        content::registerScenes(*rt);
-        rt->loadScene(names::SampleScene);
+        ASSERT_TRUE(game.open(1280, 720, &err)) << err;
     }
-    void TearDown() override {
-        rt.reset();
-        renderer.reset();
-        window.reset();
-    }
-    Image24 shot(const char* name) {
-        Image24 img = window->readPixels();
-        std::string why;
-        writePng((std::filesystem::temp_directory_path() / name).string(), img, &why);
-        window->swap();
-        return img;
-    }
-    Deplacemennt& player() { return *content::player(rt->scene()); }
 };
 
 // The largest mean difference of one colour channel over the 40x40 blocks of two frames.
@@ -112,11 +54,10 @@ double worstBlock(const Image24& a, const Image24& b, int* bx, int* by) {
 }
 
 TEST_F(GameWindow, TheGameOverFadesIntoTheFinishedMenu) {
+    Runtime* rt = game.rt.get();
+    auto player = [&]() -> Deplacemennt& { return game.player(); };
     rt->runFrames(100);
-    rt->scene().find(names::object::Play)->getComponent<Button>()->click();
-    for (int i = 0; i < 1000 && !player().Strt; ++i)
-        rt->frame();
-    ASSERT_TRUE(player().Strt);
+    ASSERT_TRUE(game.startRun());
     rt->runFrames(100);
     Vec3 at = player().transform().position();
     player().transform().setPosition({at.x, at.y, 11}); // over the track's edge: the cube falls
@@ -126,7 +67,7 @@ TEST_F(GameWindow, TheGameOverFadesIntoTheFinishedMenu) {
 
     // The game-over screen, then the exit fade, which ends just before the reload: no blank screen
     // held while the game's figures are banked.
-    widgetsOnly = true;
+    game.widgetsOnly = true;
     int64_t loads = rt->sceneLoads();
     auto* fade = rt->scene().findAny(names::object::ExitFade)->getComponent<Widget>();
     double fadeFrom = -1, blankFrom = -1;
@@ -147,9 +88,9 @@ TEST_F(GameWindow, TheGameOverFadesIntoTheFinishedMenu) {
     EXPECT_LE(reloadAt - blankFrom, rewind::kExitSeconds - content::kExitFadeSeconds + 0.05)
         << "the blank screen is held before the reload";
     EXPECT_GE(fadeFrom, 0.5) << "the game-over screen did not show before the fade";
-    Image24 first = shot("reload_first_frame.png");
-    ASSERT_EQ(first.w, kW);
-    ASSERT_EQ(first.h, kH);
+    Image24 first = game.shot("reload_first_frame.png");
+    ASSERT_EQ(first.w, 1280);
+    ASSERT_EQ(first.h, 720);
 
     // Logically: the run's widgets hidden, the menu at its place, whole.
     Scene& s = rt->scene();
@@ -166,7 +107,7 @@ TEST_F(GameWindow, TheGameOverFadesIntoTheFinishedMenu) {
 
     // On the pixels: the same picture as the menu a second later, block by block.
     rt->runFrames(100);
-    Image24 later = shot("reload_menu_later.png");
+    Image24 later = game.shot("reload_menu_later.png");
     int bx = 0, by = 0;
     double worst = worstBlock(first, later, &bx, &by);
     EXPECT_LT(worst, 2) << "the first frame differs from the settled menu around " << bx << "," << by
