@@ -102,6 +102,9 @@ void BotInput::produce(int64_t frame, const Input& input) {
     bool calm = frame - lastTapFrame_ >= kCalmFrames;
     if (calm && closeDailyPanel(frame, w, h))
         return;
+    // The direction screen first: it covers the pseudo prompt, whose controls take no press under it.
+    if (calm && answerTutorial(frame, w, h))
+        return;
     if (calm && answerPseudoPrompt(frame, w, h))
         return;
     // Menu chores (a claim, the purchases) come before the leaderboard work and the start.
@@ -121,7 +124,7 @@ void BotInput::produce(int64_t frame, const Input& input) {
             steer(frame);
         return;
     }
-    if (answerTutorial(frame, w, h) || answerReview(frame, w, h) || applySettings(frame, w, h))
+    if (answerReview(frame, w, h) || applySettings(frame, w, h))
         return;
     // A bot with menu chores does them from the scene's second frame (once its start steps have shown
     // what they show), then starts the game.

@@ -142,6 +142,11 @@ TEST_F(Settings, EraseAsksThenEmptiesTheStoreAndTheNextSceneIsAFirstLaunch) {
     EXPECT_EQ(g.prefs.getInt(keys::Coin), 500);
 
     g.press(names::object::EraseProgress);
+    // The question covers the screen: a press on it where a setting lies under it flips nothing.
+    int mute = g.prefs.getInt(keys::Mute, -1);
+    g.press(names::object::SettingsSound);
+    EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), mute);
+    ASSERT_TRUE(shown(names::object::EraseConfirm));
     int64_t loads = g.rt.sceneLoads();
     g.press(names::object::EraseYes);
     // Written at once, and the scene reloaded at the next frame: the erased game writes nothing back.

@@ -70,6 +70,20 @@ TEST_F(FirstGame, TheDirectionIsAskedOnceInsteadOfTheMenu) {
     EXPECT_FALSE(shown(names::object::HUD_CHooseMode));
 }
 
+// The question comes over the pseudo prompt: a press beside its two choices, where the prompt's LATER lies
+// under it, must not put the prompt away unseen.
+TEST_F(FirstGame, TheDirectionScreenKeepsItsPressesFromThePromptUnderIt) {
+    GameObject* prompt = g.rt.scene().findAny(names::object::Pseudo);
+    ASSERT_NE(prompt, nullptr);
+    prompt->setActive(true);
+    g.press(names::object::PseudoLater);
+    EXPECT_TRUE(shown(names::object::Pseudo));
+    EXPECT_TRUE(shown(names::object::HUD_CHooseMode));
+    g.press(names::object::SteerNormal);
+    g.press(names::object::PseudoLater); // the question is gone: the prompt takes its presses
+    EXPECT_FALSE(shown(names::object::Pseudo));
+}
+
 TEST_F(FirstGame, TheFirstRunIsHeldWhileThePanelsExplainTheSwipe) {
     chooseNormalAndStart();
     Deplacemennt& p = g.player();

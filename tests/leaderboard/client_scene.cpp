@@ -32,6 +32,7 @@ TEST_F(ClientInSampleScene, APseudoTypedAndConfirmedByTouchIsStoredAndUploaded) 
     net.table = "alpha7-120-35,5-Android-%end%";
     loadSample();
     ASSERT_TRUE(runUntil([&] { return client(rt->scene())->week.size() == 1; }));
+    press(names::object::SteerNormal); // a first launch asks the direction over the prompt first
     EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
     EXPECT_FALSE(object(names::object::HUD_Principale).activeSelf());
     auto* field = object(names::object::newPseudo).getComponent<InputField>();
