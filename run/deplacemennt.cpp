@@ -353,7 +353,8 @@ void Deplacemennt::Pause() {
 }
 
 void Deplacemennt::Resume() {
-    setGameTimeScale(runtime().time(), 1);
+    // A hint that froze the game before the pause still waits for its swipe: not a step before it.
+    setGameTimeScale(runtime().time(), heldByHint ? 0.f : 1.f);
     isPaused = false;
 }
 

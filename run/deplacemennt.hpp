@@ -103,7 +103,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void Restarting();           // the run goes on after a revive
     void Départ();               // flushes the saved progress and reloads the scene
     void Pause();                // time scale 0, paused
-    void Resume();               // time scale 1, not paused
+    void Resume();               // time scale 1 (0 while a hint holds the game), not paused
     void GetTransformChange(float position) { position2 = position; } // moves the colour switch point
     void refreshHUD();         // refreshes the decor and skin shops' nudges
     void UpdateEmeraude();     // wallet label from the saved gems

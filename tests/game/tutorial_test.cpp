@@ -161,6 +161,7 @@ TEST_F(FirstGame, TheGoRightHintFreezesTheGameUntilASwipeAndOnlyWhileItShows) {
     g.rt.runFrames(2);
     EXPECT_EQ(g.rt.time().timeScale(), 0.f);
     ObjectId copyId = copy->id();
+    float frozenAt = p.transform().position().x;
     // A pause over the hint: a finger that slides on the pause screen is not the swipe, and once the
     // countdown is over the game is back under the hint, still frozen.
     g.press(names::object::ButtonPause);
@@ -172,9 +173,9 @@ TEST_F(FirstGame, TheGoRightHintFreezesTheGameUntilASwipeAndOnlyWhileItShows) {
     EXPECT_FALSE(p.isPaused);
     EXPECT_EQ(g.rt.time().timeScale(), 0.f);
     EXPECT_EQ(hint->shown, copyId);
-    float held = p.transform().position().x;
+    EXPECT_EQ(p.transform().position().x, frozenAt); // not a step at the countdown's end either
     g.rt.runFrames(20);
-    EXPECT_EQ(p.transform().position().x, held);
+    EXPECT_EQ(p.transform().position().x, frozenAt);
     // The finger lands while the game stands still: its first move is measured from there, not from an
     // older touch (which would fling the cube across the track).
     g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {1700, 300}});
