@@ -22,9 +22,10 @@ Color hueOf(Color c) {
 
 WorldLook worldLook(Color background, Color fog) {
     WorldLook look;
-    // High, from behind the usual view and a little to its left: the top of a box is the brightest
-    // side, the side facing the camera the next, its left and right sides differ.
-    look.sunDirection = Vec3{-0.55f, 1.0f, 0.5f}.normalized();
+    // High, from the left of the usual view and a little behind it: the top of a box is the brightest
+    // side, then the one facing left (seen on the boxes to the right of the track's middle), the one
+    // facing the camera, and the one facing right (seen on those to the left), each apart from the others.
+    look.sunDirection = Vec3{-0.3f, 1.0f, 0.6f}.normalized();
     Color tint = hueOf(background);
     look.sun = {0.56f, 0.54f, 0.50f, 1};
     look.skyLight = scaled(mix(Color::white(), tint, 0.25f), 0.56f);

@@ -2,12 +2,15 @@
 // shows the camera's background colour (the theme's sky) partway up, lighter toward the horizon and deeper
 // toward the top, and follows a change of that colour at the next frame; a mesh that casts a shadow darkens
 // the ground near it, the shadow follows the mesh when it moves, and nothing is darkened by a mesh that
-// casts none or that stands beyond the ground's edge.
+// casts none or that stands beyond the ground's edge; every side of a box the running view shows (its top,
+// the side facing the camera and the one facing the track's middle, on either side of it) has a shade of
+// its own, so a box reads as a box.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
@@ -164,6 +167,41 @@ TEST_F(WorldWindow, AShadowDarkensTheGroundUnderItsCasterAndFollowsItWhenItMoves
     caster->getComponent<MeshRenderer>()->castsShadow = false;
     EXPECT_EQ(shadeBetween(bare, draw()).pixels, 0);
     EXPECT_EQ(renderer->stats().shadows, 0);
+}
+
+TEST_F(WorldWindow, EachSideOfABoxTheRunningViewShowsHasAShadeOfItsOwn) {
+    // The running view: behind and above the cube, looking down the track (+x); boxes ahead, to either
+    // side of the middle, in a dark, a light and a bright colour.
+    camera->transform().setPosition({-4, 3.75f, 0});
+    camera->transform().lookAt({8, 0.5f, 0});
+    caster->getComponent<MeshRenderer>()->castsShadow = false;
+    Color& colour = caster->getComponent<MeshRenderer>()->material->color;
+    auto shade = [](const Image24& img, Vec3 world, const Camera& cam) {
+        std::optional<Vec2> p = worldToScreenPoint(cam, world, kW, kH);
+        EXPECT_TRUE(p);
+        if (!p)
+            return 0;
+        Rgb c = at(img, static_cast<int>(p->x), kH - 1 - static_cast<int>(p->y));
+        return c.r + c.g + c.b;
+    };
+    for (Color c : {Color::rgb8(45, 52, 75), Color::rgb8(200, 200, 200), Color::rgb8(230, 57, 70)})
+        for (float z : {-1.6f, 1.6f}) {
+            colour = c;
+            caster->transform().setPosition({3, 0.5f, z});
+            Image24 img = draw();
+            int top = shade(img, {3, 1, z}, *camera);
+            int front = shade(img, {2.5f, 0.5f, z}, *camera);
+            int side = shade(img, {3, 0.5f, z - std::copysign(0.5f, z)}, *camera);
+            SCOPED_TRACE(::testing::Message()
+                         << "colour " << c.r * 255 << " " << c.g * 255 << " " << c.b * 255 << ", z " << z
+                         << ": top " << top << " front " << front << " side " << side);
+            EXPECT_GT(top, std::max(front, side));
+            // Apart by an eighth of the brighter at least, as the eye tells faces apart.
+            auto apart = [](int a, int b) { return std::abs(a - b) * 8 >= std::max(a, b); };
+            EXPECT_TRUE(apart(front, side));
+            EXPECT_TRUE(apart(top, front));
+            EXPECT_TRUE(apart(top, side));
+        }
 }
 
 } // namespace
