@@ -92,7 +92,7 @@ TEST(ShareWindow, TheCaptureIsTheFrameThePreviewShowsItAndSharingUsesTheClipboar
         // The preview's middle shows the capture's middle: the red cube of the menu.
         auto captured = readPng((dir / "screenshot.png").string(), &err);
         ASSERT_TRUE(captured) << err;
-        rt.frame();
+        rt.runFrames(35); // the panel has faded in (the screen it opens over fades out first)
         Vec2 c = widgetRect(*preview, 1280, 720).center();
         auto at = [](const Image24& img, int px, int py) {
             return &img.rgb[(static_cast<size_t>(py) * static_cast<size_t>(img.w) + static_cast<size_t>(px)) *
