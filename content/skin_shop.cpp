@@ -7,6 +7,7 @@
 #include "content/collection_look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
 #include "platform/runtime.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/ui_navigation.hpp"
@@ -45,6 +46,7 @@ constexpr float kPageHalfWidth = 300;
 constexpr float kPortraitPageHalfWidth = 440;
 constexpr float kPortraitPageTop = 690, kPortraitPageBottom = -700;
 constexpr float kPortraitArrowsY = -755, kPortraitControlsY = -875;
+constexpr float kPortraitHintY = 753; // between the window's top row (back, title, wallet) and the page
 constexpr Vec2 kPortraitFrame{1080, 1920};
 
 // A widget's portrait place, whose offset is added to the landscape one: given here from the frame's
@@ -106,6 +108,45 @@ void buildGrid(Scene& s, Skin& skin) {
     skin.rbSkin = &body;
 }
 
+// The keys that wear the previous and the next skin, as the hint names them: the keyboard's first
+// ones, then the gamepad's ("Q / D   LT / RT"); empty when neither control has a key.
+std::string skinKeysCaption(const KeyBindings& bindings) {
+    const KeyBindings::Control* previous = bindings.find(control::SkinPrevious);
+    const KeyBindings::Control* next = bindings.find(control::SkinNext);
+    auto first = [](const KeyBindings::Control* c, bool pad) -> std::string {
+        for (size_t i = 0; c && i < c->count; ++i)
+            if (gamepadKey(c->key(i)) == pad)
+                return keyCaption(c->key(i));
+        return {};
+    };
+    std::string caption;
+    for (bool pad : {false, true}) {
+        std::string a = first(previous, pad), b = first(next, pad);
+        if (a.empty() && b.empty())
+            continue;
+        caption += (caption.empty() ? "" : "   ") + (a.empty() ? "-" : a) + " / " + (b.empty() ? "-" : b);
+    }
+    return caption;
+}
+
+// For a player of the keys or a gamepad, the keys that wear the previous and the next skin (a mouse or
+// touch player taps the skin): under the buy controls, or in a portrait window in one line over the page,
+// where the controls under it leave no room.
+void skinKeysHint(Scene& s, GameObject& screenObject, float column) {
+    const std::string keys = skinKeysCaption(s.runtime().input().bindings());
+    if (keys.empty())
+        return;
+    GameObject& hint =
+        panel(s, &screenObject, names::object::SkinKeysHint, {{0.5f, 0.5f}, {column, -300}, {400, 120}});
+    placeInPortrait(hint, {{0.5f, 0.5f}, {0, kPortraitHintY}, {880, 70}});
+    hint.addComponent<ShownWithKeys>();
+    Text& caption = label(s, &hint, "Skin keys", keys, {{0.5f, 0.72f}, {0, 0}, {400, 56}}, 40, kSoft);
+    caption.bold = true;
+    caption.rect.portrait = portraitAt({{0.3f, 0.5f}, {0, 0}, {420, 70}});
+    label(s, &hint, "Skin keys what", "previous / next skin", {{0.5f, 0.24f}, {0, 0}, {400, 48}}, 32, kSoft)
+        .rect.portrait = portraitAt({{0.7f, 0.5f}, {0, 0}, {420, 70}});
+}
+
 // The shop's screen frames one page of the grid between two side panels that carry its controls: the
 // rarities' names at the left of their rows, the wallet, price and buy control at the right, the arrows
 // under the page. Offsets are from the screen's middle, where the page shows. In a portrait window the
@@ -148,6 +189,7 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
     Button& mine =
         button(s, &screenObject, MySkinsButton, "MY SKINS", {{0.5f, 0.5f}, {column, -160}, {340, 90}}, kSoft);
     placeInPortrait(mine, {{0.5f, 0.5f}, {310, kPortraitControlsY}, {260, 90}});
+    skinKeysHint(s, screenObject, column);
     Button& left = button(s, &screenObject, gauche, "<", {{0.5f, 0}, {-110, 62}, {140, 84}}, kSoft);
     Button& right = button(s, &screenObject, droite, ">", {{0.5f, 0}, {110, 62}, {140, 84}}, kSoft);
     placeInPortrait(left, {{0.5f, 0.5f}, {-110, kPortraitArrowsY}, {140, 84}});

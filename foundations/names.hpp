@@ -199,6 +199,7 @@ inline constexpr char BuySkinPrice[] = "BuySkinPrice";          // the next draw
 inline constexpr char droite[] = "droite";                      // the shop's right arrow
 inline constexpr char gauche[] = "gauche";                      // the shop's left arrow
 inline constexpr char MySkinsButton[] = "My skins";             // shop to viewer
+inline constexpr char SkinKeysHint[] = "Skin keys hint";        // the keys for the next skin
 inline constexpr char ShopBack[] = "HUD_Skin back";             // the shop's back button
 inline constexpr char Launch[] = "Launch";                      // the roulette's launch control
 inline constexpr char RouletteBack[] = "HUD_roullette back";    // the roulette's back control (`Back`)

@@ -46,6 +46,19 @@ bool validKey(std::string_view k) {
 }
 } // namespace
 
+std::string keyCaption(std::string_view key) {
+    if (key.starts_with("pad_"))
+        key.remove_prefix(4);
+    std::string caption(key);
+    for (char& c : caption)
+        c = c == '_' ? ' ' : (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    return caption;
+}
+
+bool gamepadKey(std::string_view key) {
+    return key.starts_with("pad_") || key.starts_with("stick_");
+}
+
 KeyBindings::KeyBindings() {
     std::string unused;
     for (const Default& d : kDefaults) {

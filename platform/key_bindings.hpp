@@ -40,6 +40,11 @@ inline constexpr std::string_view SkinPrevious = "skin_previous";
 inline constexpr std::string_view SkinNext = "skin_next";
 } // namespace control
 
+// How a key reads on a hint: "q" is "Q", "pad_lt" "LT", "left_shift" "LEFT SHIFT".
+std::string keyCaption(std::string_view key);
+// A gamepad's button or its stick ("pad_...", "stick_..."), not a key of the keyboard.
+bool gamepadKey(std::string_view key);
+
 class KeyBindings {
   public:
     static constexpr size_t kMaxKeys = 8;

@@ -6,6 +6,7 @@
 
 #include "platform/input.hpp"
 #include "platform/key_bindings.hpp"
+#include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
@@ -30,6 +31,13 @@ void ScreenControls::onDisable() {
         std::erase(scene().screens, this);
         registered_ = false;
     }
+}
+
+void ShownWithKeys::update() {
+    const bool keys = runtime().navigation().keysInUse();
+    for (GameObject* child : gameObject().children())
+        if (child->activeSelf() != keys)
+            child->setActive(keys);
 }
 
 namespace {

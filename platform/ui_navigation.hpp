@@ -41,6 +41,14 @@ class ScreenControls : public ComponentOf<ScreenControls> {
     bool registered_ = false;
 };
 
+// Its object's children show only while the player plays with the keys or a gamepad: hints at keys,
+// which a mouse or touch player has no use for. Right from the frame its object shows.
+class ShownWithKeys : public ComponentOf<ShownWithKeys> {
+  public:
+    void onEnable() override { update(); }
+    void update() override;
+};
+
 class UiNavigation {
   public:
     // Before the pointer pass: text typed with no field being edited goes to the current screen's field.
@@ -55,6 +63,9 @@ class UiNavigation {
         *this = UiNavigation{};
         shown_ = shown;
     }
+    // The player plays with the keys or a gamepad: a focus key was used since the last mouse or touch
+    // press (the focus shows).
+    bool keysInUse() const { return shown_; }
     // The widget that has the focus while it shows (0: none).
     uint64_t focused() const { return shown_ ? focus_ : 0; }
 

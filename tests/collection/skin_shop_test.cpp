@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collection/skin_catalogue.hpp"
+#include "platform/key_bindings.hpp"
 #include "tests/collection/collection_fixture.hpp"
 
 using namespace tessaro;
@@ -376,6 +377,45 @@ TEST(SkinShop, InAPortraitWindowThePageFillsTheWidthWithEachRaritysNameOverItsRo
     wide.openShop();
     wide.rt.runFrames(150);
     EXPECT_EQ(wide.skin().mainCamera->fieldOfView, own);
+}
+
+// A player of the keys or a gamepad is told which keys wear the previous and next skin, as keys.conf
+// binds them; a mouse or touch player is not.
+TEST(SkinShop, TheKeysThatWearTheNextSkinShowToAPlayerOfTheKeys) {
+    CollectionFixture g;
+    g.openShop(); // by a touch
+    auto hint = [&]() -> Text* {
+        GameObject* o = g.rt.scene().findAny("Skin keys");
+        return o ? o->getComponent<Text>() : nullptr;
+    };
+    ASSERT_NE(hint(), nullptr);
+    EXPECT_FALSE(g.shown("Skin keys"));
+    g.tapKey("tab");
+    EXPECT_TRUE(g.shown("Skin keys"));
+    EXPECT_EQ(hint()->text, "Q / D   LT / RT");
+    g.tapAt({10, 10}); // the mouse again, on the side panel
+    EXPECT_FALSE(g.shown("Skin keys"));
+
+    struct Case {
+        const char* conf;
+        const char* caption; // null: no hint at all
+    };
+    for (Case c :
+         {Case{"skin_previous = a pad_lb stick_left\nskin_next = right_shift\n", "A / RIGHT SHIFT   LB / -"},
+          Case{"skin_previous = pad_x\nskin_next = pad_y\n", "X / Y"},
+          Case{"skin_previous =\nskin_next =\n", nullptr}}) {
+        KeyBindings keys;
+        std::vector<std::string> problems;
+        keys.apply(c.conf, problems);
+        ASSERT_TRUE(problems.empty()) << c.conf;
+        g.rt.input().setBindings(&keys);
+        g.rt.loadScene(names::SampleScene);
+        if (c.caption)
+            EXPECT_EQ(hint() ? hint()->text : "none", c.caption) << c.conf;
+        else
+            EXPECT_EQ(hint(), nullptr) << c.conf;
+        g.rt.input().setBindings(nullptr);
+    }
 }
 
 TEST(SkinShop, ASavedSkinOutsideTheCatalogueWearsTheFreeSkinWithAWarning) {

@@ -185,6 +185,13 @@ TEST_F(Screens, TheMenuAndEachOfItsScreensShowWholeInEveryWindow) {
         g.tapKey("escape");
         g.rt.runFrames(100);
     }
+    // The skin shop as a player of the keys sees it, with the hint at its keys.
+    click(names::object::SkinsButton);
+    g.tapKey("tab");
+    ASSERT_TRUE(g.rt.scene().findAny("Skin keys")->activeInHierarchy());
+    expectWholeInEveryShape(g.rt.scene(), "skin shop with its keys");
+    g.tapKey("escape");
+    g.rt.runFrames(100);
     click(names::object::SettingsButton);
     click(names::object::EraseProgress);
     expectWholeInEveryShape(g.rt.scene(), "erase question");
