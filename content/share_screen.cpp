@@ -14,9 +14,12 @@ void buildShareScreens(Scene& s, HighScore& hs) {
     GameObject& overlay = *s.findAny(Canvas_Overlay);
     auto& shot = s.create(Screenshot).addComponent<screenshot>();
 
-    // The capture control, under the pause button, shown with it while a run is on.
+    // The capture control, under the pause button, shown with it while a run is on. Its wide capitals
+    // take a smaller caption than the builder's, to keep a margin inside the button as the others have.
     Button& capture =
-        button(s, s.findAny(ButtonPause), Capture, "PHOTO", {{0.5f, -0.62f}, {18, 0}, {170, 70}}, kSoft);
+        button(s, s.findAny(ButtonPause), Capture, "PHOTO", {{0.5f, -0.62f}, {28, 0}, {190, 70}}, kSoft);
+    if (auto* caption = named<Text>(s, std::string(Capture) + " caption"))
+        caption->fontSize = 32;
     capture.onClick.add([&shot] { shot.TakeScreenshotDuringGame(); });
 
     // The preview of the capture, over the game-over screen, with its share buttons.
