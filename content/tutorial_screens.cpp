@@ -12,13 +12,17 @@ namespace {
 
 constexpr float kGoRightHintX = 425; // in the first stretch, between two rows of obstacles (every 50)
 
-// A panel over the run, in the upper half, with a message.
-GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_view message, Text** text) {
-    GameObject& c = panel(s, &root, name, {{0.5f, 0.62f}, {0, 0}, {1300, 330}}, kDialog);
+// A panel over the run, in the upper half, with a message. A band is a message alone, high up, clear of
+// the track just ahead of the cube (where the obstacle to get around stands).
+GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_view message, Text** text,
+                 bool band = false) {
+    const Vec2 size = band ? Vec2{1300, 130} : Vec2{1300, 330};
+    const float y = band ? 0.78f : 0.62f;
+    GameObject& c = panel(s, &root, name, {{0.5f, y}, {0, 0}, size}, kDialog);
     c.getComponent<Widget>()->rect.portrait =
-        portraitShrunk({{0.5f, 0.62f}, {0, 0}, {1000, 254}}, {1300, 330});
-    Text& t =
-        label(s, &c, std::string(name) + " text", message, {{0.5f, 0.78f}, {0, 0}, {1240, 90}}, 52, kSoft);
+        portraitShrunk({{0.5f, y}, {0, 0}, {1000, size.y * 1000 / 1300}}, size);
+    Text& t = label(s, &c, std::string(name) + " text", message,
+                    {{0.5f, band ? 0.5f : 0.78f}, {0, 0}, {1240, 90}}, 52, kSoft);
     t.bold = true;
     if (text)
         *text = &t;
@@ -111,7 +115,7 @@ Tutoriel& buildTutorial(Scene& s, GameObject& cube, Deplacemennt& p) {
     done.onClick.add([tp = &t] { tp->FinTuto(); });
     controls(*t.Tuto2, {.defaultButton = &done});
     skip(s, *t.Tuto2, t);
-    t.AvoidObject = &card(s, root, AvoidObject, "SWIPE TO GET AROUND THE OBSTACLE", nullptr);
+    t.AvoidObject = &card(s, root, AvoidObject, "SWIPE TO GET AROUND THE OBSTACLE", nullptr, true);
 
     // The go-right hint: a volume across the track; the hint's copy shows on the in-game screen.
     GameObject& hint = card(s, root, GoRightHint, "SWIPE TO THE RIGHT", nullptr);
