@@ -41,6 +41,22 @@ bool visible(Scene& s, const char* name) {
     return o && o->activeInHierarchy();
 }
 
+// The game-over SHARE button is wired to the capture: the game stands still for it, and without a screen
+// to read (headless) it says so and the game goes on at its pace. It shows on a new best score.
+TEST(Game, TheGameOverShareButtonAsksForACapture) {
+    GameFixture g;
+    g.startRun();
+    g.player().ScoreRalentissement = 10;
+    aimAtNextObstacle(g);
+    ASSERT_TRUE(g.runUntil([&] { return g.player().gameOverRan(); }, 500));
+    ASSERT_TRUE(g.runUntil([&] { return visible(g.rt.scene(), names::object::share); }, 300));
+    float scale = g.rt.time().timeScale();
+    ASSERT_GT(scale, 0.f);
+    g.press(names::object::share);
+    EXPECT_TRUE(g.log.contains("no screen to read"));
+    EXPECT_EQ(g.rt.time().timeScale(), scale);
+}
+
 TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
     GameFixture g;
     g.startRun();
