@@ -3,6 +3,8 @@
 // skin, the roulette with the new cube reward (and the upgrades' stage in its place), the owned-skin
 // viewer, and the menu's six attention animations. Each builder fills the references of the components it
 // makes.
+#include <vector>
+
 #include "platform/component.hpp"
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
@@ -29,13 +31,23 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts);
 void buildUpgradesStage(Scene& s, const CollectionParts& parts);
 void buildAttentionAnimations(Scene& s);
 
-// In a portrait window the shop's camera view closes in on the grid's page, which then spans most of the
-// window's width as the screen's portrait layout has it (a landscape window sees the shop as it is). The
-// view narrows rather than the camera coming closer: the worn skin, stepped towards the viewer, keeps its
-// place among the others. The zoom comes with the camera's arrival at the shop and goes as it leaves.
-class ShopView : public ComponentOf<ShopView> {
+// A place of the collection a screen frames as a column in a portrait window: the camera's pose there,
+// how far ahead the plane the screen frames lies, and the reference pixels (of the screen's 1080-wide
+// portrait frame) a world unit of that plane spans in a portrait window.
+struct CloseUp {
+    Vec3 eye;
+    float depth = 1;
+    float pixelsPerUnit = 1;
+};
+// In a portrait window the camera's view closes in on the place it comes to (the shop's grid, the viewer's
+// skin), which then spans most of the window's width as the screen's portrait layout has it (a landscape
+// window sees every place as it is). The view narrows rather than the camera coming closer: what stands
+// nearer or farther keeps its place in the picture. The zoom comes with the camera's arrival at a place
+// and goes as it leaves; everywhere else the camera sees with its own field of view.
+class CloseUpView : public ComponentOf<CloseUpView> {
   public:
     Camera* camera = nullptr;
+    std::vector<CloseUp> places; // far enough apart that the camera nears one at a time
     void start() override;
     void update() override;
     void references(References& r) override;
@@ -43,8 +55,8 @@ class ShopView : public ComponentOf<ShopView> {
   private:
     float ownFieldOfView_ = 60; // the camera's own, everywhere else
 };
-// The field of view the shop's camera sees its page with in a portrait window of that size.
-float shopPortraitFieldOfView(float screenW, float screenH);
+// The field of view the camera sees a place with in a portrait window of that size.
+float portraitFieldOfView(const CloseUp& place, float screenW, float screenH);
 // In a portrait window, reference pixels (of the shop screen's 1080-wide portrait frame) per world unit of
 // the grid's plane: 55 in a landscape window's 1080-high frame.
 inline constexpr float kShopPortraitPixelsPerUnit = 80;

@@ -33,6 +33,20 @@ void gemIcon(Scene& s, GameObject& plate) {
     gem.color = Color::rgb8(40, 200, 120);
 }
 
+void placeInPortrait(Widget& w, RectDef r) {
+    r.offset = r.offset - w.rect.offset;
+    w.rect.portrait = portraitAt(r);
+}
+void placeInPortrait(GameObject& o, RectDef r) {
+    placeInPortrait(*o.getComponent<Widget>(), r);
+}
+void placeInPortrait(Button& b, RectDef r) {
+    placeInPortrait(static_cast<Widget&>(b), r);
+    for (GameObject* child : b.gameObject().children())
+        if (auto* caption = child->getComponent<Text>())
+            caption->rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, r.size});
+}
+
 void framePage(Scene& s, GameObject& screen, float halfWidth, std::optional<PortraitPage> portrait) {
     // Wider than any screen's half and taller than any screen, whatever the frame's shrink: they run past
     // the window's edges.

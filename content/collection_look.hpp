@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "collection/skin_catalogue.hpp"
+#include "content/builders.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
 
@@ -33,6 +34,12 @@ struct PortraitPage {
 // (reference pixels) in its middle: what slides past the window's edges is hidden. In a portrait window,
 // the window of `portrait` when given, whose frame (and the screen's) is then 1080 x 1920.
 void framePage(Scene& s, GameObject& screen, float halfWidth, std::optional<PortraitPage> portrait = {});
+// A widget's portrait place, whose offset is added to the landscape one: given here from the frame's
+// anchor, as the landscape places are.
+void placeInPortrait(Widget& w, RectDef r);
+void placeInPortrait(GameObject& o, RectDef r);
+// A button's caption keeps to the button's portrait size.
+void placeInPortrait(Button& b, RectDef r);
 // A wallet plate where the menu has its own, for a screen that covers it.
 void walletPlate(Scene& s, GameObject& screen, Text*& label);
 inline constexpr Color kSidePanel = Color::rgb8(34, 40, 60);

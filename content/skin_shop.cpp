@@ -19,7 +19,7 @@ namespace tessaro::content {
 namespace {
 
 constexpr float kDegrees = 3.14159265f / 180.f;
-// How far from the shop's camera pose the camera starts closing in (a portrait window's zoom).
+// How far from a place's camera pose the camera starts closing in (a portrait window's zoom).
 constexpr float kZoomReach = 20;
 // The grid's plane, straight ahead of the shop's camera.
 constexpr float kShopDepth = kShopOrigin.z - kShopCameraPosition.z;
@@ -49,23 +49,6 @@ constexpr float kPortraitArrowsY = -755, kPortraitControlsY = -875;
 constexpr float kPortraitHintY = 753; // between the window's top row (back, title, wallet) and the page
 constexpr Vec2 kPortraitFrame{1080, 1920};
 
-// A widget's portrait place, whose offset is added to the landscape one: given here from the frame's
-// anchor, as the landscape places are.
-void placeInPortrait(Widget& w, RectDef r) {
-    r.offset = r.offset - w.rect.offset;
-    w.rect.portrait = portraitAt(r);
-}
-void placeInPortrait(GameObject& o, RectDef r) {
-    placeInPortrait(*o.getComponent<Widget>(), r);
-}
-// A button's caption keeps to the button's portrait size.
-void placeInPortrait(Button& b, RectDef r) {
-    placeInPortrait(static_cast<Widget&>(b), r);
-    for (GameObject* child : b.gameObject().children())
-        if (auto* caption = child->getComponent<Text>())
-            caption->rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, r.size});
-}
-
 struct RowDef {
     const char* label;
     Rarity rarity;
@@ -79,9 +62,11 @@ const RowDef kRows[] = {
 };
 
 void buildGrid(Scene& s, Skin& skin) {
-    GameObject& root = s.create("Skin shop");
+    GameObject& root = s.create(names::object::ShopGrid);
     root.transform().setPosition(kShopOrigin);
-    root.addComponent<ShopView>().camera = skin.mainCamera;
+    auto& view = root.addComponent<CloseUpView>();
+    view.camera = skin.mainCamera;
+    view.places.push_back({kShopCameraPosition, kShopDepth, kShopPortraitPixelsPerUnit});
     block(s, {.name = "Skin shop backdrop",
               .position = kShopOrigin + Vec3{-10, -1, 3},
               .scale = {80, 40, 0.5f},
@@ -205,39 +190,50 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
 
 } // namespace
 
-float shopPortraitFieldOfView(float screenW, float screenH) {
-    // The portrait frame's reference pixels on the screen, as the shop's screen fits its frame in.
+float portraitFieldOfView(const CloseUp& place, float screenW, float screenH) {
+    // The portrait frame's reference pixels on the screen, as a screen fits its frame in.
     const float unit = std::min(screenW / kPortraitFrame.x, screenH / kPortraitFrame.y);
-    // A world unit of the grid's plane spans that many screen pixels when the view's width there (16:9's
+    // A world unit of the place's plane spans that many screen pixels when the view's width there (16:9's
     // width at the vertical field of view, see viewFieldOfView) is the screen's width over it.
-    const float halfWidth = screenW / (2 * kShopPortraitPixelsPerUnit * unit);
-    const float tanHalfY = halfWidth / kShopDepth * 9.f / 16.f;
+    const float halfWidth = screenW / (2 * place.pixelsPerUnit * unit);
+    const float tanHalfY = halfWidth / place.depth * 9.f / 16.f;
     return 2 * std::atan(tanHalfY) / kDegrees;
 }
 
-void ShopView::references(References& r) {
+void CloseUpView::references(References& r) {
     r(TESSARO_REF(camera));
 }
 
-void ShopView::start() {
+void CloseUpView::start() {
     if (camera)
         ownFieldOfView_ = camera->fieldOfView;
 }
 
-void ShopView::update() {
+void CloseUpView::update() {
     if (!camera)
         return;
     const Input& input = runtime().input();
     const float w = static_cast<float>(input.screenWidth()), h = static_cast<float>(input.screenHeight());
     float fov = ownFieldOfView_;
-    const float away = (camera->transform().position() - kShopCameraPosition).length();
-    if (portraitScreen(w, h) && away < kZoomReach) {
-        float near = 1 - away / kZoomReach;
-        near = near * near * (3 - 2 * near);
-        // The view's size eases from the camera's own to the shop's (its half height, not its angle).
-        const float own = std::tan(ownFieldOfView_ * kDegrees / 2),
-                    shop = std::tan(shopPortraitFieldOfView(w, h) * kDegrees / 2);
-        fov = 2 * std::atan(own + (shop - own) * near) / kDegrees;
+    if (portraitScreen(w, h)) {
+        // The place the camera is nearest to, within reach.
+        const CloseUp* place = nullptr;
+        float away = kZoomReach;
+        for (const CloseUp& p : places) {
+            const float d = (camera->transform().position() - p.eye).length();
+            if (d < away) {
+                away = d;
+                place = &p;
+            }
+        }
+        if (place) {
+            float near = 1 - away / kZoomReach;
+            near = near * near * (3 - 2 * near);
+            // The view's size eases from the camera's own to the place's (its half height, not its angle).
+            const float own = std::tan(ownFieldOfView_ * kDegrees / 2),
+                        close = std::tan(portraitFieldOfView(*place, w, h) * kDegrees / 2);
+            fov = 2 * std::atan(own + (close - own) * near) / kDegrees;
+        }
     }
     if (camera->fieldOfView != fov)
         camera->fieldOfView = fov;

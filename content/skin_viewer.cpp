@@ -20,6 +20,13 @@ float pixelsPerUnit(float fovY) {
     const float distance = kViewerCameraOffset.length();
     return 540.f / (distance * std::tan(fovY * 3.14159265f / 360.f));
 }
+// In a portrait window (1080 x 1920 frame, from its middle, where the view's middle is): the view closed in
+// until the page spans most of the width with the same world width as in landscape (the slides still start
+// and end behind the side panels), the rarity under the skin inside the page, the arrows under the page.
+constexpr float kPortraitPageHalfWidth = 440;
+constexpr float kPortraitPageTop = 600, kPortraitPageBottom = -570;
+constexpr float kPortraitRarityY = -470, kPortraitArrowsY = -710, kPortraitArrowsX = 220;
+constexpr float kPortraitPixelsPerUnit = kPortraitPageHalfWidth / kWindowHalfWidthUnits;
 } // namespace
 
 void buildSkinViewer(Scene& s, const CollectionParts& parts) {
@@ -41,19 +48,29 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     viewer.référence = &anchor.transform();
     viewer.HUD_Skin = s.findAny(HUD_Skin);
 
+    // The camera looks straight at the anchor.
+    if (auto* view = named<CloseUpView>(s, ShopGrid))
+        view->places.push_back(
+            {kViewerOrigin + kViewerCameraOffset, kViewerCameraOffset.length(), kPortraitPixelsPerUnit});
+
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = screenPanel(s, root, HUD_MySkin);
+    GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, {1080, 1920});
     viewer.HUD_MySkin = &screen;
     const float window =
         kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
-    framePage(s, screen, window);
-    label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft).bold = true;
+    framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+    Text& title = label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft);
+    title.bold = true;
+    placeInPortrait(title, {{0.5f, 0.955f}, {0, 0}, {440, 80}}); // clear of the back button
     GameObject& pill = panel(s, &screen, "Viewer rarity plate", {{0.5f, 0}, {0, 230}, {420, 90}}, kPill);
+    placeInPortrait(pill, {{0.5f, 0.5f}, {0, kPortraitRarityY}, {420, 90}});
     viewer.Rareté = &label(s, &pill, ViewerRarity, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 56);
     viewer.Rareté->bold = true;
     Button& previous =
         button(s, &screen, PreviousSkin, "<", {{0.5f, 0.5f}, {-window - 180, 0}, {150, 150}}, kSoft);
     Button& next = button(s, &screen, NextSkin, ">", {{0.5f, 0.5f}, {window + 180, 0}, {150, 150}}, kAccent);
+    placeInPortrait(previous, {{0.5f, 0.5f}, {-kPortraitArrowsX, kPortraitArrowsY}, {150, 150}});
+    placeInPortrait(next, {{0.5f, 0.5f}, {kPortraitArrowsX, kPortraitArrowsY}, {150, 150}});
     Button& back = button(s, &screen, ViewerBack, "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
     back.rect = pinned({0, 1}, {44, 41}, {220, 90}); // where every screen has it
     controls(screen, {.defaultButton = &next, .backButton = &back});

@@ -214,6 +214,7 @@ inline constexpr char ViewerBack[] = "HUD_MySkin back";         // viewer back t
 inline constexpr char ViewerRarity[] = "Viewer rarity";         // the viewer's rarity label
 inline constexpr char SkinShop[] = "SkinShop";                  // carries the catalogue and shop (`Skin`)
 inline constexpr char RepèreSkin[] = "RepèreSkin";              // the shop grid's anchor
+inline constexpr char ShopGrid[] = "Skin shop";                 // the grid's place; carries CloseUpView
 inline constexpr char Roulette[] = "Roulette";                  // the roulette's scene part
 inline constexpr char Tirage[] = "tirage";                      // the roulette strip (`tirage`)
 inline constexpr char RouletteEnd[] = "Roulette end";           // the volume that recycles blocks

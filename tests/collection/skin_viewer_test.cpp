@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "tests/collection/collection_fixture.hpp"
 
 using namespace tessaro;
@@ -7,50 +10,150 @@ using test::CollectionFixture;
 
 namespace {
 
-struct Viewer : ::testing::Test, CollectionFixture {
-    // Owned: "Rouge" (0, common), "Violet" (5, rare) and "Noir" (9, rare), "smiley" (6, legendary).
-    Viewer() {
+// Owned: "Rouge" (0, common), "Violet" (5, rare) and "Noir" (9, rare), "smiley" (6, legendary).
+struct Owning : CollectionFixture {
+    Owning() {
         for (const char* name : {"Violet", "smiley", "Noir"})
             prefs.setInt(name, 1);
     }
-    // Steps once and waits for the new copy to come to rest.
-    void step(void (myskin::*press)()) {
-        (viewer().*press)();
-        rt.runFrames(90);
+    // From the menu through the shop's MY SKINS, until the viewer's controls take presses and the camera
+    // has arrived.
+    void openViewer() {
+        openShop();
+        press(names::object::MySkinsButton);
+        ASSERT_TRUE(runUntil([&] { return pressable(names::object::NextSkin); }, 200));
+        rt.runFrames(50);
     }
 };
 
-TEST_F(Viewer, NextAndPreviousWalkTheOwnedSkinsOnlyWrappingAtTheEnds) {
+struct Viewer : ::testing::Test, Owning {};
+
+// The viewer's windows: the headless input's landscape screen, and a portrait window, where the view
+// closes in on the skin and the screen lays itself out as a column.
+constexpr Vec2 kViewerWindows[] = {{1920, 1080}, {720, 1280}};
+
+std::string windowName(Vec2 w) {
+    return std::to_string(static_cast<int>(w.x)) + "x" + std::to_string(static_cast<int>(w.y));
+}
+
+TEST(ViewerControls, NextAndPreviousWalkTheOwnedSkinsOnlyWrappingAtTheEnds) {
+    for (Vec2 window : kViewerWindows) {
+        SCOPED_TRACE(windowName(window));
+        Owning g;
+        g.useWindow(window.x, window.y);
+        g.openViewer();
+        myskin& v = g.viewer();
+        EXPECT_EQ(v.shown(), 5) << "the first owned skin after index 0";
+        struct Case {
+            const char* button;
+            int shown;
+            const char* rarity;
+            Color colour;
+        };
+        using names::object::NextSkin, names::object::PreviousSkin;
+        const Color rare = Color::rgb8(247, 139, 0), legendary = Color::rgb8(247, 221, 0),
+                    common = Color::white();
+        const Case cases[] = {
+            {NextSkin, 6, "legendary", legendary},     {NextSkin, 9, "rare", rare},
+            {NextSkin, 0, "common", common},         // past the end: back to the first
+            {PreviousSkin, 9, "rare", rare},         // before the start: the last owned
+            {PreviousSkin, 6, "legendary", legendary},
+        };
+        for (const Case& c : cases) {
+            g.press(c.button); // a touch where the window shows the control
+            g.rt.runFrames(90); // the new copy comes to rest
+            EXPECT_EQ(v.shown(), c.shown);
+            EXPECT_EQ(v.Rareté->text, c.rarity);
+            EXPECT_EQ(v.Rareté->color, c.colour);
+            ASSERT_NE(v.actualSkin(), nullptr);
+            EXPECT_EQ(v.actualSkin()->name(),
+                      g.skin().Skin1[static_cast<size_t>(c.shown)]->name() + "(Clone)");
+            EXPECT_EQ(v.actualSkin()->transform().localPosition(), Vec3{});
+        }
+        // The old copies slid out and removed themselves.
+        EXPECT_EQ(v.référence->gameObject().children().size(), 1u);
+    }
+}
+
+// In a portrait window the view closes in on the skin: shown larger than a landscape window shows it, in
+// a page across most of the width whose side panels still hide the slides' ends; the rarity under it and
+// the arrows under the page, readable and inside the window, the title clear of the back button. Whatever
+// the portrait shape, and after a resize. Back in the shop the camera sees the shop's close-up again, and
+// back in the menu its own field of view.
+TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt) {
+    useWindow(720, 1280);
     openShop();
+    rt.runFrames(150);
+    Camera& camera = *skin().mainCamera;
+    const float own = 60, shopView = camera.fieldOfView;
     press(names::object::MySkinsButton);
     ASSERT_TRUE(runUntil([&] { return pressable(names::object::NextSkin); }, 200));
+    rt.runFrames(50);
+    Scene& scene = rt.scene();
     myskin& v = viewer();
-    EXPECT_EQ(v.shown(), 5) << "the first owned skin after index 0";
-    struct Case {
-        void (myskin::*press)();
-        int shown;
-        const char* rarity;
-        Color colour;
+    ASSERT_NE(v.actualSkin(), nullptr);
+    auto rectOf = [&](const std::string& name, float w, float h) {
+        GameObject* o = scene.findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
     };
-    const Color rare = Color::rgb8(247, 139, 0), legendary = Color::rgb8(247, 221, 0),
-                common = Color::white();
-    const Case cases[] = {
-        {&myskin::nextSkin, 6, "legendary", legendary},     {&myskin::nextSkin, 9, "rare", rare},
-        {&myskin::nextSkin, 0, "common", common}, // past the end: back to the first
-        {&myskin::PreviousSkin, 9, "rare", rare}, // before the start: the last owned
-        {&myskin::PreviousSkin, 6, "legendary", legendary},
+    auto project = [&](Vec3 world, float w, float h) {
+        auto p = worldToScreenPoint(camera, world, w, h);
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(Vec2{});
     };
-    for (const Case& c : cases) {
-        step(c.press);
-        EXPECT_EQ(v.shown(), c.shown);
-        EXPECT_EQ(v.Rareté->text, c.rarity);
-        EXPECT_EQ(v.Rareté->color, c.colour);
-        ASSERT_NE(v.actualSkin(), nullptr);
-        EXPECT_EQ(v.actualSkin()->name(), skin().Skin1[static_cast<size_t>(c.shown)]->name() + "(Clone)");
-        EXPECT_EQ(v.actualSkin()->transform().localPosition(), Vec3{});
+    const std::string screen = names::object::HUD_MySkin;
+    for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
+        SCOPED_TRACE(windowName(window));
+        useWindow(window.x, window.y);
+        rt.runFrames(2);
+        const float w = window.x, h = window.y;
+        EXPECT_LT(camera.fieldOfView, own);
+        const ScreenRect left = rectOf(screen + " left", w, h), right = rectOf(screen + " right", w, h),
+                         below = rectOf(screen + " below", w, h), above = rectOf(screen + " above", w, h);
+        const float pageLeft = left.x + left.w, pageRight = right.x, pageBottom = below.y + below.h;
+        if (h / w >= 16.f / 9) {
+            EXPECT_GT(pageRight - pageLeft, 0.8f * w) << "the page across most of the width";
+        }
+        // The skin in the page, and larger than a landscape window with the same shorter side shows it (194
+        // pixels a unit at 1280 x 720); the slides' ends, a unit and a half to either side, behind the panels.
+        const Vec3 at = v.actualSkin()->transform().position(), across{0, 0, 0.5f};
+        const Vec2 middle = project(at, w, h);
+        EXPECT_GT(middle.x, pageLeft);
+        EXPECT_LT(middle.x, pageRight);
+        EXPECT_GT(middle.y, pageBottom);
+        EXPECT_LT(middle.y, above.y);
+        EXPECT_FALSE(interfaceCovers(scene, middle, w, h)) << "the skin shows";
+        EXPECT_GT(std::fabs(project(at + across, w, h).x - project(at - across, w, h).x),
+                  194 * std::min(w, h) / 720);
+        for (float end : {-1.6f, 1.6f})
+            EXPECT_TRUE(interfaceCovers(scene, project(at + Vec3{0, 0, end}, w, h), w, h)) << end;
+        const ScreenRect rarity = rectOf("Viewer rarity plate", w, h);
+        EXPECT_LT(rarity.y + rarity.h, project(at - Vec3{0, 0.5f, 0}, w, h).y) << "the rarity under the skin";
+        EXPECT_GT(rarity.y, pageBottom) << "inside the page";
+        EXPECT_GE(56 * rectOf(names::object::ViewerRarity, w, h).unit, 28) << "readable";
+        for (const char* arrow : {names::object::PreviousSkin, names::object::NextSkin}) {
+            const ScreenRect c = rectOf(arrow, w, h);
+            EXPECT_LT(c.y + c.h, pageBottom) << arrow << " under the page";
+            EXPECT_GE(c.y, 0) << arrow;
+            EXPECT_GE(c.x, 0) << arrow;
+            EXPECT_LE(c.x + c.w, w) << arrow;
+            EXPECT_GE(c.h, 0.06f * std::min(w, h)) << arrow << " a thumb's size";
+        }
+        const ScreenRect title = rectOf("Viewer title", w, h), back = rectOf(names::object::ViewerBack, w, h);
+        EXPECT_GE(title.y, above.y) << "over the page";
+        EXPECT_LE(title.y + title.h, h);
+        EXPECT_GT(title.x, back.x + back.w) << "clear of the back button";
     }
-    // The old copies slid out and removed themselves.
-    EXPECT_EQ(v.référence->gameObject().children().size(), 1u);
+    useWindow(720, 1280);
+    rt.runFrames(2);
+    press(names::object::ViewerBack);
+    ASSERT_TRUE(runUntil([&] { return pressable(names::object::ShopBack); }, 400));
+    rt.runFrames(100);
+    EXPECT_NEAR(camera.fieldOfView, shopView, 0.01f) << "the shop's close-up";
+    press(names::object::ShopBack);
+    rt.runFrames(200);
+    EXPECT_EQ(camera.fieldOfView, own);
 }
 
 TEST_F(Viewer, APressDuringASlideIsIgnored) {
