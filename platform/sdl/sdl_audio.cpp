@@ -2,6 +2,7 @@
 
 #include "platform/sdl/library_noise.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -72,8 +73,10 @@ VoiceId SdlAudio::play(std::string_view clip, float volume, bool loop, AudioChan
         return 0;
     Locked lock(device_);
     VoiceId voice = mixer_.play(clip, volume, loop, channel);
-    if (!voice)
+    if (!voice && std::find(unknownSaid_.begin(), unknownSaid_.end(), clip) == unknownSaid_.end()) {
+        unknownSaid_.emplace_back(clip); // a gem chime every pickup must not fill the log
         log_.warning(LogLine() << "unknown sound: " << clip);
+    }
     return voice;
 }
 

@@ -3,6 +3,9 @@
 // the game goes on silently.
 #include <SDL.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/audio.hpp"
 #include "platform/log.hpp"
 
@@ -53,6 +56,7 @@ class SdlAudio : public AudioDevice {
     int channels_ = 1;
     int rate_ = AudioMixer::kDefaultRate;
     AudioMixer mixer_;
+    std::vector<std::string> unknownSaid_; // clips asked for but never added: each is logged once
 };
 
 } // namespace tessaro::sdl
