@@ -12,13 +12,9 @@ int Animator::addState(std::string name, AnimClip clip) {
     return static_cast<int>(states.size()) - 1;
 }
 
-void Animator::addParameter(std::string name, bool initial) {
-    for (auto& p : parameters_)
-        if (p.name == name) {
-            p.value = initial;
-            return;
-        }
-    parameters_.push_back({std::move(name), initial});
+// Declaring a parameter is setting it: setBool adds one it does not know yet.
+void Animator::addParameter(std::string_view name, bool initial) {
+    setBool(name, initial);
 }
 
 void Animator::setBool(std::string_view name, bool value) {

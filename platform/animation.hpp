@@ -56,7 +56,7 @@ class Animator : public ComponentOf<Animator> {
 
     int addState(std::string name, AnimClip clip);
     void addTransition(AnimTransition t) { transitions.push_back(std::move(t)); }
-    void addParameter(std::string name, bool initial = false);
+    void addParameter(std::string_view name, bool initial = false);
 
     void setBool(std::string_view name, bool value);
     bool getBool(std::string_view name) const;
