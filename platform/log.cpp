@@ -26,11 +26,16 @@ LogLine& LogLine::operator<<(std::string_view text) {
     return *this;
 }
 
-LogLine& LogLine::operator<<(int64_t value) {
+// A number that does not fit in what is left of the line is left out whole.
+template <class Number> LogLine& LogLine::appendChars(Number value) {
     auto r = std::to_chars(buffer_ + size_, buffer_ + sizeof(buffer_), value);
     if (r.ec == std::errc())
         size_ = static_cast<size_t>(r.ptr - buffer_);
     return *this;
+}
+
+LogLine& LogLine::operator<<(int64_t value) {
+    return appendChars(value);
 }
 
 LogLine& LogLine::operator<<(float value) {
@@ -39,10 +44,7 @@ LogLine& LogLine::operator<<(float value) {
 }
 
 LogLine& LogLine::operator<<(double value) {
-    auto r = std::to_chars(buffer_ + size_, buffer_ + sizeof(buffer_), value);
-    if (r.ec == std::errc())
-        size_ = static_cast<size_t>(r.ptr - buffer_);
-    return *this;
+    return appendChars(value);
 }
 
 size_t formatFloat(char* out, size_t capacity, float value) {

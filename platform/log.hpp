@@ -35,6 +35,7 @@ class LogLine {
     operator std::string_view() const { return view(); }
 
   private:
+    template <class Number> LogLine& appendChars(Number value);
     char buffer_[1024];
     size_t size_ = 0;
 };
