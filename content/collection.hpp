@@ -38,6 +38,9 @@ struct CloseUp {
     Vec3 eye;
     float depth = 1;
     float pixelsPerUnit = 1;
+    // When given, the place counts only while that object is active: a pose other views share (the
+    // reward's, which is the roulette's).
+    const GameObject* onlyWhile = nullptr;
 };
 // In a portrait window the camera's view closes in on the place it comes to (the shop's grid, the viewer's
 // skin), which then spans most of the window's width as the screen's portrait layout has it (a landscape

@@ -18,6 +18,9 @@ namespace tessaro::content {
 namespace {
 
 constexpr float kRewardDistance = 7.5f; // the enlarged block, turning, stays clear of the title and label
+// In a portrait window, reference pixels (of the reward screen's 1080-wide portrait frame) per world unit
+// at the won skin: about 125 in a landscape window's 1080-high frame.
+constexpr float kRewardPortraitPixelsPerUnit = 200;
 
 Vec3 lookAt(Vec3 from, Vec3 target) {
     return Quat::lookRotation(target - from).eulerDegrees();
@@ -144,15 +147,27 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     sparks.setActive(false);
     reward.particulesSystem = &particles;
 
+    // In a portrait window the view closes in on the won skin while its backdrop shows (the backdrop stays
+    // until the camera has left, so the zoom eases out as it goes); the roulette and the upgrades share the
+    // pose and keep their own view.
+    if (auto* view = named<CloseUpView>(s, ShopGrid))
+        view->places.push_back({eye, kRewardDistance, kRewardPortraitPixelsPerUnit, &fond});
+
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = screenPanel(s, root, HUD_Récompense);
-    label(s, &screen, "Reward title", "NEW SKIN!", {{0.5f, 0.9f}, {0, 0}, {1000, 130}}, 100, kSoft).bold =
-        true;
+    GameObject& screen = screenPanel(s, root, HUD_Récompense, {0, 0, 0, 0}, {1080, 1920});
+    Text& title =
+        label(s, &screen, "Reward title", "NEW SKIN!", {{0.5f, 0.9f}, {0, 0}, {1000, 130}}, 100, kSoft);
+    title.bold = true;
+    // A portrait window: the title over the skin, the rarity and the two controls under it.
+    placeInPortrait(title, {{0.5f, 0.5f}, {0, 640}, {1000, 130}});
     GameObject& pill = panel(s, &screen, "Reward rarity", {{0.5f, 0.2f}, {0, 0}, {420, 90}}, kPill);
+    placeInPortrait(pill, {{0.5f, 0.5f}, {0, -560}, {420, 90}});
     reward.Rareté = &label(s, &pill, Rareté, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 60);
     reward.Rareté->bold = true;
     Button& keep = button(s, &screen, Keep, "KEEP", {{0.38f, 0.08f}, {0, 0}, {320, 110}}, kSoft);
     Button& wear = button(s, &screen, Wear, "WEAR", {{0.62f, 0.08f}, {0, 0}, {320, 110}}, kAccent);
+    placeInPortrait(keep, {{0.5f, 0.5f}, {-190, -720}, {320, 110}});
+    placeInPortrait(wear, {{0.5f, 0.5f}, {190, -720}, {320, 110}});
     controls(screen, {.defaultButton = &wear, .backButton = &keep});
     keep.onClick.add([&reward] { reward.Get(); });
     wear.onClick.add([&reward] { reward.Set(); });

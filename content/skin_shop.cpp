@@ -220,6 +220,8 @@ void CloseUpView::update() {
         const CloseUp* place = nullptr;
         float away = kZoomReach;
         for (const CloseUp& p : places) {
+            if (p.onlyWhile && !p.onlyWhile->activeInHierarchy())
+                continue;
             const float d = (camera->transform().position() - p.eye).length();
             if (d < away) {
                 away = d;

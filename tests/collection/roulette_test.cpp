@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "content/builders.hpp"
 #include "content/values.hpp"
 #include "tests/collection/collection_fixture.hpp"
@@ -162,6 +165,72 @@ TEST(CollectionBodies, SlowBodiesOfTheRouletteAndTheViewerNeverFallAsleep) {
     g.rt.runFrames(100);
     EXPECT_GT(strip.transform().position().x, x + 0.04f);
     EXPECT_NE(copy->transform().rotation(), q);
+}
+
+// In a portrait window the view closes in on the won skin while the reward shows (the roulette, whose
+// pose it shares, keeps the camera's own view): the skin larger than a landscape window shows it, the
+// title over it, the rarity and KEEP / WEAR under it, readable and inside the window, whatever the portrait
+// shape. WEAR still wears it, and back in the menu the camera sees with its own field of view.
+TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnderIt) {
+    CollectionFixture g(VideoOutcome::NeverLoads, 3);
+    g.useWindow(720, 1280);
+    g.prefs.setInt(keys::Coin, 5);
+    g.openRoulette();
+    ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Launch); }, 200));
+    Camera& camera = *g.skin().mainCamera;
+    const float own = 60;
+    EXPECT_EQ(camera.fieldOfView, own) << "the roulette as it is";
+    g.press(names::object::Launch);
+    ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Wear); }, 3000));
+    const GameObject* copy = g.reward().presented();
+    ASSERT_NE(copy, nullptr);
+    Scene& scene = g.rt.scene();
+    auto rectOf = [&](const char* name, float w, float h) {
+        GameObject* o = scene.findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
+    };
+    auto project = [&](Vec3 world, float w, float h) {
+        auto p = worldToScreenPoint(camera, world, w, h);
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(Vec2{});
+    };
+    for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
+        const std::string shape = std::to_string(static_cast<int>(window.x)) + "x" +
+                                  std::to_string(static_cast<int>(window.y));
+        SCOPED_TRACE(shape);
+        g.useWindow(window.x, window.y);
+        g.rt.runFrames(2);
+        const float w = window.x, h = window.y;
+        EXPECT_LT(camera.fieldOfView, own);
+        // The skin's width (2.5 units) against a landscape window with the same shorter side: 208 pixels
+        // at 1280 x 720.
+        const Quat q = camera.transform().rotation();
+        const Vec3 at = copy->transform().position(), across = q.rotate({1.25f, 0, 0}),
+                   up = q.rotate({0, 1.25f, 0});
+        EXPECT_GT(project(at + across, w, h).x - project(at - across, w, h).x, 208 * std::min(w, h) / 720);
+        const ScreenRect title = rectOf("Reward title", w, h), rarity = rectOf("Reward rarity", w, h);
+        EXPECT_GT(title.y, project(at + up, w, h).y) << "the title over the skin";
+        EXPECT_LE(title.y + title.h, h);
+        EXPECT_LT(rarity.y + rarity.h, project(at - up, w, h).y) << "the rarity under the skin";
+        EXPECT_GE(60 * rectOf(names::object::Rareté, w, h).unit, 28) << "readable";
+        for (const char* control : {names::object::Keep, names::object::Wear}) {
+            const ScreenRect c = rectOf(control, w, h);
+            EXPECT_LT(c.y + c.h, rarity.y) << control << " under the rarity";
+            EXPECT_GE(c.y, 0) << control;
+            EXPECT_GE(c.x, 0) << control;
+            EXPECT_LE(c.x + c.w, w) << control;
+            EXPECT_GE(c.h, 0.06f * std::min(w, h)) << control << " a thumb's size";
+        }
+    }
+    g.useWindow(720, 1280);
+    g.rt.runFrames(2);
+    const int won = g.roulette().lastResult().won;
+    g.press(names::object::Wear);
+    EXPECT_EQ(g.skin().worn(), won);
+    g.rt.runFrames(300);
+    EXPECT_TRUE(g.shown(names::object::HUD_Principale));
+    EXPECT_EQ(camera.fieldOfView, own);
 }
 
 } // namespace
