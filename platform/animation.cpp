@@ -70,6 +70,13 @@ void Animator::references(References& r) {
             r.entry(t.target, "tracks.target", i++);
 }
 
+void Animator::restart() {
+    current_ = defaultState >= 0 && defaultState < static_cast<int>(states.size()) ? defaultState : 0;
+    stateTime_ = 0;
+    if (!states.empty())
+        sample();
+}
+
 void Animator::evaluate(float dt) {
     if (states.empty())
         return;

@@ -66,6 +66,8 @@ class Animator : public ComponentOf<Animator> {
 
     // Advances the machine by dt and writes the sampled values to the targets.
     void evaluate(float dt);
+    // Back to the default state's start, sampled there (a recycled object plays its clip again).
+    void restart();
 
     void awake() override;
     void onEnable() override;

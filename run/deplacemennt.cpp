@@ -453,10 +453,23 @@ void Deplacemennt::addCoin(int _coins) {
     int wallet = addToSavedInt(prefs, keys::Coin, _coins);
     setText(coins, wallet);
     if (animCoins && coins) {
-        GameObject& popup = scene().instantiate(*animCoins, &coins->gameObject());
-        popup.transform().setLocalPosition({});
-        popup.setActive(true);
-        if (Text* label = popup.getComponentInChildren<Text>())
+        // A popup that has finished rising is taken again: a run's pickups take no memory once there
+        // are as many as rise at once.
+        GameObject* popup = nullptr;
+        for (GameObject* o : popups_)
+            if (!o->activeSelf()) {
+                popup = o;
+                break;
+            }
+        if (!popup) {
+            popup = &scene().instantiate(*animCoins, &coins->gameObject(), false);
+            popups_.push_back(popup);
+        }
+        popup->transform().setLocalPosition({});
+        popup->setActive(true);
+        if (auto* rise = popup->getComponent<Animator>())
+            rise->restart();
+        if (Text* label = popup->getComponentInChildren<Text>())
             label->text = (LogLine() << "+ " << _coins).view();
     }
     addToSavedInt(prefs, keys::CoinAll, _coins);

@@ -144,10 +144,11 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void setTimeScaleFollowingUp(float scale);
     void swipeSteering();
     void doubleTap();
-    void GameOver();        // the game-over sequence
-    Sequence enumerator();  // the start sequence's wait, then the menu goes and the cycle repeats
-    Sequence _enumerator(); // sets GameOvers 1.5 s after the game over
-    Sequence rotateEnd();   // ends the spin after 3 s
+    void GameOver();                  // the game-over sequence
+    Sequence enumerator();            // the start sequence's wait, then the menu goes and the cycle repeats
+    Sequence _enumerator();           // sets GameOvers 1.5 s after the game over
+    Sequence rotateEnd();             // ends the spin after 3 s
+    std::vector<GameObject*> popups_; // the "+ n" gem popups made so far, each reused once it has risen
     int64_t gameOverStep_ = -1;
     double gameOverTime_ = 0;   // game time of the last end
     float realFrameSmooth_ = 0; // smoothed real frame length, for the frame-rate readout

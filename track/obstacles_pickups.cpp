@@ -35,7 +35,7 @@ void AddCoin::onEnable() {
 }
 Sequence AddCoin::destroyLater() {
     co_await WaitGameSeconds{0.5f};
-    scene().destroy(gameObject());
+    gameObject().setActive(false); // back to the wallet's popups, for the next gem
 }
 
 void EmraudeDestroyer::onEnable() {

@@ -32,9 +32,9 @@ class CoinOrge : public ComponentOf<CoinOrge> {
     void update() override;
 };
 
-// Removes its object 0.5 s (AddCoin) or 1 s (EmraudeDestroyer) of game time after it starts. A screen
-// hidden in the meantime drops the wait; it starts again when the object shows again, so the object still
-// removes itself.
+// Hides its object 0.5 s (AddCoin: the gem popup, which the wallet takes again) or removes it 1 s
+// (EmraudeDestroyer) of game time after it starts. A screen hidden in the meantime drops the wait; it
+// starts again when the object shows again, so the object still goes.
 class AddCoin : public ComponentOf<AddCoin> {
   public:
     void onEnable() override;

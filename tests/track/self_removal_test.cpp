@@ -5,7 +5,8 @@
 
 using namespace tessaro;
 
-TEST(SelfRemoval, APopupHiddenBeforeItsTimeStillRemovesItselfWhenShownAgain) {
+// The gem popup hides itself (the wallet takes it again for the next gem); the gem goes.
+TEST(SelfRemoval, APopupHiddenBeforeItsTimeStillHidesItselfWhenShownAgain) {
     Runtime rt({});
     GameObject* screen = nullptr;
     ObjectId popup = 0, quick = 0;
@@ -24,9 +25,11 @@ TEST(SelfRemoval, APopupHiddenBeforeItsTimeStillRemovesItselfWhenShownAgain) {
     EXPECT_EQ(rt.scene().get(quick), nullptr); // 1 s of game time
     screen->setActive(true);
     rt.runFrames(49);
-    EXPECT_NE(rt.scene().get(popup), nullptr);
+    ASSERT_NE(rt.scene().get(popup), nullptr);
+    EXPECT_TRUE(rt.scene().get(popup)->activeSelf());
     rt.runFrames(3);
-    EXPECT_EQ(rt.scene().get(popup), nullptr);
+    ASSERT_NE(rt.scene().get(popup), nullptr);
+    EXPECT_FALSE(rt.scene().get(popup)->activeSelf());
 }
 
 TEST(SelfRemoval, AThrownGemWhoseScreenHidBeforeItsTimeStillGoesOnceShownAgain) {

@@ -33,6 +33,7 @@ struct GameWindow {
     MemoryPreferencesStorage storage;
     Preferences prefs{&storage};
     EventInput events;
+    RecordingAudio audio; // room made for what it keeps of the plays: a run's frames take no memory
     std::unique_ptr<Runtime> rt;
     bool drawing = true;
     bool widgetsOnly = false;
@@ -49,13 +50,16 @@ struct GameWindow {
         renderer = std::make_unique<sdl::Renderer>(rendererLog);
         if (!renderer->init(err))
             return false;
+        drawn.reserve(2048); // no frame grows it
         renderer->recordWidgets(&drawn);
         prefs.setInt(keys::Tuto, 1);
         prefs.setInt(keys::reverse, 1);
         prefs.setString(keys::Name, "runner01");
         prefs.setInt(keys::HighScore, 5);
+        audio.played.reserve(4096);
         Runtime::Services s;
         s.prefs = &prefs;
+        s.audio = &audio;
         s.input = &events;
         s.physics = [] { return makeBulletPhysicsWorld(); };
         rt = std::make_unique<Runtime>(s);

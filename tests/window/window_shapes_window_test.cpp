@@ -4,6 +4,8 @@
 // shape_<window>_<state>.png in the temporary directory, to be looked at.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -81,7 +83,15 @@ struct WindowShapes : ::testing::Test {
         if (!x.ok())
             GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
         setenv("DISPLAY", x.name().c_str(), 1);
+        // SDL's link to the X server stays open from one window to the next: the server resets once its
+        // last client leaves, and a window opened meanwhile finds no display.
+        video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
+    void TearDown() override {
+        if (video)
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    bool video = false;
 };
 
 TEST_F(WindowShapes, TheMenuARunAndItsEndDrawWholeInEveryWindowWithTheHudInItsCorners) {
