@@ -59,7 +59,8 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     const float window =
         kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
     framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
-    Text& title = label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft);
+    Text& title =
+        label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft);
     title.bold = true;
     placeInPortrait(title, {{0.5f, 0.955f}, {0, 0}, {440, 80}}); // clear of the back button
     GameObject& pill = panel(s, &screen, "Viewer rarity plate", {{0.5f, 0}, {0, 230}, {420, 90}}, kPill);

@@ -196,8 +196,8 @@ TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnd
         return p.value_or(Vec2{});
     };
     for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
-        const std::string shape = std::to_string(static_cast<int>(window.x)) + "x" +
-                                  std::to_string(static_cast<int>(window.y));
+        const std::string shape =
+            std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y));
         SCOPED_TRACE(shape);
         g.useWindow(window.x, window.y);
         g.rt.runFrames(2);

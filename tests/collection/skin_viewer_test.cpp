@@ -55,12 +55,12 @@ TEST(ViewerControls, NextAndPreviousWalkTheOwnedSkinsOnlyWrappingAtTheEnds) {
                     common = Color::white();
         const Case cases[] = {
             {NextSkin, 6, "legendary", legendary},     {NextSkin, 9, "rare", rare},
-            {NextSkin, 0, "common", common},         // past the end: back to the first
-            {PreviousSkin, 9, "rare", rare},         // before the start: the last owned
+            {NextSkin, 0, "common", common}, // past the end: back to the first
+            {PreviousSkin, 9, "rare", rare}, // before the start: the last owned
             {PreviousSkin, 6, "legendary", legendary},
         };
         for (const Case& c : cases) {
-            g.press(c.button); // a touch where the window shows the control
+            g.press(c.button);  // a touch where the window shows the control
             g.rt.runFrames(90); // the new copy comes to rest
             EXPECT_EQ(v.shown(), c.shown);
             EXPECT_EQ(v.Rareté->text, c.rarity);
@@ -116,7 +116,8 @@ TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt
             EXPECT_GT(pageRight - pageLeft, 0.8f * w) << "the page across most of the width";
         }
         // The skin in the page, and larger than a landscape window with the same shorter side shows it (194
-        // pixels a unit at 1280 x 720); the slides' ends, a unit and a half to either side, behind the panels.
+        // pixels a unit at 1280 x 720); the slides' ends, a unit and a half to either side, behind the
+        // panels.
         const Vec3 at = v.actualSkin()->transform().position(), across{0, 0, 0.5f};
         const Vec2 middle = project(at, w, h);
         EXPECT_GT(middle.x, pageLeft);

@@ -29,8 +29,10 @@ class XvfbDisplay {
             return;
         }
         std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                              screen, "-nolisten",  "tcp",      nullptr};
+        // -noreset: an X server starts over when its last client leaves, and a test that opens its next
+        // window meanwhile finds no display (SDL then falls back to its off-screen driver).
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen",  "0",
+                              screen, "-nolisten",  "tcp",      "-noreset", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
