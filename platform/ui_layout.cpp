@@ -1,5 +1,7 @@
 #include "platform/ui_layout.hpp"
 
+#include "platform/ui_navigation.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -175,7 +177,7 @@ Widget* pressableAt(Scene& scene, Kind only, Vec2 at, float screenW, float scree
             continue;
         if (!widgetVisible(*w) || widgetAlpha(*w) <= 0.01f)
             continue;
-        if (widgetRect(*w, screenW, screenH).contains(at))
+        if (widgetRect(*w, screenW, screenH).contains(at) && !coveredByScreenAbove(*w, at, screenW, screenH))
             return w;
     }
     return nullptr;
@@ -274,6 +276,22 @@ Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH) {
     if (r.h > r.w)
         return {r.x + r.w / 2, r.y + handle / 2 + k * (r.h - handle)};
     return {r.x + handle / 2 + k * (r.w - handle), r.y + r.h / 2};
+}
+
+void scrollIntoView(const Widget& w, float screenW, float screenH) {
+    ScrollView* v = enclosingView(w.gameObject());
+    if (!v || !widgetVisible(*v))
+        return;
+    ScreenRect view = widgetRect(*v, screenW, screenH), r = widgetRect(w, screenW, screenH);
+    float up = 0; // screen pixels the content goes up
+    if (r.y + r.h > view.y + view.h || r.h > view.h)
+        up = view.y + view.h - (r.y + r.h);
+    else if (r.y < view.y)
+        up = view.y - r.y;
+    if (up == 0)
+        return;
+    v->StopMovement();
+    scrollContent(*v, up / pixelsPerUnit(*v, screenW, screenH), screenW, screenH);
 }
 
 void UiPointer::endEdit(Scene& scene) {

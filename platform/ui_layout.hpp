@@ -46,6 +46,9 @@ bool interfaceCovers(Scene& scene, Vec2 point, float screenW, float screenH);
 // Where a press on a slider or a scrollbar sets it to `value` (0 to 1 of its range), on such a screen.
 // (A colour picker's square and strip: ColorPicker::pressAt's u and v, from its rectangle.)
 Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
+// Moves the content of the scroll view holding the widget (if any) the least that shows the widget whole
+// in the view (its top, if it is taller than the view).
+void scrollIntoView(const Widget& w, float screenW, float screenH);
 
 // Turns touches into widget presses. A press that begins and ends over the same visible, interactable
 // button clicks it, and one over a toggle flips it. A press on a slider or a scrollbar sets its value and
@@ -55,9 +58,10 @@ Vec2 pressPointFor(const Widget& w, float value, float screenW, float screenH);
 // pointer. A press on a text input field focuses it: typed text is appended, "backspace" removes the
 // last character, "return" (or a press elsewhere) ends the edit. Widgets drawn later (higher in the
 // scene order) take the press first; a widget that blocks presses (Widget::blocksPresses) lets none
-// through to the widgets drawn before it. Fingers played by keys (kKeyFinger and up) press nothing. The
-// button under the mouse pointer (Input::pointerOver) shows hovered, and the one a press holds, while the
-// press stays over it, held (Button::pointer).
+// through to the widgets drawn before it, and none under a screen drawn above its own takes it
+// (coveredByScreenAbove: a panel's veil holds every press it covers). Fingers played by keys (kKeyFinger
+// and up) press nothing. The button under the mouse pointer (Input::pointerOver) shows hovered, and the
+// one a press holds, while the press stays over it, held (Button::pointer).
 class UiPointer {
   public:
     void process(Scene& scene, const Input& input, float screenW, float screenH);

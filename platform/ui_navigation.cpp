@@ -105,7 +105,86 @@ void gatherUnder(const GameObject& o, std::vector<Widget*>& out, bool top) {
         gatherUnder(*child, out, false);
 }
 
+// Drawn on top first: the higher canvas, then the one built later.
+struct ScreenRank {
+    int order;
+    ObjectId id;
+    bool above(const ScreenRank& o) const { return order != o.order ? order > o.order : id > o.id; }
+};
+
+// The screen shows: its controls on, on a canvas that is on, its root widget (if any) visible.
+bool shownScreen(const ScreenControls& s, ScreenRank& rank) {
+    if (!s.isActiveAndEnabled())
+        return false;
+    const Canvas* canvas = canvasOf(&s.gameObject());
+    if (!canvas || !canvas->isActiveAndEnabled())
+        return false;
+    if (auto* w = s.gameObject().getComponent<Widget>(); w && !shows(*w))
+        return false;
+    rank = {canvas->sortOrder, s.gameObject().id()};
+    return true;
+}
+
+// Something under the screen's root can take the focus (nested screens answer for themselves).
+bool offersFocus(const GameObject& o, bool top) {
+    if (!o.activeInHierarchy() || (!top && holdsAScreen(o)))
+        return false;
+    for (const auto& c : o.components())
+        if (c->drawKind() == DrawKind::Widget && focusable(static_cast<const Widget&>(*c)))
+            return true;
+    for (const GameObject* child : o.children())
+        if (offersFocus(*child, false))
+            return true;
+    return false;
+}
+
+bool offersSomething(const ScreenControls& s) {
+    return pressable(s.backButton) || pressable(s.pauseButton) || offersFocus(s.gameObject(), true);
+}
+
+// The scroll view whose content holds the object, or null.
+const ScrollView* enclosingList(const GameObject& o) {
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        if (const auto* v = p->getComponent<ScrollView>())
+            return v;
+    return nullptr;
+}
+
+bool holds(const GameObject& outer, const GameObject& o) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == &outer)
+            return true;
+    return false;
+}
+
+const ScreenControls* screenHolding(const GameObject& o) {
+    const auto& screens = o.scene().screens;
+    for (const GameObject* p = &o; p; p = p->parent())
+        for (const ScreenControls* s : screens)
+            if (&s->gameObject() == p)
+                return s;
+    return nullptr;
+}
+
 } // namespace
+
+bool coveredByScreenAbove(const Widget& w, Vec2 at, float screenW, float screenH) {
+    const ScreenControls* own = screenHolding(w.gameObject());
+    ScreenRank ownRank{};
+    if (!own || !shownScreen(*own, ownRank))
+        return false;
+    for (const ScreenControls* s : w.scene().screens) {
+        ScreenRank rank{};
+        // A screen holding the widget's own screen is no cover: the inner one answers for itself.
+        if (s == own || !shownScreen(*s, rank) || !rank.above(ownRank) ||
+            holds(s->gameObject(), own->gameObject()))
+            continue;
+        const Widget* root = s->gameObject().getComponent<Widget>();
+        if (root && widgetRect(*root, screenW, screenH).contains(at) && offersSomething(*s))
+            return true;
+    }
+    return false;
+}
 
 void UiNavigation::gather(const ScreenControls& screen) {
     widgets_.clear();
@@ -122,14 +201,10 @@ ScreenControls* UiNavigation::current(Scene& scene) {
     std::array<Candidate, 32> found{};
     size_t n = 0;
     for (ScreenControls* s : scene.screens) {
-        if (n == found.size() || !s->isActiveAndEnabled())
+        ScreenRank rank{};
+        if (n == found.size() || !shownScreen(*s, rank))
             continue;
-        const Canvas* canvas = canvasOf(&s->gameObject());
-        if (!canvas || !canvas->isActiveAndEnabled())
-            continue;
-        if (auto* w = s->gameObject().getComponent<Widget>(); w && !shows(*w))
-            continue;
-        found[n++] = {s, canvas->sortOrder, s->gameObject().id()};
+        found[n++] = {s, rank.order, rank.id};
     }
     std::sort(
         found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n),
@@ -186,22 +261,34 @@ Widget* UiNavigation::nearest(Widget& from, Vec2 dir, float screenW, float scree
 }
 
 Widget* UiNavigation::following(Widget& from, int step, float screenW, float screenH) {
-    // Reading order: rows from the top, each from the left.
-    auto before = [&](Widget* a, Widget* b) {
-        ScreenRect ra = widgetRect(*a, screenW, screenH), rb = widgetRect(*b, screenW, screenH);
+    // Reading order: rows from the top, each from the left. A list's rows read where the list shows,
+    // in the list's order, wherever it has scrolled them (rows scrolled away above the view would
+    // otherwise come before the titles over it).
+    placed_.clear();
+    for (Widget* w : widgets_) {
+        ScreenRect own = widgetRect(*w, screenW, screenH);
+        const ScrollView* view = enclosingList(w->gameObject());
+        placed_.push_back({w, view, view ? widgetRect(*view, screenW, screenH) : own, own});
+    }
+    auto reads = [](const ScreenRect& ra, const ScreenRect& rb) {
         float ya = ra.center().y, yb = rb.center().y;
         float row = std::min(ra.h, rb.h) / 2;
         if (std::fabs(ya - yb) > row)
             return ya > yb;
         return ra.center().x < rb.center().x;
     };
-    std::stable_sort(widgets_.begin(), widgets_.end(), before);
-    auto it = std::find(widgets_.begin(), widgets_.end(), &from);
-    if (it == widgets_.end())
-        return widgets_.empty() ? nullptr : widgets_.front();
-    auto size = static_cast<std::ptrdiff_t>(widgets_.size());
-    std::ptrdiff_t at = ((it - widgets_.begin()) + step + size) % size;
-    return widgets_[static_cast<size_t>(at)];
+    std::stable_sort(placed_.begin(), placed_.end(), [&](const Placed& a, const Placed& b) {
+        if (a.view && a.view == b.view)
+            return reads(a.own, b.own);
+        return reads(a.block, b.block);
+    });
+    auto it =
+        std::find_if(placed_.begin(), placed_.end(), [&](const Placed& p) { return p.widget == &from; });
+    if (it == placed_.end())
+        return placed_.empty() ? nullptr : placed_.front().widget;
+    auto size = static_cast<std::ptrdiff_t>(placed_.size());
+    std::ptrdiff_t at = ((it - placed_.begin()) + step + size) % size;
+    return placed_[static_cast<size_t>(at)].widget;
 }
 
 void UiNavigation::beforePointer(Scene& scene, const Input& input, UiPointer& pointer) {
@@ -293,6 +380,10 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
             Widget* first = firstFocus(*screen); // the focused widget went: start again
             setFocus(scene, first ? first->gameObject().id() : 0);
         }
+        // A focus moved by a key onto a row of a list out of sight brings it into view.
+        if (GameObject* o = move && shown_ && focus_ ? scene.get(focus_) : nullptr)
+            if (auto* w = o->getComponent<Widget>())
+                scrollIntoView(*w, screenW, screenH);
     } else {
         setFocus(scene, 0);
     }

@@ -6,7 +6,8 @@
 // The current screen is the visible one drawn on top (highest canvas, then the latest built) that offers
 // something to press. On it: the focus moves with Tab (with shift: backwards) and with the arrows or the
 // d-pad towards the nearest widget that way; it shows once such a key is used and hides again at a
-// mouse or touch press. Confirm presses the focused widget (flips a toggle, edits a field), else the
+// mouse or touch press. A list's rows take their turn where the list shows, and the one the focus
+// moves to scrolls into view. Confirm presses the focused widget (flips a toggle, edits a field), else the
 // default button; back and pause press theirs. Typing goes into the screen's text field when it has
 // exactly one, without a click first; while a field is edited the keys that type (letters, space) only
 // type. On the run's screen the arrows are left to steering and nothing takes the focus.
@@ -15,6 +16,7 @@
 
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "platform/ui_layout.hpp"
 
 namespace tessaro {
 
@@ -24,6 +26,7 @@ class UiPointer;
 class Widget;
 class Button;
 class InputField;
+class ScrollView;
 
 class ScreenControls : public ComponentOf<ScreenControls> {
   public:
@@ -48,6 +51,11 @@ class ShownWithKeys : public ComponentOf<ShownWithKeys> {
     void onEnable() override { update(); }
     void update() override;
 };
+
+// A screen drawn above the widget's own screen, offering something to press, covers the point: the
+// press is that screen's (a modal panel's veil takes every press it covers, whatever lies under it).
+// A widget outside every screen is never covered.
+bool coveredByScreenAbove(const Widget& w, Vec2 at, float screenW, float screenH);
 
 class UiNavigation {
   public:
@@ -82,6 +90,12 @@ class UiNavigation {
     bool playing_ = false;
     bool editing_ = false;         // a field was being edited at the start of the frame
     std::vector<Widget*> widgets_; // the current screen's focusable widgets (reused storage)
+    struct Placed {
+        Widget* widget;
+        const ScrollView* view; // the list holding it, if any
+        ScreenRect block, own;  // where its list shows (else itself), and where it is
+    };
+    std::vector<Placed> placed_; // the widgets in reading order (reused storage)
 };
 
 } // namespace tessaro

@@ -26,7 +26,8 @@ struct DrawnRow {
 
 class TableFixture : public ClientFixture {
   protected:
-    void loadSample(const std::string& table, const std::string& pseudo = "runner01") {
+    void loadSample(const std::string& table, const std::string& pseudo = "runner01",
+                    InputSource* input = nullptr) {
         net.table = table;
         prefs.setString(keys::Name, pseudo);
         prefs.setInt(keys::nbrParties, 10);
@@ -34,7 +35,7 @@ class TableFixture : public ClientFixture {
         prefs.setInt(keys::firstLaunch, 1); // not a first launch, which would reset the games played
         prefs.setInt(keys::Tuto, 1);        // nor a first game: no direction screen, no tutorial
         prefs.setInt(keys::reverse, 1);
-        loadSampleScene(nullptr);
+        loadSampleScene(input);
         ASSERT_TRUE(runUntil([&] { return client().isConnected && !client().week.empty(); }));
     }
     // The RANKING entry, as its button does.
