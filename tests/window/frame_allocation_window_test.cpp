@@ -3,7 +3,6 @@
 // pulsing (a gem picked up, the score passing the best).
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 
 #include "foundations/keys.hpp"
@@ -11,7 +10,6 @@
 #include "platform/physics.hpp"
 #include "tests/support/allocation_counter.hpp"
 #include "tests/window/game_window.hpp"
-#include "tests/window/xvfb_display.hpp"
 
 using tessaro::test::allocations;
 using tessaro::test::counting;
@@ -20,17 +18,7 @@ using namespace tessaro;
 
 namespace {
 
-struct FrameAllocations : ::testing::Test {
-    tessaro::testing::XvfbDisplay x;
-    tessaro::testing::GameWindow game;
-
-    void SetUp() override {
-        if (!x.ok())
-            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
-        setenv("DISPLAY", x.name().c_str(), 1);
-        std::string err;
-        ASSERT_TRUE(game.open(1280, 720, &err)) << err;
-    }
+struct FrameAllocations : tessaro::testing::GameWindowTest {
     // Allocations made while the frames run (the test's own scheduling happens before).
     long counted(const std::function<void()>& frames) {
         allocations = 0;

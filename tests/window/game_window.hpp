@@ -1,9 +1,12 @@
 #pragma once
 // The game in a real window of a given size, on the simulated clock (10 ms a frame), with a returning
 // player's saved progress (no direction screen, no tutorial). The display is the caller's (a private
-// Xvfb in DISPLAY). Each frame is drawn, unless `drawing` says otherwise (a 4K frame costs a software
-// renderer a while); `widgetsOnly` draws without the 3D world, which moves on by itself.
+// Xvfb in DISPLAY, as a WindowTest sets it). Each frame is drawn, unless `drawing` says otherwise (a 4K
+// frame costs a software renderer a while); `widgetsOnly` draws without the 3D world, which moves on by
+// itself. open() is openWindow() then start(): between the two a test may add services of its own.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,8 +23,10 @@
 #include "platform/runtime.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
+#include "platform/sdl/window_input.hpp"
 #include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
+#include "tests/window/xvfb_display.hpp"
 
 namespace tessaro::testing {
 
@@ -37,10 +42,25 @@ struct GameWindow {
     std::unique_ptr<Runtime> rt;
     bool drawing = true;
     bool widgetsOnly = false;
+    // The renderer's clock held at 0 (its screen fades and shader time stand still) instead of the game's.
+    bool stillClock = false;
+    // Each drawn frame read back into `frame`, as --screenshot-at would write it.
+    bool readBack = false;
+    Image24 frame;
     std::vector<sdl::DrawnWidget> drawn; // the last drawn frame's widgets
+    // The game takes SDL's own events (mouse, keys, controllers, resizes), with `events` queued among them.
+    bool sdlInput = false;
+    std::unique_ptr<sdl::WindowInput> windowInput;
+    // The saved player's name and best (none where empty or 0).
+    std::string name = "runner01";
+    int highScore = 5;
+    Runtime::Services services; // what start() gives the runtime, beside its own
 
     // False (and why in err) without a window.
     bool open(int width, int height, std::string* err) {
+        return openWindow(width, height, err) && start(err);
+    }
+    bool openWindow(int width, int height, std::string* err) {
         w = width;
         h = height;
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -52,28 +72,46 @@ struct GameWindow {
             return false;
         drawn.reserve(2048); // no frame grows it
         renderer->recordWidgets(&drawn);
-        prefs.setInt(keys::Tuto, 1);
-        prefs.setInt(keys::reverse, 1);
-        prefs.setString(keys::Name, "runner01");
-        prefs.setInt(keys::HighScore, 5);
-        audio.played.reserve(4096);
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.audio = &audio;
-        s.input = &events;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        rt = std::make_unique<Runtime>(s);
-        rt->input().setScreenSize(w, h);
-        rt->onFrameDrawn = [this] {
-            if (drawing)
-                draw();
-        };
-        content::registerScenes(*rt);
-        rt->loadScene(names::SampleScene);
         return true;
     }
-    ~GameWindow() {
+    // False (and why in err) when the game's scene does not load.
+    bool start(std::string* err) {
+        prefs.setInt(keys::Tuto, 1);
+        prefs.setInt(keys::reverse, 1);
+        if (!name.empty())
+            prefs.setString(keys::Name, name);
+        if (highScore > 0)
+            prefs.setInt(keys::HighScore, highScore);
+        audio.played.reserve(4096);
+        services.prefs = &prefs;
+        services.audio = &audio;
+        services.input = &events;
+        services.physics = [] { return makeBulletPhysicsWorld(); };
+        rt = std::make_unique<Runtime>(services);
+        rt->input().setScreenSize(w, h);
+        if (sdlInput) {
+            windowInput = std::make_unique<sdl::WindowInput>(*window, events);
+            rt->setInputSource(windowInput.get());
+        }
+        rt->onFrameDrawn = [this] {
+            if (!drawing)
+                return;
+            draw();
+            if (readBack)
+                frame = window->readPixels();
+        };
+        content::registerScenes(*rt);
+        if (!rt->loadScene(names::SampleScene)) {
+            *err = "the game's scene does not load";
+            return false;
+        }
+        return true;
+    }
+    ~GameWindow() { close(); }
+    // The game, then its window, gone (a test may close the window before SDL goes).
+    void close() {
         rt.reset();
+        windowInput.reset();
         renderer.reset();
         window.reset();
     }
@@ -84,7 +122,8 @@ struct GameWindow {
                 cam = c;
         if (cam)
             cam->setEnabled(false); // the renderer draws no world without a camera
-        renderer->draw(rt->scene(), w, h, rt->time().deltaTime(), rt->time().realTimePrecise());
+        renderer->draw(rt->scene(), w, h, rt->time().deltaTime(),
+                       stillClock ? 0 : rt->time().realTimePrecise());
         if (cam)
             cam->setEnabled(true);
     }
@@ -103,6 +142,49 @@ struct GameWindow {
         for (int i = 0; i < 1000 && !player().Strt; ++i)
             rt->frame();
         return player().Strt;
+    }
+};
+
+// A test under its own Xvfb (of the screen given), skipped where there is none.
+struct WindowTest : ::testing::Test {
+    explicit WindowTest(const char* screen = "1280x720x24") : x(screen) {}
+    XvfbDisplay x;
+    void SetUp() override {
+        if (!x.ok())
+            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+        setenv("DISPLAY", x.name().c_str(), 1);
+    }
+};
+
+// The game in a window (1280x720 unless given) under its own Xvfb.
+struct GameWindowTest : WindowTest {
+    explicit GameWindowTest(int w = 1280, int h = 720, const char* screen = "1280x720x24")
+        : WindowTest(screen), width(w), height(h) {}
+    int width, height;
+    GameWindow game;
+    void SetUp() override {
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
+        std::string err;
+        ASSERT_TRUE(game.open(width, height, &err)) << err;
+    }
+};
+
+// The game taking SDL's own events (mouse, keys, controllers, resizes), nothing drawn; it shuts down as
+// the player's quit does, then SDL goes.
+struct SdlEventsGameTest : GameWindowTest {
+    using GameWindowTest::GameWindowTest;
+    void SetUp() override {
+        game.sdlInput = true;
+        game.drawing = false;
+        GameWindowTest::SetUp();
+    }
+    void TearDown() override {
+        if (game.rt)
+            game.rt->shutdown();
+        game.close();
+        SDL_Quit();
     }
 };
 

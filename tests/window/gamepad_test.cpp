@@ -5,17 +5,11 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
+#include <string>
 
-#include "content/sample_scene.hpp"
-#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/bullet/bullet_physics.hpp"
-#include "platform/runtime.hpp"
-#include "platform/sdl/sdl_window.hpp"
-#include "platform/sdl/window_input.hpp"
 #include "run/deplacemennt.hpp"
-#include "tests/window/xvfb_display.hpp"
+#include "tests/window/game_window.hpp"
 
 using namespace tessaro;
 
@@ -46,109 +40,92 @@ bool shown(Scene& s, const char* name) {
     return false;
 }
 
+// A player without a name or a best yet.
+struct Gamepad : tessaro::testing::SdlEventsGameTest {
+    Gamepad() : SdlEventsGameTest(640, 360) {
+        game.name = "";
+        game.highScore = 0;
+    }
+};
+
 } // namespace
 
-TEST(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileTheGameRuns) {
-    tessaro::testing::XvfbDisplay x;
-    if (!x.ok())
-        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    std::string err;
-    auto window = sdl::Window::open("gamepad", 640, 360, &err);
-    ASSERT_TRUE(window) << err;
-    {
-        MemoryPreferencesStorage storage;
-        Preferences prefs(&storage);
-        prefs.setInt(keys::Tuto, 1); // a returning player's: no direction screen, no tutorial
-        prefs.setInt(keys::reverse, 1);
-        EventInput events;
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        Runtime rt(s);
-        sdl::WindowInput input(*window, events);
-        rt.setInputSource(&input);
-        content::registerScenes(rt);
-        rt.loadScene(names::SampleScene);
-        auto press = [&](Pad& pad, SDL_GameControllerButton b) {
-            pad.button(b, true);
-            rt.runFrames(2);
-            pad.button(b, false);
-            rt.runFrames(2);
-        };
-
-        auto focused = [&] {
-            GameObject* o = rt.scene().get(rt.navigation().focused());
-            return o ? o->name() : std::string();
-        };
-        auto push = [&](Pad& pad, SDL_GameControllerAxis a, Sint16 v) {
-            pad.axis(a, v);
-            rt.runFrames(2);
-            pad.axis(a, 0);
-            rt.runFrames(2);
-        };
-
-        Pad pad;
-        ASSERT_TRUE(pad.plug()) << SDL_GetError();
-        rt.runFrames(3); // plugged in while the game runs: it is opened at the next frames
-        // The d-pad and the stick move the focus; A presses the entry focused, B goes back from its screen.
-        press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        EXPECT_EQ(focused(), "Play"); // the first move shows the focus where it starts
-        press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        const std::string entry = focused();
-        EXPECT_NE(entry.find(" button"), std::string::npos) << entry; // the row of the menu's entries
-        press(pad, SDL_CONTROLLER_BUTTON_A);
-        for (int i = 0; i < 200 && focused() == entry; ++i)
-            rt.frame();
-        const std::string opened = focused(); // the focus follows to the entry's screen
-        EXPECT_NE(opened.find(" back"), std::string::npos) << entry << " opened " << opened;
-        const std::string screen = opened.substr(0, opened.find(" back"));
-        EXPECT_TRUE(shown(rt.scene(), screen.c_str())) << screen;
-        press(pad, SDL_CONTROLLER_BUTTON_B);
-        rt.runFrames(150); // the menu slides back
-        EXPECT_FALSE(shown(rt.scene(), screen.c_str())) << screen;
-        push(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000); // the stick up: PLAY
-        EXPECT_EQ(focused(), "Play");
-        press(pad, SDL_CONTROLLER_BUTTON_A); // PLAY
-        Deplacemennt* p = content::player(rt.scene());
-        for (int i = 0; i < 1000 && !p->Strt; ++i)
-            rt.frame();
-        ASSERT_TRUE(p->Strt);
-
-        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -30000); // the stick steers (left is +z, as "q")
-        rt.runFrames(10);
-        EXPECT_GT(p->rb->velocity().z, 1.f);
-        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-        pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); // and so does the d-pad
-        rt.runFrames(20);
-        EXPECT_LT(p->rb->velocity().z, -1.f);
-        pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
-
-        press(pad, SDL_CONTROLLER_BUTTON_START); // pauses
-        EXPECT_TRUE(p->isPaused);
-        EXPECT_TRUE(shown(rt.scene(), "Hud_Pause"));
-        press(pad, SDL_CONTROLLER_BUTTON_B); // back: resumes, after the three-second countdown
-        EXPECT_FALSE(shown(rt.scene(), "Hud_Pause"));
-        for (int i = 0; i < 320 && p->isPaused; ++i)
-            rt.frame();
-        EXPECT_FALSE(p->isPaused);
-
-        // Unplugged while the d-pad is held: nothing stays held; plugged in again, it plays on.
-        pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+TEST_F(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileTheGameRuns) {
+    Runtime& rt = *game.rt;
+    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
+        pad.button(b, true);
         rt.runFrames(2);
-        EXPECT_TRUE(rt.input().getKey("q"));
-        pad.unplug();
+        pad.button(b, false);
         rt.runFrames(2);
-        EXPECT_FALSE(rt.input().getKey("q"));
-        Pad again;
-        ASSERT_TRUE(again.plug());
-        rt.runFrames(3);
-        press(again, SDL_CONTROLLER_BUTTON_START);
-        EXPECT_TRUE(p->isPaused);
-        again.unplug();
-        rt.shutdown();
-    }
-    window.reset();
-    SDL_Quit();
+    };
+
+    auto focused = [&] {
+        GameObject* o = rt.scene().get(rt.navigation().focused());
+        return o ? o->name() : std::string();
+    };
+    auto push = [&](Pad& pad, SDL_GameControllerAxis a, Sint16 v) {
+        pad.axis(a, v);
+        rt.runFrames(2);
+        pad.axis(a, 0);
+        rt.runFrames(2);
+    };
+
+    Pad pad;
+    ASSERT_TRUE(pad.plug()) << SDL_GetError();
+    rt.runFrames(3); // plugged in while the game runs: it is opened at the next frames
+    // The d-pad and the stick move the focus; A presses the entry focused, B goes back from its screen.
+    press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(focused(), "Play"); // the first move shows the focus where it starts
+    press(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    const std::string entry = focused();
+    EXPECT_NE(entry.find(" button"), std::string::npos) << entry; // the row of the menu's entries
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 200 && focused() == entry; ++i)
+        rt.frame();
+    const std::string opened = focused(); // the focus follows to the entry's screen
+    EXPECT_NE(opened.find(" back"), std::string::npos) << entry << " opened " << opened;
+    const std::string screen = opened.substr(0, opened.find(" back"));
+    EXPECT_TRUE(shown(rt.scene(), screen.c_str())) << screen;
+    press(pad, SDL_CONTROLLER_BUTTON_B);
+    rt.runFrames(150); // the menu slides back
+    EXPECT_FALSE(shown(rt.scene(), screen.c_str())) << screen;
+    push(pad, SDL_CONTROLLER_AXIS_LEFTY, -30000); // the stick up: PLAY
+    EXPECT_EQ(focused(), "Play");
+    press(pad, SDL_CONTROLLER_BUTTON_A); // PLAY
+    Deplacemennt* p = content::player(rt.scene());
+    for (int i = 0; i < 1000 && !p->Strt; ++i)
+        rt.frame();
+    ASSERT_TRUE(p->Strt);
+
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, -30000); // the stick steers (left is +z, as "q")
+    rt.runFrames(10);
+    EXPECT_GT(p->rb->velocity().z, 1.f);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); // and so does the d-pad
+    rt.runFrames(20);
+    EXPECT_LT(p->rb->velocity().z, -1.f);
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+
+    press(pad, SDL_CONTROLLER_BUTTON_START); // pauses
+    EXPECT_TRUE(p->isPaused);
+    EXPECT_TRUE(shown(rt.scene(), "Hud_Pause"));
+    press(pad, SDL_CONTROLLER_BUTTON_B); // back: resumes, after the three-second countdown
+    EXPECT_FALSE(shown(rt.scene(), "Hud_Pause"));
+    for (int i = 0; i < 320 && p->isPaused; ++i)
+        rt.frame();
+    EXPECT_FALSE(p->isPaused);
+
+    // Unplugged while the d-pad is held: nothing stays held; plugged in again, it plays on.
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    rt.runFrames(2);
+    EXPECT_TRUE(rt.input().getKey("q"));
+    pad.unplug();
+    rt.runFrames(2);
+    EXPECT_FALSE(rt.input().getKey("q"));
+    Pad again;
+    ASSERT_TRUE(again.plug());
+    rt.runFrames(3);
+    press(again, SDL_CONTROLLER_BUTTON_START);
+    EXPECT_TRUE(p->isPaused);
+    again.unplug();
 }

@@ -10,24 +10,12 @@
 #include "platform/ui_layout.hpp"
 #include "run/game_over.hpp"
 #include "tests/window/game_window.hpp"
-#include "tests/window/xvfb_display.hpp"
 
 using namespace tessaro;
 
 namespace {
 
-struct GameWindow : ::testing::Test {
-    tessaro::testing::XvfbDisplay x;
-    tessaro::testing::GameWindow game;
-
-    void SetUp() override {
-        if (!x.ok())
-            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
-        setenv("DISPLAY", x.name().c_str(), 1);
-        std::string err;
-        ASSERT_TRUE(game.open(1280, 720, &err)) << err;
-    }
-};
+using GameWindow = tessaro::testing::GameWindowTest;
 
 // The largest mean difference of one colour channel over the 40x40 blocks of two frames.
 double worstBlock(const Image24& a, const Image24& b, int* bx, int* by) {
