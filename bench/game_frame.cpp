@@ -1,8 +1,12 @@
-// The game's own frames: a running frame of "SampleScene" with physics and the full track built ahead,
-// a whole autopilot game headless, and a scene reload.
+// The game's own frames, each alone and then beside its reference in the same loop: a running frame of
+// "SampleScene" with physics and the full track built ahead (against its physics and scripts called
+// directly), a whole autopilot game headless (against steady running frames), and a scene reload
+// (against a first load).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "apps/tessaro/bot_input.hpp"
 #include "bench/alloc_counter.hpp"
@@ -18,10 +22,13 @@ namespace {
 
 struct Game {
     MemoryPreferencesStorage storage;
-    Preferences prefs{&storage};
+    Preferences prefs;
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<app::BotInput> bot;
-    explicit Game(app::BotInput::Config config) {
+    // saved: what the store holds when the game starts (empty: a first launch).
+    explicit Game(app::BotInput::Config config,
+                  const std::map<std::string, PrefValue, std::less<>>& saved = {})
+        : prefs((storage.saved = saved, &storage)) {
         Runtime::Services s;
         s.prefs = &prefs;
         s.physics = [] { return makeBulletPhysicsWorld(); };
@@ -33,26 +40,77 @@ struct Game {
         rt->loadScene(names::SampleScene);
     }
     Deplacemennt& player() { return *content::player(rt->scene()); }
+
+    // Steady running: the cube runs above the obstacles (gravity off), so the run never ends and the
+    // spawner keeps every pool in use. Past x = 5000 every pool (the chance obstacles too) has placed each
+    // of its copies once: from then on the frame only recycles.
+    void runAboveTheObstacles() {
+        while (!player().Strt)
+            rt->frame();
+        Transform& t = player().transform();
+        t.setPosition({t.position().x, 6, 0});
+        rt->runFrames(12000);
+    }
 };
+
+using SteadyClock = std::chrono::steady_clock;
+
+double seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 } // namespace
 
-// Steady running: the cube runs above the obstacles (gravity off), so the run never ends and the
-// spawner keeps every pool in use.
+// Steady running, every pool in use.
 static void BM_RunningFrame(benchmark::State& state) {
     Game g({.pressStartOnce = true});
-    while (!g.player().Strt)
-        g.rt->frame();
+    g.runAboveTheObstacles();
     Transform& t = g.player().transform();
-    t.setPosition({t.position().x, 6, 0});
-    // Past x = 5000 every pool (the chance obstacles too) has placed each of its copies once: from then
-    // on the frame only recycles.
-    g.rt->runFrames(12000);
     state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
     state.counters["x"] = t.position().x;
     state.counters["strt"] = g.player().Strt;
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMicrosecond);
+
+// The same steady running frame against its own game work called directly: as many fixed steps as the
+// frame just took (every script's fixed step, then the Bullet step) and every script's frame and gui
+// step, straight through the scene's step lists. That is the work a running game cannot do without; the
+// ratio is what the frame adds over it: the clock, input and gestures, the contacts handed to the
+// scripts, the widget passes and their hit tests, the animators, the coroutines, the start and destroy
+// queues. Both act on the same running scene, one after the other in each iteration (the run goes on at
+// twice its pace, which the steady state does not mind: it only recycles), so the shared machine's load
+// falls on both alike.
+static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
+    Game g({.pressStartOnce = true});
+    g.runAboveTheObstacles();
+    Scene& scene = g.rt->scene();
+    double frameSeconds = 0, directSeconds = 0;
+    long long allocs = 0;
+    for (auto _ : state) {
+        int64_t steps = g.rt->time().fixedStepCount();
+        long long before = bench::allocations.load();
+        auto t0 = SteadyClock::now();
+        g.rt->frame();
+        auto t1 = SteadyClock::now();
+        allocs += bench::allocations.load() - before;
+        for (steps = g.rt->time().fixedStepCount() - steps; steps > 0; --steps) {
+            scene.fixedUpdateAll();
+            scene.physics().step(g.rt->time().fixedDeltaTime());
+        }
+        scene.updateAll();
+        scene.guiAll();
+        auto t2 = SteadyClock::now();
+        frameSeconds += seconds(t0, t1);
+        directSeconds += seconds(t1, t2);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frameSeconds * 1e6 / n;
+    state.counters["direct_us"] = directSeconds * 1e6 / n;
+    state.counters["frame_over_direct"] = frameSeconds / directSeconds;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+    state.counters["strt"] = g.player().Strt;
+}
+BENCHMARK(BM_RunningFrameOverDirectCalls)->Unit(benchmark::kMicrosecond);
 
 // A whole game with the autopilot, from the menu through game over to the reload.
 static void BM_AutopilotGame(benchmark::State& state) {
@@ -70,6 +128,37 @@ static void BM_AutopilotGame(benchmark::State& state) {
 }
 BENCHMARK(BM_AutopilotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same whole games, each of their frames followed by one steady running frame of another game (every
+// pool in use, nothing but running): the reference is the frame a game spends most of its time in. The
+// ratio says what the menu, the deaths, the game-over screens and the reload add to a game's average
+// frame over plain running. Taking turns frame by frame, both see the same load of the shared machine.
+static void BM_AutopilotGameOverRunningFrames(benchmark::State& state) {
+    Game running({.pressStartOnce = true});
+    running.runAboveTheObstacles();
+    double gameSeconds = 0, runningSeconds = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        Game g({.pressStartEachScene = true, .steer = true});
+        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < 200000) {
+            auto t0 = SteadyClock::now();
+            g.rt->frame();
+            auto t1 = SteadyClock::now();
+            running.rt->frame();
+            auto t2 = SteadyClock::now();
+            gameSeconds += seconds(t0, t1);
+            runningSeconds += seconds(t1, t2);
+            ++frames;
+        }
+    }
+    double n = static_cast<double>(frames);
+    state.counters["game_frame_us"] = gameSeconds * 1e6 / n;
+    state.counters["running_frame_us"] = runningSeconds * 1e6 / n;
+    state.counters["game_over_running"] = gameSeconds / runningSeconds;
+    state.counters["frames_per_game"] = n / static_cast<double>(state.iterations());
+    state.counters["strt"] = running.player().Strt; // 1: the reference was still running at the end
+}
+BENCHMARK(BM_AutopilotGameOverRunningFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // A restart: the scene torn down and built again from its content.
 static void BM_SceneReload(benchmark::State& state) {
     Game g({});
@@ -85,5 +174,41 @@ static void BM_SceneReload(benchmark::State& state) {
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SceneReload)->Unit(benchmark::kMillisecond);
+
+// The same reload against a first load: a new runtime made, the scene built into it, its first frame, and
+// the runtime with its scene torn down again. That is the same work without anything carried over from
+// an earlier scene, and a little more (the runtime itself); a reload well above 1 would mean the old
+// scene leaves something behind that the next one pays for. Taking turns, both see the same load.
+static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
+    Game g({});
+    g.rt->runFrames(10);
+    auto saved = g.prefs.snapshot(); // the first load starts from the same store as the reload
+    double reloadSeconds = 0, firstSeconds = 0;
+    long long reloadAllocs = 0, firstAllocs = 0;
+    for (auto _ : state) {
+        long long a0 = bench::allocations.load();
+        auto t0 = SteadyClock::now();
+        g.rt->loadSceneAsync(names::SampleScene);
+        g.rt->frame();
+        auto t1 = SteadyClock::now();
+        long long a1 = bench::allocations.load();
+        {
+            Game first({}, saved);
+            first.rt->frame();
+        }
+        auto t2 = SteadyClock::now();
+        reloadAllocs += a1 - a0;
+        firstAllocs += bench::allocations.load() - a1;
+        reloadSeconds += seconds(t0, t1);
+        firstSeconds += seconds(t1, t2);
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["reload_ms"] = reloadSeconds * 1e3 / n;
+    state.counters["first_load_ms"] = firstSeconds * 1e3 / n;
+    state.counters["reload_over_first_load"] = reloadSeconds / firstSeconds;
+    state.counters["allocs_per_reload"] = static_cast<double>(reloadAllocs) / n;
+    state.counters["allocs_per_first_load"] = static_cast<double>(firstAllocs) / n;
+}
+BENCHMARK(BM_SceneReloadOverFirstLoad)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,10 @@
-// One frame of a scene with 10,000 objects and 1,000 components that have frame and fixed steps.
+// One frame of a scene with 10,000 objects and 1,000 components that have frame and fixed steps, and
+// the same frame against the floor of its dispatch: the very same components' steps called by a plain
+// loop, interleaved frame by frame in one run.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
 
 #include "bench/alloc_counter.hpp"
 #include "platform/runtime.hpp"
@@ -7,7 +12,7 @@
 using namespace tessaro;
 
 namespace {
-struct Mover : ComponentOf<Mover> {
+struct Mover final : ComponentOf<Mover> {
     float phase = 0;
     void fixedUpdate() override {
         phase += runtime().time().fixedDeltaTime();
@@ -16,20 +21,28 @@ struct Mover : ComponentOf<Mover> {
     }
     void update() override { transform().rotateLocal({0, 30 * runtime().time().deltaTime(), 0}); }
 };
+
+// The scene warmed up: every start step has run. The movers, when asked for, in the scene's order.
+void benchScene(Runtime& rt, std::vector<Mover*>* movers = nullptr) {
+    rt.registerScene("Bench", [movers](Scene& s) {
+        for (int i = 0; i < 10000; ++i) {
+            GameObject& o = s.create("object");
+            o.transform().setLocalPosition({static_cast<float>(i), 0, 0});
+            if (i % 10 == 0) {
+                Mover& m = o.addComponent<Mover>();
+                if (movers)
+                    movers->push_back(&m);
+            }
+        }
+    });
+    rt.loadScene("Bench");
+    rt.runFrames(100);
+}
 } // namespace
 
 static void BM_RuntimeFrame(benchmark::State& state) {
     Runtime rt({});
-    rt.registerScene("Bench", [](Scene& s) {
-        for (int i = 0; i < 10000; ++i) {
-            GameObject& o = s.create("object");
-            o.transform().setLocalPosition({static_cast<float>(i), 0, 0});
-            if (i % 10 == 0)
-                o.addComponent<Mover>();
-        }
-    });
-    rt.loadScene("Bench");
-    rt.runFrames(100); // warm up: every start step has run
+    benchScene(rt);
     long long before = bench::allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -41,5 +54,44 @@ static void BM_RuntimeFrame(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(rt.scene().objectCount());
 }
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
+
+// The reference is what no frame loop can go below: the same 1,000 movers' steps, as many fixed steps as
+// the runtime's frame just took and one frame step, called directly by a loop over the movers (a final
+// class: no virtual call, no liveness test). The ratio is what the runtime's frame costs over its
+// components' own work: the clock and fixed-step bookkeeping, the virtual calls through the phase lists
+// and their liveness tests, the input, widget and animation passes, the start and destroy queues. Both
+// run on the same objects, one after the other in each iteration, so the shared machine's load falls on
+// both alike.
+static void BM_RuntimeFrameOverHandLoop(benchmark::State& state) {
+    Runtime rt({});
+    std::vector<Mover*> movers;
+    benchScene(rt, &movers);
+    using Clock = std::chrono::steady_clock;
+    double frameSeconds = 0, loopSeconds = 0;
+    long long allocs = 0;
+    for (auto _ : state) {
+        int64_t steps = rt.time().fixedStepCount();
+        long long before = bench::allocations.load();
+        auto t0 = Clock::now();
+        rt.frame();
+        auto t1 = Clock::now();
+        allocs += bench::allocations.load() - before;
+        for (steps = rt.time().fixedStepCount() - steps; steps > 0; --steps)
+            for (Mover* m : movers)
+                m->fixedUpdate();
+        for (Mover* m : movers)
+            m->update();
+        auto t2 = Clock::now();
+        frameSeconds += std::chrono::duration<double>(t1 - t0).count();
+        loopSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double n = static_cast<double>(state.iterations());
+    state.counters["frame_us"] = frameSeconds * 1e6 / n;
+    state.counters["hand_loop_us"] = loopSeconds * 1e6 / n;
+    state.counters["frame_over_hand_loop"] = frameSeconds / loopSeconds;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
+    state.counters["movers"] = static_cast<double>(movers.size());
+}
+BENCHMARK(BM_RuntimeFrameOverHandLoop)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

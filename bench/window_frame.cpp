@@ -1,6 +1,7 @@
 // Frames in the window under a private Xvfb with the software renderer, at 1280x720 and at 3840x2160:
 // a whole frame (the runtime's frame and its drawing, finished by GL) in the menu and in a run with its
-// HUD, with the allocations each frame makes; the logic and the drawing apart; the drawing of one fixed
+// HUD, with the allocations each frame makes; the menu with its blurred backdrop against the same menu
+// without it, frame by frame; the logic and the drawing apart; the drawing of one fixed
 // running frame against a minimal program drawing the same meshes at reduced detail; and how closely the
 // real clock paces frames to the game's 10 ms. Without Xvfb or the window back end it says so and
 // measures nothing.
@@ -213,9 +214,8 @@ bool skipIfNoWindow(benchmark::State& state) {
 }
 
 // A whole frame at the benchmark's size, swap included, in the menu (range 2 = 0) or running (1):
-// counters say the allocations per frame and what was drawn. withoutBlur: the menu's blurred backdrop is
-// hidden while measured (the reference that prices the blur).
-void wholeFrames(benchmark::State& state, bool withoutBlur = false) {
+// counters say the allocations per frame and what was drawn.
+void wholeFrames(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
@@ -225,9 +225,6 @@ void wholeFrames(benchmark::State& state, bool withoutBlur = false) {
         state.SkipWithError("the window could not take that size");
         return;
     }
-    GameObject* backdrop = withoutBlur ? g.rt->scene().findAny(names::object::MenuBlur) : nullptr;
-    if (backdrop)
-        backdrop->setActive(false);
     g.rt->runFrames(20); // text textures of the new size
     uint64_t misses = g.renderer->texts().misses();
     state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
@@ -236,8 +233,6 @@ void wholeFrames(benchmark::State& state, bool withoutBlur = false) {
     state.counters["widgets"] = g.renderer->stats().widgets;
     state.counters["meshes"] = g.renderer->stats().meshes;
     state.counters["blurs"] = g.renderer->stats().blurs; // the menu's blurred background, drawn or not
-    if (backdrop)
-        backdrop->setActive(true);
 }
 
 // The same meshes as the game draws them, by a minimal program: one shader, one draw call per visible
@@ -484,14 +479,63 @@ static void BM_WindowMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowMenuFrame)->Args({1280, 720, 0})->Args({3840, 2160, 0})->Unit(benchmark::kMillisecond);
 
-// The same menu frames with the blurred backdrop hidden: what the blur costs is the difference.
-static void BM_WindowMenuFrameWithoutBlurReference(benchmark::State& state) {
-    wholeFrames(state, true);
+// What the menu's blur costs: whole menu frames (logic, drawing, swap) with the blurred backdrop shown,
+// against the same menu with the backdrop hidden, one of each in turn in the same loop, so the shared
+// machine's load falls on both alike. The reference is the very frame the player would see without the
+// blur: the same world and widgets but the backdrop; the difference is the blur's shrunk copy of the
+// screen, its two passes and the layer laid back over the screen.
+static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
+    if (skipIfNoWindow(state))
+        return;
+    WindowGame& g = game();
+    if (g.running) {
+        state.SkipWithError("the blur is measured in the menu");
+        return;
+    }
+    if (!g.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("the window could not take that size");
+        return;
+    }
+    GameObject* backdrop = g.rt->scene().findAny(names::object::MenuBlur);
+    if (!backdrop) {
+        state.SkipWithError("no blurred backdrop in the menu");
+        return;
+    }
+    g.rt->runFrames(20); // text textures of the new size
+    using Clock = std::chrono::steady_clock;
+    struct Side {
+        double seconds = 0;
+        long long allocs = 0;
+        int blurs = 0;
+    } blurred, reference;
+    auto measure = [&](Side& side, bool shown) {
+        backdrop->setActive(shown);
+        long long a0 = bench::allocations.load();
+        auto t0 = Clock::now();
+        g.rt->frame();
+        auto t1 = Clock::now();
+        side.allocs += bench::allocations.load() - a0;
+        side.seconds += std::chrono::duration<double>(t1 - t0).count();
+        side.blurs += g.renderer->stats().blurs;
+    };
+    bool blurFirst = true; // taking turns at going first: neither frame always follows the other
+    for (auto _ : state) {
+        measure(blurFirst ? blurred : reference, blurFirst);
+        measure(blurFirst ? reference : blurred, !blurFirst);
+        blurFirst = !blurFirst;
+    }
+    backdrop->setActive(true);
+    double n = static_cast<double>(state.iterations());
+    state.counters["blur_ms"] = blurred.seconds * 1e3 / n;
+    state.counters["reference_ms"] = reference.seconds * 1e3 / n;
+    state.counters["blur_over_reference"] = blurred.seconds / reference.seconds;
+    state.counters["allocs_per_frame"] = static_cast<double>(blurred.allocs) / n;
+    state.counters["reference_allocs_per_frame"] = static_cast<double>(reference.allocs) / n;
+    state.counters["blurs"] = blurred.blurs / n;             // 1: the blurred frames drew their blur
+    state.counters["reference_blurs"] = reference.blurs / n; // 0: the reference drew none
 }
-BENCHMARK(BM_WindowMenuFrameWithoutBlurReference)
-    ->Args({1280, 720, 0})
-    ->Args({3840, 2160, 0})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowMenuBlurOverReference)->Args({1280, 720})->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowMenuBlurOverReference)->Args({3840, 2160})->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // The leaderboard screen open at 1280x720 in the menu, on a table of range(0) rows: the six rows that fit
 // its view are the reference for a hundred, whose other rows cost nothing. Still (range 1 = 0), or turned
