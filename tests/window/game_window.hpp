@@ -156,7 +156,7 @@ struct WindowTest : ::testing::Test {
     }
 };
 
-// The game in a window (1280x720 unless given) under its own Xvfb.
+// The game in a window (1280x720 unless given) under its own Xvfb; SDL goes after the window.
 struct GameWindowTest : WindowTest {
     explicit GameWindowTest(int w = 1280, int h = 720, const char* screen = "1280x720x24")
         : WindowTest(screen), width(w), height(h) {}
@@ -169,10 +169,14 @@ struct GameWindowTest : WindowTest {
         std::string err;
         ASSERT_TRUE(game.open(width, height, &err)) << err;
     }
+    void TearDown() override {
+        game.close();
+        SDL_Quit();
+    }
 };
 
 // The game taking SDL's own events (mouse, keys, controllers, resizes), nothing drawn; it shuts down as
-// the player's quit does, then SDL goes.
+// the player's quit does.
 struct SdlEventsGameTest : GameWindowTest {
     using GameWindowTest::GameWindowTest;
     void SetUp() override {
@@ -183,8 +187,7 @@ struct SdlEventsGameTest : GameWindowTest {
     void TearDown() override {
         if (game.rt)
             game.rt->shutdown();
-        game.close();
-        SDL_Quit();
+        GameWindowTest::TearDown();
     }
 };
 

@@ -5,18 +5,12 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <cstring>
 
 #include "content/sample_scene.hpp"
-#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/bullet/bullet_physics.hpp"
-#include "platform/sdl/gl_renderer.hpp"
-#include "platform/sdl/sdl_window.hpp"
-#include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/gestion_flou.hpp"
-#include "tests/window/xvfb_display.hpp"
+#include "tests/window/game_window.hpp"
 
 using namespace tessaro;
 
@@ -46,84 +40,62 @@ double edgesWhereTheyDiffer(const Image24& img, const Image24& other) {
     return sum;
 }
 
-TEST(MenuBlurWindow, TheWorldBehindTheMenuIsBlurredUntilARunStartsThenTheBlurFadesOut) {
-    tessaro::testing::XvfbDisplay x;
-    if (!x.ok())
-        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
-    setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    constexpr int W = 640, H = 360;
-    std::string err;
-    auto window = sdl::Window::open("blur", W, H, &err);
-    ASSERT_TRUE(window) << err;
-    {
-        Log log;
-        sdl::Renderer renderer(log);
-        ASSERT_TRUE(renderer.init(&err)) << err;
-        MemoryPreferencesStorage storage;
-        Preferences prefs(&storage);
-        prefs.setInt(keys::Tuto, 1); // a returning player: the menu itself, no steering question over it
-        prefs.setInt(keys::reverse, 1);
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        Runtime rt(s);
-        rt.input().setScreenSize(W, H);
-        Image24 drawn;
-        rt.onFrameDrawn = [&] {
-            renderer.draw(rt.scene(), W, H, rt.time().deltaTime(), 0);
-            drawn = window->readPixels();
-        };
-        content::registerScenes(rt);
-        ASSERT_TRUE(rt.loadScene(names::SampleScene));
-        rt.runFrames(30);
-        Scene& scene = rt.scene();
-        gestionFlou* blur = nullptr;
-        for (Component* c : scene.componentList())
-            if (auto* b = dynamic_cast<gestionFlou*>(c))
-                blur = b;
-        ASSERT_TRUE(blur && blur->flou);
-        EXPECT_FLOAT_EQ(blur->flou->getFloat(names::property::Size), blur->maximum);
-        EXPECT_EQ(renderer.stats().blurs, 1);
-        Image24 blurred = drawn;
-
-        // The same menu with the backdrop hidden: the world drawn sharp, the menu's widgets as before.
-        GameObject* backdrop = scene.findAny(names::object::MenuBlur);
-        ASSERT_TRUE(backdrop);
-        backdrop->setActive(false);
-        rt.frame();
-        EXPECT_EQ(renderer.stats().blurs, 0);
-        Image24 sharp = drawn;
-        backdrop->setActive(true);
-        ASSERT_EQ(blurred.w, sharp.w);
-        double soft = edgesWhereTheyDiffer(blurred, sharp), crisp = edgesWhereTheyDiffer(sharp, blurred);
-        EXPECT_GT(crisp, 0);
-        EXPECT_LT(soft, 0.7 * crisp) << soft << " vs " << crisp;
-
-        // A run starts: the blur fades by 0.01 a fixed step and is gone after 301 steps.
-        for (auto& o : scene.objects())
-            if (o->name() == "Play")
-                if (auto* b = o->getComponent<Button>())
-                    b->click();
-        Deplacemennt* player = content::player(scene);
-        ASSERT_TRUE(player);
-        rt.frame();
-        EXPECT_TRUE(blur->isHiding);
-        int64_t steps = rt.time().fixedStepCount();
-        while (rt.time().fixedStepCount() < steps + 150)
-            rt.frame();
-        float half = blur->flou->getFloat(names::property::Size);
-        EXPECT_GT(half, 1.f);
-        EXPECT_LT(half, 2.f);
-        EXPECT_EQ(renderer.stats().blurs, 1);
-        while (rt.time().fixedStepCount() < steps + 320)
-            rt.frame();
-        EXPECT_LE(blur->flou->getFloat(names::property::Size), blur->minimum);
-        EXPECT_EQ(renderer.stats().blurs, 0);
-        rt.onFrameDrawn = nullptr;
+// A returning player without a name or a best yet; the renderer's clock held still, each frame read back.
+struct MenuBlurWindow : tessaro::testing::GameWindowTest {
+    MenuBlurWindow() : GameWindowTest(640, 360) {
+        game.name = "";
+        game.highScore = 0;
+        game.stillClock = true;
+        game.readBack = true;
     }
-    window.reset();
-    SDL_Quit();
+};
+
+TEST_F(MenuBlurWindow, TheWorldBehindTheMenuIsBlurredUntilARunStartsThenTheBlurFadesOut) {
+    Runtime& rt = *game.rt;
+    rt.runFrames(30);
+    Scene& scene = rt.scene();
+    gestionFlou* blur = nullptr;
+    for (Component* c : scene.componentList())
+        if (auto* b = dynamic_cast<gestionFlou*>(c))
+            blur = b;
+    ASSERT_TRUE(blur && blur->flou);
+    EXPECT_FLOAT_EQ(blur->flou->getFloat(names::property::Size), blur->maximum);
+    EXPECT_EQ(game.renderer->stats().blurs, 1);
+    Image24 blurred = game.frame;
+
+    // The same menu with the backdrop hidden: the world drawn sharp, the menu's widgets as before.
+    GameObject* backdrop = scene.findAny(names::object::MenuBlur);
+    ASSERT_TRUE(backdrop);
+    backdrop->setActive(false);
+    rt.frame();
+    EXPECT_EQ(game.renderer->stats().blurs, 0);
+    Image24 sharp = game.frame;
+    backdrop->setActive(true);
+    ASSERT_EQ(blurred.w, sharp.w);
+    double soft = edgesWhereTheyDiffer(blurred, sharp), crisp = edgesWhereTheyDiffer(sharp, blurred);
+    EXPECT_GT(crisp, 0);
+    EXPECT_LT(soft, 0.7 * crisp) << soft << " vs " << crisp;
+
+    // A run starts: the blur fades by 0.01 a fixed step and is gone after 301 steps.
+    for (auto& o : scene.objects())
+        if (o->name() == "Play")
+            if (auto* b = o->getComponent<Button>())
+                b->click();
+    Deplacemennt* player = content::player(scene);
+    ASSERT_TRUE(player);
+    rt.frame();
+    EXPECT_TRUE(blur->isHiding);
+    int64_t steps = rt.time().fixedStepCount();
+    while (rt.time().fixedStepCount() < steps + 150)
+        rt.frame();
+    float half = blur->flou->getFloat(names::property::Size);
+    EXPECT_GT(half, 1.f);
+    EXPECT_LT(half, 2.f);
+    EXPECT_EQ(game.renderer->stats().blurs, 1);
+    while (rt.time().fixedStepCount() < steps + 320)
+        rt.frame();
+    EXPECT_LE(blur->flou->getFloat(names::property::Size), blur->minimum);
+    EXPECT_EQ(game.renderer->stats().blurs, 0);
 }
 
 } // namespace

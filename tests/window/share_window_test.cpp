@@ -8,18 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "content/sample_scene.hpp"
-#include "foundations/keys.hpp"
+#include <optional>
+
 #include "foundations/names.hpp"
-#include "platform/bullet/bullet_physics.hpp"
 #include "platform/png/disk_data_directory.hpp"
-#include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/sdl_sharing.hpp"
-#include "platform/sdl/sdl_window.hpp"
 #include "platform/ui_layout.hpp"
 #include "shell/screenshot.hpp"
 #include "tests/game/cli_fixture.hpp"
-#include "tests/window/xvfb_display.hpp"
+#include "tests/window/game_window.hpp"
 
 using namespace tessaro;
 
@@ -39,43 +36,34 @@ TEST(ShareWindow, TheCaptureIsTheFrameThePreviewShowsItAndSharingUsesTheClipboar
     if (!x.ok())
         GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
     setenv("DISPLAY", x.name().c_str(), 1);
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     auto dir = std::filesystem::temp_directory_path() / ("tessaro_share_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    std::string err;
-    auto window = sdl::Window::open("share", 1280, 720, &err);
-    ASSERT_TRUE(window) << err;
+    DiskDataDirectory files(dir);
+    sdl::ClipboardShare share;
+    std::optional<sdl::WindowScreen> screen;
     {
-        Log log;
-        sdl::Renderer renderer(log);
-        ASSERT_TRUE(renderer.init(&err)) << err;
-        MemoryPreferencesStorage storage;
-        Preferences prefs(&storage);
-        prefs.setInt(keys::Tuto, 1);
-        prefs.setInt(keys::reverse, 1);
-        DiskDataDirectory files(dir);
-        sdl::WindowScreen screen(*window);
-        sdl::ClipboardShare share;
-        Runtime::Services s;
-        s.prefs = &prefs;
-        s.files = &files;
-        s.screen = &screen;
-        s.share = &share;
-        s.physics = [] { return makeBulletPhysicsWorld(); };
-        Runtime rt(s);
-        Image24 drawn;
-        rt.onFrameDrawn = [&] {
-            renderer.draw(rt.scene(), 1280, 720, rt.time().deltaTime(), 0);
-            drawn = window->readPixels(); // what --screenshot-at would write of this frame
-        };
-        content::registerScenes(rt);
-        ASSERT_TRUE(rt.loadScene(names::SampleScene));
+        // A returning player without a name or a best yet; the renderer's clock held still, each frame
+        // read back (what --screenshot-at would write of it).
+        tessaro::testing::GameWindow game;
+        game.name = "";
+        game.highScore = 0;
+        game.stillClock = true;
+        game.readBack = true;
+        std::string err;
+        ASSERT_TRUE(game.openWindow(1280, 720, &err)) << err;
+        screen.emplace(*game.window);
+        game.services.files = &files;
+        game.services.screen = &*screen;
+        game.services.share = &share;
+        ASSERT_TRUE(game.start(&err)) << err;
+        Runtime& rt = *game.rt;
+        Image24& drawn = game.frame;
         rt.runFrames(30);
         auto* shot = rt.scene().findAny(names::object::Screenshot)->getComponent<screenshot>();
 
         shot->TakeScreenshotDuringGame();
         rt.frame();
-        window->swap();
+        game.window->swap();
         auto saved = readPng((dir / "screenshot.png").string(), &err);
         ASSERT_TRUE(saved) << err;
         EXPECT_EQ(differing(*saved, drawn), 0);
@@ -113,9 +101,7 @@ TEST(ShareWindow, TheCaptureIsTheFrameThePreviewShowsItAndSharingUsesTheClipboar
         EXPECT_NE(notice->text.find("clipboard"), std::string::npos) << notice->text;
         shot->closePreview();
         EXPECT_EQ(rt.time().timeScale(), 1.f);
-        rt.onFrameDrawn = nullptr;
     }
-    window.reset();
     SDL_Quit();
     std::filesystem::remove_all(dir);
 }
