@@ -30,11 +30,32 @@
 
 namespace tessaro::testing {
 
-struct GameWindow {
+// A real window and the renderer that draws into it (software OpenGL).
+struct GlWindow {
     int w = 0, h = 0;
     std::unique_ptr<sdl::Window> window;
     std::unique_ptr<sdl::Renderer> renderer;
     Log rendererLog;
+
+    // False (and why in err) without a window.
+    bool open(int width, int height, std::string* err) {
+        w = width;
+        h = height;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        window = sdl::Window::open("tessaro test", w, h, err);
+        if (!window)
+            return false;
+        renderer = std::make_unique<sdl::Renderer>(rendererLog);
+        return renderer->init(err);
+    }
+    ~GlWindow() { close(); }
+    void close() {
+        renderer.reset();
+        window.reset();
+    }
+};
+
+struct GameWindow : GlWindow {
     MemoryPreferencesStorage storage;
     Preferences prefs{&storage};
     EventInput events;
@@ -61,14 +82,7 @@ struct GameWindow {
         return openWindow(width, height, err) && start(err);
     }
     bool openWindow(int width, int height, std::string* err) {
-        w = width;
-        h = height;
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        window = sdl::Window::open("tessaro test", w, h, err);
-        if (!window)
-            return false;
-        renderer = std::make_unique<sdl::Renderer>(rendererLog);
-        if (!renderer->init(err))
+        if (!GlWindow::open(width, height, err))
             return false;
         drawn.reserve(2048); // no frame grows it
         renderer->recordWidgets(&drawn);
@@ -112,8 +126,7 @@ struct GameWindow {
     void close() {
         rt.reset();
         windowInput.reset();
-        renderer.reset();
-        window.reset();
+        GlWindow::close();
     }
     void draw() {
         Camera* cam = nullptr;
@@ -128,10 +141,10 @@ struct GameWindow {
             cam->setEnabled(true);
     }
     // The last drawn frame, also written as a PNG of that name in the temporary directory.
-    Image24 shot(const std::string& name) {
+    Image24 shot(const std::string& file) {
         Image24 img = window->readPixels();
         std::string why;
-        writePng((std::filesystem::temp_directory_path() / name).string(), img, &why);
+        writePng((std::filesystem::temp_directory_path() / file).string(), img, &why);
         window->swap();
         return img;
     }

@@ -13,12 +13,10 @@
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/image.hpp"
 #include "platform/input_events.hpp"
-#include "platform/sdl/gl_renderer.hpp"
-#include "platform/sdl/sdl_window.hpp"
 #include "platform/ui_layout.hpp"
 #include "tests/leaderboard/client_fixture.hpp"
 #include "tests/support/table_rows.hpp"
-#include "tests/window/xvfb_display.hpp"
+#include "tests/window/game_window.hpp"
 
 namespace tessaro::testing {
 namespace {
@@ -44,29 +42,24 @@ class TableWindow : public ClientFixture {
         if (!x.ok())
             GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
         setenv("DISPLAY", x.name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         std::string err;
-        window = sdl::Window::open("table", 1280, 720, &err);
-        ASSERT_TRUE(window) << err;
-        renderer = std::make_unique<sdl::Renderer>(rendererLog);
-        ASSERT_TRUE(renderer->init(&err)) << err;
+        ASSERT_TRUE(gl.open(1280, 720, &err)) << err;
     }
     void TearDown() override {
         capture.reset(); // before the runtime's log it listens to
         rt.reset();
-        renderer.reset();
-        window.reset();
+        gl.close();
         SDL_Quit();
     }
     void loadSample() {
         loadSampleScene(&input);
         rt->input().setScreenSize(1280, 720);
-        rt->onFrameDrawn = [this] { renderer->draw(rt->scene(), 1280, 720, rt->time().deltaTime(), 0); };
+        rt->onFrameDrawn = [this] { gl.renderer->draw(rt->scene(), 1280, 720, rt->time().deltaTime(), 0); };
     }
     // The frame drawn now, as the player sees it (written beside the test's temporary files).
     Image24 shot(const char* name) {
         rt->frame();
-        Image24 img = window->readPixels();
+        Image24 img = gl.window->readPixels();
         std::string why;
         writePng((std::filesystem::temp_directory_path() / name).string(), img, &why);
         return img;
@@ -84,9 +77,7 @@ class TableWindow : public ClientFixture {
     float contentY() { return object("Content").getComponent<Widget>()->rect.offset.y; }
 
     XvfbDisplay x;
-    Log rendererLog;
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<sdl::Renderer> renderer;
+    GlWindow gl;
     EventInput input;
 };
 
@@ -111,7 +102,7 @@ TEST_F(TableWindow, AHundredRowsShowFromTheTopTurnWithTheWheelAndGlideAfterADrag
     Image24 top = shot("table_top.png");
     const Rgb yellow{255, 255, 0};
     EXPECT_GT(countNear(top, 0, 0, 1100, 720, yellow, 40), 300);
-    int drawn = renderer->stats().widgets;
+    int drawn = gl.renderer->stats().widgets;
     EXPECT_LT(drawn, 200) << "rows outside the view are not drawn";
     auto* fifth = server.shownRows()[4]->getComponent<newPlayerScore>();
     EXPECT_EQ(fifth->PlayerName->text, "<b>bold</b>?");

@@ -14,9 +14,7 @@
 
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
-#include "platform/sdl/gl_renderer.hpp"
-#include "platform/sdl/sdl_window.hpp"
-#include "tests/window/xvfb_display.hpp"
+#include "tests/window/game_window.hpp"
 
 using namespace tessaro;
 
@@ -28,25 +26,18 @@ struct Rgb {
     int r, g, b;
 };
 
-struct WorldWindow : ::testing::Test {
-    tessaro::testing::XvfbDisplay x;
-    std::unique_ptr<sdl::Window> window;
-    std::unique_ptr<sdl::Renderer> renderer;
-    Log log;
+struct WorldWindow : tessaro::testing::WindowTest {
+    tessaro::testing::GlWindow gl;
     Runtime rt{{}};
     Camera* camera = nullptr;
     GameObject* caster = nullptr;
 
     void SetUp() override {
-        if (!x.ok())
-            GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
-        setenv("DISPLAY", x.name().c_str(), 1);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        WindowTest::SetUp();
+        if (IsSkipped())
+            return;
         std::string err;
-        window = sdl::Window::open("world", kW, kH, &err);
-        ASSERT_TRUE(window) << err;
-        renderer = std::make_unique<sdl::Renderer>(log);
-        ASSERT_TRUE(renderer->init(&err)) << err;
+        ASSERT_TRUE(gl.open(kW, kH, &err)) << err;
         rt.registerScene("W", [this](Scene& s) {
             GameObject& eye = s.create("Camera");
             camera = &eye.addComponent<Camera>();
@@ -68,15 +59,12 @@ struct WorldWindow : ::testing::Test {
         });
         ASSERT_TRUE(rt.loadScene("W"));
     }
-    void TearDown() override {
-        renderer.reset();
-        window.reset();
-    }
+    void TearDown() override { gl.close(); }
 
     Image24 draw() {
-        renderer->draw(rt.scene(), kW, kH, 0, 0);
-        Image24 img = window->readPixels();
-        window->swap();
+        gl.renderer->draw(rt.scene(), kW, kH, 0, 0);
+        Image24 img = gl.window->readPixels();
+        gl.window->swap();
         return img;
     }
     static Rgb at(const Image24& img, int px, int py) { // py from the top
@@ -166,7 +154,7 @@ TEST_F(WorldWindow, AShadowDarkensTheGroundUnderItsCasterAndFollowsItWhenItMoves
     caster->transform().setPosition({0, 2, 0});
     caster->getComponent<MeshRenderer>()->castsShadow = false;
     EXPECT_EQ(shadeBetween(bare, draw()).pixels, 0);
-    EXPECT_EQ(renderer->stats().shadows, 0);
+    EXPECT_EQ(gl.renderer->stats().shadows, 0);
 }
 
 TEST_F(WorldWindow, EachSideOfABoxTheRunningViewShowsHasAShadeOfItsOwn) {
