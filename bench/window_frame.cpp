@@ -535,7 +535,7 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     state.counters["reference_blurs"] = reference.blurs / n; // 0: the reference drew none
 }
 BENCHMARK(BM_WindowMenuBlurOverReference)->Args({1280, 720})->Iterations(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowMenuBlurOverReference)->Args({3840, 2160})->Iterations(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowMenuBlurOverReference)->Args({3840, 2160})->Iterations(60)->Unit(benchmark::kMillisecond);
 
 // The leaderboard screen open at 1280x720 in the menu, on a table of range(0) rows: the six rows that fit
 // its view are the reference for a hundred, whose other rows cost nothing. Still (range 1 = 0), or turned
