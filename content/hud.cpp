@@ -8,6 +8,7 @@
 #include "content/builders.hpp"
 #include "content/economy.hpp"
 #include "content/leaderboard_table.hpp"
+#include "content/menu_row.hpp"
 #include "content/pause_screen.hpp"
 #include "content/settings_screen.hpp"
 #include "content/values.hpp"
@@ -42,7 +43,6 @@ GameObject& screen(Scene& s, GameObject* parent, std::string_view name, Color ba
 
 // The menu in a portrait window: a column, the entries in rows of three.
 constexpr Vec2 kColumn{1080, 1920};
-constexpr int kPortraitEntriesPerRow = 3;
 
 // The main menu's entries, left to right. RANKING comes last: it only shows once ten games are played,
 // and leaves no gap while hidden.
@@ -126,7 +126,7 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     p.Score3 = &label(s, &records, "Score3", "0", {{0.72f, 0.28f}, {0, 0}, {180, 70}}, 52, kInk);
     p.GameObjectHUDtoHid = {&title.gameObject(), &records};
 
-    GameObject& buttons = panel(s, &menu, "Boutaons_Principaux", {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject& buttons = panel(s, &menu, MainButtons, {{0.5f, 0.5f}, {0, 0}, {0, 0}});
     buttons.getComponent<Widget>()->rect.stretch = {1, 1};
     p.Boutaons_Principaux = &buttons;
     Button& play = button(s, &buttons, Play, "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
@@ -134,14 +134,17 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     controls(menu, {.defaultButton = &play});
     play.onClick.add([&cam] { cam.Started(); });
     std::vector<Text*> entryCaptions;
-    for (size_t i = 0; i < std::size(kMenuEntries); ++i) {
-        Button& entry = button(s, &buttons, kMenuEntries[i].button, kMenuEntries[i].caption,
-                               {{0.14f + 0.12f * static_cast<float>(i), 0.07f}, {0, 0}, {215, 80}}, kSoft);
-        float column = static_cast<float>(i % kPortraitEntriesPerRow);
-        float line = static_cast<float>(i / kPortraitEntriesPerRow);
-        entry.rect.portrait = portraitAt({{0.2f + 0.3f * column, 0.23f - 0.075f * line}, {0, 0}, {300, 100}});
+    auto& row = buttons.addComponent<MenuRow>();
+    for (const MenuEntry& e : kMenuEntries) {
+        Button& entry =
+            button(s, &buttons, e.button, e.caption, {{0.5f, MenuRow::kY}, {0, 0}, {215, 80}}, kSoft);
+        entry.rect.portrait = portraitAt({{0.5f, MenuRow::kPortraitTopY}, {0, 0}, {300, 100}});
+        row.entries.push_back(&entry);
+        if (std::string_view(e.button) == names::object::RankingButton)
+            entry.gameObject().setActive(false); // until ten games are played and a table came
         entryCaptions.push_back(entry.gameObject().children().front()->getComponent<Text>());
     }
+    row.place();
     // One size for the row's captions, the longest one's: short names would otherwise look shouted.
     int captionSize = 40;
     for (Text* t : entryCaptions)

@@ -224,6 +224,7 @@ inline constexpr char MenuPreview[] = "Menu preview";           // the worn skin
 inline constexpr char UpgradesStage[] = "Upgrades stage";       // what the upgrades view looks at
 inline constexpr char UpgradesBackdrop[] = "Upgrades backdrop"; // behind the upgrades' stage
 inline constexpr char RouletteBackdrop[] = "Roulette backdrop"; // behind the roulette's strip
+inline constexpr char MainButtons[] = "Boutaons_Principaux";    // the main menu's buttons and their row
 inline constexpr char HUDManager[] = "HUD manager"; // carries the screen transitions and menu routes
 } // namespace object
 

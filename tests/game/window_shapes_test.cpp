@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/menu_row.hpp"
 #include "foundations/keys.hpp"
 #include "platform/widgets.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -150,6 +151,14 @@ struct Screens : ::testing::Test {
         GameObject* o = g.rt.scene().findAny(name);
         return o ? o->getComponent<Widget>() : nullptr;
     }
+    // The leaderboard entry as the client shows it once ten games are played and a table came (the
+    // client hides it again at its next frame step here); the row makes room at the frame's end.
+    void showRanking(bool shown) {
+        widget(names::object::RankingButton)->gameObject().setActive(shown);
+        GameObject* row = g.rt.scene().findAny(names::object::MainButtons);
+        ASSERT_TRUE(row && row->getComponent<content::MenuRow>());
+        row->getComponent<content::MenuRow>()->onGui();
+    }
     void click(const char* name) {
         auto* b = dynamic_cast<Button*>(widget(name));
         ASSERT_NE(b, nullptr) << name;
@@ -174,7 +183,7 @@ TEST_F(Screens, ThePseudoPromptAndTheUpdatePanelShowWholeInEveryWindow) {
 TEST_F(Screens, TheMenuAndEachOfItsScreensShowWholeInEveryWindow) {
     expectWholeInEveryShape(g.rt.scene(), "menu");
     // The leaderboard entry shows once ten games are played and a table came.
-    widget(names::object::RankingButton)->gameObject().setActive(true);
+    showRanking(true);
     expectWholeInEveryShape(g.rt.scene(), "menu with the ranking entry");
     for (const char* entry :
          {names::object::SkinsButton, names::object::RouletteButton, names::object::UpgradesButton,
@@ -245,3 +254,43 @@ TEST_F(Screens, TheRunItsPauseAndItsEndShowWholeInEveryWindowWithTheHudInItsCorn
 }
 
 } // namespace
+
+// The menu's entries stand centred under PLAY, row by row, whether the ranking entry shows or not: it
+// closes up over the hidden one, and makes room when it shows.
+TEST_F(Screens, TheMenuEntriesStandCentredUnderPlayWithOrWithoutTheRankingEntry) {
+    const char* entries[] = {names::object::SkinsButton,    names::object::RouletteButton,
+                             names::object::UpgradesButton, names::object::DecorButton,
+                             names::object::MissionsButton, names::object::SettingsButton,
+                             names::object::RankingButton};
+    for (bool ranking : {false, true, false}) {
+        showRanking(ranking);
+        for (WindowShape shape : {WindowShape{1280, 720, "landscape"}, WindowShape{720, 1280, "portrait"}}) {
+            SCOPED_TRACE(std::string(shape.name) + (ranking ? ", ranking shown" : ", ranking hidden"));
+            const float middle = widgetRect(*widget(names::object::Play), shape.w, shape.h).center().x;
+            EXPECT_NEAR(middle, shape.w / 2, 1);
+            struct Row {
+                float y, left, right;
+                int count;
+            };
+            std::vector<Row> rows;
+            for (const char* name : entries) {
+                Widget* w = widget(name);
+                if (!w->gameObject().activeInHierarchy())
+                    continue;
+                ScreenRect r = widgetRect(*w, shape.w, shape.h);
+                auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& o) { return o.y == r.y; });
+                if (row == rows.end())
+                    rows.push_back({r.y, r.x, r.x + r.w, 1});
+                else
+                    *row = {r.y, std::min(row->left, r.x), std::max(row->right, r.x + r.w), row->count + 1};
+            }
+            int shown = 0;
+            for (const Row& row : rows) {
+                EXPECT_NEAR((row.left + row.right) / 2, middle, 1) << "the row at " << row.y;
+                shown += row.count;
+            }
+            EXPECT_EQ(shown, ranking ? 7 : 6);
+        }
+    }
+    expectWholeInEveryShape(g.rt.scene(), "menu after the ranking entry came and went");
+}
