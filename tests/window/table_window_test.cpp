@@ -17,24 +17,10 @@
 #include "tests/leaderboard/client_fixture.hpp"
 #include "tests/support/table_rows.hpp"
 #include "tests/window/game_window.hpp"
+#include "tests/window/pixels.hpp"
 
 namespace tessaro::testing {
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-int countNear(const Image24& img, int x0, int y0, int x1, int y1, Rgb c, int tol) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x) {
-            size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x)) * 3;
-            n += std::abs(img.rgb[i] - c.r) <= tol && std::abs(img.rgb[i + 1] - c.g) <= tol &&
-                 std::abs(img.rgb[i + 2] - c.b) <= tol;
-        }
-    return n;
-}
 
 class TableWindow : public ClientFixture {
   protected:

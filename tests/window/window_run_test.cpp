@@ -13,32 +13,16 @@
 #include <vector>
 
 #include "platform/image.hpp"
+#include "tests/window/pixels.hpp"
 #include "tests/window/xvfb_display.hpp"
 
 using namespace tessaro;
+using tessaro::testing::at;
+using tessaro::testing::countNear;
+using tessaro::testing::near;
+using tessaro::testing::Rgb;
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb at(const Image24& img, int x, int y) {
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x)) * 3;
-    return {img.rgb[i], img.rgb[i + 1], img.rgb[i + 2]};
-}
-bool near(Rgb a, Rgb b, int tol) {
-    return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
-}
-
-// Pixels of a region (top-left origin) close to a colour.
-int countNear(const Image24& img, int x0, int y0, int x1, int y1, Rgb c, int tol) {
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(img.h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(img.w, x1); ++x)
-            n += near(at(img, x, y), c, tol);
-    return n;
-}
 
 int distinctColours(const Image24& img) {
     std::vector<bool> seen(1 << 15);

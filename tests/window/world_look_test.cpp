@@ -15,16 +15,15 @@
 #include "platform/render.hpp"
 #include "platform/runtime.hpp"
 #include "tests/window/game_window.hpp"
+#include "tests/window/pixels.hpp"
 
 using namespace tessaro;
+using tessaro::testing::at;
+using tessaro::testing::Rgb;
 
 namespace {
 
 constexpr int kW = 640, kH = 360;
-
-struct Rgb {
-    int r, g, b;
-};
 
 struct WorldWindow : tessaro::testing::WindowTest {
     tessaro::testing::GlWindow gl;
@@ -66,11 +65,6 @@ struct WorldWindow : tessaro::testing::WindowTest {
         Image24 img = gl.window->readPixels();
         gl.window->swap();
         return img;
-    }
-    static Rgb at(const Image24& img, int px, int py) { // py from the top
-        const uint8_t* p =
-            &img.rgb[(static_cast<size_t>(py) * static_cast<size_t>(img.w) + static_cast<size_t>(px)) * 3];
-        return {p[0], p[1], p[2]};
     }
     // Where the ground is darker than in the picture without the caster, in the ground's own grey (the
     // green caster itself is left out): how many pixels, and their middle.
