@@ -21,6 +21,10 @@ constexpr float kRewardDistance = 7.5f; // the enlarged block, turning, stays cl
 // In a portrait window, reference pixels (of the reward screen's 1080-wide portrait frame) per world unit
 // at the won skin: about 125 in a landscape window's 1080-high frame.
 constexpr float kRewardPortraitPixelsPerUnit = 200;
+// In a portrait window, reference pixels (of the roulette screen's 1080-wide portrait frame) per world unit
+// of the strip: the blocks as large as a landscape window of the same shorter side shows them (151 a unit
+// in its 1080-high frame), some four of them across.
+constexpr float kRoulettePortraitPixelsPerUnit = 150;
 
 Vec3 lookAt(Vec3 from, Vec3 target) {
     return Quat::lookRotation(target - from).eulerDegrees();
@@ -77,24 +81,31 @@ tirage& buildStrip(Scene& s, Skin& skin, GameObject& root) {
     eye.transform().setPosition(eyePosition);
     eye.transform().setLocalEulerAngles(lookAt(eyePosition, kRouletteOrigin));
     draw.Cam_ = &eye;
+
+    // In a portrait window the view closes in on the strip while the roulette shows (the upgrades, whose
+    // pose it is too, keep their own view); it goes with the strip at BACK, as the menu's blur comes back
+    // over the view. The marker and the camera's ray stay in the middle of the view.
+    if (auto* view = named<CloseUpView>(s, names::object::ShopGrid))
+        view->places.push_back(
+            {eyePosition, kRouletteCameraOffset.length(), kRoulettePortraitPixelsPerUnit, &root});
     return draw;
 }
 
 void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* wallet) {
     using namespace names::object;
     restyleScreen(s, screen);
-    // In a portrait window, a column: the title at its top, the strip in the middle of the view (which
-    // keeps its width), the price and SPIN under it.
+    // In a portrait window, a column: the title at its top, the strip in the middle of the view (closer
+    // there, see buildStrip), the price and SPIN under its rail.
     screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
     if (GameObject* title = s.findAny(screen.name() + " title"))
         title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.88f}, {0, 0}, {700, 80}});
     draw.coins = wallet; // the menu's own wallet, kept up to date while the roulette turns
     GameObject& price = panel(s, &screen, "Roulette price", {{0.2f, 0.1f}, {0, 0}, {300, 90}}, kBadge);
-    price.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.37f}, {0, 0}, {300, 90}});
+    price.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.35f}, {0, 0}, {300, 90}});
     gemIcon(s, price);
     draw.prix = &label(s, &price, RoulettePrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 52, kInk);
     draw.Launch = &button(s, &screen, Launch, "SPIN", {{0.5f, 0.1f}, {0, 0}, {420, 120}}, kAccent);
-    draw.Launch->rect.portrait = portraitAt({{0.5f, 0.3f}, {0, 0}, {420, 120}});
+    draw.Launch->rect.portrait = portraitAt({{0.5f, 0.28f}, {0, 0}, {420, 120}});
     draw.Back = s.findAny(RouletteBack);
     if (auto* keys = screen.getComponent<ScreenControls>())
         keys->defaultButton = draw.Launch;
@@ -104,7 +115,7 @@ void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* walle
     GameObject& gem = s.create("Emeraude2D", &screen);
     auto& picture = gem.addComponent<Image>();
     picture.rect = layout({{0.5f, 0.16f}, {0, 0}, {70, 70}});
-    picture.rect.portrait = portraitAt({{0.5f, 0.33f}, {0, 0}, {70, 70}}); // from SPIN, as in landscape
+    picture.rect.portrait = portraitAt({{0.5f, 0.31f}, {0, 0}, {70, 70}}); // from SPIN, as in landscape
     picture.picture = "gem";
     picture.color = Color::rgb8(40, 200, 120);
     picture.raycastTarget = false;
@@ -148,8 +159,8 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     reward.particulesSystem = &particles;
 
     // In a portrait window the view closes in on the won skin while its backdrop shows (the backdrop stays
-    // until the camera has left, so the zoom eases out as it goes); the roulette and the upgrades share the
-    // pose and keep their own view.
+    // until the camera has left, so the zoom eases out as it goes); the roulette, whose pose it is, has its
+    // own close-up while the strip shows, the upgrades the camera's own view.
     if (auto* view = named<CloseUpView>(s, ShopGrid))
         view->places.push_back({eye, kRewardDistance, kRewardPortraitPixelsPerUnit, &fond});
 

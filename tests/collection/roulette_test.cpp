@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "content/builders.hpp"
@@ -168,7 +169,7 @@ TEST(CollectionBodies, SlowBodiesOfTheRouletteAndTheViewerNeverFallAsleep) {
 }
 
 // In a portrait window the view closes in on the won skin while the reward shows (the roulette, whose
-// pose it shares, keeps the camera's own view): the skin larger than a landscape window shows it, the
+// pose it shares, has its own close-up on the strip): the skin larger than a landscape window shows it, the
 // title over it, the rarity and KEEP / WEAR under it, readable and inside the window, whatever the portrait
 // shape. WEAR still wears it, and back in the menu the camera sees with its own field of view.
 TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnderIt) {
@@ -179,7 +180,7 @@ TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnd
     ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Launch); }, 200));
     Camera& camera = *g.skin().mainCamera;
     const float own = 60;
-    EXPECT_EQ(camera.fieldOfView, own) << "the roulette as it is";
+    EXPECT_LT(camera.fieldOfView, own) << "the roulette's close-up on the strip";
     g.press(names::object::Launch);
     ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Wear); }, 3000));
     const GameObject* copy = g.reward().presented();
@@ -231,6 +232,115 @@ TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnd
     g.rt.runFrames(300);
     EXPECT_TRUE(g.shown(names::object::HUD_Principale));
     EXPECT_EQ(camera.fieldOfView, own);
+}
+
+} // namespace
+
+namespace {
+
+// In a portrait window the view closes in on the strip while the roulette shows: its blocks clearly larger
+// than the view's 16:9 width shows them (at 720 x 1280 as large as a 1280 x 720 window shows them), the
+// marker and the middle of the view together over the strip, the title over it, the price and SPIN under
+// it, inside the window, whatever the portrait shape. A draw there ends on the block under the marker.
+TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
+    CollectionFixture g(VideoOutcome::NeverLoads, 3);
+    g.prefs.setInt(keys::Coin, 5);
+    g.useWindow(1280, 720);
+    g.openRoulette();
+    ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Launch); }, 200));
+    tirage& draw = g.roulette();
+    Camera& camera = *g.skin().mainCamera;
+    const float own = camera.fieldOfView;
+    Scene& scene = g.rt.scene();
+    auto project = [&](Vec3 world, float w, float h) {
+        auto p = worldToScreenPoint(camera, world, w, h);
+        EXPECT_TRUE(p.has_value());
+        return p.value_or(Vec2{});
+    };
+    GameObject* block = nullptr; // a block of the strip, the one nearest the middle
+    for (GameObject* o : draw.gameObject().children())
+        if (o->tag() == names::tag::Skin &&
+            (!block || std::abs(o->transform().position().x - kRouletteOrigin.x) <
+                           std::abs(block->transform().position().x - kRouletteOrigin.x)))
+            block = o;
+    ASSERT_NE(block, nullptr);
+    auto blockWidth = [&](float w, float h) {
+        const Vec3 at = block->transform().position(), half{block->transform().lossyScale().x / 2, 0, 0};
+        return project(at + half, w, h).x - project(at - half, w, h).x;
+    };
+    const float landscape = blockWidth(1280, 720);
+    GameObject* pointer = scene.findAny("Roulette pointer");
+    GameObject* rail = scene.findAny("Roulette rail");
+    ASSERT_NE(pointer, nullptr);
+    ASSERT_NE(rail, nullptr);
+    auto rectOf = [&](const char* name, float w, float h) {
+        GameObject* o = scene.findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
+    };
+    for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
+        const float w = window.x, h = window.y;
+        SCOPED_TRACE(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)));
+        g.useWindow(w, h);
+        g.rt.runFrames(2);
+        const float close = camera.fieldOfView;
+        camera.fieldOfView = own;
+        const float wide = blockWidth(w, h); // as the view's 16:9 width shows it
+        camera.fieldOfView = close;
+        EXPECT_GT(blockWidth(w, h), 1.25f * wide);
+        if (w == 720) {
+            EXPECT_GT(blockWidth(w, h), 0.95f * landscape);
+        }
+        const Vec2 marker = project(pointer->transform().position(), w, h);
+        EXPECT_NEAR(marker.x, w / 2, 1) << "the marker over the middle";
+        EXPECT_NEAR(project(kRouletteOrigin, w, h).x, w / 2, 1) << "where the camera's ray meets the strip";
+        const Vec3 at = block->transform().position();
+        const float top = project(at + Vec3{0, block->transform().lossyScale().y / 2, 0}, w, h).y;
+        // The rail's front bottom edge, the lowest of the strip on the screen.
+        const Vec3 railAt = rail->transform().position(), railSize = rail->transform().lossyScale();
+        const float bottom = project(railAt - Vec3{0, railSize.y / 2, railSize.z / 2}, w, h).y;
+        EXPECT_GT(marker.y, top) << "the marker over the blocks";
+        const ScreenRect title = rectOf((std::string(names::object::HUD_roullette) + " title").c_str(), w, h);
+        EXPECT_GT(title.y, marker.y) << "the title over the strip";
+        EXPECT_LE(title.y + title.h, h);
+        for (const char* under : {"Roulette price", names::object::Launch}) {
+            const ScreenRect r = rectOf(under, w, h);
+            EXPECT_LT(r.y + r.h, bottom) << under << " under the rail";
+            EXPECT_GE(r.y, 0) << under;
+            EXPECT_GE(r.x, 0) << under;
+            EXPECT_LE(r.x + r.w, w) << under;
+        }
+    }
+
+    g.useWindow(720, 1280);
+    g.rt.runFrames(2);
+    g.press(names::object::Launch);
+    float fov = camera.fieldOfView;
+    ASSERT_TRUE(g.runUntil(
+        [&] {
+            if (draw.drawsFinished() == 1)
+                return true;
+            fov = camera.fieldOfView;
+            return false;
+        },
+        3000));
+    EXPECT_LT(fov, own) << "closer all through the draw";
+    // The won block, in the view the draw ended in: under the marker.
+    const int won = draw.lastResult().won;
+    ASSERT_GE(won, 0);
+    const std::string name = g.skin().Skin1[static_cast<size_t>(won)]->name();
+    GameObject* under = nullptr;
+    for (GameObject* o : draw.gameObject().children())
+        if (o->tag() == names::tag::Skin && withoutCopySuffix(o->name()) == name &&
+            (!under || std::abs(o->transform().position().x - kRouletteOrigin.x) <
+                           std::abs(under->transform().position().x - kRouletteOrigin.x)))
+            under = o;
+    ASSERT_NE(under, nullptr);
+    const float shown = camera.fieldOfView;
+    camera.fieldOfView = fov;
+    EXPECT_LT(std::abs(project(under->transform().position(), 720, 1280).x - 360),
+              blockWidth(720, 1280) / 2 + 4);
+    camera.fieldOfView = shown;
 }
 
 } // namespace

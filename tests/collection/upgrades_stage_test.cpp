@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "collection/gestion_upgrades.hpp"
 #include "platform/ui_layout.hpp"
@@ -48,7 +49,8 @@ TEST(UpgradesStage, TheViewShowsTheWornSkinLeftOfTheLinesUntilTheScreenCloses) {
 } // namespace
 
 // The roulette's view and the upgrades' (the same camera pose) show their backdrop to the window's edges in
-// every shape of window: the 3D view keeps a 16:9 view's width, so a portrait one sees far more height.
+// every shape of window: the 3D view keeps a 16:9 view's width, so a portrait one sees far more height
+// (the roulette's closes in on its strip there; the upgrades keep the camera's own view).
 TEST(UpgradesStage, EachBackdropFillsItsViewInEveryWindowShape) {
     struct View {
         const char* entry;
@@ -64,7 +66,17 @@ TEST(UpgradesStage, EachBackdropFillsItsViewInEveryWindowShape) {
         ASSERT_TRUE(backdrop->activeInHierarchy()) << v.backdrop;
         const Vec3 centre = backdrop->transform().position(), size = backdrop->transform().lossyScale();
         const Camera& camera = *g.skin().mainCamera;
-        for (Vec2 window : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{2560, 1080}})
+        const float own = camera.fieldOfView;
+        const bool upgrades = v.entry == std::string_view(names::object::UpgradesButton);
+        for (Vec2 window : {Vec2{1280, 720}, Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{2560, 1080}}) {
+            g.useWindow(window.x, window.y);
+            g.rt.runFrames(2);
+            if (upgrades || window.x > window.y) {
+                EXPECT_EQ(camera.fieldOfView, own) << v.backdrop << " in " << window.x << "x" << window.y;
+            } else {
+                EXPECT_LT(camera.fieldOfView, own)
+                    << "the roulette's close-up in " << window.x << "x" << window.y;
+            }
             for (Vec2 corner : {Vec2{0, 0}, Vec2{1, 0}, Vec2{0, 1}, Vec2{1, 1}}) {
                 Ray ray =
                     screenPointToRay(camera, {corner.x * window.x, corner.y * window.y}, window.x, window.y);
@@ -78,5 +90,6 @@ TEST(UpgradesStage, EachBackdropFillsItsViewInEveryWindowShape) {
                     << v.backdrop << " in " << window.x << "x" << window.y << ", corner " << corner.x << ","
                     << corner.y;
             }
+        }
     }
 }
