@@ -2,11 +2,14 @@
 // The real "SampleScene" with the collection's screens opened through their controls.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "collection/myskin.hpp"
 #include "collection/new_cube_reompense.hpp"
 #include "collection/skin.hpp"
 #include "collection/tirage.hpp"
 #include "foundations/keys.hpp"
+#include "platform/ui_layout.hpp"
 #include "shell/gestion_hud.hpp"
 #include "tests/game/game_fixture.hpp"
 
@@ -44,10 +47,18 @@ struct CollectionFixture : GameFixture {
         rt.runFrames(3);
     }
     // Where an object of the world shows on the screen, through the main camera.
-    Vec2 onScreen(const GameObject& o) {
-        auto p = worldToScreenPoint(*skin().mainCamera, o.transform().position(), window.x, window.y);
+    Vec2 onScreen(const GameObject& o) { return onScreen(o.transform().position(), window.x, window.y); }
+    // Where a point of the world shows in a window of w x h, through the main camera.
+    Vec2 onScreen(Vec3 world, float w, float h) {
+        auto p = worldToScreenPoint(*skin().mainCamera, world, w, h);
         EXPECT_TRUE(p.has_value());
         return p.value_or(Vec2{});
+    }
+    // Where a widget lies in a window of w x h (a failure where there is no such object).
+    ScreenRect rectIn(std::string_view name, float w, float h) {
+        GameObject* o = rt.scene().findAny(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
     }
 };
 

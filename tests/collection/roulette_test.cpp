@@ -185,17 +185,6 @@ TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnd
     ASSERT_TRUE(g.runUntil([&] { return g.pressable(names::object::Wear); }, 3000));
     const GameObject* copy = g.reward().presented();
     ASSERT_NE(copy, nullptr);
-    Scene& scene = g.rt.scene();
-    auto rectOf = [&](const char* name, float w, float h) {
-        GameObject* o = scene.findAny(name);
-        EXPECT_NE(o, nullptr) << name;
-        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
-    };
-    auto project = [&](Vec3 world, float w, float h) {
-        auto p = worldToScreenPoint(camera, world, w, h);
-        EXPECT_TRUE(p.has_value());
-        return p.value_or(Vec2{});
-    };
     for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
         const std::string shape =
             std::to_string(static_cast<int>(window.x)) + "x" + std::to_string(static_cast<int>(window.y));
@@ -209,14 +198,15 @@ TEST(Reward, InAPortraitWindowTheWonSkinFillsTheWidthWithItsRarityAndControlsUnd
         const Quat q = camera.transform().rotation();
         const Vec3 at = copy->transform().position(), across = q.rotate({1.25f, 0, 0}),
                    up = q.rotate({0, 1.25f, 0});
-        EXPECT_GT(project(at + across, w, h).x - project(at - across, w, h).x, 208 * std::min(w, h) / 720);
-        const ScreenRect title = rectOf("Reward title", w, h), rarity = rectOf("Reward rarity", w, h);
-        EXPECT_GT(title.y, project(at + up, w, h).y) << "the title over the skin";
+        EXPECT_GT(g.onScreen(at + across, w, h).x - g.onScreen(at - across, w, h).x,
+                  208 * std::min(w, h) / 720);
+        const ScreenRect title = g.rectIn("Reward title", w, h), rarity = g.rectIn("Reward rarity", w, h);
+        EXPECT_GT(title.y, g.onScreen(at + up, w, h).y) << "the title over the skin";
         EXPECT_LE(title.y + title.h, h);
-        EXPECT_LT(rarity.y + rarity.h, project(at - up, w, h).y) << "the rarity under the skin";
-        EXPECT_GE(60 * rectOf(names::object::Rareté, w, h).unit, 28) << "readable";
+        EXPECT_LT(rarity.y + rarity.h, g.onScreen(at - up, w, h).y) << "the rarity under the skin";
+        EXPECT_GE(60 * g.rectIn(names::object::Rareté, w, h).unit, 28) << "readable";
         for (const char* control : {names::object::Keep, names::object::Wear}) {
-            const ScreenRect c = rectOf(control, w, h);
+            const ScreenRect c = g.rectIn(control, w, h);
             EXPECT_LT(c.y + c.h, rarity.y) << control << " under the rarity";
             EXPECT_GE(c.y, 0) << control;
             EXPECT_GE(c.x, 0) << control;
@@ -252,11 +242,6 @@ TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
     Camera& camera = *g.skin().mainCamera;
     const float own = camera.fieldOfView;
     Scene& scene = g.rt.scene();
-    auto project = [&](Vec3 world, float w, float h) {
-        auto p = worldToScreenPoint(camera, world, w, h);
-        EXPECT_TRUE(p.has_value());
-        return p.value_or(Vec2{});
-    };
     GameObject* block = nullptr; // a block of the strip, the one nearest the middle
     for (GameObject* o : draw.gameObject().children())
         if (o->tag() == names::tag::Skin &&
@@ -266,18 +251,13 @@ TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
     ASSERT_NE(block, nullptr);
     auto blockWidth = [&](float w, float h) {
         const Vec3 at = block->transform().position(), half{block->transform().lossyScale().x / 2, 0, 0};
-        return project(at + half, w, h).x - project(at - half, w, h).x;
+        return g.onScreen(at + half, w, h).x - g.onScreen(at - half, w, h).x;
     };
     const float landscape = blockWidth(1280, 720);
     GameObject* pointer = scene.findAny("Roulette pointer");
     GameObject* rail = scene.findAny("Roulette rail");
     ASSERT_NE(pointer, nullptr);
     ASSERT_NE(rail, nullptr);
-    auto rectOf = [&](const char* name, float w, float h) {
-        GameObject* o = scene.findAny(name);
-        EXPECT_NE(o, nullptr) << name;
-        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
-    };
     for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
         const float w = window.x, h = window.y;
         SCOPED_TRACE(std::to_string(static_cast<int>(w)) + "x" + std::to_string(static_cast<int>(h)));
@@ -291,20 +271,22 @@ TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
         if (w == 720) {
             EXPECT_GT(blockWidth(w, h), 0.95f * landscape);
         }
-        const Vec2 marker = project(pointer->transform().position(), w, h);
+        const Vec2 marker = g.onScreen(pointer->transform().position(), w, h);
         EXPECT_NEAR(marker.x, w / 2, 1) << "the marker over the middle";
-        EXPECT_NEAR(project(kRouletteOrigin, w, h).x, w / 2, 1) << "where the camera's ray meets the strip";
+        EXPECT_NEAR(g.onScreen(kRouletteOrigin, w, h).x, w / 2, 1)
+            << "where the camera's ray meets the strip";
         const Vec3 at = block->transform().position();
-        const float top = project(at + Vec3{0, block->transform().lossyScale().y / 2, 0}, w, h).y;
+        const float top = g.onScreen(at + Vec3{0, block->transform().lossyScale().y / 2, 0}, w, h).y;
         // The rail's front bottom edge, the lowest of the strip on the screen.
         const Vec3 railAt = rail->transform().position(), railSize = rail->transform().lossyScale();
-        const float bottom = project(railAt - Vec3{0, railSize.y / 2, railSize.z / 2}, w, h).y;
+        const float bottom = g.onScreen(railAt - Vec3{0, railSize.y / 2, railSize.z / 2}, w, h).y;
         EXPECT_GT(marker.y, top) << "the marker over the blocks";
-        const ScreenRect title = rectOf((std::string(names::object::HUD_roullette) + " title").c_str(), w, h);
+        const ScreenRect title =
+            g.rectIn((std::string(names::object::HUD_roullette) + " title").c_str(), w, h);
         EXPECT_GT(title.y, marker.y) << "the title over the strip";
         EXPECT_LE(title.y + title.h, h);
         for (const char* under : {"Roulette price", names::object::Launch}) {
-            const ScreenRect r = rectOf(under, w, h);
+            const ScreenRect r = g.rectIn(under, w, h);
             EXPECT_LT(r.y + r.h, bottom) << under << " under the rail";
             EXPECT_GE(r.y, 0) << under;
             EXPECT_GE(r.x, 0) << under;
@@ -338,7 +320,7 @@ TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
     ASSERT_NE(under, nullptr);
     const float shown = camera.fieldOfView;
     camera.fieldOfView = fov;
-    EXPECT_LT(std::abs(project(under->transform().position(), 720, 1280).x - 360),
+    EXPECT_LT(std::abs(g.onScreen(under->transform().position(), 720, 1280).x - 360),
               blockWidth(720, 1280) / 2 + 4);
     camera.fieldOfView = shown;
 }

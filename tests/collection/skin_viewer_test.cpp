@@ -92,16 +92,6 @@ TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt
     Scene& scene = rt.scene();
     myskin& v = viewer();
     ASSERT_NE(v.actualSkin(), nullptr);
-    auto rectOf = [&](const std::string& name, float w, float h) {
-        GameObject* o = scene.findAny(name);
-        EXPECT_NE(o, nullptr) << name;
-        return o ? widgetRect(*o->getComponent<Widget>(), w, h) : ScreenRect{};
-    };
-    auto project = [&](Vec3 world, float w, float h) {
-        auto p = worldToScreenPoint(camera, world, w, h);
-        EXPECT_TRUE(p.has_value());
-        return p.value_or(Vec2{});
-    };
     const std::string screen = names::object::HUD_MySkin;
     for (Vec2 window : {Vec2{720, 1280}, Vec2{1080, 2400}, Vec2{768, 1024}}) {
         SCOPED_TRACE(windowName(window));
@@ -109,8 +99,8 @@ TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt
         rt.runFrames(2);
         const float w = window.x, h = window.y;
         EXPECT_LT(camera.fieldOfView, own);
-        const ScreenRect left = rectOf(screen + " left", w, h), right = rectOf(screen + " right", w, h),
-                         below = rectOf(screen + " below", w, h), above = rectOf(screen + " above", w, h);
+        const ScreenRect left = rectIn(screen + " left", w, h), right = rectIn(screen + " right", w, h),
+                         below = rectIn(screen + " below", w, h), above = rectIn(screen + " above", w, h);
         const float pageLeft = left.x + left.w, pageRight = right.x, pageBottom = below.y + below.h;
         if (h / w >= 16.f / 9) {
             EXPECT_GT(pageRight - pageLeft, 0.8f * w) << "the page across most of the width";
@@ -119,29 +109,30 @@ TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt
         // pixels a unit at 1280 x 720); the slides' ends, a unit and a half to either side, behind the
         // panels.
         const Vec3 at = v.actualSkin()->transform().position(), across{0, 0, 0.5f};
-        const Vec2 middle = project(at, w, h);
+        const Vec2 middle = onScreen(at, w, h);
         EXPECT_GT(middle.x, pageLeft);
         EXPECT_LT(middle.x, pageRight);
         EXPECT_GT(middle.y, pageBottom);
         EXPECT_LT(middle.y, above.y);
         EXPECT_FALSE(interfaceCovers(scene, middle, w, h)) << "the skin shows";
-        EXPECT_GT(std::fabs(project(at + across, w, h).x - project(at - across, w, h).x),
+        EXPECT_GT(std::fabs(onScreen(at + across, w, h).x - onScreen(at - across, w, h).x),
                   194 * std::min(w, h) / 720);
         for (float end : {-1.6f, 1.6f})
-            EXPECT_TRUE(interfaceCovers(scene, project(at + Vec3{0, 0, end}, w, h), w, h)) << end;
-        const ScreenRect rarity = rectOf("Viewer rarity plate", w, h);
-        EXPECT_LT(rarity.y + rarity.h, project(at - Vec3{0, 0.5f, 0}, w, h).y) << "the rarity under the skin";
+            EXPECT_TRUE(interfaceCovers(scene, onScreen(at + Vec3{0, 0, end}, w, h), w, h)) << end;
+        const ScreenRect rarity = rectIn("Viewer rarity plate", w, h);
+        EXPECT_LT(rarity.y + rarity.h, onScreen(at - Vec3{0, 0.5f, 0}, w, h).y)
+            << "the rarity under the skin";
         EXPECT_GT(rarity.y, pageBottom) << "inside the page";
-        EXPECT_GE(56 * rectOf(names::object::ViewerRarity, w, h).unit, 28) << "readable";
+        EXPECT_GE(56 * rectIn(names::object::ViewerRarity, w, h).unit, 28) << "readable";
         for (const char* arrow : {names::object::PreviousSkin, names::object::NextSkin}) {
-            const ScreenRect c = rectOf(arrow, w, h);
+            const ScreenRect c = rectIn(arrow, w, h);
             EXPECT_LT(c.y + c.h, pageBottom) << arrow << " under the page";
             EXPECT_GE(c.y, 0) << arrow;
             EXPECT_GE(c.x, 0) << arrow;
             EXPECT_LE(c.x + c.w, w) << arrow;
             EXPECT_GE(c.h, 0.06f * std::min(w, h)) << arrow << " a thumb's size";
         }
-        const ScreenRect title = rectOf("Viewer title", w, h), back = rectOf(names::object::ViewerBack, w, h);
+        const ScreenRect title = rectIn("Viewer title", w, h), back = rectIn(names::object::ViewerBack, w, h);
         EXPECT_GE(title.y, above.y) << "over the page";
         EXPECT_LE(title.y + title.h, h);
         EXPECT_GT(title.x, back.x + back.w) << "clear of the back button";
