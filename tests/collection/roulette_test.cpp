@@ -320,6 +320,7 @@ TEST(Roulette, InAPortraitWindowTheStripShowsCloserWithTheMarkerOverItsMiddle) {
     ASSERT_NE(under, nullptr);
     const float shown = camera.fieldOfView;
     camera.fieldOfView = fov;
+    block = under; // the block measured first may have been recycled during the draw
     EXPECT_LT(std::abs(g.onScreen(under->transform().position(), 720, 1280).x - 360),
               blockWidth(720, 1280) / 2 + 4);
     camera.fieldOfView = shown;
