@@ -12,7 +12,6 @@ namespace tessaro::content {
 void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacemennt& p) {
     using namespace names::object;
     GameObject& pause = screenPanel(s, &overlay, Hud_Pause, kShade, {1080, 1920}); // a column
-    pause.getComponent<Widget>()->blocksPresses = true; // the run's PAUSE and PHOTO lie under it
     p.Hud_Pause = &pause;
     label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.72f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
     p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.45f}, {0, 0}, {420, 120}}, kAccent);

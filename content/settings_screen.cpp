@@ -81,7 +81,6 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     Button& erase =
         button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.07f}, {0, 0}, {520, 90}}, kWarn);
     GameObject& confirm = screenPanel(s, &screen, EraseConfirm, kShade);
-    confirm.getComponent<Widget>()->blocksPresses = true; // the settings under it stay as they are
     GameObject& box = panel(s, &confirm, "Erase box", {{0.5f, 0.5f}, {0, 0}, {1300, 520}}, kDialog);
     label(s, &box, "Erase question", "ERASE ALL PROGRESS?", {{0.5f, 0.78f}, {0, 0}, {1200, 120}}, 80, kSoft)
         .bold = true;

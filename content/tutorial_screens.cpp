@@ -52,7 +52,6 @@ void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial) {
     using namespace names::object;
     // In a portrait window a column: the two choices one above the other.
     GameObject& screen = screenPanel(s, &root, HUD_CHooseMode, kDialog, {1080, 1920});
-    screen.getComponent<Widget>()->blocksPresses = true; // the pseudo prompt may wait under it
     tutorial.HUD_CHooseMode = &screen;
     Text& title = label(s, &screen, "Choose mode title", "HOW DO YOU STEER?",
                         {{0.5f, 0.78f}, {0, 0}, {1400, 130}}, 90, kSoft);

@@ -165,9 +165,6 @@ Widget* pressableAt(Scene& scene, Kind only, Vec2 at, float screenW, float scree
     const auto& list = scene.drawables().widgets;
     for (size_t i = list.size(); i-- > 0;) {
         Widget* w = list[i];
-        if (w->blocksPresses && widgetVisible(*w) && widgetAlpha(*w) > 0.01f &&
-            widgetRect(*w, screenW, screenH).contains(at))
-            return nullptr; // its own controls, drawn after it, were looked at already
         if (!w->raycastTarget)
             continue;
         Kind k = kindOf(w);

@@ -57,8 +57,7 @@ void scrollIntoView(const Widget& w, float screenW, float screenH);
 // after the drag and slows down (ScrollView::inertia). The mouse wheel turns the scroll view under the
 // pointer. A press on a text input field focuses it: typed text is appended, "backspace" removes the
 // last character, "return" (or a press elsewhere) ends the edit. Widgets drawn later (higher in the
-// scene order) take the press first; a widget that blocks presses (Widget::blocksPresses) lets none
-// through to the widgets drawn before it, and none under a screen drawn above its own takes it
+// scene order) take the press first, and none under a screen drawn above its own takes it
 // (coveredByScreenAbove: a panel's veil holds every press it covers). Fingers played by keys (kKeyFinger
 // and up) press nothing. The button under the mouse pointer (Input::pointerOver) shows hovered, and the
 // one a press holds, while the press stays over it, held (Button::pointer).

@@ -86,14 +86,11 @@ class Widget : public Component {
     // A copy starts without the keyboard focus.
     Widget(const Widget& o)
         : Component(o), rect(o.rect), color(o.color), alpha(o.alpha), raycastTarget(o.raycastTarget),
-          blocksPresses(o.blocksPresses), widgetKind_(o.widgetKind_) {}
+          widgetKind_(o.widgetKind_) {}
     RectLayout rect;
     Color color = Color::white();
-    float alpha = 1;           // multiplied down the hierarchy (fades)
-    bool raycastTarget = true; // takes presses
-    // A screen over others (a question, a confirmation): a press on it, even beside its own controls, goes
-    // no further down to the controls of the screens under it.
-    bool blocksPresses = false;
+    float alpha = 1;            // multiplied down the hierarchy (fades)
+    bool raycastTarget = true;  // takes presses
     bool keyboardFocus = false; // the keyboard's or the gamepad's focus is here (drawn ringed)
     // Drawn bigger or smaller about its centre by this factor (a pulse); its layout, its children and the
     // presses keep its size. A copy starts at 1.
