@@ -1,7 +1,8 @@
 // The game's own frames, each alone and then beside its reference in the same loop: a running frame of
 // "SampleScene" with physics and the full track built ahead (against its physics and scripts called
 // directly), a whole autopilot game headless (against steady running frames), and a scene reload
-// (against a first load).
+// (against a first load). Each checks that it measured what it says: a run still running at the end, a
+// game that reached its game over and reload, a reload that built the scene a first load builds.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -40,18 +41,35 @@ struct Game {
         rt->loadScene(names::SampleScene);
     }
     Deplacemennt& player() { return *content::player(rt->scene()); }
+    bool running() { return content::player(rt->scene()) && player().Strt; }
 
     // Steady running: the cube runs above the obstacles (gravity off), so the run never ends and the
     // spawner keeps every pool in use. Past x = 5000 every pool (the chance obstacles too) has placed each
-    // of its copies once: from then on the frame only recycles.
-    void runAboveTheObstacles() {
-        while (!player().Strt)
+    // of its copies once: from then on the frame only recycles. False when the run did not start or ended.
+    bool runAboveTheObstacles() {
+        if (!content::player(rt->scene()))
+            return false;
+        for (int i = 0; i < 2000 && !player().Strt; ++i)
             rt->frame();
+        if (!player().Strt)
+            return false;
         Transform& t = player().transform();
         t.setPosition({t.position().x, 6, 0});
         rt->runFrames(12000);
+        return running();
     }
+
+    // A whole game: true once it reached its game over and the reload, within the frame cap.
+    bool playToTheReload() {
+        while (rt->sceneLoads() < 2 && rt->time().frameCount() < kFrameCap)
+            rt->frame();
+        return rt->sceneLoads() >= 2;
+    }
+    static constexpr int64_t kFrameCap = 200000;
 };
+
+constexpr const char* kNoRun = "the run did not start, or ended: the frames measured were not running";
+constexpr const char* kNoGameOver = "the game did not reach its game over and reload within 200000 frames";
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -64,11 +82,14 @@ double seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
 // Steady running, every pool in use.
 static void BM_RunningFrame(benchmark::State& state) {
     Game g({.pressStartOnce = true});
-    g.runAboveTheObstacles();
+    if (!g.runAboveTheObstacles())
+        return state.SkipWithError(kNoRun);
     Transform& t = g.player().transform();
-    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    const double allocs = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    if (!g.running())
+        return state.SkipWithError(kNoRun);
+    state.counters["allocs_per_frame"] = allocs;
     state.counters["x"] = t.position().x;
-    state.counters["strt"] = g.player().Strt;
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMicrosecond);
 
@@ -82,10 +103,12 @@ BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMicrosecond);
 // falls on both alike.
 static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
     Game g({.pressStartOnce = true});
-    g.runAboveTheObstacles();
+    if (!g.runAboveTheObstacles())
+        return state.SkipWithError(kNoRun);
     Scene& scene = g.rt->scene();
     double frameSeconds = 0, directSeconds = 0;
     long long allocs = 0;
+    int64_t fixedSteps = 0;
     for (auto _ : state) {
         int64_t steps = g.rt->time().fixedStepCount();
         long long before = bench::allocations.load();
@@ -93,7 +116,9 @@ static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
         g.rt->frame();
         auto t1 = SteadyClock::now();
         allocs += bench::allocations.load() - before;
-        for (steps = g.rt->time().fixedStepCount() - steps; steps > 0; --steps) {
+        steps = g.rt->time().fixedStepCount() - steps;
+        fixedSteps += steps;
+        for (; steps > 0; --steps) {
             scene.fixedUpdateAll();
             scene.physics().step(g.rt->time().fixedDeltaTime());
         }
@@ -103,12 +128,16 @@ static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
         frameSeconds += seconds(t0, t1);
         directSeconds += seconds(t1, t2);
     }
+    if (!g.running())
+        return state.SkipWithError(kNoRun);
+    // Both sides stepped physics: a frame that took no fixed step would leave the reference its lighter half.
+    if (fixedSteps < static_cast<int64_t>(state.iterations()) / 2)
+        return state.SkipWithError("the frames took (almost) no fixed step");
     double n = static_cast<double>(state.iterations());
     state.counters["frame_us"] = frameSeconds * 1e6 / n;
     state.counters["direct_us"] = directSeconds * 1e6 / n;
     state.counters["frame_over_direct"] = frameSeconds / directSeconds;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
-    state.counters["strt"] = g.player().Strt;
 }
 BENCHMARK(BM_RunningFrameOverDirectCalls)->Unit(benchmark::kMicrosecond);
 
@@ -118,11 +147,16 @@ static void BM_AutopilotGame(benchmark::State& state) {
     for (auto _ : state) {
         Game g({.pressStartEachScene = true, .steer = true});
         auto start = std::chrono::steady_clock::now();
-        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < 200000)
-            g.rt->frame();
+        const bool ended = g.playToTheReload();
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         simulated += g.rt->time().timePrecise();
+        if (!ended) {
+            state.SkipWithError(kNoGameOver);
+            break;
+        }
     }
+    if (state.error_occurred())
+        return;
     state.counters["sim_per_wall"] = simulated / wall;
     state.counters["game_seconds"] = simulated / static_cast<double>(state.iterations());
 }
@@ -134,12 +168,13 @@ BENCHMARK(BM_AutopilotGame)->Unit(benchmark::kMillisecond)->Iterations(3);
 // frame over plain running. Taking turns frame by frame, both see the same load of the shared machine.
 static void BM_AutopilotGameOverRunningFrames(benchmark::State& state) {
     Game running({.pressStartOnce = true});
-    running.runAboveTheObstacles();
+    if (!running.runAboveTheObstacles())
+        return state.SkipWithError(kNoRun);
     double gameSeconds = 0, runningSeconds = 0;
     int64_t frames = 0;
     for (auto _ : state) {
         Game g({.pressStartEachScene = true, .steer = true});
-        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < 200000) {
+        while (g.rt->sceneLoads() < 2 && g.rt->time().frameCount() < Game::kFrameCap) {
             auto t0 = SteadyClock::now();
             g.rt->frame();
             auto t1 = SteadyClock::now();
@@ -149,13 +184,20 @@ static void BM_AutopilotGameOverRunningFrames(benchmark::State& state) {
             runningSeconds += seconds(t1, t2);
             ++frames;
         }
+        if (g.rt->sceneLoads() < 2) {
+            state.SkipWithError(kNoGameOver);
+            break;
+        }
     }
+    if (state.error_occurred())
+        return;
+    if (!running.running())
+        return state.SkipWithError(kNoRun);
     double n = static_cast<double>(frames);
     state.counters["game_frame_us"] = gameSeconds * 1e6 / n;
     state.counters["running_frame_us"] = runningSeconds * 1e6 / n;
     state.counters["game_over_running"] = gameSeconds / runningSeconds;
     state.counters["frames_per_game"] = n / static_cast<double>(state.iterations());
-    state.counters["strt"] = running.player().Strt; // 1: the reference was still running at the end
 }
 BENCHMARK(BM_AutopilotGameOverRunningFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -163,6 +205,7 @@ BENCHMARK(BM_AutopilotGameOverRunningFrames)->Unit(benchmark::kMillisecond)->Ite
 static void BM_SceneReload(benchmark::State& state) {
     Game g({});
     g.rt->runFrames(10);
+    const int64_t loads = g.rt->sceneLoads();
     long long allocs = 0;
     for (auto _ : state) {
         long long before = bench::allocations.load();
@@ -170,6 +213,8 @@ static void BM_SceneReload(benchmark::State& state) {
         g.rt->frame();
         allocs += bench::allocations.load() - before;
     }
+    if (g.rt->sceneLoads() - loads != static_cast<int64_t>(state.iterations()))
+        return state.SkipWithError("a reload asked for did not happen in its frame");
     state.counters["allocs_per_reload"] =
         static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
@@ -185,6 +230,8 @@ static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
     auto saved = g.prefs.snapshot(); // the first load starts from the same store as the reload
     double reloadSeconds = 0, firstSeconds = 0;
     long long reloadAllocs = 0, firstAllocs = 0;
+    const int64_t loads = g.rt->sceneLoads();
+    size_t reloadedObjects = 0, firstObjects = 0;
     for (auto _ : state) {
         long long a0 = bench::allocations.load();
         auto t0 = SteadyClock::now();
@@ -195,12 +242,22 @@ static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
         {
             Game first({}, saved);
             first.rt->frame();
+            firstObjects = first.rt->scene().objectCount();
         }
         auto t2 = SteadyClock::now();
+        reloadedObjects = g.rt->scene().objectCount();
         reloadAllocs += a1 - a0;
         firstAllocs += bench::allocations.load() - a1;
         reloadSeconds += seconds(t0, t1);
         firstSeconds += seconds(t1, t2);
+    }
+    if (g.rt->sceneLoads() - loads != static_cast<int64_t>(state.iterations()))
+        return state.SkipWithError("a reload asked for did not happen in its frame");
+    // Both sides built the same scene: the same objects after their first frame.
+    if (reloadedObjects != firstObjects) {
+        const std::string why = "the reload holds " + std::to_string(reloadedObjects) +
+                                " objects, the first load " + std::to_string(firstObjects);
+        return state.SkipWithError(why.c_str());
     }
     double n = static_cast<double>(state.iterations());
     state.counters["reload_ms"] = reloadSeconds * 1e3 / n;
@@ -210,5 +267,3 @@ static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
     state.counters["allocs_per_first_load"] = static_cast<double>(firstAllocs) / n;
 }
 BENCHMARK(BM_SceneReloadOverFirstLoad)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

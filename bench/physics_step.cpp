@@ -4,7 +4,9 @@
 // Before each of the game's steps the bare world is brought to the scene as the step will find it
 // (untimed): colliders that came or went are added or removed, and the poses, sizes and velocities that
 // differ from what the bare world holds become that step's moves. Then the bare world's work is timed: the
-// moves, one Bullet sub-step, a walk over the contact points. The game's step is timed alone.
+// moves, one Bullet sub-step, a walk over the contact points. The game's step is timed alone. The run is
+// checked to be still running at the end, and the bare world to have taken a step for each of the
+// game's, over as many colliders as the scene holds.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -53,10 +55,12 @@ class BareWorld {
     void prepare(Scene& scene) {
         ++generation_;
         moves_.clear();
+        colliders_ = 0;
         for (Component* c : scene.componentList()) {
             auto* collider = dynamic_cast<Collider*>(c);
             if (!collider || !collider->isActiveAndEnabled())
                 continue;
+            ++colliders_;
             Rigidbody* rb = collider->attachedRigidbody();
             bool dynamic = rb && rb->isActiveAndEnabled() && !rb->isKinematic;
             const Transform& t = collider->transform();
@@ -123,6 +127,8 @@ class BareWorld {
     }
 
     size_t objects() const { return items_.size(); }
+    // The scene's active colliders at the last prepare.
+    size_t colliders() const { return colliders_; }
     // Colliders placed by hand since the last look.
     uint64_t placed() const { return placed_; }
     int touching() const { return touching_; }
@@ -181,6 +187,7 @@ class BareWorld {
     std::unordered_map<const Collider*, Item> items_;
     std::vector<Move> moves_;
     uint64_t generation_ = 0, placed_ = 0;
+    size_t colliders_ = 0;
     int touching_ = 0;
 };
 
@@ -214,6 +221,7 @@ class LockstepWorld : public PhysicsWorld {
             bare.step(dt);
             auto t1 = Clock::now();
             bareSeconds += std::chrono::duration<double>(t1 - t0).count();
+            ++bareSteps;
         }
         auto t0 = Clock::now();
         long long allocsBefore = bench::allocations.load();
@@ -231,7 +239,7 @@ class LockstepWorld : public PhysicsWorld {
     BareWorld bare;
     double gameSeconds = 0, bareSeconds = 0;
     long long allocs = 0;
-    int64_t steps = 0;
+    int64_t steps = 0, bareSteps = 0;
 
   private:
     std::unique_ptr<PhysicsWorld> inner_;
@@ -258,8 +266,10 @@ static void BM_PhysicsStepOverBareBullet(benchmark::State& state) {
     content::registerScenes(rt);
     rt.loadScene(names::SampleScene);
     Deplacemennt* player = content::player(rt.scene());
-    while (!player->Strt)
+    for (int i = 0; player && i < 2000 && !player->Strt; ++i)
         rt.frame();
+    if (!player || !player->Strt)
+        return state.SkipWithError("the run did not start");
     Transform& t = player->transform();
     t.setPosition({t.position().x, 6, 0});
     rt.runFrames(12000);
@@ -270,6 +280,12 @@ static void BM_PhysicsStepOverBareBullet(benchmark::State& state) {
     for (auto _ : state)
         rt.frame();
     lockstep->measuring = false;
+    if (!player->Strt)
+        return state.SkipWithError("the run ended: the steps measured were not running");
+    if (lockstep->steps == 0 || lockstep->bareSteps != lockstep->steps)
+        return state.SkipWithError("the bare world did not take one step for each of the game's");
+    if (lockstep->bare.objects() != lockstep->bare.colliders() || lockstep->bare.objects() == 0)
+        return state.SkipWithError("the bare world does not hold the scene's colliders");
     double steps = static_cast<double>(lockstep->steps);
     state.counters["game_us"] = lockstep->gameSeconds * 1e6 / steps;
     state.counters["bare_us"] = lockstep->bareSeconds * 1e6 / steps;
@@ -279,5 +295,3 @@ static void BM_PhysicsStepOverBareBullet(benchmark::State& state) {
     state.counters["allocs_per_step"] = static_cast<double>(lockstep->allocs) / steps;
 }
 BENCHMARK(BM_PhysicsStepOverBareBullet)->Unit(benchmark::kMicrosecond)->Iterations(20000);
-
-BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
 // The saved preferences on disk: the cost of one flush, and of opening a well-filled store at launch
-// against a raw SQLite read of the same rows.
+// against a raw SQLite read of the same rows. Each checks its flushes and that every key came back.
 #include "platform/preferences.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 
@@ -52,37 +52,48 @@ void fill(Preferences& prefs, int keys, int round) {
     }
 }
 
-// A store on disk filled as the game's, written once.
-void storeOf10000Keys(const fs::path& dir) {
+// A store on disk filled as the game's, written once; false when it could not be.
+bool storeOf10000Keys(const fs::path& dir) {
+    if (dir.empty())
+        return false;
     SqlitePreferencesStorage storage(dir, nullptr);
     Preferences prefs(&storage);
     fill(prefs, 10000, 0);
-    prefs.flush();
+    return prefs.flush();
 }
+constexpr const char* kNoStore = "the store of 10,000 keys could not be written";
 
 void BM_Flush100ChangedKeys(benchmark::State& state) {
     TempDir dir;
+    if (dir.path.empty())
+        return state.SkipWithError("no temporary folder");
     SqlitePreferencesStorage storage(dir.path, nullptr);
     Preferences prefs(&storage);
     fill(prefs, 1000, 0);
-    prefs.flush();
+    if (!prefs.flush())
+        return state.SkipWithError("the first flush failed");
     int round = 1;
     for (auto _ : state) {
         fill(prefs, 100, round++);
-        if (!prefs.flush())
+        if (!prefs.flush()) {
             state.SkipWithError("flush failed");
+            break;
+        }
     }
 }
 BENCHMARK(BM_Flush100ChangedKeys)->Unit(benchmark::kMicrosecond);
 
 void BM_Reopen10000Keys(benchmark::State& state) {
     TempDir dir;
-    storeOf10000Keys(dir.path);
+    if (!storeOf10000Keys(dir.path))
+        return state.SkipWithError(kNoStore);
     for (auto _ : state) {
         SqlitePreferencesStorage storage(dir.path, nullptr);
         Preferences prefs(&storage);
-        if (prefs.size() != 10000)
+        if (prefs.size() != 10000) {
             state.SkipWithError("keys lost");
+            break;
+        }
         benchmark::DoNotOptimize(prefs);
     }
 }
@@ -120,11 +131,14 @@ size_t rawRead(const fs::path& file, std::vector<std::pair<std::string, PrefValu
 
 void BM_RawRead10000Keys(benchmark::State& state) {
     TempDir dir;
-    storeOf10000Keys(dir.path);
+    if (!storeOf10000Keys(dir.path))
+        return state.SkipWithError(kNoStore);
     for (auto _ : state) {
         std::vector<std::pair<std::string, PrefValue>> rows;
-        if (rawRead(dir.path / SqlitePreferencesStorage::kFileName, rows) != 10000)
+        if (rawRead(dir.path / SqlitePreferencesStorage::kFileName, rows) != 10000) {
             state.SkipWithError("keys lost");
+            break;
+        }
         benchmark::DoNotOptimize(rows.data());
     }
 }
@@ -134,28 +148,34 @@ BENCHMARK(BM_RawRead10000Keys)->Unit(benchmark::kMillisecond);
 void BM_ReopenOverRawRatio(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     TempDir dir;
-    storeOf10000Keys(dir.path);
+    if (!storeOf10000Keys(dir.path))
+        return state.SkipWithError(kNoStore);
     double reopenSeconds = 0, rawSeconds = 0;
     for (auto _ : state) {
+        size_t reopened = 0, read = 0;
         auto t0 = Clock::now();
         {
             SqlitePreferencesStorage storage(dir.path, nullptr);
             Preferences prefs(&storage);
-            if (prefs.size() != 10000)
-                state.SkipWithError("keys lost");
+            reopened = prefs.size();
             benchmark::DoNotOptimize(prefs);
         }
         auto t1 = Clock::now();
         {
             std::vector<std::pair<std::string, PrefValue>> rows;
-            if (rawRead(dir.path / SqlitePreferencesStorage::kFileName, rows) != 10000)
-                state.SkipWithError("keys lost");
+            read = rawRead(dir.path / SqlitePreferencesStorage::kFileName, rows);
             benchmark::DoNotOptimize(rows.data());
         }
         auto t2 = Clock::now();
+        if (reopened != 10000 || read != 10000) {
+            state.SkipWithError("keys lost");
+            break;
+        }
         reopenSeconds += std::chrono::duration<double>(t1 - t0).count();
         rawSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
+    if (state.error_occurred())
+        return;
     state.counters["reopen_ms"] = reopenSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["raw_ms"] = rawSeconds * 1e3 / static_cast<double>(state.iterations());
     state.counters["reopen_over_raw"] = reopenSeconds / rawSeconds;
@@ -163,5 +183,3 @@ void BM_ReopenOverRawRatio(benchmark::State& state) {
 BENCHMARK(BM_ReopenOverRawRatio)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
-
-BENCHMARK_MAIN();

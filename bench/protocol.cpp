@@ -1,5 +1,5 @@
 // Parsing a 10,000-row table reply, against a minimal split of the same bytes into the same rows in the
-// same order, and the whole fetch from a scripted connection.
+// same order, and the whole fetch from a scripted connection. Every one checks that it got the 10,000 rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +28,9 @@ const std::string& tableReply() {
     }();
     return reply;
 }
+
+constexpr size_t kRows = 10000;
+constexpr const char* kNotTheRows = "the parse did not give the 10,000 rows";
 
 std::string_view tableText() {
     std::string_view reply = tableReply();
@@ -87,7 +90,11 @@ void BM_ParseTable(benchmark::State& state) {
     std::string_view text = tableText();
     protocol::TableBuffers buffers;
     for (auto _ : state) {
-        protocol::parseTable(text, true, log, buffers);
+        if (protocol::parseTable(text, true, log, buffers) != protocol::FetchStatus::Table ||
+            buffers.rows.size() != kRows) {
+            state.SkipWithError(kNotTheRows);
+            break;
+        }
         benchmark::DoNotOptimize(buffers.rows.data());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -101,6 +108,10 @@ void BM_ParseTableFresh(benchmark::State& state) {
     std::string_view text = tableText();
     for (auto _ : state) {
         auto outcome = protocol::parseTable(text, true, log);
+        if (outcome.status != protocol::FetchStatus::Table || outcome.rows.size() != kRows) {
+            state.SkipWithError(kNotTheRows);
+            break;
+        }
         benchmark::DoNotOptimize(outcome.rows.data());
     }
 }
@@ -109,8 +120,12 @@ BENCHMARK(BM_ParseTableFresh)->Unit(benchmark::kMillisecond);
 void BM_MinimalSplit(benchmark::State& state) {
     std::string_view text = tableText();
     MinimalSplit split;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(split(text).data());
+    for (auto _ : state) {
+        if (split(text).size() != kRows) {
+            state.SkipWithError(kNotTheRows);
+            break;
+        }
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_MinimalSplit)->Unit(benchmark::kMillisecond);
@@ -126,6 +141,10 @@ void BM_ReceiveTable(benchmark::State& state) {
         testing::FakeConnection connection({testing::data(tableReply())});
         state.ResumeTiming();
         auto outcome = protocol::receiveTable(connection, settings, log, &buffers);
+        if (outcome.status != protocol::FetchStatus::Table || outcome.rows.size() != kRows) {
+            state.SkipWithError("the fetch did not bring the 10,000 rows");
+            break;
+        }
         benchmark::DoNotOptimize(outcome.rows.data());
         buffers.rows = std::move(outcome.rows);
     }
@@ -144,7 +163,7 @@ void BM_ParseOverSplitRatio(benchmark::State& state) {
     const std::vector<PlayerScore>& reference = split(text);
     protocol::TableBuffers buffers;
     protocol::parseTable(text, true, log, buffers);
-    if (!sameRows(buffers.rows, reference)) {
+    if (reference.size() != kRows || !sameRows(buffers.rows, reference)) {
         state.SkipWithError("the minimal split does not give the parser's rows");
         return;
     }
@@ -166,5 +185,3 @@ void BM_ParseOverSplitRatio(benchmark::State& state) {
 BENCHMARK(BM_ParseOverSplitRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // One frame of a scene with 10,000 objects and 1,000 components that have frame and fixed steps, and
 // the same frame against the floor of its dispatch: the very same components' steps called by a plain
-// loop, interleaved frame by frame in one run.
+// loop, interleaved frame by frame in one run. Both are checked to have run the same steps.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -43,6 +43,8 @@ void benchScene(Runtime& rt, std::vector<Mover*>* movers = nullptr) {
 static void BM_RuntimeFrame(benchmark::State& state) {
     Runtime rt({});
     benchScene(rt);
+    if (rt.scene().objectCount() != 10000)
+        return state.SkipWithError("the scene does not hold its 10,000 objects");
     long long before = bench::allocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
@@ -51,7 +53,6 @@ static void BM_RuntimeFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
-    state.counters["objects"] = static_cast<double>(rt.scene().objectCount());
 }
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -66,9 +67,12 @@ static void BM_RuntimeFrameOverHandLoop(benchmark::State& state) {
     Runtime rt({});
     std::vector<Mover*> movers;
     benchScene(rt, &movers);
+    if (rt.scene().objectCount() != 10000 || movers.size() != 1000)
+        return state.SkipWithError("the scene does not hold its 10,000 objects and 1,000 movers");
     using Clock = std::chrono::steady_clock;
     double frameSeconds = 0, loopSeconds = 0;
     long long allocs = 0;
+    int64_t fixedSteps = 0;
     for (auto _ : state) {
         int64_t steps = rt.time().fixedStepCount();
         long long before = bench::allocations.load();
@@ -76,7 +80,9 @@ static void BM_RuntimeFrameOverHandLoop(benchmark::State& state) {
         rt.frame();
         auto t1 = Clock::now();
         allocs += bench::allocations.load() - before;
-        for (steps = rt.time().fixedStepCount() - steps; steps > 0; --steps)
+        steps = rt.time().fixedStepCount() - steps;
+        fixedSteps += steps;
+        for (; steps > 0; --steps)
             for (Mover* m : movers)
                 m->fixedUpdate();
         for (Mover* m : movers)
@@ -85,13 +91,13 @@ static void BM_RuntimeFrameOverHandLoop(benchmark::State& state) {
         frameSeconds += std::chrono::duration<double>(t1 - t0).count();
         loopSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
+    // A frame that took no fixed step would leave the hand loop only its lighter half.
+    if (fixedSteps < static_cast<int64_t>(state.iterations()) / 2)
+        return state.SkipWithError("the frames took (almost) no fixed step");
     double n = static_cast<double>(state.iterations());
     state.counters["frame_us"] = frameSeconds * 1e6 / n;
     state.counters["hand_loop_us"] = loopSeconds * 1e6 / n;
     state.counters["frame_over_hand_loop"] = frameSeconds / loopSeconds;
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
-    state.counters["movers"] = static_cast<double>(movers.size());
 }
 BENCHMARK(BM_RuntimeFrameOverHandLoop)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

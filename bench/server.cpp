@@ -5,11 +5,17 @@
 // - the reference: Redis with appendfsync always, the same load generator sending ZADD
 //   (TESSARO_BENCH_REDIS_PORT names a running one).
 // Each client runs a fixed number of exchanges, on one persistent connection or on a new connection per
-// exchange as the game does, so every run ends by itself. scripts/bench_server.sh starts PostgreSQL and
-// Redis and runs redis-benchmark too.
+// exchange as the game does, so every run ends by itself. Both sides are checked to have done the same
+// work: every exchange got the reply it must get (a player's id, the same id again; Redis's ":1", then
+// ":0"), and the store holds one row per client with its last best (the sorted set one member per
+// client with that score). Anything else stops the benchmark with an error instead of its figures.
+// scripts/bench_server.sh starts PostgreSQL and Redis and runs redis-benchmark too.
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -17,6 +23,7 @@
 #include "bench/server_load.hpp"
 #include "leaderboard/protocol.hpp"
 #include "platform/posix/posix_net.hpp"
+#include "server/asio.hpp"
 #include "server/server.hpp"
 
 namespace {
@@ -44,7 +51,9 @@ class Instances {
             }
             server::ServerSettings settings;
             settings.port = 0;
+            // Every client is on 127.0.0.1: the limits per address would otherwise refuse most of them.
             settings.maxConnections = 4096;
+            settings.maxConnectionsPerAddress = 4096;
             settings.uploadRate = 1'000'000'000;
             if (const char* loops = std::getenv("TESSARO_BENCH_IO_THREADS"))
                 settings.ioThreads = std::max(1, std::atoi(loops));
@@ -120,25 +129,66 @@ int generation() {
     return ++next;
 }
 
-// Runs the rounds against the ports and sets the counters.
-void measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench::Dialect dialect,
-             bool persistent) {
+// Says what is wrong with the rows a round stored (empty: each client's row, with its last best).
+using RowCheck = std::function<std::string(int generation)>;
+
+// Runs the rounds against the ports and sets the counters; a failed exchange or a wrong row stops it.
+bool measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench::Dialect dialect,
+             bool persistent, const RowCheck& checkRows) {
     std::vector<double> all;
     double seconds = 0;
-    int failures = 0;
     for (auto _ : state) {
-        bench::Load load(ports, kClients, kExchangesPerClient, persistent, dialect, generation());
+        const int round = generation();
+        bench::Load load(ports, kClients, kExchangesPerClient, persistent, dialect, round);
         bench::LoadResult r = load.run(loadThreads());
-        seconds += r.seconds;
-        failures += r.failures;
-        all.insert(all.end(), r.latenciesUs.begin(), r.latenciesUs.end());
         state.SetIterationTime(r.seconds);
+        if (r.failures > 0) {
+            const std::string why = std::to_string(r.failures) + " of " +
+                                    std::to_string(kClients * kExchangesPerClient) +
+                                    " exchanges failed, the first: " + r.firstFailure;
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        if (std::string wrong = checkRows(round); !wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            break;
+        }
+        seconds += r.seconds;
+        all.insert(all.end(), r.latenciesUs.begin(), r.latenciesUs.end());
     }
+    if (state.error_occurred())
+        return false;
     state.counters["uploads_per_s"] = static_cast<double>(all.size()) / seconds;
     state.counters["p50_us"] = bench::percentile(all, 0.50);
     state.counters["p99_us"] = bench::percentile(all, 0.99);
-    state.counters["failures"] = failures;
     state.counters["peak_rss_KiB"] = peakRssKiB();
+    return true;
+}
+
+// The rows of a round, read back through a store of its own: one per client, each with its last best.
+RowCheck storedRows(const std::string& where) {
+    return [where](int round) -> std::string {
+        std::string error;
+        auto store = server::ScoreStore::open(where, server::randomIds(), &error);
+        if (!store)
+            return "cannot open the store to check its rows: " + error;
+        const int64_t count = store->rowCount();
+        std::vector<server::TableRow> rows;
+        if (count < 0 || !store->top(static_cast<int>(count), rows, &error))
+            return "cannot read the rows back: " + error;
+        const std::string prefix = "bench" + std::to_string(round) + "x";
+        int mine = 0, wrong = 0;
+        for (const server::TableRow& row : rows) {
+            if (!row.pseudo.starts_with(prefix))
+                continue;
+            ++mine;
+            wrong += row.best != kExchangesPerClient * 10;
+        }
+        if (mine != kClients || wrong != 0)
+            return std::to_string(mine) + " rows stored for " + std::to_string(kClients) + " clients, " +
+                   std::to_string(wrong) + " without their last best";
+        return {};
+    };
 }
 
 void serverUploads(benchmark::State& state, const std::string& where) {
@@ -147,9 +197,31 @@ void serverUploads(benchmark::State& state, const std::string& where) {
         state.SkipWithError(instances.error().c_str());
         return;
     }
-    measure(state, instances.ports(), bench::tessaroUploads(), state.range(1) != 0);
+    if (!measure(state, instances.ports(), bench::tessaroUploads(), state.range(1) != 0, storedRows(where)))
+        return;
     state.counters["uploads_per_commit"] = instances.meanBatch();
     state.counters["commit_ms"] = instances.meanCommitMs();
+}
+
+// One command to Redis and its integer reply, on a connection of its own; nullopt when it fails.
+std::optional<int64_t> redisInteger(uint16_t port, const std::string& command) {
+    asio::io_context io;
+    asio::ip::tcp::socket socket(io);
+    asio::error_code ec;
+    socket.connect({asio::ip::address_v4::loopback(), port}, ec);
+    if (!ec)
+        asio::write(socket, asio::buffer(command), ec);
+    std::string reply;
+    while (!ec && !reply.ends_with("\r\n")) {
+        char chunk[64];
+        size_t n = socket.read_some(asio::buffer(chunk), ec);
+        reply.append(chunk, n);
+    }
+    int64_t value = 0;
+    if (ec || reply.size() < 4 || reply[0] != ':' ||
+        std::from_chars(reply.data() + 1, reply.data() + reply.size() - 2, value).ec != std::errc())
+        return std::nullopt;
+    return value;
 }
 
 // The reference: the same clients and exchanges against Redis with every write fsynced.
@@ -159,7 +231,20 @@ void BM_RedisZaddReference(benchmark::State& state) {
         state.SkipWithError("TESSARO_BENCH_REDIS_PORT is not set (scripts/bench_server.sh sets it)");
         return;
     }
-    measure(state, {static_cast<uint16_t>(std::atoi(port))}, bench::redisZadd(), state.range(0) != 0);
+    const auto redis = static_cast<uint16_t>(std::atoi(port));
+    // The sorted set of the round: one member per client, each with its last best.
+    auto checkSet = [redis](int round) -> std::string {
+        const std::string board = bench::redisBoard(round), best = std::to_string(kExchangesPerClient * 10);
+        auto members = redisInteger(redis, bench::redisCommand({"ZCARD", board}));
+        auto atBest = redisInteger(redis, bench::redisCommand({"ZCOUNT", board, best, best}));
+        if (!members || !atBest)
+            return "cannot read the sorted set back from Redis";
+        if (*members != kClients || *atBest != kClients)
+            return std::to_string(*members) + " members for " + std::to_string(kClients) + " clients, " +
+                   std::to_string(*atBest) + " with their last best";
+        return {};
+    };
+    measure(state, {redis}, bench::redisZadd(), state.range(0) != 0, checkSet);
 }
 BENCHMARK(BM_RedisZaddReference)
     ->ArgNames({"persistent"})
@@ -198,42 +283,54 @@ BENCHMARK(BM_PostgresUploads)
     ->Unit(benchmark::kMillisecond);
 
 // Table fetches as the game does them (version check, then the table, on one connection) with the
-// game's own protocol code, 200 client threads.
+// game's own protocol code, 200 client threads. The table is full (100 rows, each uploaded by the game's
+// code and acknowledged) and every fetch must bring all of it back.
 void BM_ServerTableFetches(benchmark::State& state) {
+    constexpr int kRows = 100, kFetchesPerClient = 20;
     removeSqlite();
     {
         Instances instances(sqliteFile().string(), 1);
+        if (!instances.error().empty()) {
+            state.SkipWithError(instances.error().c_str());
+            return;
+        }
         const uint16_t port = instances.ports().front();
         PosixNetwork network;
         protocol::ClientSettings settings;
         settings.AppliVersion = "1.0";
-        for (int c = 0; c < 100; ++c) { // a full 100-row table
+        for (int c = 0; c < kRows; ++c) {
             Log quiet;
-            protocol::uploadScore(
+            auto uploaded = protocol::uploadScore(
                 network, NetAddress::loopbackV4(), port,
                 [&] {
-                    return protocol::UploadRequest{"player" + std::to_string(1000 + c), c, 2.5f, -1};
+                    return protocol::UploadRequest{"player" + std::to_string(1000 + c), 100 + c, 2.5f, -1};
                 },
                 settings, quiet);
+            if (!uploaded.ok) {
+                const std::string why =
+                    "the upload of row " + std::to_string(c) + " failed: " + uploaded.error;
+                state.SkipWithError(why.c_str());
+                return;
+            }
         }
         std::vector<double> all;
-        std::atomic<int> failures{0};
         double seconds = 0;
         for (auto _ : state) {
             std::vector<std::vector<double>> latencies(kClients);
+            std::atomic<int> failures{0};
             std::vector<std::thread> threads;
             const auto t0 = bench::Clock::now();
             for (int c = 0; c < kClients; ++c) {
                 threads.emplace_back([&, c] {
-                    for (int i = 0; i < 20; ++i) {
+                    for (int i = 0; i < kFetchesPerClient; ++i) {
                         const auto s0 = bench::Clock::now();
                         ConnectResult connected = network.connect(NetAddress::loopbackV4(), port, 5000ms);
                         Log quiet;
-                        bool ok =
-                            connected.connection &&
-                            protocol::version(*connected.connection, settings, quiet).rows.size() == 100;
-                        if (!ok)
+                        if (!connected.connection ||
+                            protocol::version(*connected.connection, settings, quiet).rows.size() != kRows) {
                             failures.fetch_add(1);
+                            continue;
+                        }
                         latencies[c].push_back(
                             std::chrono::duration<double, std::micro>(bench::Clock::now() - s0).count());
                     }
@@ -242,20 +339,26 @@ void BM_ServerTableFetches(benchmark::State& state) {
             for (auto& t : threads)
                 t.join();
             const double elapsed = std::chrono::duration<double>(bench::Clock::now() - t0).count();
-            seconds += elapsed;
             state.SetIterationTime(elapsed);
+            if (failures > 0) {
+                const std::string why = std::to_string(failures.load()) + " of " +
+                                        std::to_string(kClients * kFetchesPerClient) +
+                                        " fetches did not bring the " + std::to_string(kRows) + " rows back";
+                state.SkipWithError(why.c_str());
+                break;
+            }
+            seconds += elapsed;
             for (auto& l : latencies)
                 all.insert(all.end(), l.begin(), l.end());
         }
-        state.counters["fetches_per_s"] = static_cast<double>(all.size()) / seconds;
-        state.counters["p50_us"] = bench::percentile(all, 0.50);
-        state.counters["p99_us"] = bench::percentile(all, 0.99);
-        state.counters["failures"] = failures.load();
+        if (!state.error_occurred()) {
+            state.counters["fetches_per_s"] = static_cast<double>(all.size()) / seconds;
+            state.counters["p50_us"] = bench::percentile(all, 0.50);
+            state.counters["p99_us"] = bench::percentile(all, 0.99);
+        }
     }
     removeSqlite();
 }
 BENCHMARK(BM_ServerTableFetches)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

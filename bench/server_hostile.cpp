@@ -7,11 +7,16 @@
 // - Held table replies: 250 clients ask for a 10,000-row table and never read it; the reference is 250
 //   clients connected and silent. What counts is the server's peak resident memory.
 // TESSARO_BENCH_SERVER_BIN names another tessaro-server binary to measure (an older build, say).
+// Each checks its own work: the hostile address held connections, every player's request was served in
+// the end (a refused one stops the benchmark: the share within a second is only worth giving when none
+// was lost), every table reader and silent client was connected throughout, and a held reply was the
+// whole table.
 // Loopback addresses stand for distinct hosts: the hostile client is 127.0.0.2, the players 127.0.0.1,
 // the table readers 127.0.1.1 to 127.0.1.16.
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/resource.h>
@@ -217,17 +222,23 @@ void BM_PlayersBesideOneAddress(benchmark::State& state) {
         }
         state.SetIterationTime(std::chrono::duration<double>(kRun).count());
     }
+    server.child.signal(SIGTERM);
+    server.child.wait(10s);
+    removeDatabase(db);
+    if (hostileConnections > 0 && held == 0)
+        return state.SkipWithError("the hostile address held no connection");
+    if (requests == 0 || servedMs.size() != static_cast<size_t>(requests)) {
+        const std::string why = std::to_string(requests - static_cast<int>(servedMs.size())) + " of " +
+                                std::to_string(requests) + " players' requests were refused or failed";
+        return state.SkipWithError(why.c_str());
+    }
     state.counters["requests"] = requests;
     state.counters["served_within_1s_pct"] = requests ? 100.0 * withinOneSecond / requests : 0;
-    state.counters["refused_or_failed"] = requests - static_cast<int>(servedMs.size());
     state.counters["p50_ms"] = percentile(servedMs, 0.5);
     state.counters["p99_ms"] = percentile(servedMs, 0.99);
     state.counters["max_ms"] = servedMs.empty() ? 0 : *std::max_element(servedMs.begin(), servedMs.end());
     state.counters["hostile_held"] = held;
     state.counters["hostile_renewals"] = static_cast<double>(renewed);
-    server.child.signal(SIGTERM);
-    server.child.wait(10s);
-    removeDatabase(db);
 }
 BENCHMARK(BM_PlayersBesideOneAddress)
     ->Arg(0)
@@ -235,6 +246,33 @@ BENCHMARK(BM_PlayersBesideOneAddress)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
+
+// The clients the server closed: an asking client must have its reply waiting, a silent one nothing.
+int closedByTheServer(const std::vector<int>& clients, bool asking) {
+    int closed = 0;
+    for (int fd : clients) {
+        char byte;
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        const bool open = asking ? n == 1 : n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        closed += !open;
+    }
+    return closed;
+}
+
+// Reads one client's reply to its end ("%end%"), within a few seconds; its size, or 0.
+size_t wholeReply(int fd) {
+    timeval timeout{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string reply;
+    char chunk[65536];
+    while (!reply.ends_with("%end%")) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0)
+            return 0;
+        reply.append(chunk, static_cast<size_t>(n));
+    }
+    return reply.size();
+}
 
 void BM_HeldTableReplies(benchmark::State& state) {
     raiseDescriptorLimit();
@@ -254,6 +292,7 @@ void BM_HeldTableReplies(benchmark::State& state) {
     }
     long peak = 0, rss = 0, baseline = 0;
     int connected = 0;
+    std::string wrong; // what the clients found amiss after the wait
     for (auto _ : state) {
         std::this_thread::sleep_for(300ms);
         baseline = server.residentKiB();
@@ -274,21 +313,27 @@ void BM_HeldTableReplies(benchmark::State& state) {
         std::this_thread::sleep_for(2s); // well within the read time-out: every reply is still held
         peak = server.peakResidentKiB();
         rss = server.residentKiB();
+        if (connected != kClients)
+            wrong = std::to_string(connected) + " of " + std::to_string(kClients) + " clients connected";
+        else if (int closed = closedByTheServer(clients, asking); closed > 0)
+            wrong = std::to_string(closed) + " clients were closed by the server during the wait";
+        else if (asking && wholeReply(clients.front()) != replyBytes)
+            wrong = "a held reply was not the whole table";
         for (int fd : clients)
             ::close(fd);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - t0).count());
     }
+    server.child.signal(SIGTERM);
+    server.child.wait(10s);
+    removeDatabase(db);
+    if (!wrong.empty())
+        return state.SkipWithError(wrong.c_str());
     state.counters["clients"] = connected;
     state.counters["reply_KiB"] = static_cast<double>(replyBytes) / 1024;
     state.counters["rss_before_MiB"] = static_cast<double>(baseline) / 1024;
     state.counters["rss_MiB"] = static_cast<double>(rss) / 1024;
     state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024;
-    server.child.signal(SIGTERM);
-    server.child.wait(10s);
-    removeDatabase(db);
 }
 BENCHMARK(BM_HeldTableReplies)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

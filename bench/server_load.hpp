@@ -10,7 +10,9 @@
 #include <charconv>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,16 +22,22 @@ namespace tessaro::bench {
 
 using Clock = std::chrono::steady_clock;
 
-// What one exchange sends and when its reply is whole.
+// What one exchange sends and what it must get back.
+enum class Reply {
+    Partial, // more bytes to come
+    Good,    // the whole reply, and the one this exchange must get
+    Wrong,   // anything else: the exchange failed
+};
 struct Dialect {
     // The request for exchange number i of a client (id: what the last reply said, -1 before any).
     std::string (*request)(int client, int exchange, int generation, int32_t id);
-    // True when the bytes so far are the whole reply; id gets the number it carries (if any).
-    bool (*complete)(const std::string& reply, int32_t& id);
+    // Judges the bytes so far; id is what the last reply said and gets the number this one carries.
+    Reply (*reply)(const std::string& bytes, int exchange, int32_t& id);
 };
 
-// The game's upload: "z-<pseudo>-<best>-<average>-<platform>-<id|null>-", answered by the id alone (one
-// read, as the game's client reads it).
+// The game's upload: "z-<pseudo>-<best>-<average>-<platform>-<id|null>-", each a better best than the
+// last, answered by the player's id alone (one read, as the game's client reads it): a new id for the
+// first, the same id for every later one.
 inline Dialect tessaroUploads() {
     return {[](int client, int exchange, int generation, int32_t id) {
                 std::string r = "z-bench" + std::to_string(generation) + "x" + std::to_string(client) + "-" +
@@ -38,27 +46,48 @@ inline Dialect tessaroUploads() {
                 r += '-';
                 return r;
             },
-            [](const std::string& reply, int32_t& id) {
-                auto r = std::from_chars(reply.data(), reply.data() + reply.size(), id);
-                return r.ec == std::errc() && !reply.empty();
+            [](const std::string& bytes, int, int32_t& id) {
+                int32_t got = 0;
+                auto r = std::from_chars(bytes.data(), bytes.data() + bytes.size(), got);
+                if (bytes.empty() || r.ec != std::errc() || r.ptr != bytes.data() + bytes.size() ||
+                    got <= 0 || (id >= 0 && got != id))
+                    return Reply::Wrong;
+                id = got;
+                return Reply::Good;
             }};
 }
 
-// The same work for Redis: one ZADD of the player's best to a sorted set, answered by ":0" or ":1".
+// The same work for Redis: one ZADD of the player's best to the generation's sorted set, answered ":1"
+// when it adds the player (the first exchange) and ":0" when it updates the score (every later one).
+inline std::string redisBoard(int generation) {
+    return "board" + std::to_string(generation);
+}
+inline std::string redisMember(int generation, int client) {
+    return "bench" + std::to_string(generation) + "x" + std::to_string(client);
+}
+inline std::string redisCommand(std::initializer_list<std::string> words) {
+    std::string out = "*" + std::to_string(words.size()) + "\r\n";
+    for (const std::string& w : words)
+        out += "$" + std::to_string(w.size()) + "\r\n" + w + "\r\n";
+    return out;
+}
 inline Dialect redisZadd() {
     return {[](int client, int exchange, int generation, int32_t) {
-                const std::string member =
-                    "bench" + std::to_string(generation) + "x" + std::to_string(client);
-                const std::string score = std::to_string((exchange + 1) * 10);
-                return "*4\r\n$4\r\nZADD\r\n$5\r\nboard\r\n$" + std::to_string(score.size()) + "\r\n" +
-                       score + "\r\n$" + std::to_string(member.size()) + "\r\n" + member + "\r\n";
+                return redisCommand({"ZADD", redisBoard(generation), std::to_string((exchange + 1) * 10),
+                                     redisMember(generation, client)});
             },
-            [](const std::string& reply, int32_t&) { return reply.size() >= 3 && reply.ends_with("\r\n"); }};
+            [](const std::string& bytes, int exchange, int32_t&) {
+                const std::string_view expected = exchange == 0 ? ":1\r\n" : ":0\r\n";
+                if (bytes.size() < expected.size() && std::string_view(expected).starts_with(bytes))
+                    return Reply::Partial;
+                return bytes == expected ? Reply::Good : Reply::Wrong;
+            }};
 }
 
 struct LoadResult {
-    std::vector<double> latenciesUs;
+    std::vector<double> latenciesUs; // one per exchange that got its reply
     int failures = 0;
+    std::string firstFailure; // what went wrong first, when something did
     double seconds = 0;
 };
 
@@ -92,6 +121,7 @@ class Load {
         for (auto& l : latencies_)
             result.latenciesUs.insert(result.latenciesUs.end(), l.begin(), l.end());
         result.failures = failures_.load();
+        result.firstFailure = firstFailure_;
         clients_.clear(); // their sockets belong to the loops
         return result;
     }
@@ -120,7 +150,7 @@ class Load {
             socket_->async_connect({asio::ip::address_v4::loopback(), port},
                                    [this](const asio::error_code& ec) {
                                        if (ec)
-                                           return fail();
+                                           return fail("connect: " + ec.message());
                                        asio::error_code ignored;
                                        socket_->set_option(asio::ip::tcp::no_delay(true), ignored);
                                        send();
@@ -131,18 +161,23 @@ class Load {
             in_.clear();
             asio::async_write(*socket_, asio::buffer(out_), [this](const asio::error_code& ec, size_t) {
                 if (ec)
-                    return fail();
+                    return fail("send: " + ec.message());
                 read();
             });
         }
         void read() {
             socket_->async_read_some(asio::buffer(chunk_), [this](const asio::error_code& ec, size_t n) {
                 if (ec)
-                    return fail();
+                    return fail("read: " + ec.message() + (in_.empty() ? "" : " after \"" + in_ + "\""));
                 in_.append(chunk_.data(), n);
-                if (!load_.dialect_.complete(in_, id_))
+                switch (load_.dialect_.reply(in_, exchange_, id_)) {
+                case Reply::Partial:
                     return read();
-                done();
+                case Reply::Wrong:
+                    return fail("reply \"" + in_.substr(0, 64) + "\" to \"" + out_ + "\"");
+                case Reply::Good:
+                    return done();
+                }
             });
         }
         void done() {
@@ -155,8 +190,11 @@ class Load {
             }
             next();
         }
-        void fail() {
-            load_.failures_.fetch_add(1);
+        void fail(const std::string& why) {
+            if (load_.failures_.fetch_add(1) == 0) {
+                std::lock_guard lock(load_.failureMutex_);
+                load_.firstFailure_ = why;
+            }
             asio::error_code ec;
             socket_->close(ec);
             ++exchange_;
@@ -182,6 +220,8 @@ class Load {
     std::vector<std::vector<double>> latencies_;
     std::vector<std::unique_ptr<Client>> clients_;
     std::atomic<int> failures_{0};
+    std::mutex failureMutex_;
+    std::string firstFailure_;
 };
 
 inline double percentile(std::vector<double>& v, double p) {

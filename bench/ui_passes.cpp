@@ -25,11 +25,13 @@ static void BM_KeyboardPass(benchmark::State& state) {
         nav.process(m.rt.scene(), input, pointer, 1920, 1080);
         input.clearFrameEvents();
     }
-    state.counters["allocs_per_pass"] = bench::allocationsPerIteration(state, [&] {
+    const double allocs = bench::allocationsPerIteration(state, [&] {
         nav.beforePointer(m.rt.scene(), input, pointer);
         nav.process(m.rt.scene(), input, pointer, 1920, 1080);
     });
-    state.counters["focus_shown"] = nav.focused() != 0;
+    if ((nav.focused() != 0) != (state.range(0) != 0))
+        return state.SkipWithError(state.range(0) ? "Tab showed no focus" : "a focus showed without a key");
+    state.counters["allocs_per_pass"] = allocs;
 }
 BENCHMARK(BM_KeyboardPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -44,5 +46,3 @@ static void BM_PointerPress(benchmark::State& state) {
         bench::allocationsPerIteration(state, [&] { pointer.process(m.rt.scene(), input, 1920, 1080); });
 }
 BENCHMARK(BM_PointerPress)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -3,8 +3,9 @@
 // HUD, with the allocations each frame makes; the menu with its blurred backdrop against the same menu
 // without it, frame by frame; the logic and the drawing apart; the drawing of one fixed
 // running frame against a minimal program drawing the same meshes at reduced detail; and how closely the
-// real clock paces frames to the game's 10 ms. Without Xvfb or the window back end it says so and
-// measures nothing.
+// real clock paces frames to the game's 10 ms. Each checks what it drew (the menu showing, the run still
+// running, the table's rows, the blur drawn on one side only, meshes on both sides of the drawing's
+// reference). Without Xvfb or the window back end it says so, measures nothing and fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -133,14 +134,23 @@ struct WindowGame {
         return dw == w && dh == h;
     }
 
-    // From the menu into a run that never ends.
-    void startRun() {
-        if (running)
-            return;
-        running = true;
-        draw = false;
-        runAboveTheObstacles(*rt);
-        draw = true;
+    // From the menu into a run that never ends; false when the run did not start or has ended.
+    bool startRun() {
+        if (!running) {
+            running = true;
+            draw = false;
+            runAboveTheObstacles(*rt);
+            draw = true;
+        }
+        return stillRunning();
+    }
+    bool stillRunning() {
+        Deplacemennt* p = content::player(rt->scene());
+        return p && p->Strt;
+    }
+    bool menuShows() {
+        GameObject* menu = rt->scene().findAny(names::object::HUD_Principale);
+        return !running && menu && menu->activeInHierarchy();
     }
 
     // The cube runs above the obstacles (as the game-frame benchmark does), and the pools have placed
@@ -213,21 +223,30 @@ bool skipIfNoWindow(benchmark::State& state) {
     return true;
 }
 
+constexpr const char* kNoRun = "the run did not start, or ended: the frames measured were not running";
+constexpr const char* kNoMenu = "the main menu does not show";
+
 // A whole frame at the benchmark's size, swap included, in the menu (range 2 = 0) or running (1):
 // counters say the allocations per frame and what was drawn.
 void wholeFrames(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
-    if (state.range(2))
-        g.startRun();
+    const bool run = state.range(2) != 0;
+    if (run && !g.startRun())
+        return state.SkipWithError(kNoRun);
     if (!g.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError("the window could not take that size");
         return;
     }
     g.rt->runFrames(20); // text textures of the new size
     uint64_t misses = g.renderer->texts().misses();
-    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    const double allocs = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    if (run ? !g.stillRunning() : !g.menuShows())
+        return state.SkipWithError(run ? kNoRun : kNoMenu);
+    if (g.renderer->stats().meshes == 0 || g.renderer->stats().widgets == 0)
+        return state.SkipWithError("the frame drew no mesh or no widget");
+    state.counters["allocs_per_frame"] = allocs;
     state.counters["text_misses_per_frame"] =
         static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(state.iterations());
     state.counters["widgets"] = g.renderer->stats().widgets;
@@ -488,8 +507,8 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
-    if (g.running) {
-        state.SkipWithError("the blur is measured in the menu");
+    if (!g.menuShows()) {
+        state.SkipWithError("the blur is measured in the menu, and the menu does not show");
         return;
     }
     if (!g.resize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
@@ -526,13 +545,14 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     }
     backdrop->setActive(true);
     double n = static_cast<double>(state.iterations());
+    // The blurred side drew its blur in every frame, the reference in none; the menu stood throughout.
+    if (blurred.blurs != static_cast<int>(state.iterations()) || reference.blurs != 0 || !g.menuShows())
+        return state.SkipWithError("the blurred frames did not all draw the blur, or the reference drew one");
     state.counters["blur_ms"] = blurred.seconds * 1e3 / n;
     state.counters["reference_ms"] = reference.seconds * 1e3 / n;
     state.counters["blur_over_reference"] = blurred.seconds / reference.seconds;
     state.counters["allocs_per_frame"] = static_cast<double>(blurred.allocs) / n;
     state.counters["reference_allocs_per_frame"] = static_cast<double>(reference.allocs) / n;
-    state.counters["blurs"] = blurred.blurs / n;             // 1: the blurred frames drew their blur
-    state.counters["reference_blurs"] = reference.blurs / n; // 0: the reference drew none
 }
 BENCHMARK(BM_WindowMenuBlurOverReference)->Args({1280, 720})->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowMenuBlurOverReference)->Args({3840, 2160})->Iterations(60)->Unit(benchmark::kMillisecond);
@@ -544,7 +564,7 @@ static void BM_WindowTableFrame(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
-    if (g.running || !g.resize(1280, 720)) {
+    if (!g.menuShows() || !g.resize(1280, 720)) {
         state.SkipWithError("the table is measured in the menu, at 1280x720");
         return;
     }
@@ -568,19 +588,23 @@ static void BM_WindowTableFrame(benchmark::State& state) {
     bool turning = state.range(1) != 0;
     int notch = 0;
     uint64_t misses = g.renderer->texts().misses();
-    state.counters["allocs_per_frame"] = bench::allocationsPerIteration(state, [&] {
+    const double allocs = bench::allocationsPerIteration(state, [&] {
         if (turning) {
             float way = notch++ % 40 < 20 ? -1.f : 1.f;
             g.bot->push({g.rt->time().frameCount() + 1, InputEvent::Kind::Wheel, {}, 0, at, way});
         }
         g.rt->frame();
     });
+    const bool shown = screen->activeInHierarchy();
+    const size_t rows = server->drawnTable().size();
+    screen->setActive(false);
+    menu->setActive(true);
+    if (!shown || rows != static_cast<size_t>(state.range(0)))
+        return state.SkipWithError("the table screen closed, or does not hold the rows given");
+    state.counters["allocs_per_frame"] = allocs;
     state.counters["text_misses_per_frame"] =
         static_cast<double>(g.renderer->texts().misses() - misses) / static_cast<double>(state.iterations());
     state.counters["widgets"] = g.renderer->stats().widgets;
-    state.counters["rows"] = static_cast<double>(server->drawnTable().size());
-    screen->setActive(false);
-    menu->setActive(true);
 }
 BENCHMARK(BM_WindowTableFrame)->Args({6, 0})->Args({100, 0})->Args({100, 1})->Unit(benchmark::kMillisecond);
 
@@ -594,11 +618,14 @@ static void BM_WindowLogic(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
-    g.startRun();
+    if (!g.startRun())
+        return state.SkipWithError(kNoRun);
     g.draw = false;
     for (auto _ : state)
         g.rt->frame();
     g.draw = true;
+    if (!g.stillRunning())
+        state.SkipWithError(kNoRun);
 }
 BENCHMARK(BM_WindowLogic)->Unit(benchmark::kMicrosecond);
 
@@ -610,10 +637,13 @@ static void BM_WindowDraw(benchmark::State& state) {
     WindowGame& g = game();
     Scene& scene = g.fixedScene();
     g.renderer->draw(scene, 1280, 720, 0.01f, 0); // this frame's texts into the cache
-    state.counters["allocs_per_draw"] = bench::allocationsPerIteration(state, [&] {
+    const double allocs = bench::allocationsPerIteration(state, [&] {
         g.renderer->draw(scene, 1280, 720, 0.01f, 0);
         glFinish();
     });
+    if (g.renderer->stats().meshes == 0)
+        return state.SkipWithError("the running frame drew no mesh");
+    state.counters["allocs_per_draw"] = allocs;
     state.counters["meshes"] = g.renderer->stats().meshes;
     state.counters["mesh_draws"] = g.renderer->stats().meshDraws;
     state.counters["widgets"] = g.renderer->stats().widgets;
@@ -626,8 +656,8 @@ static void BM_WindowDrawReducedDetailReference(benchmark::State& state) {
     if (!readyToDrawTheFixedFrame(state))
         return;
     ReducedDetailReference* ref = reference();
-    if (!ref) {
-        state.SkipWithError("the reference could not be set up");
+    if (!ref || ref->meshes() == 0) {
+        state.SkipWithError("the reference could not be set up, or has no mesh to draw");
         return;
     }
     for (auto _ : state) {
@@ -646,8 +676,8 @@ static void BM_WindowDrawOverReference(benchmark::State& state) {
     WindowGame& g = game();
     Scene& scene = g.fixedScene();
     ReducedDetailReference* ref = reference();
-    if (!ref) {
-        state.SkipWithError("the reference could not be set up");
+    if (!ref || ref->meshes() == 0) {
+        state.SkipWithError("the reference could not be set up, or has no mesh to draw");
         return;
     }
     using Clock = std::chrono::steady_clock;
@@ -663,6 +693,9 @@ static void BM_WindowDrawOverReference(benchmark::State& state) {
         drawSeconds += std::chrono::duration<double>(t1 - t0).count();
         refSeconds += std::chrono::duration<double>(t2 - t1).count();
     }
+    // The reference draws the meshes the game's renderer keeps after culling; the game drew them all.
+    if (g.renderer->stats().meshes < static_cast<int>(ref->meshes()))
+        return state.SkipWithError("the game drew fewer meshes than the reference");
     double n = static_cast<double>(state.iterations());
     state.counters["draw_ms"] = drawSeconds * 1e3 / n;
     state.counters["reference_ms"] = refSeconds * 1e3 / n;
@@ -677,7 +710,8 @@ static void BM_WindowPacing(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
     WindowGame& g = game();
-    g.startRun();
+    if (!g.startRun())
+        return state.SkipWithError(kNoRun);
     if (!g.resize(1280, 720)) {
         state.SkipWithError("the window could not take that size");
         return;
@@ -697,8 +731,8 @@ static void BM_WindowPacing(benchmark::State& state) {
         g.window->swap();
     }
     g.swap = true;
-    if (lengths.empty())
-        return;
+    if (lengths.empty() || !g.stillRunning())
+        return state.SkipWithError(lengths.empty() ? "no frame was paced" : kNoRun);
     double sum = 0, worst = 0, dev = 0;
     for (double l : lengths) {
         sum += l;
@@ -722,5 +756,3 @@ static void BM_WindowUnavailable(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowUnavailable);
 #endif
-
-BENCHMARK_MAIN();

@@ -4,7 +4,9 @@
 # connections, then a new connection per request), starts a throwaway PostgreSQL cluster, then runs
 # bench_server: SQLite, PostgreSQL with 1, 2 and 4 instances, and the same load generator against the
 # same Redis. Everything listens on loopback or a private socket and is stopped at the end. Extra
-# arguments go to bench_server (for example --benchmark_filter=Postgres).
+# arguments go to bench_server (for example --benchmark_filter=Postgres). The machine's load is printed
+# before and after. A reference run whose ZADDs Redis did not all take, or a bench_server benchmark that
+# failed, fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --bench
@@ -38,10 +40,25 @@ as_postgres "$pg_bin/initdb" -D "$work/pg/data" -U tessaro -A trust -E UTF8 --lo
 as_postgres "$pg_bin/pg_ctl" -D "$work/pg/data" -l "$work/pg/postgres.log" -w \
   -o "-c listen_addresses='' -k $work/pg -p 5432 -c max_connections=100" start >/dev/null
 
+# redis-benchmark ZADDs and what Redis says it took, checked: every call made, none refused or failed.
+zadd_reference() {
+  local requests=$1; shift
+  redis-cli -p "$port" config resetstat >/dev/null
+  redis-benchmark -h 127.0.0.1 -p "$port" -t zadd -c 200 -n "$requests" --csv "$@"
+  local stats
+  stats=$(redis-cli -p "$port" info commandstats | tr -d '\r' | grep '^cmdstat_zadd:' || true)
+  if ! grep -q "calls=$requests,.*rejected_calls=0,failed_calls=0" <<<"$stats"; then
+    echo "redis-benchmark: Redis did not take its $requests ZADDs: ${stats:-no ZADD at all}" >&2
+    exit 1
+  fi
+}
+
+echo "== load: $(uptime)"
 echo "== reference: redis-benchmark -t zadd -c 200, Redis $(redis-server --version | cut -d' ' -f3) with appendfsync always"
 echo "   (persistent connections, then -k 0: a new connection per request)"
-redis-benchmark -h 127.0.0.1 -p "$port" -t zadd -c 200 -n 200000 --csv
-redis-benchmark -h 127.0.0.1 -p "$port" -t zadd -c 200 -n 50000 -k 0 --csv | tail -n 1
+zadd_reference 200000
+zadd_reference 50000 -k 0
 echo "== bench_server ($(nproc) cores)"
 TESSARO_BENCH_REDIS_PORT=$port TESSARO_BENCH_POSTGRES="postgresql://tessaro@/postgres?host=$work/pg&port=5432" \
   build/default/bench/bench_server "$@"
+echo "== load: $(uptime)"
