@@ -32,7 +32,7 @@ void myskin::newMySkin(bool isNext) {
         if (++steps > size)
             return;
         step();
-        runtime().log().info(LogLine() << "La variable x == " << x);
+        runtime().log().debug([&](LogLine& l) { l << "La variable x == " << x; });
     }
     const size_t i = static_cast<size_t>(x);
     if (Rareté && i < skin->skin_commun.size())

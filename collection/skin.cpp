@@ -93,7 +93,7 @@ void Skin::checkif() {
     bool allOwned = true;
     for (GameObject* t : Skin1) {
         int32_t v = t ? prefs.getInt(t->name()) : 0;
-        rt.log().info(LogLine() << v);
+        rt.log().debug([&](LogLine& l) { l << v; });
         if (v == 0) {
             allOwned = false;
             break;
@@ -232,7 +232,7 @@ void Skin::pick(Vec2 screenPoint, bool fromTouch) {
         return;
     std::string_view name = withoutCopySuffix(o.name());
     if (fromTouch)
-        rt.log().info(LogLine() << "Le nom du skin sélectionner est : " << name);
+        rt.log().debug([&](LogLine& l) { l << "Le nom du skin sélectionner est : " << name; });
     std::optional<int> index = catalogueIndex(Skin1, name);
     if (!index)
         return; // a locked block, or anything else that is not a catalogue copy
@@ -363,8 +363,9 @@ void Skin::ChangeSkin(GameObject* skin) {
     int index = -1;
     for (size_t i = 0; i < Skin1.size(); ++i) {
         const std::string_view ref = Skin1[i] ? std::string_view(Skin1[i]->name()) : std::string_view();
-        rt.log().info(LogLine() << "Le nom de l'objet donnée est " << skin->name()
-                                << "et la référence est :" << ref);
+        rt.log().debug([&](LogLine& l) {
+            l << "Le nom de l'objet donnée est " << skin->name() << "et la référence est :" << ref;
+        });
         if (!ref.empty() && ref == name) {
             rt.prefs().setInt(keys::Skin, static_cast<int32_t>(i));
             index = static_cast<int>(i);

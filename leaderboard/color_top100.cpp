@@ -61,7 +61,7 @@ void colorTop100::ChangeMoyenneHighScore(const std::vector<PlayerScore>& players
             break;
         }
     }
-    runtime().log().info(LogLine() << androidSum);
+    runtime().log().debug([&](LogLine& l) { l << androidSum; });
     float androidAverage = android != 0 ? androidSum / android : 0;
     float iosAverage = ios != 0 ? iosSum / ios : 0;
     if (IOS2) {

@@ -365,6 +365,7 @@ void ConnexionServer::awake() {
     state_->network = network;
     state_->workers = workers;
     state_->session = workers->shared<leaderboard::Session>();
+    state_->log.addSink(&state_->lines, rt.log().lowestLevel()); // queue no line the log leaves out
     std::string error;
     if (!leaderboard::resolveServer(*network, *state_->session, settings.leaderboardHost, addresses, error)) {
         rt.log().console(error);
@@ -456,7 +457,8 @@ void ConnexionServer::update() {
     }
     if (rt.input().getKey("g")) {
         for (size_t i = 0; i < week.size() && i < 3; ++i)
-            rt.log().info(LogLine() << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1));
+            rt.log().debug(
+                [&](LogLine& l) { l << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1); });
     }
     keepScrollInBounds();
     if (tableArrived) {

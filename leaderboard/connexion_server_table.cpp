@@ -65,7 +65,7 @@ void ConnexionServer::ClassByHighScoreInverted() {
 }
 
 void ConnexionServer::ClassByHighScore() {
-    runtime().log().info(LogLine() << _classement);
+    runtime().log().debug([&](LogLine& l) { l << _classement; });
     if (_classement == 3) {
         ClassByHighScoreInverted();
     } else {
@@ -197,8 +197,8 @@ void ConnexionServer::recherche() {
         if (!leaderboard::containsIgnoringCase(row.Name, t))
             continue;
         drawRow(i, row, p);
-        log.info(LogLine() << "Le score moyen est de : " << row.scoreMoyen);
-        log.info(LogLine() << "Le score moyen est de : " << row.scoreMoyen);
+        log.debug([&](LogLine& l) { l << "Le score moyen est de : " << row.scoreMoyen; });
+        log.debug([&](LogLine& l) { l << "Le score moyen est de : " << row.scoreMoyen; });
     }
 }
 
@@ -222,10 +222,10 @@ void ConnexionServer::openTable() {
 
 void ConnexionServer::GetAndroid100() {
     Log& log = runtime().log();
-    log.info(LogLine() << static_cast<int64_t>(classement.size()));
+    log.debug([&](LogLine& l) { l << static_cast<int64_t>(classement.size()); });
     int android = 0, ios = 0;
     for (const PlayerScore& row : classement) {
-        log.info(leaderboard::plainText(row.OperatingSystem));
+        log.debug([&](LogLine& l) { l << leaderboard::plainText(row.OperatingSystem); });
         switch (leaderboard::platformOf(row.OperatingSystem)) {
         case leaderboard::Platform::Android:
             ++android;
@@ -234,8 +234,8 @@ void ConnexionServer::GetAndroid100() {
             ++ios;
             break;
         case leaderboard::Platform::Other:
-            log.info("Invalid");
-            log.info(leaderboard::plainText(row.OperatingSystem));
+            log.debug("Invalid");
+            log.debug([&](LogLine& l) { l << leaderboard::plainText(row.OperatingSystem); });
             break;
         }
     }

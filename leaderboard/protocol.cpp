@@ -205,7 +205,7 @@ FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log
     }
     // "%end%" is plain ASCII, so finding it in the bytes is finding it in their UTF-8 text.
     decodeUtf8Into(std::string_view(bytes).substr(0, end), buffers.text);
-    log.info(buffers.text);
+    log.debug(buffers.text);
     FetchOutcome outcome;
     outcome.status = parseTable(buffers.text, exchange.settings().isBuiled, log, buffers, &outcome.error);
     outcome.rows = std::move(buffers.rows);

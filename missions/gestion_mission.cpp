@@ -139,7 +139,7 @@ std::string_view GestionMission::progressText(int32_t progress, int32_t target) 
 
 void GestionMission::AffichageMissionHUD() {
     setActive(newMission, false);
-    runtime().log().info(actuallDescription);
+    runtime().log().debug(actuallDescription);
     if (O_MissionDescription)
         O_MissionDescription->text = actuallDescription;
     // The shown progress stops at the target; the kinds' own figure is left as it is.

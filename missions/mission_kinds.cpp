@@ -51,8 +51,9 @@ template <class Kind> void MissionKind<Kind>::update() {
         missionProgression = saved;
     GiveInformationAffichage();
     if constexpr (std::is_same_v<Kind, MissionG>) {
-        rt.log().info(LogLine() << player->coinsParty << "C'est le nombre de gemmes dans cette partie");
-        rt.log().info(LogLine() << missionProgression << "C'est la progression de la mission");
+        rt.log().debug(
+            [&](LogLine& l) { l << player->coinsParty << "C'est le nombre de gemmes dans cette partie"; });
+        rt.log().debug([&](LogLine& l) { l << missionProgression << "C'est la progression de la mission"; });
     }
 }
 

@@ -69,14 +69,14 @@ void Ui_score::SetScrore() {
 
     // Total score: the stored scores of the games counted, in game order.
     const int32_t n = savedGameCount(prefs);
-    log.info(LogLine() << n << "c'est le nombre de partie");
+    log.debug([&](LogLine& l) { l << n << "c'est le nombre de partie"; });
     std::vector<std::pair<int32_t, float>> scores = storedGameScores(prefs);
     int64_t total = 0;
     for (auto& [index, score] : scores) {
-        log.info(LogLine() << score);
+        log.debug([&](LogLine& l) { l << score; });
         total = saturatingAdd(total, wholeScore(score));
     }
-    log.info(LogLine() << "total score :" << total);
+    log.debug([&](LogLine& l) { l << "total score :" << total; });
     setNumber(TotalScore, total);
 
     // Skins owned: the catalogue's names are their ownership keys.
@@ -86,10 +86,10 @@ void Ui_score::SetScrore() {
             ++catalogue;
             owned += t && prefs.getInt(t->name()) == 1;
         }
-    log.info(LogLine() << owned << "c'est le nombre de skin unlocked");
+    log.debug([&](LogLine& l) { l << owned << "c'est le nombre de skin unlocked"; });
     const int64_t s = catalogue > 0 ? owned * 100 / catalogue : 0;
-    log.info(LogLine() << "C'est le ratio " << s);
-    log.info(LogLine() << "C'est le pourecentage" << s);
+    log.debug([&](LogLine& l) { l << "C'est le ratio " << s; });
+    log.debug([&](LogLine& l) { l << "C'est le pourecentage" << s; });
     setNumber(SkinGlobalProgression, s, {}, "%");
     setBar(SkinProgression, 1.f - static_cast<float>(s) / 100.f);
 

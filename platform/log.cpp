@@ -7,6 +7,8 @@ namespace tessaro {
 
 const char* levelName(LogLevel level) {
     switch (level) {
+    case LogLevel::Debug:
+        return "debug";
     case LogLevel::Info:
         return "info";
     case LogLevel::Warning:
@@ -17,6 +19,15 @@ const char* levelName(LogLevel level) {
         return "console";
     }
     return "?";
+}
+
+bool parseLogLevel(std::string_view name, LogLevel& out) {
+    for (LogLevel level : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (name == levelName(level)) {
+            out = level;
+            return true;
+        }
+    return false;
 }
 
 LogLine& LogLine::operator<<(std::string_view text) {
@@ -53,33 +64,58 @@ size_t formatFloat(char* out, size_t capacity, float value) {
 }
 
 void Log::write(LogLevel level, std::string_view line) {
+    if (!enabled(level))
+        return;
+    const int rank = severity(level);
     std::lock_guard lock(mutex_);
-    for (LogSink* sink : sinks_)
-        if (sink)
-            sink->write(level, line);
+    for (const Slot& slot : sinks_)
+        if (slot.sink && rank >= slot.from)
+            slot.sink->write(level, line);
 }
 
 void Log::alert(std::string_view line) {
     std::lock_guard lock(mutex_);
-    for (LogSink* sink : sinks_)
-        if (sink)
-            sink->alert(line);
+    for (const Slot& slot : sinks_)
+        if (slot.sink)
+            slot.sink->alert(line);
 }
 
-void Log::addSink(LogSink* sink) {
+LogLevel Log::lowestLevel() const {
+    const int lowest = lowest_.load(std::memory_order_relaxed);
+    return lowest >= kNoSink ? LogLevel::Error : static_cast<LogLevel>(lowest);
+}
+
+void Log::updateLowest() {
+    int lowest = kNoSink;
+    for (const Slot& slot : sinks_)
+        if (slot.sink)
+            lowest = std::min(lowest, slot.from);
+    lowest_.store(lowest, std::memory_order_relaxed);
+}
+
+void Log::addSink(LogSink* sink, LogLevel from) {
     std::lock_guard lock(mutex_);
-    for (LogSink*& slot : sinks_)
-        if (!slot) {
-            slot = sink;
+    Slot* free = nullptr;
+    for (Slot& slot : sinks_) {
+        if (slot.sink == sink) {
+            slot.from = severity(from);
+            updateLowest();
             return;
         }
+        if (!slot.sink && !free)
+            free = &slot;
+    }
+    if (free)
+        *free = {sink, severity(from)};
+    updateLowest();
 }
 
 void Log::removeSink(LogSink* sink) {
     std::lock_guard lock(mutex_);
-    for (LogSink*& slot : sinks_)
-        if (slot == sink)
-            slot = nullptr;
+    for (Slot& slot : sinks_)
+        if (slot.sink == sink)
+            slot = {};
+    updateLowest();
 }
 
 } // namespace tessaro

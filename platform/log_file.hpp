@@ -1,7 +1,9 @@
 #pragma once
 // The debug log on disk: one line per log line with its local time and level. The file is bounded:
 // past the limit it becomes NAME.1 (replacing the one before) and a new file starts, so the log never
-// takes more than twice the limit. Warnings and errors are flushed at once, so a crash loses none.
+// takes more than twice the limit. Warnings and errors are flushed at once, so a crash loses none, and
+// each new file starts with the last of them again (each text once, as last written): however many
+// lines follow them, debug lines by the megabyte included, the newest file still holds them.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,9 +29,25 @@ class LogFile : public LogSink {
     void write(LogLevel level, std::string_view line) override;
     const std::filesystem::path& path() const { return path_; }
 
+    // How many distinct warnings and errors a new file starts with, and how much of each is kept.
+    static constexpr size_t kKeptLines = 32;
+    static constexpr size_t kKeptLineBytes = 512;
+
   private:
     LogFile(std::filesystem::path path, std::FILE* f, uint64_t limit);
     void rotate();
+    void writeLine(LogLevel level, std::string_view line);
+    void keep(LogLevel level, std::string_view head, std::string_view line);
+    void writeKept();
+    struct Kept {
+        uint64_t order = 0; // 0: an empty slot; else larger is newer
+        LogLevel level{};
+        uint32_t size = 0;   // of the text written, newline included
+        uint32_t textAt = 0; // where the line's own words start, after its time and level
+        char text[kKeptLineBytes];
+    };
+    Kept kept_[kKeptLines];
+    uint64_t keptOrder_ = 0;
     std::filesystem::path path_;
     std::string file_, previous_; // kept as text: rotating allocates nothing
     std::FILE* f_;

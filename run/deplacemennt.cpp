@@ -277,7 +277,7 @@ void Deplacemennt::update() {
     }
     if (transform().position().x >= position2) {
         ici = true;
-        rt.log().info("Ca Fonctionne");
+        rt.log().debug("Ca Fonctionne");
         if (Ground)
             Ground->material = Black;
         if (Camera)
@@ -290,7 +290,7 @@ void Deplacemennt::doubleTap() {
     const Input& input = rt.input();
     float now = rt.time().time();
     if (input.touchCount() >= 1)
-        rt.log().info(LogLine() << TapCount);
+        rt.log().debug([&](LogLine& l) { l << TapCount; });
     if (input.touchCount() == 1) {
         const Touch& t = input.getTouch(0);
         if (t.phase == TouchPhase::Began && touchPhase == TouchPhase::Ended) {
@@ -411,7 +411,7 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
             GameOver();
     }
     if (tag == names::tag::saphir) {
-        runtime().log().info("Pourquoi ça marche pas !!!");
+        runtime().log().debug("Pourquoi ça marche pas !!!");
         scene().destroy(o);
         addToSavedInt(prefs, keys::saphir, 1);
     }

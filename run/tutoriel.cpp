@@ -153,7 +153,7 @@ void Tutoriel::holdInFrontOfObstacles() {
         setActive(AvoidObject, false);
     }
     if (hit)
-        runtime().log().info(hit->collider->gameObject().name());
+        runtime().log().debug(hit->collider->gameObject().name());
 }
 
 // ---------------------------------------------------------------- Gotoright

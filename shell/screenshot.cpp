@@ -112,7 +112,7 @@ Sequence screenshot::shareFile() {
         rt.log().warning(LogLine() << "nothing to share: " << filePath << " cannot be read (" << why << ")");
         co_return;
     }
-    rt.log().info(LogLine() << picture->h << "c'est la taille ");
+    rt.log().debug([&](LogLine& l) { l << picture->h << "c'est la taille "; });
     if (!rt.files().writePicture(kFileName, *picture, &why))
         rt.log().warning(LogLine() << "screenshot not written again to " << filePath << ": " << why);
     ShareRequest request;

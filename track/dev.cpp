@@ -54,7 +54,7 @@ void Dev::pick(int32_t part) {
 // The picker's colour goes to the part only when the picker was edited: copied every frame, it would undo
 // a theme applied meanwhile.
 void Dev::update() {
-    runtime().log().info(LogLine() << Changement);
+    runtime().log().debug([&](LogLine& l) { l << Changement; });
     if (!changed_ || !colorPicker)
         return;
     changed_ = false;

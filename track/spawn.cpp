@@ -122,12 +122,9 @@ void Spawn::start() {
 }
 
 void Spawn::update() {
-    {
-        LogLine line;
-        line << _distanceChangmentDecor
-             << "ceci est la distance a laquelle le changement de décor s'éffectura";
-        runtime().log().info(line);
-    }
+    runtime().log().debug([&](LogLine& l) {
+        l << _distanceChangmentDecor << "ceci est la distance a laquelle le changement de décor s'éffectura";
+    });
     if (!Player || !Players)
         return;
     Random& rnd = runtime().random();

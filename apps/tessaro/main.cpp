@@ -98,9 +98,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The designers' debug lines are left out unless asked for: they come at every frame.
+    const LogLevel level = opt.logLevel.value_or(opt.verbose ? LogLevel::Debug : LogLevel::Info);
     Log log;
     TerminalSink terminal(opt.verbose);
-    log.addSink(&terminal);
+    log.addSink(&terminal, opt.verbose ? level : LogLevel::Error); // else it shows only the alerts
     // The debug log goes to a file: the one named, or the state folder's (the last launch's kept aside).
     std::unique_ptr<LogFile> logFile;
     {
@@ -119,7 +121,7 @@ int main(int argc, char** argv) {
                              (dir / "tessaro.log").c_str(), why.c_str());
         }
         if (logFile)
-            log.addSink(logFile.get());
+            log.addSink(logFile.get(), level);
     }
     struct SinksOff { // the log outlives nothing that writes to it, on every way out of main
         Log& log;

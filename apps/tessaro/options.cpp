@@ -132,7 +132,9 @@ const char* usageText() {
            "  --vsync               draw at the display's refresh rate (the game still steps every 10 ms)\n"
            "  --simulated-clock     window runs advance one simulated frame at a time (replays, tests)\n"
            "  --log FILE            the debug log into FILE (default: $XDG_STATE_HOME/tessaro/tessaro.log)\n"
-           "  --verbose             also print the whole debug log on stderr\n"
+           "  --log-level LEVEL     the lowest level of the lines logged: debug, info, warning or error\n"
+           "                        (default info, or debug with --verbose)\n"
+           "  --verbose             also print the log on stderr, debug lines included\n"
            "  --settings LIST       before the first game, set through the settings screen, e.g.\n"
            "                        \"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" (sensivity 1 to 6 by\n"
            "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
@@ -203,6 +205,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(v))
                 return std::nullopt;
             o.logFile = v;
+        } else if (a == "--log-level") {
+            LogLevel level;
+            if (!value(v))
+                return std::nullopt;
+            if (!parseLogLevel(v, level)) {
+                error = "--log-level takes debug, info, warning or error";
+                return std::nullopt;
+            }
+            o.logLevel = level;
         } else if (a == "--keys") {
             if (!value(v))
                 return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include "apps/tessaro/settings_request.hpp"
 #include "platform/calendar.hpp"
+#include "platform/log.hpp"
 
 namespace tessaro::app {
 
@@ -27,6 +28,7 @@ struct Options {
     std::string pseudo;
     std::string logFile;
     bool verbose = false;
+    std::optional<LogLevel> logLevel; // --log-level: else debug with --verbose, info without
     bool simulatedClock = false;
     std::vector<std::pair<int64_t, std::string>> screenshots;
     int width = 1280, height = 720;

@@ -38,6 +38,9 @@ TEST_F(Cli, BadOptionsAreRefusedWithExitCode2AndSayWhy) {
              Case{"--draws 2", "--draws needs --autopilot"},
              Case{"--autopilot --draws -1", "--draws needs a non-negative integer"},
              Case{"--autopilot --draws many", "--draws needs a non-negative integer"},
+             Case{"--log-level verbose", "--log-level takes debug, info, warning or error"},
+             Case{"--log-level console", "--log-level takes debug, info, warning or error"},
+             Case{"--log-level", "needs a value"},
          }) {
         Result r = run(std::string("--headless ") + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
@@ -67,18 +70,67 @@ TEST_F(Cli, VersionAndHelp) {
 }
 
 // A normal start says nothing on stderr: the game's own lines ("[console] Le nom du joueur est :",
-// "[error] False" at a game over) and the libraries' go to the log file; --verbose shows them all.
-TEST_F(Cli, AQuietTerminalAndTheWholeDebugLogInTheStateFolder) {
+// "[error] False" at a game over) and the libraries' go to the log file, without the designers' debug
+// lines; --verbose shows them all, debug lines included, and --log-level chooses where the log starts.
+TEST_F(Cli, AQuietTerminalAndTheDebugLogInTheStateFolder) {
+    const std::string spawnLine = "ceci est la distance a laquelle le changement de décor s'éffectura\n";
     Result quiet = run("--headless --autopilot --games 1 --seed 2 " + data("q"));
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     std::string text = log();
     EXPECT_NE(text.find("[console] Le nom du joueur est : \n"), std::string::npos) << text.substr(0, 2000);
     EXPECT_NE(text.find("[error] False\n"), std::string::npos);
+    EXPECT_NE(text.find("[info] somthing ?\n"), std::string::npos);
+    EXPECT_EQ(text.find("[debug]"), std::string::npos) << text.substr(0, 2000);
     Result verbose = run("--headless --autopilot --games 1 --seed 2 --verbose " + data("v"));
     EXPECT_NE(verbose.err.find("[console] Le nom du joueur est : \n"), std::string::npos) << verbose.err;
     EXPECT_NE(verbose.err.find("[error] False\n"), std::string::npos);
+    EXPECT_NE(verbose.err.find(spawnLine), std::string::npos);
+    EXPECT_NE(log().find("[debug] "), std::string::npos);        // and in the file
     EXPECT_EQ(withoutWall(quiet.out), withoutWall(verbose.out)); // stdout keeps the JSON lines only
+
+    struct Case {
+        const char* args;
+        bool debug, info, error; // which of the game's lines the file holds
+    };
+    const Case cases[] = {{"--log-level debug", true, true, true},
+                          {"--log-level warning", false, false, true},
+                          {"--log-level error", false, false, true},
+                          {"--verbose --log-level info", false, true, true}};
+    for (const Case& c : cases) {
+        const std::string store = "l" + std::to_string(&c - cases);
+        Result r = run(std::string("--headless --autopilot --games 1 --seed 2 ") + c.args + " " +
+                       data(store.c_str()));
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(withoutWall(r.out), withoutWall(quiet.out)) << c.args;
+        text = log();
+        EXPECT_EQ(text.find(spawnLine) != std::string::npos, c.debug) << c.args;
+        EXPECT_EQ(text.find("[info] somthing ?\n") != std::string::npos, c.info) << c.args;
+        EXPECT_EQ(text.find("[console] Le nom du joueur est") != std::string::npos, c.info) << c.args;
+        EXPECT_EQ(text.find("[error] False\n") != std::string::npos, c.error) << c.args;
+        if (std::string_view(c.args).starts_with("--verbose")) { // stderr shows what the file takes
+            EXPECT_EQ(r.err.find("[debug]"), std::string::npos);
+            EXPECT_NE(r.err.find("[info] somthing ?\n"), std::string::npos);
+        }
+    }
+}
+
+// A minute of play adds little to the log at the default level, in autopilot games and in the
+// tutorial (whose every frame wrote the ray's hit and the touch count), so the 2 MiB keep hours of play.
+TEST_F(Cli, TheLogGrowsByAFewKilobytesAMinuteOfPlay) {
+    for (const char* args : {"--autopilot --games 3 --seed 1", "--autopilot --tutorial --games 1 --seed 3"}) {
+        const std::filesystem::path file = dir / "growth.log";
+        std::filesystem::remove_all(dir / "data"); // a fresh store: the tutorial plays
+        Result r = run(std::string("--headless ") + args + " --log " + file.string() + " " + data());
+        ASSERT_EQ(r.status, 0) << args;
+        const std::string last = lines(r.out).back();
+        const size_t at = last.find("\"total_game_time\":");
+        ASSERT_NE(at, std::string::npos) << last;
+        const double minutes = std::atof(last.c_str() + at + 18) / 60;
+        ASSERT_GT(minutes, 0.3) << args;
+        const double kbPerMinute = static_cast<double>(std::filesystem::file_size(file)) / 1024 / minutes;
+        EXPECT_LT(kbPerMinute, 20) << args;
+    }
 }
 
 TEST_F(Cli, SameSeedSameGamesAndTheSavedStateCarriesOver) {

@@ -102,7 +102,7 @@ TEST_F(TableFetch, RowsAreSortedByHighScoreHighestFirstWithTheirPoints) {
     EXPECT_THAT(rowsOf(outcome), ::testing::ElementsAre(IsRow("alpha7", 120, 35.5, "Android", 384),
                                                         IsRow("beta9", 90, 40.25, "IOS", 340),
                                                         IsRow("gamma", 90, 1.0, "Other", 184)));
-    EXPECT_EQ(capture.count(LogLevel::Info, "beta9-90-40,25-IOS-alpha7-120-35,5-Android-gamma-90-1-Other-"),
+    EXPECT_EQ(capture.count(LogLevel::Debug, "beta9-90-40,25-IOS-alpha7-120-35,5-Android-gamma-90-1-Other-"),
               1u);
 }
 

@@ -191,8 +191,8 @@ TEST_F(TableView, ThePlatformPanelCountsAndComparesTheTwoPlatforms) {
     EXPECT_EQ(panel.IOS2->color, colorTop100::colorFor(70));
     EXPECT_EQ(panel.Android2->text, "200");
     EXPECT_EQ(panel.Android2->color, colorTop100::colorFor(30));
-    EXPECT_TRUE(capture->has(LogLevel::Info, "Invalid"));
-    EXPECT_TRUE(capture->has(LogLevel::Info, "Windows"));
+    EXPECT_TRUE(capture->has(LogLevel::Debug, "Invalid"));
+    EXPECT_TRUE(capture->has(LogLevel::Debug, "Windows"));
     EXPECT_NE(android2->text, before);
 
     EXPECT_TRUE(panel.Panel1->activeSelf());

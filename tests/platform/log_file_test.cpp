@@ -58,6 +58,74 @@ TEST(LogFile, LinesCarryTheirLevelVerbatimAndTheFileStaysWithinTwiceItsLimit) {
     EXPECT_FALSE(fs::exists(file.string() + ".2"));
 }
 
+// At --log-level debug the spawner's line alone comes at every frame: megabytes in minutes. The warnings
+// and errors written before the flood start every new file again, each text once however often it came,
+// so the newest file still holds them after the flood has rotated both files many times over.
+TEST(LogFile, WarningsAndErrorsOutliveAFloodOfDebugLinesThroughRotation) {
+    TempDir t;
+    fs::path file = t.path / "tessaro.log";
+    std::string why;
+    auto f = LogFile::open(file, LogFile::Start::Fresh, &why);
+    ASSERT_TRUE(f) << why;
+    Log log;
+    log.addSink(f.get(), LogLevel::Debug);
+    log.warning("The saved preferences could not be written");
+    for (int game = 0; game < 50; ++game)
+        log.error("False"); // the revive video's state at every game over
+    log.alert("cannot read keys.conf");
+    const uint64_t flood = 3 * LogFile::kDefaultLimit;
+    for (uint64_t written = 0; written < flood; written += 100)
+        log.debug(
+            [&](LogLine& l) { l << 1234.5f << "ceci est la distance a laquelle le changement de décor"; });
+    log.removeSink(f.get());
+    f.reset();
+
+    EXPECT_LE(fs::file_size(file), LogFile::kDefaultLimit);
+    EXPECT_LE(fs::file_size(file.string() + ".1"), LogFile::kDefaultLimit);
+    const std::string newest = slurp(file);
+    const std::string kept = newest.substr(0, newest.find("[debug]"));
+    EXPECT_NE(kept.find("[warning] The saved preferences could not be written\n"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("[error] cannot read keys.conf\n"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("[error] False\n"), kept.rfind("[error] False\n")) << kept; // once
+    EXPECT_LT(kept.find("could not be written"), kept.find("False")) << "in the order they came";
+    EXPECT_LT(kept.find("False"), kept.find("keys.conf"));
+    EXPECT_NE(newest.find("[debug] 1234.5ceci est la distance"), std::string::npos);
+}
+
+// The last kKeptLines distinct warnings are kept, the older ones give way; a very long one is cut to its
+// slot. A small limit still leaves most of each file to new lines.
+TEST(LogFile, TheNewestDistinctWarningsAreKeptWithinAQuarterOfASmallLimit) {
+    TempDir t;
+    fs::path file = t.path / "tessaro.log";
+    std::string why;
+    auto f = LogFile::open(file, LogFile::Start::Fresh, &why);
+    ASSERT_TRUE(f) << why;
+    const int distinct = static_cast<int>(LogFile::kKeptLines) + 8;
+    for (int i = 0; i < distinct; ++i)
+        f->write(LogLevel::Warning, LogLine() << "warning " << i << ";");
+    f->write(LogLevel::Error, std::string(4000, 'x'));
+    for (int i = 0; i < 40000; ++i)
+        f->write(LogLevel::Debug, "0123456789012345678901234567890123456789012345678901234567890123456789");
+    f.reset();
+    const std::string newest = slurp(file);
+    for (int i = 0; i < distinct; ++i) // the first nine gave way to the 32 after them (the long error last)
+        EXPECT_EQ(newest.find("warning " + std::to_string(i) + ";") != std::string::npos, i >= 9) << i;
+    const size_t x = newest.find("xxx");
+    ASSERT_NE(x, std::string::npos);
+    EXPECT_LT(newest.find('\n', x) - x, LogFile::kKeptLineBytes);
+
+    auto small = LogFile::open(file, LogFile::Start::Fresh, &why, 4096);
+    ASSERT_TRUE(small) << why;
+    for (int i = 0; i < 100; ++i)
+        small->write(LogLevel::Warning, LogLine() << "a warning long enough to fill a quarter soon " << i);
+    small->write(LogLevel::Info, "the newest line");
+    small.reset();
+    const std::string part = slurp(file);
+    EXPECT_LE(part.size(), 4096u);
+    EXPECT_NE(part.find("the newest line"), std::string::npos);
+    EXPECT_LT(part.find("the log goes on"), 4096u / 4 + 200) << part;
+}
+
 TEST(LogFile, ALaunchKeepsTheLastLaunchsLogAsThePreviousFile) {
     TempDir t;
     fs::path file = t.path / "tessaro.log";
