@@ -58,8 +58,8 @@ std::unique_ptr<benchmark::BenchmarkReporter> displayReporter(int argc, char** a
 #pragma GCC diagnostic pop
     }
     const std::string_view color = flag(argc, argv, "benchmark_color", "auto");
-    const bool colored = color == "auto" ? ::isatty(STDOUT_FILENO) != 0
-                                         : color == "true" || color == "yes" || color == "1";
+    const bool colored =
+        color == "auto" ? ::isatty(STDOUT_FILENO) != 0 : color == "true" || color == "yes" || color == "1";
     const std::string_view tabular = flag(argc, argv, "benchmark_counters_tabular", "false");
     int options = colored ? benchmark::ConsoleReporter::OO_Color : benchmark::ConsoleReporter::OO_None;
     if (tabular == "true" || tabular == "yes" || tabular == "1")
