@@ -173,6 +173,17 @@ int compareNames(std::string_view a, std::string_view b) {
 std::string twoDecimals(double value) {
     if (!std::isfinite(value))
         value = 0;
+    // printf breaks an exact tie towards the even digit (40.125 gives 40.12); the table's format takes it
+    // away from zero (40.13). A tie is a value that is exactly an odd number of half hundredths; values
+    // merely printed as ...5 (2.675 is 2.67499...) are no tie and keep printf's nearest.
+    double halves = std::nearbyint(value * 200);
+    if (std::fabs(halves) < 1e15 && std::fma(value, 200, -halves) == 0 && std::fmod(halves, 2) != 0) {
+        auto hundredths = static_cast<long long>((std::fabs(halves) + 1) / 2);
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s%lld.%02lld", halves < 0 ? "-" : "", hundredths / 100,
+                      hundredths % 100);
+        return buf;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", value);
     std::string out = buf;

@@ -24,7 +24,8 @@ bool containsIgnoringCase(std::string_view text, std::string_view part);
 // only equal texts compare equal. Negative, zero or positive.
 int compareNames(std::string_view a, std::string_view b);
 
-// The average with exactly two decimals: 12.5 gives "12.50".
+// The average with exactly two decimals, an exact half away from zero: 12.5 gives "12.50", 40.125
+// "40.13".
 std::string twoDecimals(double value);
 
 } // namespace tessaro::leaderboard

@@ -285,5 +285,36 @@ TEST(TableTexts, NamesSortAsAReaderOrdersThem) {
     EXPECT_EQ(leaderboard::twoDecimals(0), "0.00");
 }
 
+// An exact half of a hundredth goes away from zero, as the table's "0.00" format rounds; a value only
+// written with a 5 there (its double lies a little below or above) goes to its nearest.
+TEST(TableTexts, AveragesRoundAnExactHalfAwayFromZero) {
+    struct Case {
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {40.125, "40.13"},
+        {40.375, "40.38"},
+        {0.125, "0.13"},
+        {0.625, "0.63"},
+        {-40.125, "-40.13"},
+        {-0.125, "-0.13"},
+        {1000000.125, "1000000.13"},
+        {2.675, "2.67"}, // 2.67499999...
+        {1.005, "1.00"}, // 1.00499999...
+        {0.015, "0.01"}, // 0.01499999...
+        {40.12, "40.12"},
+        {40.1251, "40.13"},
+        {40.1249, "40.12"},
+        {12.5, "12.50"},
+        {99.995, "100.00"},
+        {-0.001, "0.00"},
+        {1e20, "100000000000000000000.00"},
+        {std::nan(""), "0.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leaderboard::twoDecimals(c.value), c.shown) << c.value;
+}
+
 } // namespace
 } // namespace tessaro::testing
