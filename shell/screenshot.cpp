@@ -52,19 +52,27 @@ void screenshot::TakeScreenshotDuringGame() {
     startSequence(capture(false));
 }
 
-// The game stands still while the preview is up (the restart countdown waits), then goes on at the pace
-// it had: a toggle could not tell a slowed game from a frozen one.
+// The game stands still while the preview is up (the restart countdown waits), frozen by the freeze
+// control's own toggle, then goes on at the pace it had. A game that ended in slow motion stands at
+// another scale, which the toggle first brings back to 1: there it takes a second toggle to freeze, and
+// the slowed pace comes back after the toggle that lets it go.
 void screenshot::shareScreen() {
     Time& time = runtime().time();
     scaleBeforePreview_ = time.timeScale() > 0 ? time.timeScale() : 1.f;
-    setGameTimeScale(time, 0);
+    stop();
+    if (time.timeScale() != 0)
+        stop();
     startSequence(capture(true));
 }
 
 void screenshot::closePreview() {
     if (previewPanel)
         previewPanel->setActive(false);
-    setGameTimeScale(runtime().time(), scaleBeforePreview_);
+    Time& time = runtime().time();
+    if (time.timeScale() == 0)
+        stop();
+    if (time.timeScale() != scaleBeforePreview_)
+        setGameTimeScale(time, scaleBeforePreview_);
 }
 
 Sequence screenshot::capture(bool thenPreview) {

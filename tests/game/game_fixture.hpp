@@ -21,9 +21,10 @@ namespace tessaro::test {
 enum class Player { Returning, New };
 
 struct GameFixture {
+    // screen: what a capture reads (none: headless, no capture).
     explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1,
-                         Player who = Player::Returning)
-        : video(outcome, 5), rt(services(seed)) {
+                         Player who = Player::Returning, ScreenReader* screen = nullptr)
+        : video(outcome, 5), rt(services(seed, screen)) {
         if (who == Player::Returning) {
             prefs.setInt(keys::reverse, 1);
             prefs.setInt(keys::Tuto, 1);
@@ -31,8 +32,9 @@ struct GameFixture {
         content::registerScenes(rt);
         rt.loadScene(names::SampleScene);
     }
-    Runtime::Services services(uint64_t seed) {
+    Runtime::Services services(uint64_t seed, ScreenReader* screen = nullptr) {
         Runtime::Services s;
+        s.screen = screen;
         s.prefs = &prefs;
         s.input = &input;
         s.video = &video;

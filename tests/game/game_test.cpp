@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundations/keys.hpp"
+#include "foundations/time_scale.hpp"
 #include "run/game_over.hpp"
 #include "shell/menu_screens.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -55,6 +56,37 @@ TEST(Game, TheGameOverShareButtonAsksForACapture) {
     g.press(names::object::share);
     EXPECT_TRUE(g.log.contains("no screen to read"));
     EXPECT_EQ(g.rt.time().timeScale(), scale);
+}
+
+// With a screen to read, SHARE freezes the game with the freeze toggle while its preview shows: the
+// restart waits however long the player looks. CLOSE lets the game go on at the pace it had, a game that
+// ended in slow motion at its slowed pace.
+TEST(Game, TheSharePreviewFreezesTheGameUntilItClosesAndThePaceComesBack) {
+    struct Screen : ScreenReader {
+        std::optional<Image24> readScreen() override {
+            return Image24{32, 18, std::vector<uint8_t>(32 * 18 * 3)};
+        }
+    };
+    for (float pace : {1.f, 0.5f}) {
+        Screen screen;
+        GameFixture g(VideoOutcome::NeverLoads, 1, test::Player::Returning, &screen);
+        g.startRun();
+        g.player().ScoreRalentissement = 10;
+        aimAtNextObstacle(g);
+        ASSERT_TRUE(g.runUntil([&] { return g.player().gameOverRan(); }, 500));
+        ASSERT_TRUE(g.runUntil([&] { return visible(g.rt.scene(), names::object::share); }, 300));
+        setGameTimeScale(g.rt.time(), pace);
+        g.press(names::object::share);
+        EXPECT_EQ(g.rt.time().timeScale(), 0.f) << pace;
+        ASSERT_TRUE(visible(g.rt.scene(), names::object::HUD_Share)) << pace;
+        g.rt.runFrames(1000);
+        EXPECT_EQ(g.rt.sceneLoads(), 1) << pace; // the restart waits
+        EXPECT_EQ(g.rt.time().timeScale(), 0.f) << pace;
+        g.press(names::object::ShareClose);
+        EXPECT_FALSE(visible(g.rt.scene(), names::object::HUD_Share)) << pace;
+        EXPECT_EQ(g.rt.time().timeScale(), pace);
+        EXPECT_EQ(g.rt.time().fixedDeltaTime(), pace * 0.01f) << pace;
+    }
 }
 
 TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
