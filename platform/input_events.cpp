@@ -281,6 +281,7 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     for (int i = 0; i < touchCount_; ++i)
         out[i] = {touches_[i].finger, touches_[i].phase, touches_[i].position};
     input.setTouches(out, touchCount_);
+    placedPointer_ = touchCount_ > 0 || wheelTurned;
     if (touchCount_ > 0)
         input.setMouse(touches_[0].position);
     else if (wheelTurned)

@@ -47,6 +47,9 @@ class EventInput : public InputSource {
     void beginFrame(int64_t frame, Input& input) override;
     // Events still waiting for their frame.
     bool pending() const { return head_ < queue_.size(); }
+    // This frame's events put the pointer somewhere (a touch, a wheel turned at a point): a window's own
+    // mouse leaves it there.
+    bool placedPointer() const { return placedPointer_; }
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
 
@@ -65,6 +68,7 @@ class EventInput : public InputSource {
     size_t head_ = 0; // events before it have been applied (a long script is not shifted every frame)
     Active touches_[Input::kMaxTouches] = {};
     int touchCount_ = 0;
+    bool placedPointer_ = false;
 };
 
 // Reads a whole script; bad lines are reported in errors (with their line number) and skipped. Besides

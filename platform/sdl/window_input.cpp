@@ -204,7 +204,9 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
         events_.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
     input.setScreenSize(translator_.drawableWidth(), translator_.drawableHeight());
     events_.beginFrame(frame, input);
-    if (input.touchCount() == 0)
+    // The window's mouse, unless this frame's events put the pointer elsewhere: a scripted wheel turns
+    // where its line says, as a real one turns where the mouse is.
+    if (!events_.placedPointer())
         input.setMouse(translator_.mouse());
     // Hover is the real mouse's, over this window while the cursor shows.
     input.setPointerOver(SDL_GetMouseFocus() == window_.handle() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);

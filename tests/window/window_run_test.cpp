@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/image.hpp"
+#include "tests/support/fake_score_server.hpp"
+#include "tests/support/table_rows.hpp"
 #include "tests/window/pixels.hpp"
 #include "tests/window/xvfb_display.hpp"
 
@@ -158,6 +160,54 @@ TEST(WindowRun, MenuThenARunningCubeWithAChangingScore) {
     std::string headless = slurp((dir / "headless.txt").string());
     EXPECT_EQ(field(out, "x"), field(headless, "x"));
     EXPECT_EQ(field(out, "score"), field(headless, "score"));
+    std::filesystem::remove_all(dir);
+}
+
+// A script's wheel line turns the wheel where it says, as a real wheel turns where the mouse is (the
+// window's own mouse, never moved here, is elsewhere): on the simulated clock it scrolls the leaderboard
+// three rows, so the tap that follows on the first row's add-friend button befriends the fourth player.
+TEST(WindowRun, AScriptedWheelScrollsTheTableWhereItTurns) {
+    // The X server's pointer stands in the middle of its screen: out of the window at the top left.
+    tessaro::testing::XvfbDisplay x("2800x1600x24");
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    tessaro::testing::FakeScoreServer server(tessaro::testing::tableReply(100));
+    ASSERT_NE(server.port(), 0);
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_wheel_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string data = (dir / "data").string(), out = (dir / "out.txt").string();
+    // Ten games played with a pseudo: the menu offers RANKING once the table has come.
+    ASSERT_EQ(runTessaro(x.name(),
+                         {"--headless", "--autopilot", "--games", "10", "--seed", "3", "--pseudo", "runner01",
+                          "--server", server.address(), "--data-dir", data},
+                         out),
+              0)
+        << slurp(out + ".err");
+    std::filesystem::create_directories(dir / "state" / "tessaro");
+    std::ofstream(dir / "state" / "tessaro" / "window.conf")
+        << "x 0\ny 0\nwidth 1280\nheight 720\nfullscreen 0\n";
+    // In the 1280x720 window (origin at its bottom left): RANKING, the wheel three notches towards the
+    // player over the list, then the add-friend button of the first row shown.
+    std::string input = (dir / "wheel.txt").string();
+    std::ofstream(input) << "100 touch began 1100 51\n102 touch ended 1100 51\n300 wheel -3 560 270\n"
+                            "310 touch began 953 433\n312 touch ended 953 433\n";
+    ASSERT_EQ(runTessaro(x.name(),
+                         {"--data-dir", data, "--simulated-clock", "--size", "1280x720", "--server",
+                          server.address(), "--input", input, "--frames", "330"},
+                         out),
+              0)
+        << slurp(out + ".err");
+    ASSERT_EQ(runTessaro(x.name(),
+                         {"--headless", "--autopilot", "--frames", "200", "--search", "player00", "--server",
+                          server.address(), "--data-dir", data},
+                         out),
+              0)
+        << slurp(out + ".err");
+    std::string table = slurp(out);
+    EXPECT_NE(table.find("\"name\":\"player003\",\"best\":4889,\"friend\":true"), std::string::npos) << table;
+    EXPECT_NE(table.find("\"name\":\"player000\",\"best\":5000,\"friend\":false"), std::string::npos)
+        << table;
     std::filesystem::remove_all(dir);
 }
 
