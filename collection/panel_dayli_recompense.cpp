@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "foundations/keys.hpp"
+#include "foundations/saturating.hpp"
 #include "platform/runtime.hpp"
 #include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
@@ -52,6 +53,8 @@ void PanelDayliRecompense::affichageDailyRecompense(bool TimeisOut) {
         setNumber(DayNumber[i], d + static_cast<int64_t>(i), "Day ");
     // Today's reward as computed here, whatever its label holds by the time the panel closes.
     owed_ = {static_cast<int32_t>(std::clamp<int64_t>(d, 0, INT32_MAX)), dailyReward(d)};
+    // Saved with the day and its time: a quit while the panel is up pays it at the next load.
+    prefs.setInt(keys::DailyRewardOwed, owed_.gems);
     SetTime();
 }
 
@@ -61,8 +64,14 @@ void PanelDayliRecompense::backDailyRecompense() {
         owed_ = {};
         ++payments_;
         lastPayment_ = paid;
-        if (deplacemennt)
+        Preferences& prefs = runtime().prefs();
+        if (deplacemennt) {
             deplacemennt->addCoin(paid.gems);
+        } else {
+            addToSavedInt(prefs, keys::Coin, paid.gems);
+            addToSavedInt(prefs, keys::CoinAll, paid.gems);
+        }
+        prefs.deleteKey(keys::DailyRewardOwed); // in the same frame as the payment
         if (source)
             source->play();
     }
@@ -70,6 +79,17 @@ void PanelDayliRecompense::backDailyRecompense() {
         thisPanel->setEnabled(false);
     setActive(Panel, false);
     setActive(menuButtons, true);
+}
+
+bool payOwedDailyReward(Preferences& prefs, Log& log) {
+    if (!prefs.hasKey(keys::DailyRewardOwed))
+        return false;
+    const int32_t gems = std::max(prefs.getInt(keys::DailyRewardOwed), 0);
+    prefs.deleteKey(keys::DailyRewardOwed);
+    addToSavedInt(prefs, keys::Coin, gems);
+    addToSavedInt(prefs, keys::CoinAll, gems);
+    log.info(LogLine() << "The daily reward of " << gems << " gems shown before the game closed is paid");
+    return true;
 }
 
 void PanelDayliRecompense::SetTime() {

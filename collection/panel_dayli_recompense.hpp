@@ -14,9 +14,15 @@ class GameObject;
 class Text;
 class Image;
 class Deplacemennt;
+class Preferences;
+class Log;
 
 // The reward of streak day `day`; days past the table's end get its last amount.
 int32_t dailyReward(int64_t day);
+
+// A daily reward granted and not paid (the game quit or crashed with the panel up), paid at the next load
+// into the wallet and the gems collected. Returns whether one was owed.
+bool payOwedDailyReward(Preferences& prefs, Log& log);
 
 class PanelDayliRecompense : public ComponentOf<PanelDayliRecompense> {
   public:

@@ -3,6 +3,7 @@
 #include "collection/notif.hpp"
 #include "collection/panel_dayli_recompense.hpp"
 #include "collection/skin.hpp"
+#include "collection/tirage.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/saturating.hpp"
 #include "foundations/saved_progress.hpp"
@@ -29,6 +30,11 @@ void recompenseQuotidienne::awake() {
     Preferences& prefs = runtime().prefs();
     std::vector<std::string> names = skin ? skin->catalogueNames() : std::vector<std::string>{};
     runFirstLaunch(prefs, names, formatDateTime(runtime().calendar().now()));
+    // What a quit or a crash left half done is finished, and damage mended, before anything reads it.
+    Log& log = runtime().log();
+    finishPaidDraw(prefs, names, runtime().random(), log);
+    payOwedDailyReward(prefs, log);
+    repairGemMultiplier(prefs, log);
     if (tutorial)
         tutorial->setEnabled(tutorialWanted(prefs));
 }
@@ -41,8 +47,13 @@ void recompenseQuotidienne::loadReference() {
     Runtime& rt = runtime();
     const LocalDateTime now = rt.calendar().now();
     std::string_view saved = rt.prefs().getString(keys::Time);
-    if (saved.empty())
+    if (saved.empty()) {
+        // No reference (lost, or saved as another kind) would keep the window shut for good: a fresh
+        // window starts now, and its reward comes 12 hours from now.
+        rt.log().warning("The daily reward's time is missing or not a text: the reference starts again now");
+        SaveReference();
         return;
+    }
     std::optional<LocalDateTime> reference = parseDateTime(saved);
     if (!reference) {
         // Another form (an older version, another culture, an edit) would never read again: start over.

@@ -1,5 +1,7 @@
 #pragma once
-// Daily reward. Its load step prepares the saved progress on a first launch and switches the tutorial.
+// Daily reward. Its load step prepares the saved progress on a first launch, finishes what a quit or a
+// crash left half done (a draw paid and not granted, a reward shown and not paid), mends a damaged gem
+// multiplier, and switches the tutorial.
 // At every scene start it tests the daily window: a player back 12 to 24 hours after the last reward gets
 // the next day of the streak, one back later gets day 1 again; the panel shows the reward, which is paid
 // when the player closes it, and a reminder is scheduled for when the next window opens, 12 hours later.

@@ -1,11 +1,13 @@
 #include "collection/tirage.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "collection/new_cube_reompense.hpp"
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "foundations/saturating.hpp"
 #include "platform/runtime.hpp"
 
 namespace tessaro {
@@ -137,6 +139,8 @@ Sequence tirage::StartLaunchingRoulette() {
     const int32_t count = prefs.getInt(keys::SkinPrix);
     const int32_t next = count < std::numeric_limits<int32_t>::max() ? count + 1 : count;
     prefs.setInt(keys::SkinPrix, next);
+    // Paid, not won yet: a quit or a crash before the strip stops finishes the draw at the next load.
+    prefs.setInt(keys::DrawPaid, price);
     setNumber(prix, priceAt(skinPrix, next));
 }
 
@@ -159,6 +163,7 @@ void tirage::update() {
             // Only a catalogue name is ever granted: a block of anything else wins nothing.
             if (index)
                 prefs.setInt(key, 1);
+            prefs.deleteKey(keys::DrawPaid); // in the same frame as the grant: one step in the store
             rt.log().info(LogLine() << "Le nom du cube sur laquelle la roulette est tombée est " << key);
             std::string_view rarity;
             if (skin)
@@ -180,6 +185,35 @@ void tirage::update() {
     // takes presses that can start a paid draw.
     if (Launch)
         Launch->interactable = canDraw();
+}
+
+// ---------------------------------------------------------------- a draw left unfinished
+
+bool finishPaidDraw(Preferences& prefs, std::span<const std::string> catalogue, Random& random, Log& log) {
+    if (!prefs.hasKey(keys::DrawPaid))
+        return false;
+    const int32_t price = prefs.getInt(keys::DrawPaid);
+    prefs.deleteKey(keys::DrawPaid);
+    // The skin the strip would have stopped on: any one not owned, each as likely (as a new block draws).
+    std::vector<std::string_view> toWin;
+    for (const std::string& name : catalogue)
+        if (prefs.getInt(name) == 0)
+            toWin.push_back(name);
+    if (toWin.empty()) {
+        // Every skin was owned by then (given otherwise): the draw is undone, its price back in the wallet.
+        addToSavedInt(prefs, keys::Coin, std::max(price, 0));
+        if (prefs.getInt(keys::SkinPrix) > 0)
+            prefs.setInt(keys::SkinPrix, prefs.getInt(keys::SkinPrix) - 1);
+        log.info(LogLine() << "A draw left unfinished had no skin left to win: its " << price
+                           << " gems are back in the wallet");
+        return true;
+    }
+    const std::string_view won =
+        toWin[static_cast<size_t>(random.range(0, static_cast<int32_t>(toWin.size())))];
+    prefs.setInt(won, 1);
+    prefs.setInt(keys::NewSkin, 1);
+    log.info(LogLine() << "A draw left unfinished is finished: " << won << " is won");
+    return true;
 }
 
 // ---------------------------------------------------------------- Destroyroulette

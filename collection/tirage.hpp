@@ -4,6 +4,8 @@
 // strip is slow enough. `Destroyroulette` is the volume at the strip's end that recycles blocks.
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "collection/skin_catalogue.hpp"
@@ -17,6 +19,9 @@ namespace tessaro {
 
 class Skin;
 class NewCubeReompense;
+class Preferences;
+class Random;
+class Log;
 
 class tirage : public ComponentOf<tirage> {
   public:
@@ -73,6 +78,11 @@ class tirage : public ComponentOf<tirage> {
     int64_t finished_ = 0;
     Result last_;
 };
+
+// A draw paid whose skin was not granted (the game quit or crashed while the strip turned), finished at
+// the next load: a skin not owned, drawn among them, is won; with none left the price is given back.
+// Returns whether a draw was left.
+bool finishPaidDraw(Preferences& prefs, std::span<const std::string> catalogue, Random& random, Log& log);
 
 class Destroyroulette : public ComponentOf<Destroyroulette> {
   public:

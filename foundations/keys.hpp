@@ -50,6 +50,12 @@ inline constexpr std::string_view Review = "Review";
 // The settings' volume levels (floats, 0 to 1; absent reads as full volume).
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";
+// Steps that span several frames leave a record while they are under way, written in the same frame as
+// what they have already changed, so a quit or a crash in between is finished at the next scene load.
+// The price of a roulette draw paid whose skin is not granted yet (the strip still turning).
+inline constexpr std::string_view DrawPaid = "DrawPaid";
+// The gems of a daily reward granted (its day and time written) and not paid yet (the panel still up).
+inline constexpr std::string_view DailyRewardOwed = "DailyRewardOwed";
 
 // Skin ownership keys the code names itself (every other one is a catalogue name, read from the scene).
 inline constexpr std::string_view Rouge = "Rouge"; // the free skin, owned by every player

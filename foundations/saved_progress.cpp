@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundations/keys.hpp"
+#include "platform/log.hpp"
 #include "platform/preferences.hpp"
 
 namespace tessaro {
@@ -49,6 +50,20 @@ void runEconomyMigration(Preferences& prefs) {
         return;
     prefs.setInt(keys::newEconomicSystem, 1);
     prefs.setInt(keys::SkinPrix, 0);
+}
+
+int32_t gemMultiplier(const Preferences& prefs) {
+    return std::max(prefs.getInt(keys::GemmesM), 1);
+}
+
+bool repairGemMultiplier(Preferences& prefs, Log& log) {
+    // A value of another kind reads as 0, so it is mended too.
+    if (!prefs.hasKey(keys::GemmesM) || prefs.getInt(keys::GemmesM) >= 1)
+        return false;
+    log.warning(LogLine() << "The saved gem multiplier " << prefs.getInt(keys::GemmesM)
+                          << " is below 1: it reads as 1");
+    prefs.setInt(keys::GemmesM, 1);
+    return true;
 }
 
 std::vector<std::pair<int32_t, float>> storedGameScores(const Preferences& prefs) {

@@ -11,6 +11,7 @@
 namespace tessaro {
 
 class Preferences;
+class Log;
 
 // Writes the first-launch values when "firstLaunch" is absent or 0; returns whether it did.
 // skinNames: the skin catalogue in catalogue order (each gets an ownership key = 0).
@@ -29,5 +30,12 @@ std::vector<std::pair<int32_t, float>> storedGameScores(const Preferences& prefs
 
 // Resets the roulette price once, the first time this version of the economy meets the store.
 void runEconomyMigration(Preferences& prefs);
+
+// The gems a gem pickup adds: the saved multiplier level, below 1 (a damaged or edited save, or a value
+// of another kind) read as 1.
+int32_t gemMultiplier(const Preferences& prefs);
+// A saved multiplier below 1 is written back as 1, with a warning: the store is mended once, at a load.
+// An absent level is left absent (the first pickup repairs it). Returns whether it mended it.
+bool repairGemMultiplier(Preferences& prefs, Log& log);
 
 } // namespace tessaro

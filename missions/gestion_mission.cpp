@@ -85,8 +85,15 @@ void GestionMission::ChangeMission() {
     Preferences& prefs = runtime().prefs();
     const MissionRule* rule = missionRule(prefs.getString(keys::MissionEnCours));
     if (!rule) {
-        runtime().log().warning("Il y a un problème avec les missions !!!");
-        return;
+        // An unknown code (damaged, edited, of another kind) would leave every kind off for good: the cycle
+        // starts again at its first mission, from no progress, and the code is mended so this is said once.
+        Log& log = runtime().log();
+        log.warning("Il y a un problème avec les missions !!!");
+        rule = &kMissionRules[0];
+        log.info(LogLine() << "The saved mission \"" << prefs.getString(keys::MissionEnCours)
+                           << "\" is unknown: missions start again at \"" << rule->code << "\"");
+        prefs.setString(keys::MissionEnCours, rule->code);
+        prefs.setInt(keys::MissionProgression, 0);
     }
     // Only the current kind measures: a kind left running after a claim would bank its own figure into
     // the same saved progress at the end of the next game.

@@ -1,7 +1,10 @@
 #pragma once
 // The saved preferences store as the game sees it: text keys (case-sensitive, any characters) mapping to
 // a 32-bit integer, a 32-bit float or a text. Reads come from memory; writes are remembered and handed to
-// the storage back end in one batch at flush(), never one by one.
+// the storage back end in one batch at flush(), never one by one. So every write made between two flushes
+// reaches the disk with all the others or not at all: a purchase or a reward written within one call (one
+// frame) is one step in the store, whatever stops the game. A step that spans frames writes, in each
+// frame, a record of where it stands that the next load finishes (keys.hpp).
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -7,6 +7,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "foundations/saturating.hpp"
+#include "foundations/saved_progress.hpp"
 #include "foundations/time_scale.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "missions/gestion_mission.hpp"
@@ -421,7 +422,7 @@ void Deplacemennt::onTriggerEnter(Collider& other) {
         if (gemSound)
             gemSound->play();
         if (prefs.hasKey(keys::GemmesM))
-            addCoin(prefs.getInt(keys::GemmesM));
+            addCoin(gemMultiplier(prefs)); // a damaged level never takes gems away
         else
             prefs.setInt(keys::GemmesM, 1);
     }

@@ -3,6 +3,8 @@
 // be trusted.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "collection/panel_dayli_recompense.hpp"
 #include "collection/recompense_quotidienne.hpp"
 #include "foundations/keys.hpp"
@@ -126,6 +128,55 @@ TEST_F(Daily, AnUnreadableSavedTimeIsLoggedAndStartsAgainNow) {
         EXPECT_TRUE(shown()); // the window works again
         collect();
     }
+}
+
+// Without a reference the window never opened again: a missing time or one of another kind starts a fresh
+// window, said once, whose reward comes 12 hours later.
+TEST_F(Daily, AMissingSavedTimeOrOneOfAnotherKindStartsAFreshWindowSaidOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&)> damage;
+    };
+    const Case cases[] = {
+        {"missing", [](Preferences& p) { p.deleteKey(keys::Time); }},
+        {"an integer", [](Preferences& p) { p.setInt(keys::Time, 20260101); }},
+        {"a float", [](Preferences& p) { p.setFloat(keys::Time, 1.5f); }},
+        {"empty", [](Preferences& p) { p.setString(keys::Time, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.damage(g.prefs);
+        g.log.clear();
+        returnAfter(5000);
+        EXPECT_FALSE(shown());
+        EXPECT_TRUE(
+            g.log.has(LogLevel::Warning,
+                      "The daily reward's time is missing or not a text: the reference starts again now"));
+        EXPECT_EQ(g.prefs.getString(keys::Time), formatDateTime(g.calendar.now()));
+        g.log.clear();
+        returnAfter(719);
+        EXPECT_FALSE(shown());
+        EXPECT_FALSE(g.log.contains("the reference starts again now"));
+        returnAfter(1);
+        EXPECT_TRUE(shown());
+        collect();
+    }
+}
+
+// A reward granted and not collected (the game quit with the panel up) is paid at the next launch, once.
+TEST_F(Daily, ARewardLeftOnThePanelIsPaidAtTheNextLaunchOnce) {
+    returnAfter(720);
+    ASSERT_TRUE(shown());
+    GameFixture next(g.prefs.snapshot()); // the game quit here: the next launch's load
+    next.calendar.set(g.calendar.now());
+    EXPECT_EQ(next.prefs.getInt(keys::Coin), 50);
+    EXPECT_EQ(next.prefs.getInt(keys::CoinAll), 50);
+    EXPECT_EQ(next.prefs.getInt(keys::Day), 1);
+    EXPECT_FALSE(next.prefs.hasKey(keys::DailyRewardOwed));
+    next.rt.runFrames(2);
+    EXPECT_FALSE(next.rt.scene().findAny(names::object::PanelDailyRecompense)->activeSelf());
+    next.rt.loadScene(names::SampleScene);
+    EXPECT_EQ(next.prefs.getInt(keys::Coin), 50);
 }
 
 TEST_F(Daily, AClockThatGoesBackNeverPaysTwiceForOneWindow) {

@@ -108,6 +108,50 @@ TEST(Roulette, WithEverySkinOwnedTheStripStillFillsAndDrawsStayClosed) {
     EXPECT_FALSE(g.roulette().Launch->interactable);
 }
 
+// A draw paid and not granted (the game stopped while the strip turned) is finished at the next launch: a
+// skin the player does not own is won, drawn among those (a key reading nonzero is owned); with none left
+// the draw is undone.
+TEST(Roulette, ADrawLeftUnfinishedIsFinishedAtTheNextLaunch) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> unowned; // every other catalogue skin owned
+        bool reads2;                      // "Vert" owned as 2
+        int32_t coinAfter, skinPrixAfter;
+    };
+    const Case cases[] = {
+        {"one skin left", {"Bleu"}, false, 100, 3},
+        {"a key reading 2 is owned", {"Bleu"}, true, 100, 3},
+        {"three left", {"Bleu", "Jaune", "smiley"}, false, 100, 3},
+        {"none left", {}, false, 130, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CollectionFixture g;
+        g.rt.frame();
+        g.skin().GetAllSkin();
+        for (const std::string& name : c.unowned)
+            g.prefs.setInt(name, 0);
+        if (c.reads2)
+            g.prefs.setInt("Vert", 2);
+        g.prefs.setInt(keys::Coin, 100);
+        g.prefs.setInt(keys::SkinPrix, 3); // the third draw paid its 30 gems, its skin not granted yet
+        g.prefs.setInt(keys::DrawPaid, 30);
+        g.prefs.setInt(keys::NewSkin, 0);
+        CollectionFixture next(g.prefs.snapshot());
+        Preferences& p = next.prefs;
+        EXPECT_FALSE(p.hasKey(keys::DrawPaid));
+        EXPECT_EQ(p.getInt(keys::Coin), c.coinAfter);
+        EXPECT_EQ(p.getInt(keys::SkinPrix), c.skinPrixAfter);
+        EXPECT_EQ(p.getInt("Vert"), c.reads2 ? 2 : 1);
+        int won = 0;
+        for (const std::string& name : c.unowned)
+            won += p.getInt(name) == 1;
+        EXPECT_EQ(won, c.unowned.empty() ? 0 : 1);
+        EXPECT_EQ(p.getInt(keys::NewSkin), c.unowned.empty() ? 0 : 1);
+        EXPECT_TRUE(next.log.contains(c.unowned.empty() ? "had no skin left to win" : "is finished:"));
+    }
+}
+
 TEST(Roulette, TheEndVolumeRecyclesEachBlockThatReachesItIntoANewOneAtTheFarEnd) {
     CollectionFixture g;
     g.openRoulette();

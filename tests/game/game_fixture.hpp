@@ -1,6 +1,8 @@
 #pragma once
 // The real "SampleScene" on Bullet physics, a memory store and scripted input, for whole-game tests.
 #include <functional>
+#include <map>
+#include <string>
 
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
@@ -31,6 +33,18 @@ struct GameFixture {
         }
         content::registerScenes(rt);
         rt.loadScene(names::SampleScene);
+    }
+    // A launch over the store an earlier session left: the scene is loaded (its load steps have run),
+    // no frame played yet.
+    explicit GameFixture(const std::map<std::string, PrefValue, std::less<>>& saved, uint64_t seed = 1)
+        : storage(savedStorage(saved)), video(VideoOutcome::NeverLoads, 5), rt(services(seed)) {
+        content::registerScenes(rt);
+        rt.loadScene(names::SampleScene);
+    }
+    static MemoryPreferencesStorage savedStorage(const std::map<std::string, PrefValue, std::less<>>& saved) {
+        MemoryPreferencesStorage s;
+        s.saved = saved;
+        return s;
     }
     Runtime::Services services(uint64_t seed, ScreenReader* screen = nullptr) {
         Runtime::Services s;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "foundations/keys.hpp"
@@ -180,7 +181,9 @@ TEST(Game, SavedCountersStopAtTheIntegerLimitWhenPickupsPay) {
         {"full wallet", kMax, 0, 1, kMax, 1},
         {"full history", 5, kMax, 1, 6, kMax},
         {"largest multiplier", 5, 7, kMax, kMax, kMax},
-        {"largest debt", std::numeric_limits<int32_t>::min(), 0, -1, std::numeric_limits<int32_t>::min(), -1},
+        // A multiplier below 1 (a damaged save) reads as 1: a pickup never takes gems away.
+        {"largest debt, damaged multiplier", std::numeric_limits<int32_t>::min(), 0, -1,
+         std::numeric_limits<int32_t>::min() + 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +201,50 @@ TEST(Game, SavedCountersStopAtTheIntegerLimitWhenPickupsPay) {
         EXPECT_EQ(g.prefs.getInt(keys::saphir), kMax);
         EXPECT_EQ(g.player().coins->text, std::to_string(c.coinAfter));
     }
+}
+
+// A multiplier below 1 took gems away at every pickup: it reads as 1, is mended at the next load and said
+// once. An absent one stays absent (the first pickup repairs it, paying nothing).
+TEST(Game, AGemMultiplierBelowOneIsMendedToOneAtTheLoadAndSaidOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&)> damage;
+    };
+    const Case cases[] = {
+        {"-1", [](Preferences& p) { p.setInt(keys::GemmesM, -1); }},
+        {"0", [](Preferences& p) { p.setInt(keys::GemmesM, 0); }},
+        {"the lowest integer",
+         [](Preferences& p) { p.setInt(keys::GemmesM, std::numeric_limits<int32_t>::min()); }},
+        {"a float", [](Preferences& p) { p.setFloat(keys::GemmesM, 2.5f); }},
+        {"a text", [](Preferences& p) { p.setString(keys::GemmesM, "3"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture g;
+        g.rt.frame();
+        g.prefs.setInt(keys::Coin, 100);
+        c.damage(g.prefs);
+        g.log.clear();
+        g.rt.loadScene(names::SampleScene);
+        g.rt.runFrames(2);
+        EXPECT_EQ(g.prefs.getInt(keys::GemmesM), 1);
+        EXPECT_TRUE(g.log.contains("is below 1: it reads as 1"));
+        dropPickupOnTheCube(g, names::tag::Emeraude);
+        EXPECT_EQ(g.prefs.getInt(keys::Coin), 101);
+        g.log.clear();
+        g.rt.loadScene(names::SampleScene);
+        g.rt.runFrames(2);
+        EXPECT_FALSE(g.log.contains("gem multiplier"));
+    }
+    GameFixture g;
+    g.rt.frame();
+    g.prefs.deleteKey(keys::GemmesM);
+    g.rt.loadScene(names::SampleScene);
+    g.rt.runFrames(2);
+    EXPECT_FALSE(g.prefs.hasKey(keys::GemmesM));
+    dropPickupOnTheCube(g, names::tag::Emeraude);
+    EXPECT_EQ(g.prefs.getInt(keys::Coin), 0);
+    EXPECT_EQ(g.prefs.getInt(keys::GemmesM), 1);
 }
 
 TEST(Game, ObstacleTouchingTheStandingCubeEndsNothing) {

@@ -2,6 +2,8 @@
 // screen and pause texts, banking at the end of a game, and the statistics panel.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "missions/gestion_mission.hpp"
@@ -155,17 +157,36 @@ TEST_F(Missions, AfterAClaimOnlyTheNewKindBanks) {
     EXPECT_EQ(enabledKinds(), std::vector<std::string_view>{"G"});
 }
 
-TEST_F(Missions, AnUnknownCodeIsLoggedAndNoKindRuns) {
-    g.prefs.setString(keys::MissionEnCours, "Z");
-    reload();
-    EXPECT_TRUE(g.log.has(LogLevel::Warning, "Il y a un problème avec les missions !!!"));
-    EXPECT_TRUE(enabledKinds().empty());
-    g.prefs.setInt(keys::MissionProgression, 99);
-    m().actualObjectif = 5;
-    m().actuallMissionRécompense = 12;
-    m().Get(); // pays, changes nothing else
-    EXPECT_EQ(g.prefs.getInt(keys::Coin), 12);
-    EXPECT_EQ(g.prefs.getString(keys::MissionEnCours), "Z");
+// A code the cycle does not know would leave every kind off for good: the cycle starts again at its first
+// mission, said once, and the next scene sets it up without a word.
+TEST_F(Missions, AnUnknownCodeGoesBackToTheFirstMissionOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&)> damage;
+    };
+    const Case cases[] = {
+        {"unknown text", [](Preferences& p) { p.setString(keys::MissionEnCours, "Z"); }},
+        {"an integer", [](Preferences& p) { p.setInt(keys::MissionEnCours, 2); }},
+        {"missing", [](Preferences& p) { p.deleteKey(keys::MissionEnCours); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.prefs.setInt(keys::MissionC, 2); // k = 2 for "C": target 25, reward 50
+        g.prefs.setInt(keys::MissionProgression, 40);
+        c.damage(g.prefs);
+        g.log.clear();
+        reload();
+        EXPECT_TRUE(g.log.has(LogLevel::Warning, "Il y a un problème avec les missions !!!"));
+        EXPECT_EQ(g.prefs.getString(keys::MissionEnCours), "C");
+        EXPECT_EQ(g.prefs.getInt(keys::MissionProgression), 0);
+        EXPECT_EQ(enabledKinds(), std::vector<std::string_view>{"C"});
+        EXPECT_EQ(m().actualObjectif, 25);
+        EXPECT_EQ(m().actuallMissionRécompense, 50);
+        EXPECT_EQ(m().O_MissionProgression_Objectif->text, "0 / 25");
+        g.log.clear();
+        reload();
+        EXPECT_FALSE(g.log.contains("Il y a un problème avec les missions"));
+    }
 }
 
 // With a revive offered, the game-over screen stays for the countdown: the banner shows there.
