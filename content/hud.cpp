@@ -187,7 +187,10 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     auto& popupText = popup.addComponent<Text>();
     popupText.rect = layout({{0.5f, 0.5f}, {0, 0}, {200, 60}});
     popupText.fontSize = 44;
-    popupText.color = Color::rgb8(20, 160, 90);
+    // The gems' green in a dark ring: it reads on the wallet's plate and on every theme's sky.
+    popupText.color = Color::rgb8(40, 200, 120);
+    popupText.outline = Color::rgb8(12, 40, 28);
+    popupText.outlineWidth = 4;
     popupText.bold = true;
     popup.addComponent<AddCoin>();
     auto& rise = popup.addComponent<Animator>();

@@ -24,11 +24,13 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     overlay.addComponent<PauseMenu>().sound = &soundToggle;
     pause.setActive(false);
 
-    // The countdown's digits, over the frozen game once the pause screen has gone: in the score's dark
-    // ink, which reads on the pale track and sky (white digits all but vanished there). Its component
-    // stays on an object that is never hidden: hiding an object stops its timed sequences.
-    Text& digits = label(s, &overlay, stopPause, "", {{0.5f, 0.55f}, {0, 0}, {600, 400}}, 300, kInk);
+    // The countdown's digits, over the frozen game once the pause screen has gone: white in a dark ring,
+    // which reads on the pale track and sky as on the dark obstacles and the night theme's ground. Its
+    // component stays on an object that is never hidden: hiding an object stops its timed sequences.
+    Text& digits = label(s, &overlay, stopPause, "", {{0.5f, 0.55f}, {0, 0}, {600, 400}}, 300, kSoft);
     digits.bold = true;
+    digits.outline = kInk;
+    digits.outlineWidth = 12;
     digits.setEnabled(false);
     auto& countdown = overlay.addComponent<sortieDePause>();
     countdown.stopPause = &digits;

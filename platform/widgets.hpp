@@ -145,6 +145,11 @@ class Text : public WidgetOf<Text> {
     int fontSize = 40;
     TextAlign align = TextAlign::Center;
     bool bold = false;
+    bool capitals = false; // drawn in capitals (ASCII letters), whatever case the text is written in
+    // A ring of this colour round the letters, outlineWidth reference pixels thick (none while
+    // transparent): the text reads over whatever is drawn behind it.
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0;
 };
 
 class Material;

@@ -809,7 +809,8 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
 }
 
 Renderer::Box Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold,
-                             int align, Color c, bool shrinkToFit, float stretch) {
+                             int align, Color c, bool shrinkToFit, float stretch, Color outline,
+                             float outlinePx) {
     if (s.empty() || c.a <= 0.002f)
         return {};
     const TextTexture* tex = texts_.get(s, px, bold);
@@ -821,10 +822,23 @@ Renderer::Box Renderer::text(std::string_view s, float x, float y, float w, floa
         tw *= k;
         th *= k;
     }
-    float tx = align == 0 ? x : (align == 2 ? x + w - tw : x + (w - tw) / 2);
-    float ty = y + (h - th) / 2;
-    rect(std::round(tx), std::round(ty), tw, th, c, 0, tex->texture, 0, 1, 1, 0);
-    return {std::round(tx), std::round(ty), tw, th};
+    float tx = std::round(align == 0 ? x : (align == 2 ? x + w - tw : x + (w - tw) / 2));
+    float ty = std::round(y + (h - th) / 2);
+    if (outline.a > 0.002f && outlinePx >= 0.5f) {
+        // The letters drawn in the outline's colour all round, on rings close enough that no gap shows
+        // between two of their copies, then the letters over them.
+        Color ring{outline.r, outline.g, outline.b, outline.a * c.a};
+        for (float radius = outlinePx; radius > 0.25f; radius -= 1.5f) {
+            int steps = std::clamp(static_cast<int>(std::ceil(radius * 6.2832f / 1.5f)), 8, 48);
+            for (int k = 0; k < steps; ++k) {
+                float a = static_cast<float>(k) * 6.2832f / static_cast<float>(steps);
+                rect(tx + radius * std::cos(a), ty + radius * std::sin(a), tw, th, ring, 0, tex->texture, 0,
+                     1, 1, 0);
+            }
+        }
+    }
+    rect(tx, ty, tw, th, c, 0, tex->texture, 0, 1, 1, 0);
+    return {tx, ty, tw, th};
 }
 
 void Renderer::drawUi(int width, int height, double realTime) {
@@ -947,9 +961,17 @@ float Renderer::drawWidget(const Widget& w, int width, int height, double realTi
     case WidgetKind::Text: {
         const auto* t = static_cast<const Text*>(&w);
         int px = static_cast<int>(std::lround(static_cast<float>(t->fontSize) * unit));
+        std::string_view shown = t->text;
+        if (t->capitals) {
+            capitals_.assign(t->text);
+            for (char& ch : capitals_)
+                if (ch >= 'a' && ch <= 'z')
+                    ch = static_cast<char>(ch - 'a' + 'A');
+            shown = capitals_;
+        }
         // The text of its own size, stretched: a pulse rasterises no text of every passing size.
-        Box drawnText =
-            text(t->text, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c, true, drawn);
+        Box drawnText = text(shown, r.x, r.y, r.w, r.h, px, t->bold, static_cast<int>(t->align), c, true,
+                             drawn, t->outline, t->outlineWidth * unit * drawn);
         if (record_ && !record_->empty() && record_->back().widget == &w) {
             DrawnWidget& d = record_->back();
             d.textX = drawnText.x;

@@ -133,9 +133,10 @@ class Renderer {
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
-    // stretch: the rasterised text drawn that much bigger. Returns where the text went (0 high: nowhere).
+    // stretch: the rasterised text drawn that much bigger; outline: a ring of that colour round the
+    // letters, outlinePx screen pixels thick. Returns where the text went (0 high: nowhere).
     Box text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
-             bool shrinkToFit = true, float stretch = 1);
+             bool shrinkToFit = true, float stretch = 1, Color outline = {0, 0, 0, 0}, float outlinePx = 0);
     Mesh makeMesh(const MeshData& data);
     void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
     void drawInstances();
@@ -160,6 +161,7 @@ class Renderer {
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
 
     TextCache texts_;
+    std::string capitals_; // a label's text in capitals, drawn (its room kept from frame to frame)
     ScreenFades fades_;
     GLuint meshProgram_ = 0, surfaceProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;
     LitUniforms mu_{};
