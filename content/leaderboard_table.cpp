@@ -65,6 +65,7 @@ GameObject& rowTemplate(Scene& s, GameObject& parent) {
     score.textAddFriends = &label(s, &add.gameObject(), "textAddFriends", "Add Friend",
                                   {{0.5f, 0.5f}, {0, 0}, {kFriendColumn.width, 66}}, 32, kInk);
     score.textAddFriends->bold = true;
+    score.textAddFriends->capitals = true; // "Add Friend" and "Added" read as the other captions do
     return row;
 }
 
