@@ -2,7 +2,10 @@
 
 #include "content/builders.hpp"
 #include "content/palette.hpp"
+#include "content/values.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
+#include "platform/runtime.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
 
@@ -12,39 +15,168 @@ namespace {
 
 constexpr float kGoRightHintX = 425; // in the first stretch, between two rows of obstacles (every 50)
 
-// A panel over the run, in the upper half, with a message. A band is a message alone, high up, clear of
-// the track just ahead of the cube (where the obstacle to get around stands).
-GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_view message, Text** text,
-                 bool band = false) {
-    const Vec2 size = band ? Vec2{1300, 130} : Vec2{1300, 330};
-    const float y = band ? 0.78f : 0.62f;
+// ---------------------------------------------------------------- the keys the prompts name
+
+// The keys keys.conf binds to a control, of the keyboard or of a gamepad, as hints name them.
+std::vector<std::string> captionsOf(const KeyBindings& b, std::string_view control, bool pad) {
+    std::vector<std::string> out;
+    if (const KeyBindings::Control* c = b.find(control))
+        for (size_t i = 0; i < c->count; ++i)
+            if (gamepadKey(c->key(i)) == pad)
+                out.push_back(keyCaption(c->key(i)));
+    return out;
+}
+
+// "D or →": at most two of them, which is what a line of a panel has room for.
+std::string either(const std::vector<std::string>& captions) {
+    std::string s;
+    for (size_t i = 0; i < captions.size() && i < 2; ++i)
+        s += (i ? " or " : "") + captions[i];
+    return s;
+}
+
+// "Q / D or ← / →", "D-PAD ← / → or STICK ← / →": the steering keys in pairs, a word they share said once.
+std::string steeringPairs(const KeyBindings& b, bool pad) {
+    std::vector<std::string> left = captionsOf(b, names::input::SteerLeft, pad),
+                             right = captionsOf(b, names::input::SteerRight, pad);
+    std::string s;
+    for (size_t i = 0; i < left.size() && i < right.size() && i < 2; ++i) {
+        const std::string &l = left[i], &r = right[i];
+        size_t cut = l.rfind(' ');
+        std::string pair = cut != std::string::npos && r.compare(0, cut + 1, l, 0, cut + 1) == 0
+                               ? l + " / " + r.substr(cut + 1)
+                               : l + " / " + r;
+        s += (i ? " or " : "") + pair;
+    }
+    return s;
+}
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// The prompts for a player of the keys and of a gamepad, from the keys keys.conf binds (a control
+// without keys of that device leaves its prompt for a finger).
+struct Prompts {
+    std::string finger, right, left, avoid, goRight, confirm;
+};
+
+Prompts promptsFor(const KeyBindings& b, bool pad) {
+    Prompts p;
+    std::vector<std::string> finger = captionsOf(b, control::Finger, pad);
+    if (finger.empty())
+        finger = captionsOf(b, control::Confirm, pad);
+    if (!finger.empty())
+        p.finger = "PRESS " + finger.front() + " (THE FINGER ON THE SCREEN)";
+    std::string right = either(captionsOf(b, names::input::SteerRight, pad)),
+                left = either(captionsOf(b, names::input::SteerLeft, pad));
+    if (!right.empty())
+        p.right = "press " + right + " to go to the right";
+    if (!left.empty())
+        p.left = "press " + left + " to go to the left";
+    if (std::string both = steeringPairs(b, pad); !both.empty())
+        p.avoid = upper("press " + both + "\nto get around the obstacle");
+    if (!right.empty())
+        p.goRight = upper("press " + right + " to go right");
+    if (std::vector<std::string> confirm = captionsOf(b, control::Confirm, pad); !confirm.empty())
+        p.confirm = confirm.front();
+    return p;
+}
+
+struct Texts {
+    Prompts keys, pad;
+};
+
+// The label names the keys or the pad's buttons to a player of them (its own text is a finger's).
+void namesTheControls(Text& label, const std::string& keys, const std::string& pad) {
+    auto& d = label.gameObject().addComponent<DeviceText>();
+    d.label = &label;
+    d.keys = keys;
+    d.pad = pad;
+}
+
+// A button whose caption says, to a player of the keys or a pad, which of them presses it.
+void captionNamesConfirm(Scene& s, Button& b, const std::string& caption, const Texts& texts) {
+    Text* t = named<Text>(s, b.gameObject().name() + " caption");
+    if (!t)
+        return;
+    auto with = [&](const std::string& key) {
+        return key.empty() ? std::string() : caption + " (" + key + ")";
+    };
+    namesTheControls(*t, with(texts.keys.confirm), with(texts.pad.confirm));
+}
+
+// ---------------------------------------------------------------- panels
+
+// A panel over the run, in the upper half, with a message at its top. A band is a message alone (of one
+// or two lines); a high one keeps clear of the track just ahead of the cube (where the obstacle to get
+// around stands).
+enum class Card { Band, HighBand, Hint, Panel };
+
+GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_view message, Text*& text,
+                 Card kind) {
+    const bool band = kind == Card::Band || kind == Card::HighBand;
+    const Vec2 size{1300, band ? 150.f : (kind == Card::Hint ? 300.f : 440.f)};
+    // A band keeps clear of the "GO!" of the start, which shows over the track for a while: under it
+    // in a landscape window, over it in a portrait one.
+    const float y = kind == Card::HighBand ? 0.78f : (kind == Card::Band ? 0.55f : 0.62f);
+    const float portraitY = kind == Card::Band ? 0.72f : y;
     GameObject& c = panel(s, &root, name, {{0.5f, y}, {0, 0}, size}, kDialog);
     c.getComponent<Widget>()->rect.portrait =
-        portraitShrunk({{0.5f, y}, {0, 0}, {1000, size.y * 1000 / 1300}}, size);
-    Text& t = label(s, &c, std::string(name) + " text", message,
-                    {{0.5f, band ? 0.5f : 0.78f}, {0, 0}, {1240, 90}}, 52, kSoft);
-    t.bold = true;
-    if (text)
-        *text = &t;
+        portraitShrunk({{0.5f, portraitY}, {0, 0}, {1000, size.y * 1000 / 1300}}, size);
+    const float textY = band ? 0.5f : 1 - 70 / size.y;
+    text = &label(s, &c, std::string(name) + " text", message,
+                  {{0.5f, textY}, {0, 0}, {1240, band ? 140.f : 90.f}}, 52, kSoft);
+    text->bold = true;
     c.setActive(false);
     return c;
 }
 
-Image& arrow(Scene& s, GameObject& parent, std::string_view name, float halfTurns) {
+// The arrow under a card's message.
+Image& arrow(Scene& s, GameObject& parent, std::string_view name, float halfTurns, float y) {
     auto& a = s.create(std::string(name), &parent).addComponent<Image>();
-    a.rect = layout({{0.5f, 0.47f}, {0, 0}, {220, 110}});
+    a.rect = layout({{0.5f, y}, {0, 0}, {220, 110}});
     a.picture = picture::ArrowLeft;
     a.color = kAccent;
     a.transform().setLocalEulerAngles({0, 0, 180.f * halfTurns});
     return a;
 }
 
-Button& skip(Scene& s, GameObject& panelObject, Tutoriel& tutorial) {
-    Button& b = button(s, &panelObject, std::string(names::object::TutoSkip) + " " + panelObject.name(),
-                       "SKIP TUTORIAL", {{0.86f, 0.12f}, {0, 0}, {300, 70}}, kSoft);
+// The panel's way on, and under it the way out of the tutorial: one over the other, so the arrows that
+// steer the held cube (left, right) never move the focus between them; Tab and up and down do.
+Button& panelButtons(Scene& s, GameObject& panelObject, Tutoriel& tutorial, Deplacemennt& p, const char* name,
+                     const char* caption, const Texts& texts) {
+    Button& go = button(s, &panelObject, name, caption, {{0.5f, 0.35f}, {0, 0}, {380, 86}}, kAccent);
+    captionNamesConfirm(s, go, caption, texts);
+    Button& skip = button(s, &panelObject, std::string(names::object::TutoSkip) + " " + panelObject.name(),
+                          "SKIP TUTORIAL", {{0.5f, 0.11f}, {0, 0}, {300, 60}}, kSoft);
     Tutoriel* t = &tutorial;
-    b.onClick.add([t] { t->SkipTuto(); });
-    return b;
+    skip.onClick.add([t] { t->SkipTuto(); });
+    // Back and pause pause the run, as they do under every other hint; the pause screen can skip too.
+    Button* pause = p.ButtonPause ? p.ButtonPause->getComponent<Button>() : nullptr;
+    controls(panelObject, {.defaultButton = &go, .backButton = pause, .pauseButton = pause});
+    return go;
+}
+
+// On the pause screen while the tutorial is ahead: skips it and resumes the run (with the countdown).
+void pauseSkip(Scene& s, Tutoriel& t, Deplacemennt& p) {
+    if (!p.Hud_Pause)
+        return;
+    // In the corner where the run's wallet shows, which the pause screen covers: clear of its own controls.
+    Button& b = button(s, p.Hud_Pause, std::string(names::object::TutoSkip) + " " + p.Hud_Pause->name(),
+                       "SKIP TUTORIAL", {{0.5f, 0.5f}, {0, 0}, {380, 90}}, kSoft);
+    b.rect = pinned({1, 1}, {46, 36}, {380, 90});
+    Button* resume = p.resumeButton;
+    b.onClick.add([tp = &t, resume] {
+        tp->SkipTuto();
+        if (resume)
+            resume->click();
+    });
+    b.gameObject().setActive(false);
+    t.pauseSkip = &b.gameObject();
 }
 
 // The screen that asks, once, which way the steering goes; it comes back to the menu.
@@ -99,26 +231,37 @@ Tutoriel& buildTutorial(Scene& s, GameObject& cube, Deplacemennt& p) {
     t.HUD_Principale = s.findAny(HUD_Principale);
     buildDirectionScreen(s, root, t);
 
-    // Any touch takes this hint away (and shows the first panel): it has no button of its own.
-    t.FingerOnscreen = &card(s, root, FingerOnscreen, "PUT YOUR FINGER ON THE SCREEN", nullptr);
+    Texts texts{promptsFor(s.runtime().input().bindings(), false),
+                promptsFor(s.runtime().input().bindings(), true)};
+    // Any touch takes this hint away (and shows the first panel): it has no button of its own. So does the
+    // finger's key, confirm or a steering key.
+    Text* text = nullptr;
+    t.FingerOnscreen = &card(s, root, FingerOnscreen, "PUT YOUR FINGER ON THE SCREEN", text, Card::Band);
+    namesTheControls(*text, texts.keys.finger, texts.pad.finger);
     // Without a direction yet the panels keep these texts and arrows: those of the inverted steering.
-    t.Tuto1 = &card(s, root, Tuto1, "swipe with your finger left to go to the right", &t.text_tuto1);
-    t.image_tuto1 = &arrow(s, *t.Tuto1, "image_tuto1", 0);
-    Button& next = button(s, t.Tuto1, TutoNext, "NEXT", {{0.5f, 0.12f}, {0, 0}, {300, 80}}, kAccent);
+    t.Tuto1 =
+        &card(s, root, Tuto1, "swipe with your finger left to go to the right", t.text_tuto1, Card::Panel);
+    namesTheControls(*t.text_tuto1, texts.keys.right, texts.pad.right);
+    t.image_tuto1 = &arrow(s, *t.Tuto1, "image_tuto1", 0, 0.6f);
+    Button& next = panelButtons(s, *t.Tuto1, t, p, TutoNext, "NEXT", texts);
     next.onClick.add([tp = &t] { tp->Next(); });
-    controls(*t.Tuto1, {.defaultButton = &next});
-    skip(s, *t.Tuto1, t);
-    t.Tuto2 = &card(s, root, Tuto2, "swipe with your finger right to go to the left", &t.text_tuto2);
-    t.image_tuto2 = &arrow(s, *t.Tuto2, "image_tuto2", 1);
-    Button& done = button(s, t.Tuto2, TutoDone, "GOT IT", {{0.5f, 0.12f}, {0, 0}, {300, 80}}, kAccent);
+    t.Tuto2 =
+        &card(s, root, Tuto2, "swipe with your finger right to go to the left", t.text_tuto2, Card::Panel);
+    namesTheControls(*t.text_tuto2, texts.keys.left, texts.pad.left);
+    t.image_tuto2 = &arrow(s, *t.Tuto2, "image_tuto2", 1, 0.6f);
+    Button& done = panelButtons(s, *t.Tuto2, t, p, TutoDone, "GOT IT", texts);
     done.onClick.add([tp = &t] { tp->FinTuto(); });
-    controls(*t.Tuto2, {.defaultButton = &done});
-    skip(s, *t.Tuto2, t);
-    t.AvoidObject = &card(s, root, AvoidObject, "SWIPE TO GET AROUND THE OBSTACLE", nullptr, true);
+    t.AvoidObject = &card(s, root, AvoidObject, "SWIPE TO GET AROUND THE OBSTACLE", text, Card::HighBand);
+    namesTheControls(*text, texts.keys.avoid, texts.pad.avoid);
+    t.laneHalfWidth = kTrackHalfWidth - kCubeSize / 2 - kGuideEdgeMargin;
+    t.guideClearance = kGuideClearance;
+    t.guideSpeed = kGuideSpeed;
+    pauseSkip(s, t, p);
 
     // The go-right hint: a volume across the track; the hint's copy shows on the in-game screen.
-    GameObject& hint = card(s, root, GoRightHint, "SWIPE TO THE RIGHT", nullptr);
-    arrow(s, hint, "Go right arrow", 1);
+    GameObject& hint = card(s, root, GoRightHint, "SWIPE TO THE RIGHT", text, Card::Hint);
+    namesTheControls(*text, texts.keys.goRight, texts.pad.goRight);
+    arrow(s, hint, "Go right arrow", 1, 0.38f);
     GameObject& hints = s.create(TutorialHints);
     GameObject& volume = block(s, {.name = names::object::Gotoright,
                                    .position = {kGoRightHintX, 2, 0},

@@ -24,6 +24,11 @@ inline constexpr int kSpawnDistance = 50;   // spacing of main obstacles: one ev
 inline constexpr int kModeDeJeu =
     0; // obstacles of size 2 (taller than the cube, easy to read) with a 7-unit dodge band
 
+// The tutorial's guided dodge
+inline constexpr float kGuideClearance = 0.75f; // the cube passes half its width clear of the obstacle
+inline constexpr float kGuideEdgeMargin = 0.5f; // and its side stays this far inside the track's edge
+inline constexpr float kGuideSpeed = 10; // half the keys' top sideways speed: a glide the eye can follow
+
 // Camera
 inline constexpr Vec3 kCamOffset{-5, 3, 0};             // 5 behind and 3 above the cube while following
 inline constexpr float kSmoothSpeed = 0.75f;            // height and sideways catch up quickly without jitter

@@ -75,14 +75,20 @@ void Input::setKey(std::string_view name, bool held) {
         k->name[name.size()] = 0;
         k->length = static_cast<uint8_t>(name.size());
     }
-    if (held && !k->held)
+    if (held && !k->held) {
         k->down = true;
+        lastDevice_ = gamepadKey(name) ? InputDevice::Gamepad : InputDevice::Keyboard;
+    }
     k->held = held;
 }
 
 void Input::setTouches(const Touch* touches, int count) {
     touchCount_ = std::clamp(count, 0, kMaxTouches);
     std::copy(touches, touches + touchCount_, touches_.begin());
+    for (int i = 0; i < touchCount_; ++i)
+        if (touches_[static_cast<size_t>(i)].phase == TouchPhase::Began &&
+            touches_[static_cast<size_t>(i)].fingerId < kKeyFinger)
+            lastDevice_ = InputDevice::Touch;
 }
 
 void Input::addTouch(const Touch& t) {

@@ -25,6 +25,9 @@ struct Touch {
 
 class KeyBindings;
 
+// What the player last pressed with: a prompt names the control in use (a key, a pad's button, a finger).
+enum class InputDevice { Touch, Keyboard, Gamepad };
+
 class Input {
   public:
     static constexpr int kMaxTouches = 10;
@@ -49,6 +52,9 @@ class Input {
     std::string_view typedText() const { return {typed_.data(), typedSize_}; }
     // Notches the mouse wheel turned this frame (away from the player: positive), at mousePosition().
     float wheel() const { return wheel_; }
+    // The device of the last key that went down or finger that landed (a mouse press is a finger; the
+    // fingers that keys play are the keys'). Touch until anything is pressed.
+    InputDevice lastDevice() const { return lastDevice_; }
 
     // The controls' keys (the defaults unless set); the bindings must outlive the input.
     void setBindings(const KeyBindings* bindings);
@@ -85,6 +91,7 @@ class Input {
     int touchCount_ = 0;
     Vec2 mouse_;
     bool pointerOver_ = false;
+    InputDevice lastDevice_ = InputDevice::Touch;
     std::array<Key, 48> keys_{};
     std::array<char, 256> typed_{};
     size_t typedSize_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace tessaro {
 
@@ -47,6 +48,17 @@ bool validKey(std::string_view k) {
 } // namespace
 
 std::string keyCaption(std::string_view key) {
+    // The arrows read as arrows: on the keyboard alone, on the pad's d-pad or its stick with their name.
+    static constexpr std::pair<std::string_view, std::string_view> kArrows[] = {
+        {"left", "\u2190"}, {"up", "\u2191"}, {"right", "\u2192"}, {"down", "\u2193"}};
+    for (auto [name, arrow] : kArrows) {
+        if (key == name)
+            return std::string(arrow);
+        if (key.ends_with(name) && key.size() == name.size() + 4 && key.starts_with("pad_"))
+            return "D-PAD " + std::string(arrow);
+        if (key.ends_with(name) && key.size() == name.size() + 6 && key.starts_with("stick_"))
+            return "STICK " + std::string(arrow);
+    }
     if (key.starts_with("pad_"))
         key.remove_prefix(4);
     std::string caption(key);

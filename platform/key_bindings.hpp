@@ -40,7 +40,8 @@ inline constexpr std::string_view SkinPrevious = "skin_previous";
 inline constexpr std::string_view SkinNext = "skin_next";
 } // namespace control
 
-// How a key reads on a hint: "q" is "Q", "pad_lt" "LT", "left_shift" "LEFT SHIFT".
+// How a key reads on a hint: "q" is "Q", "pad_lt" "LT", "left_shift" "LEFT SHIFT", "right" "→",
+// "pad_left" "D-PAD ←", "stick_up" "STICK ↑".
 std::string keyCaption(std::string_view key);
 // A gamepad's button or its stick ("pad_...", "stick_..."), not a key of the keyboard.
 bool gamepadKey(std::string_view key);

@@ -40,6 +40,28 @@ void ShownWithKeys::update() {
             child->setActive(keys);
 }
 
+void DeviceText::references(References& r) {
+    r(TESSARO_REF(label));
+}
+
+void DeviceText::update() {
+    if (!label)
+        return;
+    if (label->text != written_)
+        own_ = label->text; // written by the scene or the game since: the text for a finger
+    const std::string* want = &own_;
+    InputDevice device = runtime().input().lastDevice();
+    if (device == InputDevice::Keyboard && !keys.empty())
+        want = &keys;
+    else if (device == InputDevice::Gamepad && !pad.empty())
+        want = &pad;
+    // Only a change writes: a label standing still copies nothing.
+    if (label->text != *want)
+        label->text = *want;
+    if (written_ != *want)
+        written_ = *want;
+}
+
 namespace {
 
 bool shows(const Widget& w) {

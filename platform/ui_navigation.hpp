@@ -12,6 +12,7 @@
 // exactly one, without a click first; while a field is edited the keys that type (letters, space) only
 // type. On the run's screen the arrows are left to steering and nothing takes the focus.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/component.hpp"
@@ -24,6 +25,7 @@ class Scene;
 class Input;
 class UiPointer;
 class Widget;
+class Text;
 class Button;
 class InputField;
 class ScrollView;
@@ -50,6 +52,24 @@ class ShownWithKeys : public ComponentOf<ShownWithKeys> {
   public:
     void onEnable() override { update(); }
     void update() override;
+};
+
+// A label that names the control in use: its own text (as the scene or the game writes it) to a touch or
+// mouse player, `keys` to a player of the keyboard, `pad` to one of a gamepad (left empty: its own text
+// for that device too). It follows the last device used (Input::lastDevice), from the frame it shows.
+class DeviceText : public ComponentOf<DeviceText> {
+  public:
+    Text* label = nullptr;
+    std::string keys; // the text for the keyboard, naming the keys keys.conf binds
+    std::string pad;  // the text for a gamepad, naming its buttons
+
+    void onEnable() override { update(); }
+    void update() override;
+    void references(References& r) override;
+
+  private:
+    std::string own_;     // the label's own text
+    std::string written_; // the text last put on the label here: any other is the label's own, new
 };
 
 // A screen drawn above the widget's own screen, offering something to press, covers the point: the

@@ -172,9 +172,9 @@ void Deplacemennt::fixedUpdate() {
         slowMotion();
         const Input& input = runtime().input();
         float step = runtime().time().fixedDeltaTime();
-        if (input.getKey(names::input::SteerLeft))
+        if (input.getKey(names::input::SteerLeft) && !guided)
             rb->addForce({0, 0, Escquive * step}, ForceMode::Force);
-        if (input.getKey(names::input::SteerRight))
+        if (input.getKey(names::input::SteerRight) && !guided)
             rb->addForce({0, 0, -Escquive * step}, ForceMode::Force);
         setText(Score, scoreTotal);
         score = scoreTotal;
@@ -221,8 +221,10 @@ void Deplacemennt::slowMotion() {
 }
 
 void Deplacemennt::swipeSteering() {
+    // The finger is followed while the tutorial guides the cube, so its next move is measured from where
+    // it is, not from where the guide took over.
     std::optional<Vec2> drag = firstTouchDrag(runtime().input(), lastTouchedPosition);
-    if (!drag)
+    if (!drag || guided)
         return;
     float dx = drag->x;
     Preferences& prefs = runtime().prefs();

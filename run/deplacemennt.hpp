@@ -27,23 +27,24 @@ class sortieDePause;
 class Deplacemennt : public ComponentOf<Deplacemennt> {
   public:
     // --- state, in declaration order ---
-    bool isPaused = false;                     // paused by the player; under hold-to-play keeps time frozen
-    bool heldByHint = false;                   // a hint froze the game until a swipe: so does hold-to-play
-    float Escquive = 2000;                     // keyboard steering force; 2000 / time scale in slow motion
-    Vec2 lastTouchedPosition;                  // first touch's position at the previous steering sample
-    bool Strt = false;                         // the run is on
-    bool ici = false;                          // the colour switch point has been passed
-    float position2 = 1e15f;                   // x of the colour switch point
-    int coinsParty = 0;                        // gems picked up in this game
-    int score = 0;                             // copy of scoreTotal, taken each running step and at game over
-    bool GameOvers = false;                    // set 1.5 s after the game over
-    float vitesse = 5;                         // forward speed along +x
-    bool isSlowing = false;                    // slow motion is slowing time down
-    bool isRotating = false;                   // the cube spins (for 3 s after a "rotate" volume)
-    float sensivity = 2.5f;                    // swipe steering sensitivity
-    int TapCount = 0;                          // double tap: releases counted in the current sequence
-    float MaxDubbleTapTime = 0.5f;             // double tap: window in seconds of game time
-    float NewTime = 0;                         // double tap: game time at which the sequence expires
+    bool isPaused = false;         // paused by the player; under hold-to-play keeps time frozen
+    bool heldByHint = false;       // a hint froze the game until a swipe: so does hold-to-play
+    bool guided = false;           // the tutorial steers the cube round an obstacle: keys and swipes wait
+    float Escquive = 2000;         // keyboard steering force; 2000 / time scale in slow motion
+    Vec2 lastTouchedPosition;      // first touch's position at the previous steering sample
+    bool Strt = false;             // the run is on
+    bool ici = false;              // the colour switch point has been passed
+    float position2 = 1e15f;       // x of the colour switch point
+    int coinsParty = 0;            // gems picked up in this game
+    int score = 0;                 // copy of scoreTotal, taken each running step and at game over
+    bool GameOvers = false;        // set 1.5 s after the game over
+    float vitesse = 5;             // forward speed along +x
+    bool isSlowing = false;        // slow motion is slowing time down
+    bool isRotating = false;       // the cube spins (for 3 s after a "rotate" volume)
+    float sensivity = 2.5f;        // swipe steering sensitivity
+    int TapCount = 0;              // double tap: releases counted in the current sequence
+    float MaxDubbleTapTime = 0.5f; // double tap: window in seconds of game time
+    float NewTime = 0;             // double tap: game time at which the sequence expires
     TouchPhase touchPhase = TouchPhase::Began; // double tap: last phase recorded (began or ended)
     bool holdtoplay = false;                   // hold-to-play: time runs only while a finger is down
     int ScoreGame = 0;                         // distance score: x / 100
