@@ -32,6 +32,8 @@ bool parseLogLevel(std::string_view name, LogLevel& out) {
 
 LogLine& LogLine::operator<<(std::string_view text) {
     size_t n = std::min(text.size(), sizeof(buffer_) - size_);
+    if (n == 0) // an empty view may carry no pointer at all, which memcpy must not be given
+        return *this;
     std::memcpy(buffer_ + size_, text.data(), n);
     size_ += n;
     return *this;
