@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/unicode.hpp"
+#include "server/pseudo_key.hpp"
 #include "server/request.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,8 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         if (r.kind == RequestKind::Upload) {
             const Upload& u = r.upload;
-            auto n = countUtf8(u.pseudo);
+            // Stored composed; a new pseudo counted so, one sent with its id as it was sent.
+            if (composedPseudo(u.pseudo) != u.pseudo || (!u.sentPseudo.empty() && u.sentPseudo == u.pseudo))
+                std::abort();
+            auto n = countUtf8(u.id && !u.sentPseudo.empty() ? u.sentPseudo : u.pseudo);
             if (!n || *n < minPseudoCharacters || *n > maxPseudoCharacters)
+                std::abort();
+            if (!u.id && newPseudoProblem(u.pseudo))
                 std::abort();
             if (u.pseudo.find_first_of("-%") != std::string::npos)
                 std::abort();

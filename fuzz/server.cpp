@@ -3,8 +3,9 @@
 // as the fuzzer, with its event loop, its writer thread and a SQLite store in memory. What comes back
 // must be, byte for byte, the replies to the requests read off the front of the input, in order, up to
 // the first bad request or refused upload; what reaches the store must be exactly those uploads, each
-// plain and in range; and the store must keep its rules (a pseudo in any letter case once, an id only
-// for its own pseudo). The connection must end by itself, well within the server's time-outs.
+// plain and in range; and the store must keep its rules (a pseudo's key once, an id only
+// for its own pseudo, a row's id again only to the very first upload that made it, sent again). The
+// connection must end by itself, well within the server's time-outs.
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -45,14 +47,23 @@ class RecordingStore final : public ScoreStore {
         for (size_t i = 0; i < uploads.size(); ++i) {
             const Upload& u = uploads[i];
             const StoreOutcome& o = outcomes[i];
-            if (o.result == StoreResult::Stored && !u.id) {
+            if (o.result == StoreResult::Stored && !u.id && o.resent) {
+                // The first upload that made the row, sent again before its id was used.
+                auto made = made_.find(o.id);
+                require(made != made_.end() && sameFirst(made->second, u) && !claimed_.count(o.id));
+            } else if (o.result == StoreResult::Stored && !u.id) {
                 require(o.id > 0 && !owners_.count(o.id));
-                require(keys_.emplace(pseudoKey(u.pseudo), o.id).second); // no other case of it was stored
+                require(keys_.emplace(pseudoKey(u.pseudo), o.id).second); // no look-alike of it was stored
                 owners_[o.id] = u.pseudo;
+                made_[o.id] = u;
             } else if (o.result == StoreResult::Stored) {
                 require(o.id == *u.id && owners_.count(o.id) && owners_[o.id] == u.pseudo);
+                claimed_.insert(o.id);
             } else if (o.result == StoreResult::PseudoTaken) {
-                require(!u.id && keys_.count(pseudoKey(u.pseudo)));
+                auto key = keys_.find(pseudoKey(u.pseudo));
+                require(!u.id && key != keys_.end());
+                // The very first upload again, its id not yet used, would have had its id back.
+                require(claimed_.count(key->second) || !sameFirst(made_[key->second], u));
             } else if (o.result == StoreResult::UnknownId) {
                 require(u.id && !owners_.count(*u.id));
             } else if (o.result == StoreResult::PseudoMismatch) {
@@ -66,6 +77,7 @@ class RecordingStore final : public ScoreStore {
     }
     int64_t rowCount() override { return inner_->rowCount(); }
     const char* kind() const override { return inner_->kind(); }
+    void setResendWindow(std::chrono::seconds window) override { inner_->setResendWindow(window); }
 
     std::vector<std::pair<Upload, StoreOutcome>> take() {
         std::lock_guard lock(mutex_);
@@ -73,11 +85,18 @@ class RecordingStore final : public ScoreStore {
     }
 
   private:
+    static bool sameFirst(const Upload& a, const Upload& b) {
+        return a.pseudo == b.pseudo && a.best == b.best && a.average == b.average &&
+               a.platform == b.platform && a.from == b.from;
+    }
+
     std::unique_ptr<ScoreStore> inner_;
     std::mutex mutex_;
     std::vector<std::pair<Upload, StoreOutcome>> log_;
     std::map<int32_t, std::string> owners_; // id -> pseudo
     std::map<std::string, int32_t> keys_;   // pseudo key -> id
+    std::map<int32_t, Upload> made_;        // id -> the first upload that made the row
+    std::set<int32_t> claimed_;             // ids an upload has carried since
 };
 
 struct Fixture {
@@ -90,6 +109,7 @@ struct Fixture {
         settings.maxConnectionsPerAddress = settings.maxConnections;
         settings.readTimeoutMs = 3000;
         settings.tableSize = 20;
+        settings.resendWindowS = 86400; // never runs out within a run: the model needs no clock
         server = std::make_unique<ScoreServer>(settings, *store, log);
         require(server->start(&error));
         thread = std::thread([this] { server->run(); });

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev libsqlite3-dev libasio-dev libpng-dev libpq-dev postgresql
+  libbullet-dev libsqlite3-dev libasio-dev libpng-dev libpq-dev postgresql libicu-dev
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core libgl-dev libgl1-mesa-dri
   xvfb xauth clang clang-format libclang-rt-14-dev
   dpkg-dev file desktop-file-utils

@@ -108,6 +108,9 @@ std::string renderPrometheus(const ServerCounters& c) {
     Exposition e;
     e.single("tessaro_uploads_total", "counter", "Uploads stored and answered with the player's id.",
              number(load(c.uploads)));
+    e.single("tessaro_ids_resent_total", "counter",
+             "First uploads sent again (their reply was lost) that got the id their row already had.",
+             number(load(c.idsResent)));
     e.header("tessaro_requests_total", "counter", "Complete requests received, by kind.");
     e.sample("tessaro_requests_total", "kind=\"version\"", number(load(c.versions)));
     e.sample("tessaro_requests_total", "kind=\"table\"", number(load(c.tables)));

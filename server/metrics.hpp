@@ -44,6 +44,7 @@ struct ServerCounters {
     std::atomic<uint64_t> versions{0};
     std::atomic<uint64_t> tables{0};
     std::atomic<uint64_t> uploads{0};     // stored and acknowledged
+    std::atomic<uint64_t> idsResent{0};   // of those, first uploads sent again that got their row's id
     std::atomic<uint64_t> badRequests{0}; // bytes that are no request
     std::atomic<uint64_t> rateLimited{0};
     std::atomic<uint64_t> timeouts{0};

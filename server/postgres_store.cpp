@@ -21,6 +21,12 @@ constexpr SchemaStep steps[] = {
     // Pseudos that differ only in letter case are one pseudo: each row gets its key, unique.
     {2, "ALTER TABLE players ADD COLUMN pseudo_key text COLLATE \"C\"", fillPseudoKeys},
     {3, "CREATE UNIQUE INDEX players_by_key ON players (pseudo_key)"},
+    // Keys that fold look-alikes too, given again to every row; and where and when each new row was
+    // made, so that a first upload whose reply was lost can be sent again for its id.
+    {4,
+     "ALTER TABLE players ADD COLUMN created_from text COLLATE \"C\", ADD COLUMN created_at bigint;"
+     "UPDATE players SET pseudo_key = NULL",
+     fillPseudoKeys},
 };
 
 // Instances starting together queue on this lock, so only one of them upgrades the schema.
@@ -33,24 +39,32 @@ struct Statement {
     const char* name;
     const char* sql;
     int parameters;
-    Oid types[6];
+    Oid types[8];
 };
 
-// Each upload is one statement whose two answers tell its outcome: whether it changed the row, and
-// whether the row it looked for (by id) or the pseudo it wanted (by pseudo) was there.
+// The database's clock, in seconds: one clock for every instance.
+#define TESSARO_PG_NOW "extract(epoch FROM now())::bigint"
+
+// Each upload is one statement whose answers tell its outcome: whether it changed the row, and whether
+// the row it looked for (by id) or the pseudo it wanted (by key) was there; for a first upload, also
+// the id of the row that this very upload made, when it is sent again within the window (its owner
+// clears created_from with the first upload that carries the id).
 constexpr Statement statements[] = {
     {"tessaro_update",
-     "WITH changed AS (UPDATE players SET best = GREATEST(best, $2), average = $3, platform = $4"
-     " WHERE id = $1 AND pseudo = $5 RETURNING 1)"
+     "WITH changed AS (UPDATE players SET best = GREATEST(best, $2), average = $3, platform = $4,"
+     " created_from = NULL WHERE id = $1 AND pseudo IN ($5, $6) RETURNING 1)"
      " SELECT EXISTS (SELECT 1 FROM changed), EXISTS (SELECT 1 FROM players WHERE id = $1)",
-     5,
-     {int4Type, int4Type, float8Type, textType, textType}},
-    {"tessaro_insert",
-     "WITH added AS (INSERT INTO players (id, pseudo, best, average, platform, pseudo_key)"
-     " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING RETURNING 1)"
-     " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo_key = $6)",
      6,
-     {int4Type, textType, int4Type, float8Type, textType, textType}},
+     {int4Type, int4Type, float8Type, textType, textType, textType}},
+    {"tessaro_insert",
+     "WITH added AS (INSERT INTO players (id, pseudo, best, average, platform, pseudo_key, created_from,"
+     " created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, " TESSARO_PG_NOW
+     ") ON CONFLICT DO NOTHING RETURNING 1)"
+     " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo_key = $6),"
+     " (SELECT id FROM players WHERE pseudo_key = $6 AND pseudo = $2 AND best = $3 AND average = $4"
+     " AND platform = $5 AND created_from = $7 AND $8 > 0 AND created_at >= " TESSARO_PG_NOW " - $8)",
+     8,
+     {int4Type, textType, int4Type, float8Type, textType, textType, textType, int4Type}},
     {"tessaro_top",
      "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1",
      1,
@@ -285,19 +299,21 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
         return lost() ? Attempt::Retry : Attempt::Failed;
     }
     Round round;
+    const std::string window = std::to_string(resendWindow_.count());
     bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     for (size_t i : order) {
         if (!sent)
             break;
         const Upload& u = uploads[i];
         std::string id, best = std::to_string(u.best), average = decimal(u.average), key;
-        const char* values[6];
-        int count = 5;
+        const char* values[8];
+        int count = 6;
         const char* name;
         if (u.id) {
             id = std::to_string(*u.id);
             values[0] = id.c_str(), values[1] = best.c_str(), values[2] = average.c_str();
             values[3] = u.platform.c_str(), values[4] = u.pseudo.c_str();
+            values[5] = u.sentPseudo.empty() ? u.pseudo.c_str() : u.sentPseudo.c_str();
             name = "tessaro_update";
         } else {
             int32_t drawn = drawId();
@@ -310,7 +326,9 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
             key = pseudoKey(u.pseudo);
             values[0] = id.c_str(), values[1] = u.pseudo.c_str(), values[2] = best.c_str();
             values[3] = average.c_str(), values[4] = u.platform.c_str(), values[5] = key.c_str();
-            count = 6;
+            values[6] = u.from.empty() ? nullptr : u.from.c_str(); // NULL: never sent again
+            values[7] = window.c_str();
+            count = 8;
             name = "tessaro_insert";
         }
         sent = PQsendQueryPrepared(conn_, name, count, values, nullptr, nullptr, 0) == 1;
@@ -389,7 +407,7 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
         if (!entry)
             continue; // BEGIN
         StoreOutcome& o = outcomes[entry->index];
-        if (PQntuples(r.get()) != 1 || PQnfields(r.get()) != 2) {
+        if (PQntuples(r.get()) != 1 || PQnfields(r.get()) != (entry->insert ? 3 : 2)) {
             *why = "unexpected answer to an upload";
             status = Attempt::Failed;
             continue;
@@ -400,6 +418,8 @@ PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Up
             if (!entry->insert)
                 o.id = *uploads[entry->index].id;
             o.error.clear();
+        } else if (entry->insert && !PQgetisnull(r.get(), 0, 2)) {
+            o = {StoreResult::Stored, integer<int32_t>(PQgetvalue(r.get(), 0, 2)), {}, true};
         } else if (entry->insert && !present) {
             round.again.push_back(entry->index);
         } else {

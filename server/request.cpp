@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/unicode.hpp"
+#include "server/pseudo_key.hpp"
 
 namespace tessaro::server {
 
@@ -118,14 +119,24 @@ Request parseUpload(std::string_view buffer, const RequestLimits& limits) {
     r.consumed = pos;
     Upload& u = r.upload;
 
-    auto characters = countUtf8(fields[0]);
-    if (!characters || !isPlainText(fields[0]))
+    if (!countUtf8(fields[0]) || !isPlainText(fields[0]))
         return bad("the pseudo is not plain UTF-8 text");
-    if (*characters < minPseudoCharacters || *characters > maxPseudoCharacters)
+    // A new pseudo is judged as it will be stored and shown, composed; a pseudo sent with an id (already
+    // held, perhaps from before these rules) by the rules it was taken under, so its owner keeps it.
+    const bool first = fields[4] == "null";
+    std::string composed = composedPseudo(fields[0]);
+    const size_t characters = *countUtf8(first ? std::string_view(composed) : fields[0]);
+    if (characters < minPseudoCharacters || characters > maxPseudoCharacters)
         return bad("the pseudo must have 5 to 16 characters");
     if (onlySpaces(fields[0]))
         return bad("the pseudo is only spaces");
-    u.pseudo = std::string(fields[0]);
+    if (first) {
+        if (auto problem = newPseudoProblem(composed))
+            return bad(std::string(*problem));
+    }
+    if (composed != fields[0])
+        u.sentPseudo = std::string(fields[0]);
+    u.pseudo = std::move(composed);
 
     auto best = readPlainInteger(fields[1]);
     if (!best)

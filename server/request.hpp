@@ -17,11 +17,17 @@ struct RequestLimits {
 };
 
 struct Upload {
-    std::string pseudo;
+    std::string pseudo; // composed (NFC), as it is stored and compared
     int32_t best = 0;
     double average = 0;
     std::string platform;
     std::optional<int32_t> id; // empty for "null"
+    // The pseudo's bytes as the client sent them, when they are not already composed: a row stored before
+    // pseudos were composed keeps the bytes its player typed, and its owner's uploads still match them.
+    std::string sentPseudo;
+    // Who sent it (addressKey: an IPv6 client by its /64); empty when unknown. A first upload sent again
+    // from the same address soon after gets the id its row already has (its reply was lost).
+    std::string from;
 };
 
 enum class RequestKind {

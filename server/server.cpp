@@ -190,6 +190,8 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         switch (outcome.result) {
         case StoreResult::Stored: {
             c.uploads.fetch_add(1, std::memory_order_relaxed);
+            if (outcome.resent)
+                c.idsResent.fetch_add(1, std::memory_order_relaxed);
             char text[16];
             auto r = std::to_chars(text, text + sizeof(text), outcome.id);
             reply(std::make_shared<const std::string>(text, r.ptr), pendingConsumed_);
@@ -287,6 +289,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         }
         waitingStore_ = true;
         pendingConsumed_ = request.consumed;
+        request.upload.from = key_;
         armTimer();
         server_.writer.submit({std::move(request.upload), shared_from_this()});
     }
@@ -479,7 +482,9 @@ void ScoreServer::Impl::summarize() {
 }
 
 ScoreServer::ScoreServer(ServerSettings settings, ScoreStore& store, Log& log, const NetClock& clock)
-    : impl_(std::make_unique<Impl>(std::move(settings), store, log, clock)) {}
+    : impl_(std::make_unique<Impl>(std::move(settings), store, log, clock)) {
+    store.setResendWindow(std::chrono::seconds(impl_->settings.resendWindowS));
+}
 
 ScoreServer::~ScoreServer() {
     // Whatever is still queued is closed and drained here, before the members it refers to go: the

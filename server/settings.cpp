@@ -73,6 +73,10 @@ std::string helpText() {
                 std::to_string(d.uploadRate));
     out +=
         line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
+    out += line("--resend-window-s N",
+                "seconds in which a first upload sent again from its address gets the id it was given, "
+                "0: never",
+                std::to_string(d.resendWindowS));
     out += line("--metrics ADDRESS:PORT", "serve Prometheus text at /metrics ([::1]:9100 for IPv6)", "off");
     out += line("--table-refresh-ms N", "how often the table is read again from the store",
                 std::to_string(d.tableRefreshMs));
@@ -107,6 +111,7 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                                             "--read-timeout-ms",
                                             "--upload-rate",
                                             "--max-score",
+                                            "--resend-window-s",
                                             "--metrics",
                                             "--table-refresh-ms",
                                             "--max-batch",
@@ -174,6 +179,10 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             if (!number(1, INT32_MAX))
                 return parsed;
             s.maxScore = static_cast<int32_t>(n);
+        } else if (option == "--resend-window-s") {
+            if (!number(0, 86400))
+                return parsed;
+            s.resendWindowS = static_cast<int>(n);
         } else if (option == "--metrics") {
             if (!readEndpoint(value, s.metricsBind, s.metricsPort)) {
                 parsed.error =

@@ -26,6 +26,9 @@ struct ServerSettings {
     // left out, whatever --table-size says (10000 long rows would need about 1.2 MiB).
     size_t maxTableBytes = size_t{1} << 20;
     int32_t maxScore = 10'000'000;
+    // A first upload sent again from its address this long after its row was made gets that row's id
+    // (the reply to it was lost); 0: never.
+    int resendWindowS = 300;
     std::string metricsBind; // empty: no metrics endpoint
     uint16_t metricsPort = 0;
     int tableRefreshMs = 1000;          // how often the table is read again (other instances' uploads)

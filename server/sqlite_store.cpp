@@ -33,7 +33,17 @@ constexpr SchemaStep steps[] = {
     // Pseudos that differ only in letter case are one pseudo: each row gets its key, unique.
     {2, "ALTER TABLE players ADD COLUMN pseudo_key TEXT", fillPseudoKeys},
     {3, "CREATE UNIQUE INDEX players_by_key ON players(pseudo_key)"},
+    // Keys that fold look-alikes too, given again to every row; and where and when each new row was
+    // made, so that a first upload whose reply was lost can be sent again for its id.
+    {4,
+     "ALTER TABLE players ADD COLUMN created_from TEXT;"
+     "ALTER TABLE players ADD COLUMN created_at INTEGER;"
+     "UPDATE players SET pseudo_key = NULL",
+     fillPseudoKeys},
 };
+
+// The database's clock, in seconds: one clock for every server on the file.
+#define TESSARO_SQLITE_NOW "CAST(strftime('%s', 'now') AS INTEGER)"
 
 class SqliteSchema final : public SchemaTarget {
   public:
@@ -128,7 +138,7 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, IdSource
 
 SqliteStore::~SqliteStore() {
     for (sqlite3_stmt* s :
-         {begin_, commit_, rollback_, idExists_, pseudoExists_, insert_, update_, top_, count_})
+         {begin_, commit_, rollback_, idExists_, keyHolder_, insert_, update_, top_, count_})
         sqlite3_finalize(s);
     sqlite3_close(db_);
 }
@@ -154,12 +164,17 @@ bool SqliteStore::prepare(std::string* error) {
         {&commit_, "COMMIT"},
         {&rollback_, "ROLLBACK"},
         {&idExists_, "SELECT 1 FROM players WHERE id = ?1"},
-        {&pseudoExists_, "SELECT 1 FROM players WHERE pseudo_key = ?1"},
+        // The row holding the key, and whether this upload is the one that made it, sent again.
+        {&keyHolder_, "SELECT id, pseudo = ?2 AND best = ?3 AND average = ?4 AND platform = ?5"
+                      " AND created_from = ?6 AND ?7 > 0 AND created_at >= " TESSARO_SQLITE_NOW " - ?7"
+                      " FROM players WHERE pseudo_key = ?1"},
         // The id, the pseudo and its key are all unique: a clash with any of them inserts nothing.
-        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform, pseudo_key)"
-                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6) ON CONFLICT DO NOTHING"},
-        {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4"
-                   " WHERE id = ?1 AND pseudo = ?5"},
+        {&insert_, "INSERT INTO players (id, pseudo, best, average, platform, pseudo_key, created_from,"
+                   " created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, " TESSARO_SQLITE_NOW ")"
+                   " ON CONFLICT DO NOTHING"},
+        // Its owner has the id: the row's first upload can no longer be sent again.
+        {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4, created_from = NULL"
+                   " WHERE id = ?1 AND pseudo IN (?5, ?6)"},
         {&top_, "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT ?1"},
         {&count_, "SELECT COUNT(*) FROM players"},
     };
@@ -177,20 +192,6 @@ std::string SqliteStore::lastError() const {
     return sqlite3_errmsg(db_);
 }
 
-bool SqliteStore::exists(sqlite3_stmt* query, const Upload& upload, bool byId, StoreOutcome& outcome,
-                         bool& found) {
-    Reset r{query};
-    bool bound = byId ? sqlite3_bind_int(query, 1, *upload.id) == SQLITE_OK
-                      : bindText(query, 1, pseudoKey(upload.pseudo));
-    int rc = bound ? sqlite3_step(query) : SQLITE_ERROR;
-    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
-        found = rc == SQLITE_ROW;
-        return true;
-    }
-    outcome = {StoreResult::Failed, 0, lastError()};
-    return false;
-}
-
 bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
     // A failed statement is undone alone and the transaction goes on, unless SQLite rolled it all back
     // (an I/O error, a full disk): then the caller fails the whole batch.
@@ -198,7 +199,6 @@ bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
         outcome = {StoreResult::Failed, 0, lastError()};
         return sqlite3_get_autocommit(db_) == 0;
     };
-    bool found = false;
     if (upload.id) {
         {
             Reset r{update_};
@@ -206,6 +206,7 @@ bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
             sqlite3_bind_int(update_, 2, upload.best);
             sqlite3_bind_double(update_, 3, upload.average);
             if (!bindText(update_, 4, upload.platform) || !bindText(update_, 5, upload.pseudo) ||
+                !bindText(update_, 6, upload.sentPseudo.empty() ? upload.pseudo : upload.sentPseudo) ||
                 sqlite3_step(update_) != SQLITE_DONE)
                 return failed();
         }
@@ -213,12 +214,20 @@ bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
             outcome = {StoreResult::Stored, *upload.id, {}};
             return true;
         }
-        if (!exists(idExists_, upload, true, outcome, found))
-            return sqlite3_get_autocommit(db_) == 0;
-        StoreResult result = found ? StoreResult::PseudoMismatch : StoreResult::UnknownId;
+        Reset r{idExists_};
+        sqlite3_bind_int(idExists_, 1, *upload.id);
+        const int rc = sqlite3_step(idExists_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return failed();
+        StoreResult result = rc == SQLITE_ROW ? StoreResult::PseudoMismatch : StoreResult::UnknownId;
         outcome = {result, 0, describe(result)};
         return true;
     }
+    const std::string key = pseudoKey(upload.pseudo);
+    auto bindFrom = [&](sqlite3_stmt* s, int index) {
+        return upload.from.empty() ? sqlite3_bind_null(s, index) == SQLITE_OK
+                                   : bindText(s, index, upload.from);
+    };
     for (int attempt = 0; attempt < 16; ++attempt) {
         int32_t id = drawId();
         if (id <= 0)
@@ -229,19 +238,30 @@ bool SqliteStore::apply(const Upload& upload, StoreOutcome& outcome) {
             sqlite3_bind_int(insert_, 3, upload.best);
             sqlite3_bind_double(insert_, 4, upload.average);
             if (!bindText(insert_, 2, upload.pseudo) || !bindText(insert_, 5, upload.platform) ||
-                !bindText(insert_, 6, pseudoKey(upload.pseudo)) || sqlite3_step(insert_) != SQLITE_DONE)
+                !bindText(insert_, 6, key) || !bindFrom(insert_, 7) || sqlite3_step(insert_) != SQLITE_DONE)
                 return failed();
         }
         if (sqlite3_changes(db_) == 1) {
             outcome = {StoreResult::Stored, id, {}};
             return true;
         }
-        if (!exists(pseudoExists_, upload, false, outcome, found))
-            return sqlite3_get_autocommit(db_) == 0;
-        if (found) {
-            outcome = {StoreResult::PseudoTaken, 0, describe(StoreResult::PseudoTaken)};
+        Reset r{keyHolder_};
+        sqlite3_bind_int(keyHolder_, 3, upload.best);
+        sqlite3_bind_double(keyHolder_, 4, upload.average);
+        sqlite3_bind_int64(keyHolder_, 7, resendWindow_.count());
+        if (!bindText(keyHolder_, 1, key) || !bindText(keyHolder_, 2, upload.pseudo) ||
+            !bindText(keyHolder_, 5, upload.platform) || !bindFrom(keyHolder_, 6))
+            return failed();
+        const int rc = sqlite3_step(keyHolder_);
+        if (rc == SQLITE_ROW) {
+            if (sqlite3_column_int(keyHolder_, 1) == 1)
+                outcome = {StoreResult::Stored, sqlite3_column_int(keyHolder_, 0), {}, true};
+            else
+                outcome = {StoreResult::PseudoTaken, 0, describe(StoreResult::PseudoTaken)};
             return true;
         }
+        if (rc != SQLITE_DONE)
+            return failed();
         // The id was taken: draw again.
     }
     outcome = {StoreResult::Failed, 0, "no free id was drawn"};

@@ -32,7 +32,6 @@ class SqliteStore final : public ScoreStore {
     bool upgrade(std::span<const SchemaStep> schema, std::string* error);
     // One upload inside the open transaction; false when the transaction itself is gone.
     bool apply(const Upload& upload, StoreOutcome& outcome);
-    bool exists(sqlite3_stmt* query, const Upload& upload, bool byId, StoreOutcome& outcome, bool& found);
     std::string lastError() const;
 
     sqlite3* db_ = nullptr;
@@ -40,7 +39,7 @@ class SqliteStore final : public ScoreStore {
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* idExists_ = nullptr;
-    sqlite3_stmt* pseudoExists_ = nullptr;
+    sqlite3_stmt* keyHolder_ = nullptr;
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* top_ = nullptr;

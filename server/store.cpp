@@ -5,6 +5,7 @@
 #include <sys/random.h>
 
 #include "server/postgres_store.hpp"
+#include "server/pseudo_key.hpp"
 #include "server/sqlite_store.hpp"
 
 namespace tessaro::server {
@@ -96,6 +97,9 @@ std::string redactedLocation(const std::string& where) {
 }
 
 std::unique_ptr<ScoreStore> ScoreStore::open(const std::string& where, IdSource ids, std::string* error) {
+    // Without ICU no pseudo gets its key, and rows keyed by raw bytes would let look-alikes in.
+    if (!pseudoRulesReady(error))
+        return nullptr;
     if (isPostgresUri(where))
         return PostgresStore::open(where, std::move(ids), error);
     return SqliteStore::open(where, std::move(ids), error);

@@ -6,6 +6,7 @@
 // on disk. An upload that breaks a rule is refused alone; the others of its batch go on.
 //
 // A store is used by one thread at a time. Every statement takes bound parameters.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,8 +30,9 @@ const char* describe(StoreResult result);
 
 struct StoreOutcome {
     StoreResult result = StoreResult::Failed;
-    int32_t id = 0;    // the row's id when stored
-    std::string error; // why, when not stored
+    int32_t id = 0;      // the row's id when stored
+    std::string error;   // why, when not stored
+    bool resent = false; // a first upload sent again: its row was already there, the id is that row's
 };
 
 class ScoreStore {
@@ -48,11 +50,15 @@ class ScoreStore {
     ScoreStore& operator=(const ScoreStore&) = delete;
 
     // The rule for each upload:
-    // - id "null": a new row with a fresh id, unless the pseudo already belongs to a row in any letter
-    //   case (pseudos are unique by their pseudoKey);
-    // - an id: only the row with that id AND the same pseudo, byte for byte, is updated: the best
-    //   score becomes the higher of the stored and the uploaded one, the average and platform are
-    //   replaced.
+    // - id "null": a new row with a fresh id, unless a row already has the pseudo's key (pseudos are
+    //   unique by their pseudoKey: letter case, compatibility forms and look-alikes folded). Such an
+    //   upload is the same first upload sent again when that row was made by one exactly like it (the
+    //   same pseudo, best, average and platform, from the same address) within the resend window and
+    //   nobody has uploaded with its id since: it gets that row's id, as its first reply was lost;
+    //   any other is refused.
+    // - an id: only the row with that id AND the same pseudo (composed, or byte for byte as sent) is
+    //   updated: the best score becomes the higher of the stored and the uploaded one, the average and
+    //   platform are replaced.
     // outcomes gets one entry per upload. When the transaction itself fails, every outcome is Failed
     // and nothing changed.
     virtual void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) = 0;
@@ -72,12 +78,20 @@ class ScoreStore {
     // One upload as a batch of its own.
     StoreResult upload(const Upload& upload, int32_t* id, std::string* error = nullptr);
 
+    // How long after its row was made a first upload may be sent again for its id (0: never). Set it
+    // before the store is used by another thread.
+    // A store that wraps another passes it on.
+    virtual void setResendWindow(std::chrono::seconds window) { resendWindow_ = window; }
+    std::chrono::seconds resendWindow() const { return resendWindow_; }
+    static constexpr std::chrono::seconds defaultResendWindow{300};
+
   protected:
     explicit ScoreStore(IdSource ids);
     // A fresh candidate id, never 0 or below.
     int32_t drawId();
 
     std::string schemaNote_;
+    std::chrono::seconds resendWindow_ = defaultResendWindow;
 
   private:
     IdSource ids_;

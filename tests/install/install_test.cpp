@@ -140,7 +140,7 @@ TEST(Package, TheDebCarriesTheProgramsTheirDependenciesAndTheServersUnit) {
     ASSERT_FALSE(deb.empty()) << made.out;
     std::string depends = shell("dpkg-deb -f " + deb.string() + " Depends").out;
     for (const char* package : {"adduser", "libgl1", "libsdl2-2.0-0", "libsdl2-ttf-2.0-0", "libsqlite3-0",
-                                "libpng16-16", "libbullet", "libpq5"})
+                                "libpng16-16", "libbullet", "libpq5", "libicu"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << ": " << depends;
     std::string recommends = shell("dpkg-deb -f " + deb.string() + " Recommends").out;
     for (const char* package : {"libgl1-mesa-dri", "xdg-utils", "libnotify-bin", "systemd"})

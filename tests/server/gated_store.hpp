@@ -32,6 +32,7 @@ class GatedStore final : public ScoreStore {
         return inner_->top(limit, rows, error);
     }
     int64_t rowCount() override { return inner_->rowCount(); }
+    void setResendWindow(std::chrono::seconds window) override { inner_->setResendWindow(window); }
     const char* kind() const override { return inner_->kind(); }
 
     void open() {

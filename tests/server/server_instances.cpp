@@ -55,6 +55,9 @@ class TwoInstances : public ::testing::Test {
             },
             protocol::ClientSettings{}, quiet);
     }
+    std::unique_ptr<Connection> connectTo(int instance) {
+        return network_.connect(NetAddress::loopbackV4(), servers_[instance]->port(), 2000ms).connection;
+    }
     std::string tableText(int instance) {
         ConnectResult c = network_.connect(NetAddress::loopbackV4(), servers_[instance]->port(), 2000ms);
         if (!c.connection)
@@ -98,6 +101,33 @@ TEST_F(TwoInstances, APlayerKeepsOneRowAndOneIdWhicheverInstanceItReaches) {
     auto all = rows();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].best, best);
+}
+
+TEST_F(TwoInstances, AFirstUploadWhoseReplyWasLostThroughOneGetsItsIdThroughTheOther) {
+    // Sent through the first instance, its connection gone before the reply (the player's network
+    // dropped): the row is stored all the same.
+    {
+        auto text = protocol::composeUpload({"runner01", 412, 2.5f, -1}, protocol::ClientSettings{}.isBuiled,
+                                            protocol::ClientSettings{}.platform);
+        ASSERT_TRUE(text);
+        auto c = connectTo(0);
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(c->send(*text, 1000ms).ok());
+        c->close();
+    }
+    ASSERT_TRUE(testing::eventually([&] { return rows().size() == 1; }));
+    // The same upload through the other instance gets that row's id; a different one is still refused.
+    EXPECT_FALSE(upload(1, "runner01", 413, -1).ok);
+    auto again = upload(1, "runner01", 412, -1);
+    ASSERT_TRUE(again.ok) << again.error;
+    auto next = upload(0, "runner01", 500, again.id);
+    ASSERT_TRUE(next.ok) << next.error;
+    EXPECT_EQ(next.id, again.id);
+    auto all = rows();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].best, 500);
+    // Its owner has used the id: nobody gets it by sending the first upload again.
+    EXPECT_FALSE(upload(1, "runner01", 412, -1).ok);
 }
 
 TEST_F(TwoInstances, TwoPlayersRacingForOnePseudoThroughBothInstancesGetOneWinner) {

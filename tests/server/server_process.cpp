@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/socket.h>
 #include <thread>
@@ -127,6 +129,72 @@ TEST_P(Durability, KillNineWhileClientsUploadLosesNoAcknowledgedUpload) {
     store->commit(checks, outcomes);
     for (size_t i = 0; i < checks.size(); ++i)
         EXPECT_EQ(outcomes[i].result, StoreResult::Stored) << checks[i].pseudo << ": " << outcomes[i].error;
+}
+
+TEST_P(Durability, KillNineLocksNoPlayerOutOfTheFirstUploadItWasMaking) {
+    // Players making their first upload when the server is killed: whether it was stored before the kill
+    // or not, the same upload sent again to the restarted server gets an id, never "taken".
+    int inFlight = 0, storedBeforeTheKill = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ServerProcess server;
+        std::string error;
+        ASSERT_TRUE(server.start({"--db", where, "--upload-rate", "1000000"}, &error)) << error;
+        std::mutex mutex;
+        std::vector<protocol::UploadRequest> unanswered;
+        std::atomic<int> count{0};
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 8; ++c) {
+            clients.emplace_back([&, c] {
+                PosixNetwork network;
+                for (int k = 0;; ++k) {
+                    const protocol::UploadRequest request{"new" + std::to_string(round) + "x" +
+                                                              std::to_string(c) + "x" + std::to_string(k),
+                                                          10 + k, 1.0f, -1};
+                    Log quiet;
+                    auto outcome = protocol::uploadScore(
+                        network, NetAddress::loopbackV4(), server.port, [&] { return request; },
+                        protocol::ClientSettings{}, quiet);
+                    if (!outcome.ok) {
+                        std::lock_guard lock(mutex);
+                        unanswered.push_back(request);
+                        return; // the server is gone
+                    }
+                    ++count;
+                }
+            });
+        }
+        eventually([&] { return count.load() >= 200; });
+        server.child.signal(SIGKILL);
+        EXPECT_EQ(server.child.wait(testing::kPatience), 128 + SIGKILL);
+        for (auto& t : clients)
+            t.join();
+        std::set<std::string> stored;
+        {
+            auto store = ScoreStore::open(where, randomIds(), &error);
+            ASSERT_TRUE(store) << error;
+            std::vector<TableRow> rows;
+            ASSERT_TRUE(store->top(100000, rows, &error)) << error;
+            for (const TableRow& row : rows)
+                stored.insert(row.pseudo);
+        }
+        ServerProcess restarted;
+        ASSERT_TRUE(restarted.start({"--db", where, "--upload-rate", "1000000"}, &error)) << error;
+        PosixNetwork network;
+        for (const protocol::UploadRequest& request : unanswered) {
+            ++inFlight;
+            storedBeforeTheKill += stored.count(request.Name) ? 1 : 0;
+            Log quiet;
+            auto outcome = protocol::uploadScore(
+                network, NetAddress::loopbackV4(), restarted.port, [&] { return request; },
+                protocol::ClientSettings{}, quiet);
+            EXPECT_TRUE(outcome.ok) << request.Name
+                                    << (stored.count(request.Name) ? " (stored before the kill)" : "") << ": "
+                                    << outcome.error;
+        }
+    }
+    std::cout << inFlight << " first uploads in flight at the kills, " << storedBeforeTheKill
+              << " of them stored before it\n";
 }
 
 TEST(ServerProcessStop, SigtermLetsTheRequestInFlightFinishThenExitsZero) {

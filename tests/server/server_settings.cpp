@@ -13,9 +13,10 @@ TEST(ServerSettings, CommandLineTakesEverySettingAndRefusesBadOnes) {
     EXPECT_EQ(ok.settings.tableSize, 50);
     EXPECT_EQ(ok.settings.bind, "::1");
     EXPECT_TRUE(parseArguments({"--help"}).help);
-    ParsedArguments scale = parseArguments({"--db", "postgresql://tessaro@db/scores", "--metrics",
-                                            "[::1]:9100", "--table-refresh-ms", "250", "--max-batch", "64",
-                                            "--io-threads", "3", "--max-connections-per-address", "8"});
+    ParsedArguments scale =
+        parseArguments({"--db", "postgresql://tessaro@db/scores", "--metrics", "[::1]:9100",
+                        "--table-refresh-ms", "250", "--max-batch", "64", "--io-threads", "3",
+                        "--max-connections-per-address", "8", "--resend-window-s", "0"});
     ASSERT_TRUE(scale.error.empty()) << scale.error;
     EXPECT_EQ(scale.settings.db, "postgresql://tessaro@db/scores");
     EXPECT_EQ(scale.settings.metricsBind, "::1");
@@ -24,6 +25,8 @@ TEST(ServerSettings, CommandLineTakesEverySettingAndRefusesBadOnes) {
     EXPECT_EQ(scale.settings.maxBatch, 64);
     EXPECT_EQ(scale.settings.ioThreads, 3);
     EXPECT_EQ(scale.settings.maxConnectionsPerAddress, 8);
+    EXPECT_EQ(scale.settings.resendWindowS, 0);
+    EXPECT_EQ(ServerSettings{}.resendWindowS, 300);
     EXPECT_LT(ServerSettings{}.maxConnectionsPerAddress, ServerSettings{}.maxConnections / 4);
     EXPECT_GE(ServerSettings{}.ioThreads, 1);
     EXPECT_LE(ServerSettings{}.ioThreads, 4);
@@ -44,7 +47,8 @@ TEST(ServerSettings, CommandLineTakesEverySettingAndRefusesBadOnes) {
           Case{{"--metrics", "127.0.0.1:99999"}, "--metrics wants"},
           Case{{"--max-batch", "0"}, "--max-batch wants"},
           Case{{"--max-connections-per-address", "0"}, "--max-connections-per-address wants"},
-          Case{{"--table-refresh-ms", "1"}, "--table-refresh-ms wants"}}) {
+          Case{{"--table-refresh-ms", "1"}, "--table-refresh-ms wants"},
+          Case{{"--resend-window-s", "-1"}, "--resend-window-s wants"}}) {
         ParsedArguments p = parseArguments(c.args);
         EXPECT_NE(p.error.find(c.says), std::string::npos) << c.args[0] << ": " << p.error;
     }
@@ -55,6 +59,6 @@ TEST(ServerSettings, TheHelpListsEveryOption) {
     for (const char* option :
          {"--bind", "--port", "--db", "--version-text", "--table-size", "--max-connections",
           "--max-connections-per-address", "--read-timeout-ms", "--upload-rate", "--max-score", "--metrics",
-          "--table-refresh-ms", "--max-batch", "--io-threads", "--help"})
+          "--table-refresh-ms", "--max-batch", "--io-threads", "--resend-window-s", "--help"})
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
 }

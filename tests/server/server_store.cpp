@@ -20,6 +20,14 @@ Upload upload(std::string pseudo, int32_t best, double average, std::optional<in
     return {std::move(pseudo), best, average, std::move(platform), id};
 }
 
+// A first upload as the server hands it over: from an address.
+Upload firstFrom(std::string address, std::string pseudo, int32_t best, double average,
+                 std::string platform = "Android") {
+    Upload u = upload(std::move(pseudo), best, average, std::nullopt, std::move(platform));
+    u.from = std::move(address);
+    return u;
+}
+
 // Ids drawn from a fixed list, so collisions can be staged.
 ScoreStore::IdSource scripted(std::vector<int32_t> ids) {
     auto state = std::make_shared<std::pair<std::vector<int32_t>, size_t>>(std::move(ids), 0);
@@ -92,6 +100,30 @@ class Store : public testing::OnEachBackend {
         }
     }
 
+    // The first column of the first row of a query run on the database directly ("" when none).
+    std::string queryOne(const std::string& sql) {
+        std::string out;
+        if (GetParam() == Backend::Postgres) {
+            PGconn* c = PQconnectdb(where.c_str());
+            PGresult* r = PQexec(c, sql.c_str());
+            EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+            if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0)
+                out = PQgetvalue(r, 0, 0);
+            PQclear(r);
+            PQfinish(c);
+        } else {
+            sqlite3* db = nullptr;
+            EXPECT_EQ(sqlite3_open(where.c_str(), &db), SQLITE_OK);
+            sqlite3_stmt* st = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+            if (st && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            sqlite3_finalize(st);
+            sqlite3_close(db);
+        }
+        return out;
+    }
+
     std::unique_ptr<ScoreStore> store;
 };
 
@@ -153,6 +185,125 @@ TEST_P(Store, PseudosThatDifferOnlyInLetterCaseAreOnePseudo) {
     EXPECT_EQ(rows[0].pseudo, "beta9");
     EXPECT_EQ(rows[0].best, 95);
     EXPECT_EQ(store->upload(upload("beta99", 1, 1), &id), StoreResult::Stored);
+}
+
+TEST_P(Store, LookAlikePseudosAreOnePseudo) {
+    for (const char* held : {"runner01", "cocoa", "caf\xC3\xA9x", "final"}) // café x
+        ASSERT_EQ(store->upload(upload(held, 10, 1), nullptr), StoreResult::Stored) << held;
+    const char* lookAlikes[] = {
+        "\xEF\xBC\xB2\xEF\xBC\xB5\xEF\xBC\xAE\xEF\xBC\xAE\xEF\xBC\xA5\xEF\xBC\xB2\xEF\xBC\x90"
+        "\xEF\xBC\x91",                             // ＲＵＮＮＥＲ０１, full-width
+        "runnerOl",                                 // O for 0, l for 1
+        "\xD1\x81\xD0\xBE\xD1\x81\xD0\xBE\xD0\xB0", // сосоа, all Cyrillic
+        "cafe\xCC\x81x",                            // e and a combining accent
+        "\xEF\xAC\x81nal",                          // the ligature ﬁ
+    };
+    for (const char* variant : lookAlikes) {
+        int32_t id = -1;
+        EXPECT_EQ(store->upload(upload(variant, 999, 1), &id), StoreResult::PseudoTaken) << variant;
+    }
+    EXPECT_EQ(store->rowCount(), 4);
+    EXPECT_EQ(store->upload(upload("runner02", 1, 1), nullptr), StoreResult::Stored);
+}
+
+TEST_P(Store, AFirstUploadSentAgainFromItsAddressGetsItsIdAndNoOtherDoes) {
+    int32_t id = 0;
+    ASSERT_EQ(store->upload(firstFrom("10.0.0.1", "runner01", 412, 87.25), &id), StoreResult::Stored);
+    ASSERT_EQ(id, 101);
+    // Its reply was lost: the very same upload again gets the row's id, and no second row.
+    std::vector<StoreOutcome> outcomes;
+    const Upload again = firstFrom("10.0.0.1", "runner01", 412, 87.25);
+    store->commit(std::span(&again, 1), outcomes);
+    EXPECT_EQ(outcomes[0].result, StoreResult::Stored) << outcomes[0].error;
+    EXPECT_EQ(outcomes[0].id, 101);
+    EXPECT_TRUE(outcomes[0].resent);
+    EXPECT_EQ(store->rowCount(), 1);
+
+    struct Case {
+        const char* what;
+        Upload upload;
+    };
+    const Case others[] = {
+        {"another best", firstFrom("10.0.0.1", "runner01", 413, 87.25)},
+        {"another average", firstFrom("10.0.0.1", "runner01", 412, 87.5)},
+        {"another platform", firstFrom("10.0.0.1", "runner01", 412, 87.25, "IOS")},
+        {"another address", firstFrom("10.0.0.2", "runner01", 412, 87.25)},
+        {"no address", firstFrom("", "runner01", 412, 87.25)},
+        {"another case", firstFrom("10.0.0.1", "Runner01", 412, 87.25)},
+    };
+    for (const Case& c : others) {
+        int32_t got = -1;
+        EXPECT_EQ(store->upload(c.upload, &got), StoreResult::PseudoTaken) << c.what;
+        EXPECT_EQ(got, -1) << c.what;
+    }
+
+    // Sent again in the very batch that made the row.
+    const std::vector<Upload> batch = {firstFrom("10.0.0.3", "walker02", 5, 1.5),
+                                       firstFrom("10.0.0.3", "walker02", 5, 1.5)};
+    store->commit(batch, outcomes);
+    ASSERT_EQ(outcomes[0].result, StoreResult::Stored) << outcomes[0].error;
+    EXPECT_EQ(outcomes[1].result, StoreResult::Stored) << outcomes[1].error;
+    EXPECT_EQ(outcomes[1].id, outcomes[0].id);
+    EXPECT_NE(outcomes[0].resent, outcomes[1].resent); // one made the row (which one: how the ids fell)
+
+    // Once its owner has uploaded with the id, nobody can ask for it again.
+    ASSERT_EQ(store->upload(upload("walker02", 5, 1.5, outcomes[0].id), nullptr), StoreResult::Stored);
+    EXPECT_EQ(store->upload(firstFrom("10.0.0.3", "walker02", 5, 1.5), nullptr), StoreResult::PseudoTaken);
+    // Nor after the window, nor when the window is closed.
+    runSql("UPDATE players SET created_at = created_at - 301 WHERE id = 101");
+    EXPECT_EQ(store->upload(firstFrom("10.0.0.1", "runner01", 412, 87.25), nullptr),
+              StoreResult::PseudoTaken);
+    ASSERT_EQ(store->upload(firstFrom("10.0.0.4", "jumper03", 7, 2), nullptr), StoreResult::Stored);
+    store->setResendWindow(std::chrono::seconds(0));
+    EXPECT_EQ(store->upload(firstFrom("10.0.0.4", "jumper03", 7, 2), nullptr), StoreResult::PseudoTaken);
+    EXPECT_EQ(store->rowCount(), 3);
+}
+
+TEST_P(Store, AnOlderDatabaseWithLookAlikePseudosKeepsEveryRowAndTheKeyGoesToTheHighestBest) {
+    store.reset();
+    // A database at version 3, keyed by letter case alone, holding pseudos that are now one.
+    runSql("DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
+           std::string(schema()[0].sql) + ";" + schema()[1].sql + ";" + schema()[2].sql +
+           (GetParam() == Backend::Postgres ? ";CREATE TABLE tessaro_schema (version integer NOT NULL); "
+                                              "INSERT INTO tessaro_schema VALUES (3)"
+                                            : ";PRAGMA user_version = 3"));
+    const std::string fullWidth = "\xEF\xBC\xB2\xEF\xBC\xB5\xEF\xBC\xAE\xEF\xBC\xAE\xEF\xBC\xA5\xEF\xBC\xB2"
+                                  "\xEF\xBC\x90\xEF\xBC\x91"; // ＲＵＮＮＥＲ０１
+    runSql("INSERT INTO players (id, pseudo, best, average, platform, pseudo_key) VALUES"
+           " (17, 'runner01', 90, 1, 'IOS', 'old17'),"
+           " (18, 'runn\xD0\xB5r01', 500, 1, 'IOS', 'old18')," // a Cyrillic е
+           " (19, '" +
+           fullWidth +
+           "', 5, 1, 'IOS', 'old19'),"
+           " (20, 'cafe\xCC\x81x', 10, 1, 'Android', 'old20')," // decomposed
+           " (21, 'caf\xC3\xA9x', 30, 1, 'Android', 'old21'),"  // composed
+           " (22, 'alone01', 1, 1, 'Android', 'old22')");
+    reopen(scripted({101, 102}));
+    EXPECT_EQ(store->schemaNote(), "upgraded the schema from version 3 to " + std::to_string(latest()));
+    EXPECT_EQ(store->rowCount(), 6);
+    EXPECT_EQ(queryOne("SELECT count(*) FROM players WHERE pseudo_key IS NOT NULL"), "3");
+    EXPECT_EQ(
+        queryOne("SELECT id FROM players WHERE pseudo_key = (SELECT pseudo_key FROM players WHERE id = 18)"),
+        "18");
+    EXPECT_EQ(queryOne("SELECT pseudo_key IS NULL FROM players WHERE id = 20"),
+              GetParam() == Backend::Postgres ? "t" : "1");
+    // Every old row is still its player's, in the bytes that player typed.
+    const std::pair<int32_t, const char*> owners[] = {{17, "runner01"},
+                                                      {18, "runn\xD0\xB5r01"},
+                                                      {19, fullWidth.c_str()},
+                                                      {20, "cafe\xCC\x81x"},
+                                                      {21, "caf\xC3\xA9x"}};
+    for (const auto& [id, pseudo] : owners) {
+        int32_t got = 0;
+        EXPECT_EQ(store->upload(upload(pseudo, 600, 1, id), &got), StoreResult::Stored) << id;
+        EXPECT_EQ(got, id);
+    }
+    // No new player takes any of them.
+    for (const char* variant :
+         {"runner01", "RUNNER01", "runnerO1", "caf\xC3\xA9x", "CAFE\xCC\x81X", "alone01"})
+        EXPECT_EQ(store->upload(upload(variant, 1, 1), nullptr), StoreResult::PseudoTaken) << variant;
+    EXPECT_EQ(store->upload(upload("newcomer", 1, 1), nullptr), StoreResult::Stored);
+    EXPECT_EQ(store->rowCount(), 7);
 }
 
 TEST_P(Store, AnOlderDatabaseWithAPseudoInSeveralCasesKeepsEveryRowAndTakesEveryCase) {
