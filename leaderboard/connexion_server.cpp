@@ -1,7 +1,9 @@
 #include "leaderboard/connexion_server.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "foundations/keys.hpp"
@@ -10,6 +12,7 @@
 #include "leaderboard/table_text.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
+#include "platform/unicode.hpp"
 #include "platform/workers.hpp"
 
 namespace tessaro {
@@ -82,6 +85,11 @@ struct Session {
     std::string unclaimedName;
     int32_t unclaimedId = -1;
     std::atomic<bool> hasUnclaimed{false};
+    // The upload without an id that went out whole and brought no id back: the server may have stored it
+    // and lost its reply (it went down, the network dropped). The next upload of that pseudo sends it
+    // again exactly, best and average as they were, since the server gives a row's id back only to the
+    // very upload that made it, sent again from the same address within a few minutes.
+    std::optional<protocol::UploadRequest> unanswered;
 
     // The fetches' buffers, kept from one to the next (a large table then needs no fresh memory), and the
     // rows of the table a client no longer shows, given back for the next fetch to fill. The spare has a
@@ -247,23 +255,59 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     log.info("Trying to do something");
     log.info("Sending Something");
     // The values are taken once the connection is up, as late as possible.
-    int32_t sentId = -1;
-    std::string sentName;
+    protocol::UploadRequest sent;
+    bool resending = false; // sent is the upload without an id that got no answer, sent again
     auto takeValues = [&] {
         std::lock_guard lock(state->mutex);
-        if (state->Id < 0 && session.hasUnclaimed.load()) {
-            std::lock_guard idLock(session.mutex);
-            if (session.hasUnclaimed.load() && session.unclaimedName == state->Name) {
-                state->Id = session.unclaimedId;
-                session.hasUnclaimed.store(false);
-            }
+        std::lock_guard idLock(session.mutex);
+        if (state->Id < 0 && session.hasUnclaimed.load() && session.unclaimedName == state->Name) {
+            state->Id = session.unclaimedId;
+            session.hasUnclaimed.store(false);
         }
-        sentId = state->Id;
-        sentName = state->Name;
-        return protocol::UploadRequest{state->Name, state->HighScore, state->MoyenneScore, state->Id};
+        sent = {state->Name, state->HighScore, state->MoyenneScore, state->Id};
+        resending = sent.Id < 0 && session.unanswered && session.unanswered->Name == sent.Name;
+        if (resending)
+            sent = *session.unanswered;
+        return sent;
     };
-    protocol::UploadOutcome outcome =
-        protocol::uploadScore(*state->network, address, port, takeValues, state->settings, log);
+    auto exchange = [&] {
+        return protocol::uploadScore(*state->network, address, port, takeValues, state->settings, log);
+    };
+    protocol::UploadOutcome outcome = exchange();
+    auto keepUnanswered = [&] {
+        std::lock_guard idLock(session.mutex);
+        session.unanswered = sent;
+    };
+    if (!outcome.ok && outcome.refused && !resending) {
+        // Closed without an id: the pseudo is another player's, or the server stored this upload and went
+        // down before its reply. The same upload again tells which: it gets the id, or it is refused.
+        keepUnanswered();
+        log.info("no id came back: the same upload goes again");
+        outcome = exchange();
+    } else if (!outcome.ok && outcome.sent && sent.Id < 0) {
+        keepUnanswered(); // a time-out or a reset once it was sent: the next upload sends it again
+    }
+    if (sent.Id < 0 && (outcome.ok || outcome.refused)) {
+        std::lock_guard idLock(session.mutex);
+        if (session.unanswered && session.unanswered->Name == sent.Name)
+            session.unanswered.reset(); // answered at last, one way or the other
+    }
+    if (outcome.ok && resending) {
+        // The id came back for the values sent first: the newer best and average follow under it.
+        protocol::UploadRequest now;
+        {
+            std::lock_guard lock(state->mutex);
+            now = {sent.Name, state->HighScore, state->MoyenneScore, outcome.id};
+        }
+        if (now.HighScore != sent.HighScore || now.MoyenneScore != sent.MoyenneScore) {
+            auto next = protocol::uploadScore(
+                *state->network, address, port, [&] { return now; }, state->settings, log);
+            if (!next.ok)
+                log.info(LogLine() << "the newer best goes up with the next upload: " << next.error);
+        }
+    }
+    const int32_t sentId = sent.Id;
+    const std::string& sentName = sent.Name;
     std::lock_guard lock(state->mutex);
     if (outcome.ok) {
         if (state->attached) {
@@ -618,10 +662,14 @@ void ConnexionServer::CreatePseudo() {
         return;
     const std::string t = newPseudo->text();
     bool refused = leaderboard::characterCount(t) < 5 || leaderboard::filterPseudo(t, "-%") != t;
-    // Control characters would reach other players' screens through the table.
-    for (char c : t)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            refused = true;
+    // What the server refuses in every pseudo is refused here before it is sent: a character that fools
+    // a reader (controls, bidirectional controls, invisible ones: the server's own list) and spaces
+    // alone. Look-alikes of a pseudo already held, scripts mixed in one word and a pseudo with no letter
+    // or digit take Unicode data that only the server carries: its refusal brings the prompt back.
+    auto decoded = unicode::decode(t);
+    if (!decoded || std::any_of(decoded->begin(), decoded->end(), unicode::misleads) ||
+        std::all_of(decoded->begin(), decoded->end(), unicode::isWhiteSpace))
+        refused = true;
     // Ignoring case, as the own row's highlight does: "ALPHA7" beside "alpha7" would look like one player.
     for (const PlayerScore& row : week)
         if (leaderboard::equalsIgnoringCase(row.Name, t))

@@ -541,6 +541,7 @@ UploadOutcome uploadExchange(Connection& connection, const UploadRequest& reques
         outcome.error = "the upload could not be sent: " + describe(sent);
         return outcome;
     }
+    outcome.sent = true;
     std::string bytes;
     NetResult got = exchange.receive(connection, bytes);
     if (!got.ok() && got.status != NetStatus::Closed) {

@@ -175,10 +175,14 @@ struct UploadOutcome {
     std::string error; // not logged here: the caller logs its own line
     // An upload without an id ("null") was sent whole on an open connection and the server answered it
     // with a close before any byte, or with something that is no id. The server does exactly that when
-    // the pseudo already belongs to a row (another player's, or one whose id reply was lost), so the
-    // pseudo counts as refused. A failed connect or send, a time-out or a reset is a network failure
-    // and refuses nothing.
+    // the pseudo already belongs to another row, so the pseudo may be refused; but a server that stored
+    // the upload and went down before its reply closes alike, and then the same upload sent again gets
+    // the id (the client tells the two apart that way). A failed connect or send, a time-out or a reset
+    // is a network failure and refuses nothing.
     bool refused = false;
+    // The request went out whole: whatever came back (a close, a time-out, a reset), the server may have
+    // stored it.
+    bool sent = false;
 };
 
 // Sends the request and reads the id reply (one receive). Logs "Son nouvelle id est : " with the reply

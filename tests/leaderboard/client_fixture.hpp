@@ -43,12 +43,14 @@ class ScriptedNetwork final : public Network {
     bool refuse = false;
     std::chrono::milliseconds trickle{0}; // set before the connections open
     std::map<int, std::string> tableFor;  // by connection number, set before that connection opens
+    std::map<int, std::string> idFor;     // the id reply, by connection number ("": closed without one)
+    std::set<int> refuseConnections;      // connection numbers refused as if the server were down
 
     ResolveResult resolve(std::string_view) override { return {{NetAddress::loopbackV4()}, {}}; }
     ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
         std::lock_guard lock(mutex_);
         ++connects_;
-        if (refuse)
+        if (refuse || refuseConnections.count(connects_ - 1))
             return {nullptr, "refused by the test"};
         return {std::make_unique<Conn>(*this, connects_ - 1), {}};
     }
@@ -80,6 +82,22 @@ class ScriptedNetwork final : public Network {
     bool waitHeld(int n) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, 5s, [&] { return waiting_ >= n; });
+    }
+    // Back to a server that answers everything, its records emptied and its connections numbered anew.
+    void clear() {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = false;
+            heldConnections_.clear();
+            refuse = false;
+            id = "17";
+            tableFor.clear();
+            idFor.clear();
+            refuseConnections.clear();
+            connects_ = 0;
+            requests_.clear();
+        }
+        changed_.notify_all();
     }
     std::vector<std::string> requests() {
         std::lock_guard lock(mutex_);
@@ -119,7 +137,9 @@ class ScriptedNetwork final : public Network {
                 return {NetStatus::TimedOut, 0, 0};
             auto own = net_.tableFor.find(number_);
             const std::string& table = own != net_.tableFor.end() ? own->second : net_.table;
-            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? table : net_.id;
+            auto ownId = net_.idFor.find(number_);
+            const std::string& id = ownId != net_.idFor.end() ? ownId->second : net_.id;
+            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? table : id;
             if (last_.empty() || sent_ >= reply.size())
                 return {NetStatus::Closed, 0, 0};
             size_t n = std::min(capacity, reply.size() - sent_);

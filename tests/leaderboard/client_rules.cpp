@@ -58,7 +58,17 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
         {"alpha7", false}, // already in the table
         {"ab\x01"
          "cde",
-         false},           // a control character
+         false}, // a control character
+        {"ab\xE2\x80\xAE"
+         "cde",
+         false}, // a right-to-left override
+        {"ab\xE2\x80\x8B"
+         "cde",
+         false},          // a zero-width space
+        {"     ", false}, // spaces alone
+        {"ab\xFF"
+         "cde",
+         false},           // no UTF-8
         {"ALPHA7", false}, // taken too: the table's rows match the own pseudo ignoring case
         {"Bêta9", true},
         {"abcde", true},

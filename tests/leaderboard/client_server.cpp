@@ -1,8 +1,12 @@
 // The client against the real score server on a loopback port chosen at run time.
+#include <filesystem>
 #include <thread>
+#include <unistd.h>
 
+#include "server/listener.hpp"
 #include "server/server.hpp"
 #include "tests/leaderboard/client_fixture.hpp"
+#include "tests/server/gated_store.hpp"
 
 namespace tessaro::testing {
 namespace {
@@ -110,6 +114,101 @@ TEST_F(ClientAgainstServer, TheLeaderboardButtonShowsOnceATableArrivedWithTenGam
         EXPECT_EQ(client().rankText(), games >= 10 ? "#1" : "1 more games");
         ASSERT_TRUE(settle());
     }
+}
+
+// A server on a SQLite file that can go down and come back on the same port, as a crashed server that
+// its service manager restarts does.
+class ClientAgainstAServerThatGoesDown : public ClientFixture {
+  protected:
+    void SetUp() override {
+        file_ = std::filesystem::temp_directory_path() /
+                ("tessaro-goes-down-" + std::to_string(::getpid()) + ".db");
+        removeFiles();
+    }
+    void TearDown() override {
+        stopServer();
+        removeFiles();
+    }
+    // Its commits wait at the gate when gated.
+    void startServer(bool gated) {
+        std::string error;
+        auto store = server::ScoreStore::open(file_.string(), server::randomIds(), &error);
+        ASSERT_TRUE(store) << error;
+        if (gated) {
+            auto g = std::make_unique<server::testing::GatedStore>(std::move(store));
+            gate = g.get();
+            store = std::move(g);
+        }
+        store_ = std::move(store);
+        server::ServerSettings settings;
+        settings.ioThreads = 1; // every connection closes with the listening socket
+        const int listening = server::listenOn(settings.bind, static_cast<uint16_t>(port), &error);
+        ASSERT_GE(listening, 0) << error;
+        server_ = std::make_unique<server::ScoreServer>(settings, *store_, serverLog_);
+        ASSERT_TRUE(server_->start(&error, listening)) << error;
+        port = server_->port();
+        thread_ = std::thread([this] { server_->run(); });
+    }
+    void stopServer() {
+        if (!server_)
+            return;
+        if (gate)
+            gate->open();
+        server_->stop();
+        thread_.join();
+        server_.reset();
+        store_.reset();
+        gate = nullptr;
+    }
+    int64_t rows() {
+        auto store = server::ScoreStore::open(file_.string(), server::randomIds(), nullptr);
+        return store ? store->rowCount() : -1;
+    }
+
+    int port = 0;
+    server::testing::GatedStore* gate = nullptr;
+    std::unique_ptr<server::ScoreServer> server_;
+
+  private:
+    void removeFiles() {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(file_.string() + suffix);
+    }
+    std::filesystem::path file_;
+    Log serverLog_;
+    std::unique_ptr<server::ScoreStore> store_;
+    std::thread thread_;
+};
+
+TEST_F(ClientAgainstAServerThatGoesDown, AFirstUploadStoredAsTheServerWentDownGetsItsIdOnceItIsBack) {
+    startServer(true);
+    givePlayer("runner01", 12, -1);
+    prefs.setInt(keys::HighScore, 412);
+    prefs.setFloat(keys::Moyenne, 87.25f);
+    load(&posix, port);
+    ASSERT_TRUE(runUntil([&] { return client().online(); }));
+    client().ConnectAndSendHighScore(); // a game over
+    ASSERT_TRUE(gate->waitEntered(1));
+    // Down before its reply: its connection closes without an id, the one sent again finds no server,
+    // and the commit lands all the same.
+    server_->stopNow();
+    ASSERT_TRUE(settle());
+    stopServer();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(prefs.getInt(keys::id), -1);
+    EXPECT_EQ(client().pseudo(), "runner01");
+    EXPECT_FALSE(object(names::object::MustHave).activeSelf());
+
+    startServer(false);
+    prefs.setInt(keys::HighScore, 500); // the next game was better
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(runUntil([&] { return prefs.getInt(keys::id) > 0 && client().week.size() == 1; }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(client().week[0].Name, "runner01");
+    EXPECT_EQ(client().week[0].highScore, 500); // the newer best, under the id that came back
+    EXPECT_EQ(prefs.getStringCopy(keys::Name), "runner01");
+    EXPECT_FALSE(object(names::object::MustHave).activeSelf());
 }
 
 } // namespace

@@ -134,15 +134,17 @@ TEST_F(ClientThreads, ResetIdClearsTheIdAndThePseudoSoNoUploadGoesUnderIt) {
 }
 
 TEST_F(ClientThreads, AnUploadWithoutAnIdThatGetsNoIdBackRefusesThePseudoANetworkFailureDoesNot) {
-    // refused: the server took the request and closed, or answered no id. Otherwise the pseudo stays.
+    // refused: the server took the request and closed, or answered no id, and did so again to the same
+    // upload sent at once after (a server that stored it and went down would give the id then).
+    // Otherwise the pseudo stays.
     struct Case {
         const char* what;
         std::function<void(ScriptedNetwork&)> server;
         bool refused;
         int sent; // uploads that reach the server, with the next game over's
     } cases[] = {
-        {"closed without a byte", [](ScriptedNetwork& n) { n.id = ""; }, true, 1},
-        {"no id", [](ScriptedNetwork& n) { n.id = "oops"; }, true, 1},
+        {"closed without a byte", [](ScriptedNetwork& n) { n.id = ""; }, true, 2},
+        {"no id", [](ScriptedNetwork& n) { n.id = "oops"; }, true, 2},
         {"connect refused", [](ScriptedNetwork& n) { n.refuse = true; }, false, 1},
         {"silent", [](ScriptedNetwork& n) { n.hold(); }, false, 2},
     };
@@ -175,6 +177,52 @@ TEST_F(ClientThreads, AnUploadWithoutAnIdThatGetsNoIdBackRefusesThePseudoANetwor
         client().ConnectAndSendHighScore();
         ASSERT_TRUE(settle());
         EXPECT_EQ(net.uploads() - before, c.sent);
+    }
+}
+
+TEST_F(ClientThreads, AFirstUploadWhoseReplyWasLostIsSentAgainAsItWasAndItsIdTaken) {
+    // The server stored the first upload and went down before answering it (connection 1, after the
+    // first fetch). The same upload again gets the id; a server still down for it leaves the pseudo, and
+    // the next game over sends the same values again, then the newer best under the id.
+    struct Case {
+        const char* what;
+        std::set<int> downFor; // connections refused: the server is still down
+        std::vector<std::string> uploads;
+    } cases[] = {
+        {"at once", {}, {"z-lost01-40-2-invalid platform-null-", "z-lost01-40-2-invalid platform-null-"}},
+        {"at the next game over",
+         {2},
+         {"z-lost01-40-2-invalid platform-null-", "z-lost01-40-2-invalid platform-null-",
+          "z-lost01-55-2-invalid platform-17-"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net.clear();
+        net.idFor[1] = ""; // closed without a byte
+        net.refuseConnections = c.downFor;
+        givePlayer("lost01", 12, -1);
+        prefs.setInt(keys::HighScore, 40);
+        prefs.setFloat(keys::Moyenne, 2);
+        load(&net);
+        ASSERT_TRUE(settle());
+        client().ConnectAndSendHighScore(); // a game over
+        ASSERT_TRUE(settle());
+        if (!c.downFor.empty()) {
+            EXPECT_EQ(prefs.getInt(keys::id), -1);
+            EXPECT_EQ(client().pseudo(), "lost01");
+            EXPECT_FALSE(object(names::object::MustHave).activeSelf());
+            prefs.setInt(keys::HighScore, 55); // a better game meanwhile
+            client().ConnectAndSendHighScore();
+            ASSERT_TRUE(settle());
+        }
+        EXPECT_EQ(prefs.getInt(keys::id), 17);
+        EXPECT_EQ(prefs.getStringCopy(keys::Name), "lost01");
+        EXPECT_FALSE(object(names::object::Pseudo).activeSelf());
+        std::vector<std::string> uploads;
+        for (const std::string& r : net.requests())
+            if (r[0] == 'z')
+                uploads.push_back(r);
+        EXPECT_EQ(uploads, c.uploads);
     }
 }
 
