@@ -153,6 +153,9 @@ std::string renderPrometheus(const ServerCounters& c) {
              number(load(c.tableRebuilds)));
     e.single("tessaro_table_read_failures_total", "counter", "Times the top rows could not be read.",
              number(load(c.tableReadFailures)));
+    e.single("tessaro_metrics_scrapes_dropped_total", "counter",
+             "Metrics connections dropped while still silent, to make room for a new one.",
+             number(load(c.scrapesDropped)));
     return e.take();
 }
 

@@ -58,6 +58,7 @@ struct ServerCounters {
     std::atomic<uint64_t> commitFailures{0};    // of those, the ones that committed nothing
     std::atomic<uint64_t> tableRebuilds{0};     // a new table reply text was built
     std::atomic<uint64_t> tableReadFailures{0}; // the top rows could not be read
+    std::atomic<uint64_t> scrapesDropped{0};    // metrics connections dropped, still silent, for a new one
 
     Histogram batchSizes{batchBounds()};
     Histogram commitSeconds{latencyBounds()};

@@ -9,13 +9,14 @@ using asio::ip::tcp;
 class MetricsEndpoint::Scrape : public std::enable_shared_from_this<Scrape> {
   public:
     Scrape(MetricsEndpoint& owner, tcp::socket socket)
-        : owner_(owner), socket_(std::move(socket)), timer_(owner.io_) {
+        : owner_(owner), socket_(std::move(socket)), timer_(owner.io_), serial_(++owner.accepted_) {
         owner_.scrapes_.insert(this);
     }
     ~Scrape() { owner_.scrapes_.erase(this); }
 
     void start() {
-        timer_.expires_after(std::chrono::milliseconds(timeoutMs));
+        // The request first, within the short deadline; then the reply, within the long one.
+        timer_.expires_after(std::chrono::milliseconds(owner_.limits_.readTimeoutMs));
         timer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
             if (!ec)
                 self->close();
@@ -24,23 +25,30 @@ class MetricsEndpoint::Scrape : public std::enable_shared_from_this<Scrape> {
     }
 
     void close() {
+        if (closed_)
+            return;
+        closed_ = true;
+        owner_.scrapes_.erase(this); // its slot is free at once, whatever its handlers still have to run
         asio::error_code ec;
         socket_.shutdown(tcp::socket::shutdown_both, ec);
         socket_.close(ec);
         timer_.cancel();
     }
 
+    bool waitingForRequest() const { return !answering_; }
+    uint64_t serial() const { return serial_; }
+
   private:
     void read() {
         socket_.async_read_some(
             asio::buffer(chunk_), [self = shared_from_this()](const asio::error_code& ec, size_t n) {
-                if (ec)
+                if (ec || self->closed_)
                     return self->close();
                 self->in_.append(self->chunk_.data(), n);
                 if (self->in_.find("\r\n\r\n") != std::string::npos ||
                     self->in_.find("\n\n") != std::string::npos)
                     return self->answer();
-                if (self->in_.size() > maxRequestBytes)
+                if (self->in_.size() > self->owner_.limits_.maxRequestBytes)
                     return self->reply("431 Request Header Fields Too Large", "request too large\n");
                 self->read();
             });
@@ -61,6 +69,12 @@ class MetricsEndpoint::Scrape : public std::enable_shared_from_this<Scrape> {
     }
 
     void reply(const char* status, const std::string& body) {
+        answering_ = true;
+        timer_.expires_after(std::chrono::milliseconds(owner_.limits_.replyTimeoutMs));
+        timer_.async_wait([self = shared_from_this()](const asio::error_code& ec) {
+            if (!ec)
+                self->close();
+        });
         out_ = std::string("HTTP/1.1 ") + status +
                "\r\nContent-Type: text/plain; version=0.0.4; charset=utf-8\r\nContent-Length: " +
                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -71,12 +85,16 @@ class MetricsEndpoint::Scrape : public std::enable_shared_from_this<Scrape> {
     MetricsEndpoint& owner_;
     tcp::socket socket_;
     asio::steady_timer timer_;
+    const uint64_t serial_; // the order of the connections
     std::array<char, 2048> chunk_{};
     std::string in_, out_;
+    bool answering_ = false;
+    bool closed_ = false;
 };
 
-MetricsEndpoint::MetricsEndpoint(asio::io_context& io, const ServerCounters& counters, Log& log)
-    : io_(io), counters_(counters), log_(log), acceptor_(io), retry_(io) {}
+MetricsEndpoint::MetricsEndpoint(asio::io_context& io, ServerCounters& counters, Log& log,
+                                 MetricsLimits limits)
+    : io_(io), counters_(counters), log_(log), limits_(limits), acceptor_(io), retry_(io) {}
 
 MetricsEndpoint::~MetricsEndpoint() {
     asio::error_code ec;
@@ -127,16 +145,28 @@ void MetricsEndpoint::accept() {
             });
             return;
         }
-        {
-            if (scrapes_.size() >= static_cast<size_t>(maxScrapes)) {
-                asio::error_code ignored;
-                socket.close(ignored);
-            } else {
-                std::make_shared<Scrape>(*this, std::move(socket))->start();
-            }
+        if (makeRoom()) {
+            std::make_shared<Scrape>(*this, std::move(socket))->start();
+        } else {
+            asio::error_code ignored;
+            socket.close(ignored);
         }
         accept();
     });
+}
+
+bool MetricsEndpoint::makeRoom() {
+    if (scrapes_.size() < static_cast<size_t>(limits_.maxScrapes))
+        return true;
+    Scrape* oldest = nullptr;
+    for (Scrape* s : scrapes_)
+        if (s->waitingForRequest() && (!oldest || s->serial() < oldest->serial()))
+            oldest = s;
+    if (!oldest)
+        return false; // all of them are being answered, which takes no time
+    counters_.scrapesDropped.fetch_add(1, std::memory_order_relaxed);
+    oldest->close();
+    return true;
 }
 
 void MetricsEndpoint::stop() {

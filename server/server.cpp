@@ -35,6 +35,12 @@ WriterSettings writerSettings(const ServerSettings& s) {
     return w;
 }
 
+MetricsLimits metricsLimits(const ServerSettings& s) {
+    MetricsLimits m;
+    m.readTimeoutMs = s.metricsReadTimeoutMs;
+    return m;
+}
+
 } // namespace
 
 struct ScoreServer::Impl {
@@ -61,7 +67,7 @@ struct ScoreServer::Impl {
           rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)),
           warnings(log, std::chrono::milliseconds(settings.warningIntervalMs),
                    static_cast<size_t>(settings.maxRateAddresses)),
-          metrics(main().io, counters, log),
+          metrics(main().io, counters, log, metricsLimits(settings)),
           writer(
               st, writerSettings(settings), counters, log,
               [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,

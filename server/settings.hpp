@@ -31,8 +31,9 @@ struct ServerSettings {
     int resendWindowS = 300;
     std::string metricsBind; // empty: no metrics endpoint
     uint16_t metricsPort = 0;
-    int tableRefreshMs = 1000;          // how often the table is read again (other instances' uploads)
-    int maxBatch = 512;                 // uploads per transaction at most
+    int metricsReadTimeoutMs = 2000; // a scrape's time to send its request; not an option (tests shorten it)
+    int tableRefreshMs = 1000;       // how often the table is read again (other instances' uploads)
+    int maxBatch = 512;              // uploads per transaction at most
     int ioThreads = defaultIoThreads(); // event loops serving the connections
     int summaryIntervalMs = 60'000;     // the traffic summary line; not an option (tests shorten it)
     int warningIntervalMs = 10'000;     // one warning per client address in this time (0: all); not an option

@@ -473,6 +473,87 @@ TEST_F(ServerEndToEnd, TheMetricsEndpointServesPrometheusText) {
     EXPECT_EQ(http(std::string(9000, 'x')).rfind("HTTP/1.1 431", 0), 0u);
 }
 
+TEST_F(ServerEndToEnd, TheMetricsEndpointStaysAnswerableWhileIdleAndSlowClientsTakeEverySlot) {
+    ServerSettings s;
+    s.metricsBind = "127.0.0.1";
+    s.metricsReadTimeoutMs = 600'000; // only making room frees a slot here
+    startServer(s);
+    auto open = [&] {
+        return std::move(
+            network.connect(NetAddress::loopbackV4(), server_->metricsPort(), kReplyWait).connection);
+    };
+    // Eight silent connections: a scrape still gets its answer.
+    std::vector<std::unique_ptr<Connection>> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(open());
+    EXPECT_EQ(http("GET /metrics HTTP/1.1\r\n\r\n").rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
+    EXPECT_EQ(server_->counters().scrapesDropped.load(), 1u); // the oldest silent one made room
+    silent.clear();
+
+    // Eight slots held by clients that reopen as soon as they are closed, half of them silent, half
+    // sending their request a byte at a time.
+    std::atomic<bool> stop{false}, holding{false};
+    std::thread holder([&] {
+        std::vector<std::unique_ptr<Connection>> held(8);
+        const std::string header = "GET /metrics HTTP/1.1\r\nX: ";
+        std::vector<size_t> sent(8, 0);
+        char byte;
+        while (!stop.load()) {
+            for (size_t i = 0; i < held.size(); ++i) {
+                if (!held[i] ||
+                    held[i]->receive(&byte, 1, std::chrono::milliseconds(0)).status == NetStatus::Closed) {
+                    held[i] = open();
+                    sent[i] = 0;
+                    continue;
+                }
+                if (i % 2) {
+                    const char next = sent[i] < header.size() ? header[sent[i]] : 'a';
+                    if (!held[i]->send(std::string_view(&next, 1), 1000ms).ok())
+                        held[i].reset();
+                    ++sent[i];
+                }
+            }
+            holding.store(true);
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    ASSERT_TRUE(eventually([&] { return holding.load(); }));
+    for (int i = 0; i < 10; ++i) {
+        const std::string reply = http("GET /metrics HTTP/1.1\r\n\r\n");
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << i << ": " << reply.substr(0, 200);
+    }
+    stop.store(true);
+    holder.join();
+    EXPECT_GE(server_->counters().scrapesDropped.load(), 2u);
+    EXPECT_NE(http("GET /metrics HTTP/1.1\r\n\r\n").find("\ntessaro_metrics_scrapes_dropped_total "),
+              std::string::npos);
+}
+
+TEST_F(ServerEndToEnd, AMetricsClientThatDoesNotSendItsRequestInTimeIsClosedUnanswered) {
+    ServerSettings s;
+    s.metricsBind = "127.0.0.1";
+    s.metricsReadTimeoutMs = 200;
+    startServer(s);
+    for (bool trickles : {false, true}) {
+        SCOPED_TRACE(trickles ? "slow" : "silent");
+        ConnectResult c = network.connect(NetAddress::loopbackV4(), server_->metricsPort(), kReplyWait);
+        ASSERT_TRUE(c.connection) << c.error;
+        // A header that never ends, one byte at a time, far below the size limit: only the deadline ends it.
+        std::string got;
+        char buffer[256];
+        for (;;) {
+            if (trickles && !c.connection->send("a", 1000ms).ok())
+                break;
+            NetResult r = c.connection->receive(buffer, sizeof(buffer), trickles ? 20ms : kReplyWait);
+            if (r.ok())
+                got.append(buffer, r.bytes);
+            else if (r.status != NetStatus::TimedOut)
+                break;
+        }
+        EXPECT_EQ(got, "");
+    }
+}
+
 TEST_F(ServerEndToEnd, ASummaryLineSumsUpTheTrafficAtEachInterval) {
     ServerSettings s;
     s.summaryIntervalMs = 50;
