@@ -3,9 +3,14 @@
 // as the fuzzer, with its event loop, its writer thread and a SQLite store in memory. What comes back
 // must be, byte for byte, the replies to the requests read off the front of the input, in order, up to
 // the first bad request or refused upload; what reaches the store must be exactly those uploads, each
-// plain and in range; and the store must keep its rules (a pseudo's key once, an id only
-// for its own pseudo, a row's id again only to the very first upload that made it, sent again). The
-// connection must end by itself, well within the server's time-outs.
+// plain and in range; and the store must keep its rules (a pseudo's key once, an id only for its own
+// pseudo, a row's id again only to the very first upload that made it).
+//
+// Nothing here is judged by the clock, so a loaded machine cannot fail it: the input is sent while the
+// replies are read (neither side ever waits on the other's buffers), the connection is waited for until
+// the server has closed it and let go of it (its upload, if any, answered by the store), and a connection
+// that the server cut for time (its time-out counter says so) may end its replies early. A server that
+// neither answers nor closes hangs the input, which libFuzzer reports as a time-out.
 #include <arpa/inet.h>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <thread>
@@ -127,20 +133,80 @@ Fixture& fixture() {
 }
 
 int connectToServer(uint16_t port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     require(fd >= 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    require(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) == 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) {
+        require(errno == EINPROGRESS);
+        pollfd p{fd, POLLOUT, 0};
+        while (::poll(&p, 1, -1) < 0)
+            require(errno == EINTR);
+        int error = 0;
+        socklen_t length = sizeof(error);
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+        require(error == 0);
+    }
     // A reset at the close: no TIME_WAIT left behind for each of millions of inputs.
     linger reset{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
-    // The server ends every connection long before this; a hang is a finding.
-    timeval wait{10, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
     return fd;
+}
+
+// What came back on one connection, and how it ended.
+struct Conversation {
+    std::string got;
+    bool clean = false; // closed by the server (not reset)
+};
+
+// Sends the input in sends of cut bytes (0: all at once) while reading what comes back, half-closes once
+// it is all sent (or the server stopped taking it: it read enough to refuse), and reads until the server
+// closes. No time-out: the server ends every connection by itself.
+Conversation converse(int fd, std::string_view input, size_t cut) {
+    Conversation c;
+    size_t at = 0, leftOfCut = 0;
+    bool writing = !input.empty();
+    if (!writing)
+        ::shutdown(fd, SHUT_WR);
+    for (;;) {
+        pollfd p{fd, static_cast<short>(POLLIN | (writing ? POLLOUT : 0)), 0};
+        if (::poll(&p, 1, -1) < 0) {
+            require(errno == EINTR);
+            continue;
+        }
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            char buffer[65536];
+            ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+            if (n > 0) {
+                c.got.append(buffer, static_cast<size_t>(n));
+                require(c.got.size() < (size_t{64} << 20));
+                continue;
+            }
+            if (n == 0) {
+                c.clean = true;
+                return c;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return c; // reset
+        }
+        if (writing && (p.revents & POLLOUT)) {
+            if (leftOfCut == 0)
+                leftOfCut = cut == 0 ? input.size() - at : std::min(cut, input.size() - at);
+            ssize_t n = ::send(fd, input.data() + at, leftOfCut, MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            if (n > 0) {
+                at += static_cast<size_t>(n);
+                leftOfCut -= static_cast<size_t>(n);
+            }
+            if (n < 0 || at == input.size()) {
+                writing = false;
+                ::shutdown(fd, SHUT_WR);
+            }
+        }
+    }
 }
 
 // A table reply as the server writes it: "%null%" or rows of four non-empty fields.
@@ -175,29 +241,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = data[0] % 16; // 0: one send; otherwise sends of this many bytes
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
+    const ServerCounters& counters = f.server->counters();
+    const uint64_t timeoutsBefore = counters.timeouts.load();
     int fd = connectToServer(f.server->port());
-    for (size_t at = 0; at < input.size();) {
-        const size_t n = cut == 0 ? input.size() - at : std::min(cut, input.size() - at);
-        if (::send(fd, input.data() + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n))
-            break; // the server has closed: it read enough to refuse
-        at += n;
-    }
-    ::shutdown(fd, SHUT_WR);
-    std::string got;
-    bool clean = false;
-    for (char buffer[65536];;) {
-        ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-        if (n > 0) {
-            got.append(buffer, static_cast<size_t>(n));
-            require(got.size() < (size_t{64} << 20));
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            std::abort(); // the server neither answered nor closed
-        clean = n == 0;
-        break;
-    }
+    const Conversation conversation = converse(fd, input, cut);
     ::close(fd);
+    // The server lets go of a connection once its upload has its outcome: then the store has logged it.
+    while (counters.open.load() != 0)
+        std::this_thread::yield();
+    const std::string& got = conversation.got;
+    // A connection the server cut for time (under load a reply can take longer than its deadline) may
+    // stop short, as one that ended with a reset may have lost its end.
+    const bool clean = conversation.clean && counters.timeouts.load() == timeoutsBefore;
     const auto stored = f.store->take();
 
     // Replay the input as the server reads it, matching each reply. A connection that ended with a reset
