@@ -14,12 +14,16 @@
 // new player id, kept for the next client in the leaderboard's Session in connexion_server.cpp).
 //
 // Refused pseudo. The server keeps pseudos unique and answers an upload without an id whose pseudo it
-// already holds by closing the connection without a reply. So when such an upload was connected and
-// sent whole and the server then closed before any byte or answered something that is no id, the
-// pseudo counts as refused: the frame step forgets it ("Name" deleted) and shows the prompt with
-// MustHave again, as if the player had none. A failed connect or send, a time-out or a reset refuses
-// nothing and the pseudo stays. (A server that closes for another reason, such as its upload rate
-// limit, also reads as a refusal: the player then chooses a pseudo again.)
+// already holds by closing the connection without a reply; but a server that stored the upload and went
+// down before replying closes alike, and gives the id to the same upload sent again from the same
+// address. So when such an upload was connected and sent whole and the server then closed before any
+// byte or answered something that is no id, the worker sends the very same upload again at once; only
+// when that one is refused too does the pseudo count as refused: the frame step forgets it ("Name"
+// deleted) and shows the prompt with MustHave again, as if the player had none. A failed connect or
+// send, a time-out or a reset refuses nothing and the pseudo stays; an upload that went out whole and got
+// no id is kept in the leaderboard's Session and sent again, values as they were, by the next upload of
+// that pseudo, which then sends the newer best under the id. (A server that closes for another reason,
+// such as its upload rate limit, also reads as a refusal: the player then chooses a pseudo again.)
 //
 // The table view (connexion_server_table.cpp) draws the table on the main thread: one copy of the row
 // template per row, in a scroll view, in eight sort orders, filtered by a search, with the friends and
