@@ -3,6 +3,7 @@
 #include "content/builders.hpp"
 #include "content/palette.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
 #include "shell/screenshot.hpp"
@@ -21,6 +22,7 @@ void buildShareScreens(Scene& s, HighScore& hs) {
     if (auto* caption = named<Text>(s, std::string(Capture) + " caption"))
         caption->fontSize = 32;
     capture.onClick.add([&shot] { shot.TakeScreenshotDuringGame(); });
+    capture.shortcut = control::Capture; // the run's screen takes no focus: a key of its own
 
     // The preview of the capture, over the game-over screen, with its share buttons.
     GameObject& veil = screenPanel(s, &overlay, HUD_Share, kDialog);

@@ -27,6 +27,7 @@ constexpr Default kDefaults[] = {
     {"slow_motion", control::SlowMotion, "s pad_x"},
     {"finger", control::Finger, "space pad_a"},
     {"fullscreen", control::Fullscreen, "f11"},
+    {"capture", control::Capture, "c pad_y"},
     {"skin_previous", control::SkinPrevious, "q pad_lt"},
     {"skin_next", control::SkinNext, "d pad_rt"},
 };

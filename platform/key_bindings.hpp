@@ -35,6 +35,7 @@ inline constexpr std::string_view FocusRight = "focus_right";
 inline constexpr std::string_view SlowMotion = "slow_motion"; // plays the double tap
 inline constexpr std::string_view Finger = "finger";          // a finger held on the screen (hold-to-play)
 inline constexpr std::string_view Fullscreen = "fullscreen";  // the window in and out of full screen
+inline constexpr std::string_view Capture = "capture";        // during a run: the photo, as PHOTO takes it
 // In the skin shop: wear the previous or next owned skin, as a tap on it does.
 inline constexpr std::string_view SkinPrevious = "skin_previous";
 inline constexpr std::string_view SkinNext = "skin_next";

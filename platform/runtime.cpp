@@ -161,7 +161,7 @@ void Runtime::frame() {
           screenH = static_cast<float>(input_.screenHeight());
     nav_.beforePointer(scene, input_, ui_);
     ui_.process(scene, input_, screenW, screenH);
-    nav_.process(scene, input_, ui_, screenW, screenH);
+    nav_.process(scene, input_, ui_, screenW, screenH, time_.unscaledDeltaTime_);
     ui_.animate(scene, time_.unscaledDeltaTime_, screenW, screenH);
     scene.updateAll();
     scene.sequences().resumeAfterFrame();

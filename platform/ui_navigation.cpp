@@ -77,7 +77,9 @@ bool focusable(const Widget& w) {
         break;
     case WidgetKind::Toggle:
     case WidgetKind::Slider:
+    case WidgetKind::Scrollbar:
     case WidgetKind::InputField:
+    case WidgetKind::ColorPicker:
         break;
     default:
         return false;
@@ -105,6 +107,56 @@ bool pressed(const Input& input, std::string_view name, bool editing) {
         if (input.physicalKeyDown(c->key(i)) && !typesText(c->key(i)))
             return true;
     return false;
+}
+
+// Held this frame, with the same rule for a field being edited.
+bool held(const Input& input, std::string_view name, bool editing) {
+    if (!editing)
+        return input.getKey(name);
+    const KeyBindings::Control* c = input.bindings().find(name);
+    if (!c)
+        return false;
+    for (size_t i = 0; i < c->count; ++i)
+        if (input.physicalKey(c->key(i)) && !typesText(c->key(i)))
+            return true;
+    return false;
+}
+
+// A focused widget that takes Left and Right (and the picker's shifted arrows) as changes of its value
+// rather than as moves of the focus. Returns whether it took the direction.
+bool adjust(Widget& w, Vec2 dir, bool shift) {
+    switch (w.widgetKind()) {
+    case WidgetKind::Slider: {
+        if (dir.x == 0)
+            return false;
+        auto& s = static_cast<Slider&>(w);
+        s.setValue(s.value() + dir.x * (s.maxValue - s.minValue) / 10);
+        return true;
+    }
+    case WidgetKind::Scrollbar: {
+        if (dir.x == 0)
+            return false;
+        // One notch of a stepped bar (its value snaps to them), else a tenth.
+        auto& b = static_cast<Scrollbar&>(w);
+        float step = b.numberOfSteps > 1 ? 1.f / static_cast<float>(b.numberOfSteps - 1) : 0.1f;
+        b.setValue(b.value() + dir.x * step);
+        return true;
+    }
+    case WidgetKind::ColorPicker: {
+        // The hue round its strip; with shift, the saturation (across) and the value (up).
+        auto& p = static_cast<ColorPicker&>(w);
+        if (shift) {
+            p.nudge(0, dir.x * 0.1f, dir.y * 0.1f);
+            return true;
+        }
+        if (dir.x == 0)
+            return false;
+        p.nudge(dir.x / 24, 0, 0);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 // The object is the root of a screen whose controls are on (they list themselves in the scene while
@@ -331,8 +383,40 @@ void UiNavigation::beforePointer(Scene& scene, const Input& input, UiPointer& po
     }
 }
 
-void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer, float screenW,
-                           float screenH) {
+Vec2 UiNavigation::directionPressed(const Input& input, bool editing, float realSeconds) {
+    struct Way {
+        std::string_view control;
+        Vec2 dir;
+    };
+    static constexpr Way kWays[] = {{control::FocusUp, {0, 1}},
+                                    {control::FocusDown, {0, -1}},
+                                    {control::FocusLeft, {-1, 0}},
+                                    {control::FocusRight, {1, 0}}};
+    for (const Way& w : kWays)
+        if (pressed(input, w.control, editing)) {
+            repeating_ = w.dir;
+            heldFor_ = 0;
+            return w.dir;
+        }
+    // Held on, the same way repeats, as a held key does in a text box: a long list or a bar of many
+    // notches goes by without a press for each.
+    bool still = false;
+    for (const Way& w : kWays)
+        if (w.dir.x == repeating_.x && w.dir.y == repeating_.y && held(input, w.control, editing))
+            still = true;
+    if (!still || (repeating_.x == 0 && repeating_.y == 0)) {
+        repeating_ = {};
+        return {};
+    }
+    heldFor_ += realSeconds;
+    if (heldFor_ < kRepeatDelay)
+        return {};
+    heldFor_ -= kRepeatEvery;
+    return repeating_;
+}
+
+void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer, float screenW, float screenH,
+                           float realSeconds) {
     ScreenControls* screen = current(scene);
     playing_ = screen && screen->play;
     if (input.touchCount() > 0 && input.getTouch(0).phase == TouchPhase::Began &&
@@ -364,19 +448,12 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
 
     if (!screen->play) {
         bool next = did(control::FocusNext), previous = did(control::FocusPrevious);
-        if (next && (input.physicalKey("left_shift") || input.physicalKey("right_shift"))) {
+        const bool shift = input.physicalKey("left_shift") || input.physicalKey("right_shift");
+        if (next && shift) {
             next = false;
             previous = true;
         }
-        Vec2 dir;
-        if (did(control::FocusUp))
-            dir = {0, 1};
-        else if (did(control::FocusDown))
-            dir = {0, -1};
-        else if (did(control::FocusLeft))
-            dir = {-1, 0};
-        else if (did(control::FocusRight))
-            dir = {1, 0};
+        Vec2 dir = directionPressed(input, editing, realSeconds);
         GameObject* focusedObject = focus_ ? scene.get(focus_) : nullptr;
         Widget* focused = nullptr;
         for (Widget* w : widgets_)
@@ -389,12 +466,9 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
             setFocus(scene, first ? first->gameObject().id() : 0);
         } else if (move) {
             Widget* to = nullptr;
-            auto* slider = dynamic_cast<Slider*>(focused);
             if (next || previous)
                 to = following(*focused, next ? 1 : -1, screenW, screenH);
-            else if (slider && dir.x != 0)
-                slider->setValue(slider->value() + dir.x * (slider->maxValue - slider->minValue) / 10);
-            else
+            else if (!adjust(*focused, dir, shift))
                 to = nearest(*focused, dir, screenW, screenH);
             if (to)
                 setFocus(scene, to->gameObject().id());
@@ -430,6 +504,17 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
     } else if (did(control::Pause)) {
         if (pressable(screen->pauseButton))
             screen->pauseButton->click();
+    } else {
+        // Buttons with a key of their own, pressed wherever the focus is; one press a frame, as the
+        // press may change the screen.
+        for (Widget* w : widgets_)
+            if (w->widgetKind() == WidgetKind::Button) {
+                auto* b = static_cast<Button*>(w);
+                if (!b->shortcut.empty() && did(b->shortcut)) {
+                    b->click();
+                    break;
+                }
+            }
     }
 }
 

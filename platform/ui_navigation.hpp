@@ -5,12 +5,14 @@
 //
 // The current screen is the visible one drawn on top (highest canvas, then the latest built) that offers
 // something to press. On it: the focus moves with Tab (with shift: backwards) and with the arrows or the
-// d-pad towards the nearest widget that way; it shows once such a key is used and hides again at a
-// mouse or touch press. A list's rows take their turn where the list shows, and the one the focus
-// moves to scrolls into view. Confirm presses the focused widget (flips a toggle, edits a field), else the
-// default button; back and pause press theirs. Typing goes into the screen's text field when it has
-// exactly one, without a click first; while a field is edited the keys that type (letters, space) only
-// type. On the run's screen the arrows are left to steering and nothing takes the focus.
+// d-pad towards the nearest widget that way (held on, a direction repeats); it shows once such a key is
+// used and hides again at a mouse or touch press. Left and Right move a focused slider or scrollbar, and
+// turn a colour picker's hue (with shift, the arrows set its saturation and value). A list's rows take their
+// turn where the list shows, and the one the focus moves to scrolls into view. Confirm presses the focused
+// widget (flips a toggle, edits a field), else the default button; back and pause press theirs, and a button
+// with a shortcut is pressed by its control. Typing goes into the screen's text field when it has exactly
+// one, without a click first; while a field is edited the keys that type (letters, space) only type. On the
+// run's screen the arrows are left to steering and nothing takes the focus.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,7 +84,9 @@ class UiNavigation {
     // Before the pointer pass: text typed with no field being edited goes to the current screen's field.
     void beforePointer(Scene& scene, const Input& input, UiPointer& pointer);
     // After it: the current screen, the focus, and the presses of confirm, back and pause.
-    void process(Scene& scene, const Input& input, UiPointer& pointer, float screenW, float screenH);
+    // realSeconds: the frame's real length, for a direction held on (0: no repeat).
+    void process(Scene& scene, const Input& input, UiPointer& pointer, float screenW, float screenH,
+                 float realSeconds = 0);
     // The current screen is the run's own (the keys that play touches work only there).
     bool playing() const { return playing_; }
     // A new scene: its screens are new, the way the player plays (keys or pointer) is not.
@@ -104,11 +108,17 @@ class UiNavigation {
     void gather(const ScreenControls& screen);
     Widget* nearest(Widget& from, Vec2 direction, float screenW, float screenH);
     Widget* following(Widget& from, int step, float screenW, float screenH);
+    // The focus direction pressed this frame, or repeated while it is held on.
+    Vec2 directionPressed(const Input& input, bool editing, float realSeconds);
+    static constexpr float kRepeatDelay = 0.45f; // held this long, a direction starts repeating
+    static constexpr float kRepeatEvery = 0.08f; // then once every this long
     uint64_t screen_ = 0;
     uint64_t focus_ = 0;
     bool shown_ = false;
     bool playing_ = false;
     bool editing_ = false;         // a field was being edited at the start of the frame
+    Vec2 repeating_;               // the direction last pressed, while it is held
+    float heldFor_ = 0;            // how long it has been held (past the delay: until the next repeat)
     std::vector<Widget*> widgets_; // the current screen's focusable widgets (reused storage)
     struct Placed {
         Widget* widget;

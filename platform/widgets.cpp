@@ -79,4 +79,15 @@ void ColorPicker::pressAt(float u, float v, bool strip) {
         onValueChanged.invoke(color());
 }
 
+void ColorPicker::nudge(float hue, float saturation, float value) {
+    Color before = color();
+    h_ = std::fmod(std::fmod(h_ + hue, 1.f) + 1, 1.f);
+    if (h_ >= 1)
+        h_ = 0; // a step just below 0 rounds to 1, which is red again
+    s_ = clamp01(s_ + saturation);
+    v_ = clamp01(v_ + value);
+    if (!(color() == before))
+        onValueChanged.invoke(color());
+}
+
 } // namespace tessaro

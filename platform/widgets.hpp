@@ -191,10 +191,14 @@ class Button : public WidgetOf<Button> {
     Button() = default;
     // A copy starts with no pointer on it.
     Button(const Button& o)
-        : WidgetOf(o), onClick(o.onClick), interactable(o.interactable), clickSound(o.clickSound) {}
+        : WidgetOf(o), onClick(o.onClick), interactable(o.interactable), clickSound(o.clickSound),
+          shortcut(o.shortcut) {}
     Event<> onClick;
     bool interactable = true;
     PressSound clickSound;
+    // A control (platform/key_bindings.hpp) that presses it while its screen answers the keys, even
+    // where nothing takes the focus (the run's own screen); empty: none. Of static storage.
+    std::string_view shortcut;
     PointerState pointer = PointerState::Idle; // set by the pointer pass (UiPointer), read by the drawing
     void click() const {
         if (!interactable || !isActiveAndEnabled())
@@ -312,6 +316,9 @@ class ColorPicker : public WidgetOf<ColorPicker> {
     // A press at (u, v) of its rectangle, each 0 to 1 from the bottom-left: a hue on the strip, else a
     // saturation and value in the square.
     void pressAt(float u, float v, bool onStrip);
+    // A step of the keys: the hue round its strip (wrapping), the saturation and the value within 0 to 1
+    // (telling onValueChanged when the colour changed).
+    void nudge(float hue, float saturation, float value);
     static bool onStrip(float u) { return u > 1 - kStripShare; }
 
   private:

@@ -23,10 +23,12 @@ namespace tessaro::test {
 enum class Player { Returning, New };
 
 struct GameFixture {
-    // screen: what a capture reads (none: headless, no capture).
+    // screen: what a capture reads (none: headless, no capture); settings: the build's and the command
+    // line's (--dev-tools).
     explicit GameFixture(VideoOutcome outcome = VideoOutcome::NeverLoads, uint64_t seed = 1,
-                         Player who = Player::Returning, ScreenReader* screen = nullptr)
-        : video(outcome, 5), rt(services(seed, screen)) {
+                         Player who = Player::Returning, ScreenReader* screen = nullptr,
+                         AppSettings settings = {})
+        : video(outcome, 5), rt(services(seed, screen, std::move(settings))) {
         if (who == Player::Returning) {
             prefs.setInt(keys::reverse, 1);
             prefs.setInt(keys::Tuto, 1);
@@ -46,8 +48,9 @@ struct GameFixture {
         s.saved = saved;
         return s;
     }
-    Runtime::Services services(uint64_t seed, ScreenReader* screen = nullptr) {
+    Runtime::Services services(uint64_t seed, ScreenReader* screen = nullptr, AppSettings settings = {}) {
         Runtime::Services s;
+        s.settings = std::move(settings);
         s.screen = screen;
         s.prefs = &prefs;
         s.input = &input;

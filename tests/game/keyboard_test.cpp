@@ -191,6 +191,22 @@ TEST(Keyboard, TheFingerKeyHoldsHoldToPlayAndTheSlowMotionKeyPlaysTheDoubleTap) 
     EXPECT_TRUE(s.log.has(LogLevel::Error, "Double tap"));
 }
 
+// The run's PHOTO takes no focus (the arrows steer there): its key presses it, and only while it shows.
+TEST(Keyboard, COrYTakesTheRunsPhotoOnlyDuringARun) {
+    for (const char* key : {"c", "pad_y"}) {
+        SCOPED_TRACE(key);
+        GameFixture g;
+        g.rt.runFrames(5);
+        g.tapKey(key); // in the menu: no photo to take
+        EXPECT_FALSE(g.log.contains("no screen to read"));
+        g.startRun();
+        g.tapKey(key);
+        g.rt.frame();
+        EXPECT_TRUE(g.log.contains("no screen to read")); // asked for, as PHOTO asks (no screen here)
+        EXPECT_TRUE(g.player().Strt);                     // and the run goes on
+    }
+}
+
 TEST(Keyboard, RemappedKeysReplaceTheDefaults) {
     KeyBindings keys;
     std::vector<std::string> problems;

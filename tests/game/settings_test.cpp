@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "foundations/keys.hpp"
 #include "platform/audio.hpp"
@@ -119,6 +121,98 @@ TEST_F(Settings, VolumeSlidersSetTheirChannelAndTheNextSceneStartsThere) {
     g.rt.runFrames(2);
     EXPECT_NEAR(audio.channelVolume(AudioChannel::Music), 0.25f, 1e-3);
     EXPECT_NEAR(widget<Slider>(names::object::MusicVolume).value(), 0.25f, 1e-3);
+}
+
+// The whole screen by the keyboard alone, then by a gamepad alone (its d-pad, then its stick): opened
+// from the menu, every setting reached, the sensitivity and the volumes moved by Left and Right, the
+// toggles switched by confirm (Return and Space, or A), and back to the menu.
+TEST(SettingsByKeys, EverySettingIsReachedMovedAndSwitchedByTheKeyboardOrAGamepadAlone) {
+    struct Device {
+        const char* name;
+        const char *next, *left, *right, *confirm, *confirmAgain, *back;
+    } devices[] = {
+        {"keyboard", "tab", "left", "right", "return", "space", "escape"},
+        {"gamepad's d-pad", "pad_rb", "pad_left", "pad_right", "pad_a", "pad_a", "pad_b"},
+        {"gamepad's stick", "pad_rb", "stick_left", "stick_right", "pad_a", "pad_a", "pad_b"},
+    };
+    for (const Device& d : devices) {
+        SCOPED_TRACE(d.name);
+        GameFixture g;
+        g.rt.runFrames(3);
+        auto focused = [&]() -> std::string {
+            GameObject* o = g.rt.scene().get(g.rt.navigation().focused());
+            return o ? o->name() : "";
+        };
+        auto focusOn = [&](const char* name) {
+            for (int i = 0; i < 30 && focused() != name; ++i)
+                g.tapKey(d.next);
+            ASSERT_EQ(focused(), name);
+        };
+        auto shown = [&](const char* name) {
+            GameObject* o = g.rt.scene().findAny(name);
+            return o && o->activeInHierarchy();
+        };
+        focusOn(names::object::SettingsButton);
+        g.tapKey(d.confirm);
+        ASSERT_TRUE(g.runUntil([&] { return shown(names::object::HUD_Settings); }, 200));
+        g.rt.runFrames(60);
+
+        std::set<std::string> reached;
+        for (int i = 0; i < 12; ++i) {
+            g.tapKey(d.next);
+            reached.insert(focused());
+        }
+        for (const char* control :
+             {names::object::Sensitivity, names::object::SettingsSound, names::object::HoldToPlay,
+              names::object::InvertedSteering, names::object::MusicVolume, names::object::EffectsVolume,
+              names::object::EraseProgress, "HUD_Settings back"})
+            EXPECT_TRUE(reached.count(control)) << control << " is never reached";
+
+        focusOn(names::object::Sensitivity);
+        const float sensitivity = g.prefs.getFloat(keys::sensivity);
+        g.tapKey(d.right);
+        EXPECT_NEAR(g.prefs.getFloat(keys::sensivity), sensitivity + 0.1f, 1e-4);
+        g.tapKey(d.left);
+        g.tapKey(d.left);
+        EXPECT_NEAR(g.prefs.getFloat(keys::sensivity), sensitivity - 0.1f, 1e-4);
+        EXPECT_EQ(focused(), names::object::Sensitivity); // Left and Right move the bar, not the focus
+        focusOn(names::object::MusicVolume);
+        g.tapKey(d.left);
+        EXPECT_NEAR(g.prefs.getFloat(keys::MusicVolume, 1), 0.9f, 1e-4);
+
+        focusOn(names::object::SettingsSound);
+        g.tapKey(d.confirm);
+        EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), 0);
+        g.tapKey(d.confirmAgain);
+        EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), 1);
+        focusOn(names::object::HoldToPlay);
+        g.tapKey(d.confirm);
+        EXPECT_EQ(g.prefs.getInt(keys::offfingers), 1);
+        focusOn(names::object::InvertedSteering);
+        g.tapKey(d.confirmAgain);
+        EXPECT_EQ(g.prefs.getInt(keys::reverse), 2);
+
+        g.tapKey(d.back);
+        EXPECT_FALSE(shown(names::object::HUD_Settings));
+    }
+}
+
+// Held on, Left or Right goes on moving the bar, notch after notch, as a held key repeats.
+TEST_F(Settings, AHeldArrowKeepsMovingTheSensitivity) {
+    auto* bar = g.rt.scene().findAny(names::object::Sensitivity);
+    for (int i = 0; i < 30 && g.rt.navigation().focused() != bar->id(); ++i)
+        g.tapKey("tab");
+    ASSERT_EQ(g.rt.navigation().focused(), bar->id());
+    const float before = g.prefs.getFloat(keys::sensivity);
+    g.holdKey("right", true);
+    g.rt.runFrames(40); // under the repeat's delay: the press alone
+    EXPECT_NEAR(g.prefs.getFloat(keys::sensivity), before + 0.1f, 1e-4);
+    g.rt.runFrames(100); // then a notch every few frames
+    g.holdKey("right", false);
+    const float after = g.prefs.getFloat(keys::sensivity);
+    EXPECT_GT(after, before + 0.8f);
+    g.rt.runFrames(50);
+    EXPECT_EQ(g.prefs.getFloat(keys::sensivity), after); // let go: it stops
 }
 
 TEST_F(Settings, ButtonsAndTogglesClick) {
