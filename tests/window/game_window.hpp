@@ -75,6 +75,8 @@ struct GameWindow : GlWindow {
     // The saved player's name and best (none where empty or 0).
     std::string name = "runner01";
     int highScore = 5;
+    // A fresh store's first game: the steering question, then the tutorial (else both are done).
+    bool firstGame = false;
     Runtime::Services services; // what start() gives the runtime, beside its own
 
     // False (and why in err) without a window.
@@ -90,8 +92,10 @@ struct GameWindow : GlWindow {
     }
     // False (and why in err) when the game's scene does not load.
     bool start(std::string* err) {
-        prefs.setInt(keys::Tuto, 1);
-        prefs.setInt(keys::reverse, 1);
+        if (!firstGame) {
+            prefs.setInt(keys::Tuto, 1);
+            prefs.setInt(keys::reverse, 1);
+        }
         if (!name.empty())
             prefs.setString(keys::Name, name);
         if (highScore > 0)

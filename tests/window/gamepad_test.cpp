@@ -7,8 +7,10 @@
 
 #include <string>
 
+#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "run/deplacemennt.hpp"
+#include "run/tutoriel.hpp"
 #include "tests/window/game_window.hpp"
 
 using namespace tessaro;
@@ -46,6 +48,11 @@ struct Gamepad : tessaro::testing::SdlEventsGameTest {
         game.name = "";
         game.highScore = 0;
     }
+};
+
+// A new player, with a pad only: the steering question and the tutorial come first.
+struct GamepadFirstGame : Gamepad {
+    GamepadFirstGame() { game.firstGame = true; }
 };
 
 } // namespace
@@ -128,4 +135,86 @@ TEST_F(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileThe
     press(again, SDL_CONTROLLER_BUTTON_START);
     EXPECT_TRUE(p->isPaused);
     again.unplug();
+}
+
+// The pad passes every wait of the tutorial, through SDL's own events: A answers the steering question
+// and presses PLAY, B puts the pseudo prompt off; A is the finger under its hint, the stick moves the
+// held cube on the panels and A presses NEXT and GOT IT; the d-pad takes the cube round an obstacle's
+// hold and the stick thaws the go-right hint. The prompts name the pad's buttons all along.
+TEST_F(GamepadFirstGame, PassesEveryWaitOfTheTutorial) {
+    Runtime& rt = *game.rt;
+    Scene& s = rt.scene();
+    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
+        pad.button(b, true);
+        rt.runFrames(2);
+        pad.button(b, false);
+        rt.runFrames(2);
+    };
+    auto text = [&](const std::string& object) { return s.findAny(object)->getComponent<Text>()->text; };
+    Pad pad;
+    ASSERT_TRUE(pad.plug()) << SDL_GetError();
+    rt.runFrames(3);
+    ASSERT_TRUE(shown(s, names::object::HUD_CHooseMode));
+    press(pad, SDL_CONTROLLER_BUTTON_A); // NORMAL
+    EXPECT_EQ(game.prefs.getInt(keys::reverse), 1);
+    rt.runFrames(60);
+    if (shown(s, names::object::Pseudo))
+        press(pad, SDL_CONTROLLER_BUTTON_B); // later
+    rt.runFrames(60);
+    press(pad, SDL_CONTROLLER_BUTTON_A); // PLAY
+    Deplacemennt* p = content::player(s);
+    auto* t = p->gameObject().getComponent<Tutoriel>();
+    for (int i = 0; i < 1000 && !t->tuto; ++i)
+        rt.frame();
+    ASSERT_TRUE(shown(s, names::object::FingerOnscreen));
+    EXPECT_EQ(text(std::string(names::object::FingerOnscreen) + " text"),
+              "PRESS A (THE FINGER ON THE SCREEN)");
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(shown(s, names::object::Tuto1));
+    EXPECT_EQ(t->text_tuto1->text, "press D-PAD \u2192 or STICK \u2192 to go to the right");
+    float z = p->transform().position().z;
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    rt.runFrames(10);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    rt.runFrames(2);
+    EXPECT_LT(p->transform().position().z, z - 0.1f); // the held cube went right
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(shown(s, names::object::Tuto2));
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(t->firstPartTuto);
+
+    // An obstacle's hold: nothing ahead but one obstacle, straight in front.
+    for (GameObject* o : s.findAllWithTag(names::tag::Obstacle))
+        o->transform().setPosition({-1000, -50, 0});
+    Vec3 c = p->transform().position();
+    s.findWithTag(names::tag::Obstacle)->transform().setPosition({c.x + 10.6f, c.y, c.z});
+    for (int i = 0; i < 5 && !t->holding(); ++i)
+        rt.frame();
+    ASSERT_TRUE(t->holding());
+    EXPECT_EQ(text(std::string(names::object::AvoidObject) + " text"),
+              "PRESS D-PAD \u2190 / \u2192 OR STICK \u2190 / \u2192\nTO GET AROUND THE OBSTACLE");
+    press(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    for (int i = 0; i < 200 && t->holding(); ++i)
+        rt.frame();
+    EXPECT_FALSE(t->holding());
+    EXPECT_TRUE(p->Strt);
+
+    // The go-right hint.
+    auto* hint = s.findAny(names::object::Gotoright)->getComponent<Gotoright>();
+    for (GameObject* o : s.findAllWithTag(names::tag::Obstacle))
+        o->setActive(false);
+    Vec3 at = hint->transform().position();
+    p->transform().setPosition({at.x - 3, p->transform().position().y, 0});
+    for (int i = 0; i < 50 && !hint->shown; ++i)
+        rt.frame();
+    ASSERT_NE(hint->shown, 0u);
+    rt.runFrames(20);
+    EXPECT_EQ(rt.time().timeScale(), 0.f);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    rt.runFrames(3);
+    pad.axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    EXPECT_EQ(hint->shown, 0u);
+    EXPECT_EQ(rt.time().timeScale(), 1.f);
+    EXPECT_FALSE(p->gameOverRan());
+    pad.unplug();
 }
