@@ -193,6 +193,8 @@ void Tutoriel::steer() {
     std::optional<Vec2> drag = firstTouchDrag(input, lastTouchedPosition);
     int reverse = runtime().prefs().getInt(keys::reverse);
     if (holding()) {
+        if (Player && Player->isPaused)
+            return; // the arrows move the pause screen's focus, a finger presses its buttons
         // Normal steering: a finger moving right goes to -z, as the swipe formula below pushes it.
         if (drag && drag->x != 0 && !touchChose_) {
             touchChose_ = true;

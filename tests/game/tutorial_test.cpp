@@ -435,8 +435,8 @@ TEST_F(FirstGame, KeysOrAGamepadAlonePassEveryWaitOfTheTutorial) {
     }
 }
 
-// Without the keys that pass it, an obstacle's hold waits: confirm, the finger's key and a tap do not
-// take the cube round (the trap was that nothing a keyboard does could).
+// Without the keys that pass it, an obstacle's hold waits: confirm, the finger's key, a tap and the
+// arrows on the pause screen do not take the cube round (the trap was that nothing a keyboard does could).
 TEST_F(FirstGame, AHoldWaitsForASteeringGesture) {
     chooseNormalAndStart();
     throughThePanels();
@@ -449,6 +449,12 @@ TEST_F(FirstGame, AHoldWaitsForASteeringGesture) {
     g.input.push({g.frame() + 1, K::TouchBegan, {}, 0, {900, 300}});
     g.input.push({g.frame() + 2, K::TouchEnded, {}, 0, {900, 300}});
     g.rt.runFrames(100);
+    // Nor do the arrows that move the pause screen's focus.
+    g.tapKey("escape");
+    ASSERT_TRUE(shown(names::object::Hud_Pause));
+    g.tapKey("left");
+    g.tapKey("escape");
+    g.rt.runFrames(320);
     EXPECT_TRUE(t->holding());
     EXPECT_FALSE(t->guiding());
     EXPECT_EQ(g.player().transform().position().x, x);
