@@ -11,12 +11,12 @@
 #include <thread>
 
 #include "collection/skin.hpp"
-#include "collection/skin_catalogue.hpp"
 #include "foundations/keys.hpp"
 #include "platform/preferences.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 #include "tests/game/cli_fixture.hpp"
 #include "tests/game/game_fixture.hpp"
+#include "tests/support/store_figures.hpp"
 
 extern char** environ;
 
@@ -34,15 +34,6 @@ std::vector<std::string> catalogue() {
     return content::skinShop(g.rt.scene())->catalogueNames();
 }
 
-int64_t spent(const Preferences& p) {
-    int64_t gems = 0;
-    for (int32_t i = 0; i < p.getInt(keys::SkinPrix); ++i)
-        gems += kSkinPrix[std::min<size_t>(static_cast<size_t>(i), std::size(kSkinPrix) - 1)];
-    gems += p.getInt(keys::decor10k) == 1 ? 10000 : 0;
-    const int64_t duration = std::max(p.getInt(keys::SlowMotionDuration, 1), 1);
-    return gems + 500 * (duration - 1) * duration / 2;
-}
-
 struct Step {
     const char* name;
     int32_t wallet;
@@ -54,17 +45,10 @@ struct Step {
     std::function<std::string(const Preferences&, const std::vector<std::string>& skins)> state;
 };
 
-int owned(const Preferences& p, const std::vector<std::string>& skins) {
-    int n = 0;
-    for (const std::string& s : skins)
-        n += p.getInt(s) != 0;
-    return n;
-}
-
 const Step kSteps[] = {
     {"draw", 10000, "--autopilot --games 1 --draws 1", false, 100, "DrawPaid",
      [](const Preferences& p, const std::vector<std::string>& skins) -> std::string {
-         const int won = owned(p, skins) - 1; // the free skin besides
+         const int won = test::ownedSkins(p, skins) - 1; // the free skin besides
          if (p.getInt(keys::SkinPrix) == 0 && won == 0)
              return "before";
          if (p.getInt(keys::SkinPrix) == 1 && won == 1)
@@ -131,7 +115,7 @@ struct CliQuit : test::Cli {
         Preferences p(storage.get());
         EXPECT_FALSE(p.hasKey(keys::DrawPaid)) << sub;
         EXPECT_FALSE(p.hasKey(keys::DailyRewardOwed)) << sub;
-        EXPECT_EQ(p.getInt(keys::Coin), step.wallet + p.getInt(keys::CoinAll) - spent(p)) << sub;
+        EXPECT_EQ(p.getInt(keys::Coin), step.wallet + p.getInt(keys::CoinAll) - test::gemsSpent(p)) << sub;
         return step.state(p, skins);
     }
     bool leftRecord(const Step& step, const std::string& sub) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "collection/skin_catalogue.hpp"
 #include "tests/collection/collection_fixture.hpp"
+#include "tests/support/store_figures.hpp"
 
 using namespace tessaro;
 using test::CollectionFixture;
@@ -22,25 +22,6 @@ namespace {
 using Saved = std::map<std::string, PrefValue, std::less<>>;
 
 constexpr int32_t kStartWallet = 50000; // enough for every step; all the gems there are besides CoinAll
-
-// Every gem the store says was spent: the draws paid, the decors bought, the upgrade steps bought.
-int64_t spent(const Preferences& p) {
-    int64_t gems = 0;
-    const int32_t draws = p.getInt(keys::SkinPrix);
-    for (int32_t i = 0; i < draws; ++i)
-        gems += kSkinPrix[std::min<size_t>(static_cast<size_t>(i), std::size(kSkinPrix) - 1)];
-    const std::pair<std::string_view, int64_t> decors[] = {
-        {keys::decor10k, 10000}, {keys::decor30k, 30000}, {keys::decor40k, 40000}};
-    for (auto [key, price] : decors)
-        gems += p.getInt(key) == 1 ? price : 0;
-    const std::pair<std::string_view, int64_t> upgrades[] = {
-        {keys::GemmesM, 2500}, {keys::SlowMotionDuration, 500}, {keys::SlowMotionStreght, 1500}};
-    for (auto [key, unit] : upgrades) {
-        const int64_t level = std::max(p.getInt(key, 1), 1);
-        gems += unit * (level - 1) * level / 2; // levels 1 to level - 1 were bought
-    }
-    return gems;
-}
 
 std::string text(const PrefValue& v) {
     if (const int32_t* i = std::get_if<int32_t>(&v))
@@ -73,11 +54,6 @@ struct Step {
     std::function<View(const Preferences&, const Skins&)> view;
 };
 
-int ownedSkins(const Preferences& p, const Skins& skins) {
-    return static_cast<int>(
-        std::count_if(skins.begin(), skins.end(), [&](const std::string& s) { return p.getInt(s) != 0; }));
-}
-
 const Step kSteps[] = {
     {"roulette draw",
      [](CollectionFixture& g) {
@@ -93,7 +69,7 @@ const Step kSteps[] = {
      [](const Preferences& p, const Skins& skins) {
          // Which skin a draw finished at the launch wins is drawn again: the count tells before from after.
          View v = keysView(p, {keys::Coin, keys::SkinPrix, keys::DrawPaid});
-         v.push_back("owned=" + std::to_string(ownedSkins(p, skins)));
+         v.push_back("owned=" + std::to_string(test::ownedSkins(p, skins)));
          return v;
      }},
     {"daily reward", [](CollectionFixture& g) { g.calendar.advanceMinutes(800); },
@@ -208,7 +184,7 @@ TEST(StoreSteps, AStopAtAnyFrameOfAPurchaseOrARewardLeavesTheStoreBeforeOrAfterI
                 << ::testing::PrintToString(seen) << "\nbefore: " << ::testing::PrintToString(beforeView)
                 << "\nafter: " << ::testing::PrintToString(afterView);
             EXPECT_EQ(next.g.prefs.getInt(keys::Coin),
-                      kStartWallet + next.g.prefs.getInt(keys::CoinAll) - spent(next.g.prefs))
+                      kStartWallet + next.g.prefs.getInt(keys::CoinAll) - test::gemsSpent(next.g.prefs))
                 << ::testing::PrintToString(seen);
             MemoryPreferencesStorage rawStorage;
             rawStorage.saved = saved;

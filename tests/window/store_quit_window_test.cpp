@@ -13,6 +13,7 @@
 #include "collection/skin.hpp"
 #include "foundations/names.hpp"
 #include "tests/game/game_fixture.hpp"
+#include "tests/support/store_figures.hpp"
 #include "tests/window/game_window.hpp"
 
 using namespace tessaro;
@@ -139,9 +140,7 @@ TEST_F(StoreQuitWindow, ADrawClosedOrKilledAtAnyMomentIsBeforeOrAfterAtTheNextLa
                          (ending == Ending::Closed ? ", closed" : ", focus lost, killed"));
             tessaro::test::GameFixture next(endAt(fresh, m, ending));
             const Preferences& p = next.prefs;
-            int won = -1; // besides the free skin
-            for (const std::string& s : skins)
-                won += p.getInt(s) != 0;
+            const int won = tessaro::test::ownedSkins(p, skins) - 1; // besides the free skin
             EXPECT_FALSE(p.hasKey(keys::DrawPaid));
             const bool before = p.getInt(keys::Coin) == 10000 && p.getInt(keys::SkinPrix) == 0 && won == 0;
             const bool after = p.getInt(keys::Coin) == 9995 && p.getInt(keys::SkinPrix) == 1 && won == 1;
