@@ -2,8 +2,8 @@
 // with every upload durably committed before its id goes back. Side by side in one run:
 // - SQLite (synchronous=FULL), one instance;
 // - PostgreSQL with 1, 2 and 4 instances on one database (TESSARO_BENCH_POSTGRES names it);
-// - the reference: Redis with appendfsync always, the same load generator sending ZADD
-//   (TESSARO_BENCH_REDIS_PORT names a running one).
+// - each beside its reference, round for round: Redis with appendfsync always, the same load generator
+//   sending ZADD (TESSARO_BENCH_REDIS_PORT names a running one), the ratio of the rates a counter.
 // Each client runs a fixed number of exchanges, on one persistent connection or on a new connection per
 // exchange as the game does, so every run ends by itself. Both sides are checked to have done the same
 // work: every exchange got the reply it must get (a player's id, the same id again; Redis's ":1", then
@@ -132,35 +132,61 @@ int generation() {
 // Says what is wrong with the rows a round stored (empty: each client's row, with its last best).
 using RowCheck = std::function<std::string(int generation)>;
 
-// Runs the rounds against the ports and sets the counters; a failed exchange or a wrong row stops it.
-bool measure(benchmark::State& state, const std::vector<uint16_t>& ports, bench::Dialect dialect,
-             bool persistent, const RowCheck& checkRows) {
-    std::vector<double> all;
+// One side of a benchmark: where its clients go, what they say, and how its rows are checked.
+struct Side {
+    const char* name;
+    std::vector<uint16_t> ports;
+    bench::Dialect dialect;
+    RowCheck checkRows;
+    std::vector<double> latencies;
     double seconds = 0;
+};
+
+// One round of the clients against a side; empty, or what went wrong.
+std::string round(Side& side, bool persistent) {
+    const int generation_ = generation();
+    bench::Load load(side.ports, kClients, kExchangesPerClient, persistent, side.dialect, generation_);
+    bench::LoadResult r = load.run(loadThreads());
+    if (r.failures > 0)
+        return side.name + (": " + std::to_string(r.failures)) + " of " +
+               std::to_string(kClients * kExchangesPerClient) +
+               " exchanges failed, the first: " + r.firstFailure;
+    if (std::string wrong = side.checkRows(generation_); !wrong.empty())
+        return side.name + (": " + wrong);
+    side.seconds += r.seconds;
+    side.latencies.insert(side.latencies.end(), r.latenciesUs.begin(), r.latenciesUs.end());
+    return {};
+}
+
+// Rounds against the server and against the Redis reference, taking turns (each goes first in every
+// other iteration), so that the shared machine's load falls on both alike; a failed exchange or a wrong
+// row on either side stops it. Counters: each side's uploads per second and latency percentiles, and
+// the ratio of their rates.
+bool measure(benchmark::State& state, Side& server, Side& redis, bool persistent) {
+    bool serverFirst = true;
     for (auto _ : state) {
-        const int round = generation();
-        bench::Load load(ports, kClients, kExchangesPerClient, persistent, dialect, round);
-        bench::LoadResult r = load.run(loadThreads());
-        state.SetIterationTime(r.seconds);
-        if (r.failures > 0) {
-            const std::string why = std::to_string(r.failures) + " of " +
-                                    std::to_string(kClients * kExchangesPerClient) +
-                                    " exchanges failed, the first: " + r.firstFailure;
-            state.SkipWithError(why.c_str());
-            break;
-        }
-        if (std::string wrong = checkRows(round); !wrong.empty()) {
+        const double before = server.seconds + redis.seconds;
+        std::string wrong = round(serverFirst ? server : redis, persistent);
+        if (wrong.empty())
+            wrong = round(serverFirst ? redis : server, persistent);
+        if (!wrong.empty()) {
             state.SkipWithError(wrong.c_str());
             break;
         }
-        seconds += r.seconds;
-        all.insert(all.end(), r.latenciesUs.begin(), r.latenciesUs.end());
+        state.SetIterationTime(server.seconds + redis.seconds - before);
+        serverFirst = !serverFirst;
     }
     if (state.error_occurred())
         return false;
-    state.counters["uploads_per_s"] = static_cast<double>(all.size()) / seconds;
-    state.counters["p50_us"] = bench::percentile(all, 0.50);
-    state.counters["p99_us"] = bench::percentile(all, 0.99);
+    const double rate = static_cast<double>(server.latencies.size()) / server.seconds;
+    const double redisRate = static_cast<double>(redis.latencies.size()) / redis.seconds;
+    state.counters["uploads_per_s"] = rate;
+    state.counters["p50_us"] = bench::percentile(server.latencies, 0.50);
+    state.counters["p99_us"] = bench::percentile(server.latencies, 0.99);
+    state.counters["redis_uploads_per_s"] = redisRate;
+    state.counters["redis_p50_us"] = bench::percentile(redis.latencies, 0.50);
+    state.counters["redis_p99_us"] = bench::percentile(redis.latencies, 0.99);
+    state.counters["over_redis"] = rate / redisRate;
     state.counters["peak_rss_KiB"] = peakRssKiB();
     return true;
 }
@@ -191,18 +217,6 @@ RowCheck storedRows(const std::string& where) {
     };
 }
 
-void serverUploads(benchmark::State& state, const std::string& where) {
-    Instances instances(where, static_cast<int>(state.range(0)));
-    if (!instances.error().empty()) {
-        state.SkipWithError(instances.error().c_str());
-        return;
-    }
-    if (!measure(state, instances.ports(), bench::tessaroUploads(), state.range(1) != 0, storedRows(where)))
-        return;
-    state.counters["uploads_per_commit"] = instances.meanBatch();
-    state.counters["commit_ms"] = instances.meanCommitMs();
-}
-
 // One command to Redis and its integer reply, on a connection of its own; nullopt when it fails.
 std::optional<int64_t> redisInteger(uint16_t port, const std::string& command) {
     asio::io_context io;
@@ -224,12 +238,12 @@ std::optional<int64_t> redisInteger(uint16_t port, const std::string& command) {
     return value;
 }
 
-// The reference: the same clients and exchanges against Redis with every write fsynced.
-void BM_RedisZaddReference(benchmark::State& state) {
+// The reference: the same clients and exchanges against Redis (null when it is not there).
+std::optional<Side> redisSide(benchmark::State& state) {
     const char* port = std::getenv("TESSARO_BENCH_REDIS_PORT");
     if (!port) {
         state.SkipWithError("TESSARO_BENCH_REDIS_PORT is not set (scripts/bench_server.sh sets it)");
-        return;
+        return std::nullopt;
     }
     const auto redis = static_cast<uint16_t>(std::atoi(port));
     // The sorted set of the round: one member per client, each with its last best.
@@ -244,15 +258,25 @@ void BM_RedisZaddReference(benchmark::State& state) {
                    std::to_string(*atBest) + " with their last best";
         return {};
     };
-    measure(state, {redis}, bench::redisZadd(), state.range(0) != 0, checkSet);
+    return Side{"Redis", {redis}, bench::redisZadd(), checkSet, {}, 0};
 }
-BENCHMARK(BM_RedisZaddReference)
-    ->ArgNames({"persistent"})
-    ->Arg(1)
-    ->Arg(0)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+// range(0) instances on the store, range(1): persistent connections or a connection per exchange.
+void serverUploads(benchmark::State& state, const std::string& where) {
+    std::optional<Side> redis = redisSide(state);
+    if (!redis)
+        return;
+    Instances instances(where, static_cast<int>(state.range(0)));
+    if (!instances.error().empty()) {
+        state.SkipWithError(instances.error().c_str());
+        return;
+    }
+    Side server{"server", instances.ports(), bench::tessaroUploads(), storedRows(where), {}, 0};
+    if (!measure(state, server, *redis, state.range(1) != 0))
+        return;
+    state.counters["uploads_per_commit"] = instances.meanBatch();
+    state.counters["commit_ms"] = instances.meanCommitMs();
+}
 
 void BM_SqliteUploads(benchmark::State& state) {
     removeSqlite();

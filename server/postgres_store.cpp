@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include "server/pseudo_key.hpp"
 
@@ -27,6 +28,16 @@ constexpr SchemaStep steps[] = {
      "ALTER TABLE players ADD COLUMN created_from text COLLATE \"C\", ADD COLUMN created_at bigint;"
      "UPDATE players SET pseudo_key = NULL",
      fillPseudoKeys},
+    // Fewer indexes for an upload to write. The pseudo's own unique index goes: its key is unique and
+    // follows from the pseudo, so two rows never share a pseudo (rows an older database kept without a
+    // key share theirs with a row that holds it). The table's order needs the best alone: ties are few
+    // beside the rows read, and an integer index costs far less to write than one holding texts. Room
+    // is left in each page, so that an upload that leaves the best as it was rewrites its row in place
+    // without touching any index.
+    {5, "ALTER TABLE players DROP CONSTRAINT players_pseudo_key;"
+        "DROP INDEX players_by_best;"
+        "CREATE INDEX players_by_best ON players (best DESC);"
+        "ALTER TABLE players SET (fillfactor = 85)"},
 };
 
 // Instances starting together queue on this lock, so only one of them upgrades the schema.
@@ -39,37 +50,94 @@ struct Statement {
     const char* name;
     const char* sql;
     int parameters;
-    Oid types[8];
+    Oid types[14];
 };
+
+constexpr Oid int4ArrayType = 1007, float8ArrayType = 1022, textArrayType = 1009;
 
 // The database's clock, in seconds: one clock for every instance.
 #define TESSARO_PG_NOW "extract(epoch FROM now())::bigint"
 
-// Each upload is one statement whose answers tell its outcome: whether it changed the row, and whether
-// the row it looked for (by id) or the pseudo it wanted (by key) was there; for a first upload, also
-// the id of the row that this very upload made, when it is sent again within the window (its owner
-// clears created_from with the first upload that carries the id).
+// A whole batch is one statement, sent between BEGIN and COMMIT in one round trip. The updates ($1-$6,
+// one per distinct id and pseudo) change only the row with that id and that pseudo (composed, or as
+// sent), and clear where it was made from: its owner has its id. The inserts ($7-$13, one per distinct
+// key) add a row, with where and when it was made, unless its id or its key is taken. Each answer row
+// tells one of them: whether it changed a row; whether the row it looked for (by id) or the key it
+// wanted was there before the statement; for an insert, the id of the row that this very first upload
+// made, sent again from the same address within the window ($14 seconds, 0: never), as its reply was
+// lost. Inserts that changed nothing while their key was free drew an id that was taken. Rows are
+// locked in the order sent: updates by id, inserts by key.
 constexpr Statement statements[] = {
-    {"tessaro_update",
-     "WITH changed AS (UPDATE players SET best = GREATEST(best, $2), average = $3, platform = $4,"
-     " created_from = NULL WHERE id = $1 AND pseudo IN ($5, $6) RETURNING 1)"
-     " SELECT EXISTS (SELECT 1 FROM changed), EXISTS (SELECT 1 FROM players WHERE id = $1)",
-     6,
-     {int4Type, int4Type, float8Type, textType, textType, textType}},
-    {"tessaro_insert",
-     "WITH added AS (INSERT INTO players (id, pseudo, best, average, platform, pseudo_key, created_from,"
-     " created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, " TESSARO_PG_NOW
-     ") ON CONFLICT DO NOTHING RETURNING 1)"
-     " SELECT EXISTS (SELECT 1 FROM added), EXISTS (SELECT 1 FROM players WHERE pseudo_key = $6),"
-     " (SELECT id FROM players WHERE pseudo_key = $6 AND pseudo = $2 AND best = $3 AND average = $4"
-     " AND platform = $5 AND created_from = $7 AND $8 > 0 AND created_at >= " TESSARO_PG_NOW " - $8)",
-     8,
-     {int4Type, textType, int4Type, float8Type, textType, textType, textType, int4Type}},
+    {"tessaro_batch",
+     "WITH u AS (SELECT * FROM unnest($1::int4[], $2::text[], $3::text[], $4::int4[], $5::float8[], "
+     "$6::text[])"
+     "  WITH ORDINALITY AS u (id, pseudo, sent, best, average, platform, n)),"
+     " changed AS (UPDATE players p SET best = GREATEST(p.best, u.best), average = u.average,"
+     "  platform = u.platform, created_from = NULL FROM u"
+     "  WHERE p.id = u.id AND p.pseudo IN (u.pseudo, u.sent) RETURNING p.id, p.pseudo),"
+     " i AS (SELECT * FROM unnest($7::int4[], $8::text[], $9::int4[], $10::float8[], $11::text[], "
+     "$12::text[],"
+     "  $13::text[]) WITH ORDINALITY AS i (id, pseudo, best, average, platform, key, origin, n)),"
+     " added AS (INSERT INTO players (id, pseudo, best, average, platform, pseudo_key, created_from, "
+     "created_at)"
+     "  SELECT id, pseudo, best, average, platform, key, origin, " TESSARO_PG_NOW " FROM i ORDER BY n"
+     "  ON CONFLICT DO NOTHING RETURNING id, pseudo_key)"
+     " SELECT false, u.n, c.id IS NOT NULL,"
+     "  c.id IS NOT NULL OR EXISTS (SELECT 1 FROM players p WHERE p.id = u.id), NULL::int4"
+     "  FROM u LEFT JOIN changed c ON c.id = u.id AND c.pseudo IN (u.pseudo, u.sent)"
+     " UNION ALL"
+     " SELECT true, i.n, a.id IS NOT NULL,"
+     "  a.id IS NULL AND EXISTS (SELECT 1 FROM players p WHERE p.pseudo_key = i.key),"
+     "  CASE WHEN a.id IS NULL AND $14 > 0 THEN (SELECT p.id FROM players p WHERE p.pseudo_key = i.key"
+     "   AND p.pseudo = i.pseudo AND p.best = i.best AND p.average = i.average AND p.platform = i.platform"
+     "   AND p.created_from = i.origin AND p.created_at >= " TESSARO_PG_NOW " - $14) END"
+     "  FROM i LEFT JOIN added a ON a.id = i.id AND a.pseudo_key = i.key",
+     14,
+     {int4ArrayType, textArrayType, textArrayType, int4ArrayType, float8ArrayType, textArrayType,
+      int4ArrayType, textArrayType, int4ArrayType, float8ArrayType, textArrayType, textArrayType,
+      textArrayType, int4Type}},
     {"tessaro_top",
      "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1",
      1,
      {int4Type}},
     {"tessaro_count", "SELECT count(*) FROM players", 0, {}},
+};
+
+// PostgreSQL's text form of an array: {a,b,...}, each text quoted with its quotes and backslashes
+// escaped, so no value can end an element or the array.
+class ArrayText {
+  public:
+    void add(std::string_view text) {
+        out_ += out_.empty() ? "{\"" : ",\"";
+        for (char c : text) {
+            if (c == '"' || c == '\\')
+                out_ += '\\';
+            out_ += c;
+        }
+        out_ += '"';
+    }
+    void add(int32_t value) { addNumber(std::to_string(value)); }
+    void addNull() { addNumber("NULL"); }
+    void add(double value) { addNumber(decimal(value)); }
+    const char* text() {
+        if (out_.empty())
+            return "{}";
+        if (out_.back() != '}')
+            out_ += '}';
+        return out_.c_str();
+    }
+
+  private:
+    void addNumber(const std::string& number) {
+        out_ += out_.empty() ? "{" : ",";
+        out_ += number;
+    }
+    static std::string decimal(double value) {
+        char buffer[32];
+        auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
+        return std::string(buffer, r.ptr);
+    }
+    std::string out_;
 };
 
 using ResultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
@@ -104,16 +172,16 @@ bool exec(PGconn* c, const char* sql, std::string* error) {
     return false;
 }
 
-void quiet(void*, const char*) {} // notices ("already exists, skipping") are not errors
+void quiet(void*, const char*) {}
 
-std::string decimal(double value) {
-    char buffer[32];
-    auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    return std::string(buffer, r.ptr);
-}
+// Something (or the end) waits to be read on the socket, right now.
+bool readable(int socket) {
+    pollfd p{socket, POLLIN, 0};
+    return socket >= 0 && ::poll(&p, 1, 0) == 1;
+} // notices ("already exists, skipping") are not errors
 
-bool truth(const PGresult* r, int column) {
-    const char* v = PQgetvalue(r, 0, column);
+bool truth(const PGresult* r, int row, int column) {
+    const char* v = PQgetvalue(r, row, column);
     return v && v[0] == 't';
 }
 
@@ -183,15 +251,6 @@ std::span<const SchemaStep> postgresSchema() {
     return steps;
 }
 
-struct PostgresStore::Round {
-    struct Entry {
-        size_t index; // into the batch
-        bool insert;
-    };
-    std::vector<Entry> entries;
-    std::vector<size_t> again; // inserts that found their pseudo free but their drawn id taken
-};
-
 std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& uri, IdSource ids, std::string* error,
                                                    std::span<const SchemaStep> schema) {
     std::unique_ptr<PostgresStore> store(new PostgresStore(uri, std::move(ids)));
@@ -204,6 +263,19 @@ std::unique_ptr<PostgresStore> PostgresStore::open(const std::string& uri, IdSou
                 *error = "cannot prepare " + std::string(s.name) + ": " + errorText(store->conn_, r.get());
             return nullptr;
         }
+    }
+    return store;
+}
+
+std::unique_ptr<ScoreStore> PostgresStore::another(std::string* error) {
+    // The schema is this connection's business: the new one only connects and prepares its statements.
+    std::unique_ptr<PostgresStore> store(new PostgresStore(uri_, idSource()));
+    store->setResendWindow(resendWindow_);
+    std::string why;
+    if (!store->ready(&why)) {
+        if (error)
+            *error = why.empty() ? "cannot connect" : why;
+        return nullptr;
     }
     return store;
 }
@@ -233,6 +305,14 @@ bool PostgresStore::lost() const {
 }
 
 bool PostgresStore::ready(std::string* error) {
+    // Whatever the server said since the last statement is read first: a session it ended meanwhile
+    // (a restart, an administrator) is found here, before a batch is sent on it, so the batch goes on
+    // a new connection instead of failing with nobody knowing whether it committed.
+    for (int reads = 0; !lost() && reads < 4 && readable(PQsocket(conn_)); ++reads)
+        if (PQconsumeInput(conn_) != 1) {
+            PQfinish(conn_);
+            conn_ = nullptr;
+        }
     if (!lost())
         return true;
     if (!connect(error))
@@ -288,52 +368,16 @@ void PostgresStore::abandonPipeline() {
         exec(conn_, "ROLLBACK", nullptr);
 }
 
-PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
-                                              const std::vector<size_t>& order,
-                                              std::vector<StoreOutcome>& outcomes, std::vector<size_t>& again,
-                                              size_t* bad, std::string* why) {
-    // One pipeline: BEGIN, one statement per upload, COMMIT, then a single wait for all the answers.
-    // A failing statement makes the server skip the rest, the COMMIT included.
+PostgresStore::Attempt PostgresStore::send(const char* const* values, ResultPtr& answer, std::string* why) {
+    // One pipeline, one round trip: BEGIN, the batch, COMMIT. The explicit transaction tells a session
+    // lost before the COMMIT's answer (nothing committed: the batch goes again on a new connection)
+    // from one lost during it (nobody knows: nobody is told it was stored).
     if (PQenterPipelineMode(conn_) != 1) {
         *why = errorText(conn_, nullptr);
         return lost() ? Attempt::Retry : Attempt::Failed;
     }
-    Round round;
-    const std::string window = std::to_string(resendWindow_.count());
-    bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    for (size_t i : order) {
-        if (!sent)
-            break;
-        const Upload& u = uploads[i];
-        std::string id, best = std::to_string(u.best), average = decimal(u.average), key;
-        const char* values[8];
-        int count = 6;
-        const char* name;
-        if (u.id) {
-            id = std::to_string(*u.id);
-            values[0] = id.c_str(), values[1] = best.c_str(), values[2] = average.c_str();
-            values[3] = u.platform.c_str(), values[4] = u.pseudo.c_str();
-            values[5] = u.sentPseudo.empty() ? u.pseudo.c_str() : u.sentPseudo.c_str();
-            name = "tessaro_update";
-        } else {
-            int32_t drawn = drawId();
-            if (drawn <= 0) {
-                outcomes[i] = {StoreResult::Failed, 0, "no usable id was drawn"};
-                continue;
-            }
-            outcomes[i].id = drawn;
-            id = std::to_string(drawn);
-            key = pseudoKey(u.pseudo);
-            values[0] = id.c_str(), values[1] = u.pseudo.c_str(), values[2] = best.c_str();
-            values[3] = average.c_str(), values[4] = u.platform.c_str(), values[5] = key.c_str();
-            values[6] = u.from.empty() ? nullptr : u.from.c_str(); // NULL: never sent again
-            values[7] = window.c_str();
-            count = 8;
-            name = "tessaro_insert";
-        }
-        sent = PQsendQueryPrepared(conn_, name, count, values, nullptr, nullptr, 0) == 1;
-        round.entries.push_back({i, !u.id});
-    }
+    const bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                      PQsendQueryPrepared(conn_, "tessaro_batch", 14, values, nullptr, nullptr, 0) == 1;
     const bool commitQueued =
         sent && PQsendQueryParams(conn_, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
     if (!commitQueued || PQpipelineSync(conn_) != 1) {
@@ -344,117 +388,205 @@ PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
         // Once the COMMIT is queued, part of it may have reached the server: then nobody knows.
         return commitQueued ? Attempt::Failed : Attempt::Retry;
     }
-    Attempt result = readRound(round, uploads, outcomes, bad, why);
-    abandonPipeline();
-    if (broken_) {
-        // The session is over even if libpq has not seen the end yet: the next batch connects anew.
-        PQfinish(conn_);
-        conn_ = nullptr;
-        broken_ = false;
-    }
-    again = std::move(round.again);
-    return result;
-}
-
-PostgresStore::Attempt PostgresStore::readRound(Round& round, std::span<const Upload> uploads,
-                                                std::vector<StoreOutcome>& outcomes, size_t* bad,
-                                                std::string* why) {
-    const size_t expected = round.entries.size() + 2; // BEGIN, the uploads, COMMIT
     Attempt status = Attempt::Committed;
-    for (size_t k = 0; k < expected; ++k) {
+    bool ended = false;
+    for (int k = 0; k < 3; ++k) { // BEGIN, the batch, COMMIT
         PGresult* raw = nextResult();
         if (!raw) {
             *why = errorText(conn_, nullptr);
-            broken_ = true;
-            // Lost before the COMMIT's answer: it may or may not have committed.
-            return Attempt::Failed;
+            ended = true;
+            status = Attempt::Failed; // lost before the COMMIT's answer: it may or may not have committed
+            break;
         }
-        ResultPtr r = wrap(raw);
+        ResultPtr result = wrap(raw);
         if (status != Attempt::Committed)
             continue; // the answers after a failure only say they were skipped
-        const ExecStatusType s = PQresultStatus(r.get());
-        const bool isCommit = k == expected - 1;
-        const Round::Entry* entry = k > 0 && !isCommit ? &round.entries[k - 1] : nullptr;
-        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) {
+        const ExecStatusType st = PQresultStatus(result.get());
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             // An error before the COMMIT's answer means the server stopped short of it: nothing of this
-            // transaction is committed. The answers come in order, so this holds even when the error
-            // is the session being ended.
-            *why = errorText(conn_, r.get());
-            const std::string state = sqlState(r.get());
-            const bool ended = sessionEnded(r.get());
-            if (ended)
-                broken_ = true;
+            // transaction is committed. The answers come in order, so this holds even when the error is
+            // the session being ended.
+            *why = errorText(conn_, result.get());
+            const std::string state = sqlState(result.get());
+            ended = ended || sessionEnded(result.get());
             if (state == "40001" || state == "40P01")
                 status = Attempt::Retry; // rolled back: safe to run again
-            else if (isCommit)
-                status = Attempt::Failed; // refused, or (the session ended) unknown
+            else if (k == 2)
+                status = Attempt::Failed; // the COMMIT refused, or (the session ended) unknown
             else if (ended)
                 status = Attempt::Retry;
-            else if (entry) {
-                *bad = entry->index;
-                status = Attempt::BadUpload;
-            } else
-                status = Attempt::Failed;
+            else
+                status = k == 1 ? Attempt::Refused : Attempt::Failed;
             continue;
         }
-        if (isCommit) {
-            if (std::string_view(PQcmdStatus(r.get())) != "COMMIT") {
-                *why = "the transaction was rolled back";
-                status = Attempt::Failed;
-            }
-            continue;
-        }
-        if (!entry)
-            continue; // BEGIN
-        StoreOutcome& o = outcomes[entry->index];
-        if (PQntuples(r.get()) != 1 || PQnfields(r.get()) != (entry->insert ? 3 : 2)) {
-            *why = "unexpected answer to an upload";
+        if (k == 1)
+            answer = std::move(result);
+        else if (k == 2 && std::string_view(PQcmdStatus(result.get())) != "COMMIT") {
+            *why = "the transaction was rolled back";
             status = Attempt::Failed;
-            continue;
-        }
-        const bool changed = truth(r.get(), 0), present = truth(r.get(), 1);
-        if (changed) {
-            o.result = StoreResult::Stored;
-            if (!entry->insert)
-                o.id = *uploads[entry->index].id;
-            o.error.clear();
-        } else if (entry->insert && !PQgetisnull(r.get(), 0, 2)) {
-            o = {StoreResult::Stored, integer<int32_t>(PQgetvalue(r.get(), 0, 2)), {}, true};
-        } else if (entry->insert && !present) {
-            round.again.push_back(entry->index);
-        } else {
-            StoreResult result = entry->insert ? StoreResult::PseudoTaken
-                                 : present     ? StoreResult::PseudoMismatch
-                                               : StoreResult::UnknownId;
-            o = {result, 0, describe(result)};
         }
     }
-    PGresult* sync = nextResult();
-    if (!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) {
-        PQclear(sync);
-        if (status == Attempt::Committed) {
+    if (!ended) {
+        PGresult* sync = nextResult();
+        if ((!sync || PQresultStatus(sync) != PGRES_PIPELINE_SYNC) && status == Attempt::Committed) {
             *why = errorText(conn_, nullptr);
             status = Attempt::Failed;
         }
-        return status;
+        PQclear(sync);
     }
-    PQclear(sync);
+    abandonPipeline();
+    if (ended) {
+        // The session is over even if libpq has not seen the end yet: the next batch connects anew.
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
     return status;
+}
+
+PostgresStore::Attempt PostgresStore::attempt(std::span<const Upload> uploads,
+                                              const std::vector<size_t>& pending,
+                                              std::vector<StoreOutcome>& outcomes, std::vector<size_t>& again,
+                                              std::string* why) {
+    // Uploads of one row (the same id and pseudo as sent) or of one key go as one: an update takes the
+    // best of theirs and the last one's average and platform, as their updates one after the other
+    // would. Of inserts of one key only the first can win it; the very same first upload again (its
+    // reply lost) gets what the first got, any other finds the key taken.
+    struct Sent {
+        size_t first;             // the upload whose values (and drawn id) went
+        std::vector<size_t> more; // uploads answered with it
+    };
+    std::vector<Sent> updates, inserts;
+    std::vector<std::string> keys; // of the inserts, in their order
+    auto sentPseudo = [&](size_t i) -> const std::string& {
+        return uploads[i].sentPseudo.empty() ? uploads[i].pseudo : uploads[i].sentPseudo;
+    };
+    auto sameFirstUpload = [&](const Upload& a, const Upload& b) {
+        return resendWindow_.count() > 0 && !a.from.empty() && a.from == b.from && a.pseudo == b.pseudo &&
+               a.best == b.best && a.average == b.average && a.platform == b.platform;
+    };
+    {
+        std::vector<size_t> byRow, byKey;
+        for (size_t i : pending)
+            (uploads[i].id ? byRow : byKey).push_back(i);
+        std::stable_sort(byRow.begin(), byRow.end(), [&](size_t a, size_t b) {
+            return std::tie(*uploads[a].id, uploads[a].pseudo) < std::tie(*uploads[b].id, uploads[b].pseudo);
+        });
+        for (size_t i : byRow) {
+            if (!updates.empty()) {
+                const size_t last = updates.back().first;
+                if (*uploads[last].id == *uploads[i].id && uploads[last].pseudo == uploads[i].pseudo) {
+                    // The same row sent in other bytes could match the row twice in one statement: the
+                    // next one takes it.
+                    if (sentPseudo(last) == sentPseudo(i))
+                        updates.back().more.push_back(i);
+                    else
+                        again.push_back(i);
+                    continue;
+                }
+            }
+            updates.push_back({i, {}});
+        }
+        std::vector<std::pair<std::string, size_t>> keyed;
+        for (size_t i : byKey)
+            keyed.emplace_back(pseudoKey(uploads[i].pseudo), i);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [key, i] : keyed) {
+            if (!keys.empty() && keys.back() == key) {
+                if (sameFirstUpload(uploads[inserts.back().first], uploads[i]))
+                    inserts.back().more.push_back(i);
+                else
+                    outcomes[i] = {StoreResult::PseudoTaken, 0, describe(StoreResult::PseudoTaken)};
+                continue;
+            }
+            const int32_t drawn = drawId();
+            if (drawn <= 0) {
+                outcomes[i] = {StoreResult::Failed, 0, "no usable id was drawn"};
+                continue;
+            }
+            outcomes[i].id = drawn;
+            inserts.push_back({i, {}});
+            keys.push_back(std::move(key));
+        }
+    }
+    if (updates.empty() && inserts.empty())
+        return Attempt::Committed;
+
+    ArrayText ids, pseudos, sent, bests, averages, platforms;
+    for (const Sent& s : updates) {
+        const Upload& u = uploads[s.first];
+        int32_t best = u.best;
+        size_t last = s.first;
+        for (size_t i : s.more) {
+            best = std::max(best, uploads[i].best);
+            last = i;
+        }
+        ids.add(*u.id), pseudos.add(u.pseudo), sent.add(sentPseudo(s.first)), bests.add(best);
+        averages.add(uploads[last].average), platforms.add(uploads[last].platform);
+    }
+    ArrayText newIds, newPseudos, newBests, newAverages, newPlatforms, newKeys, origins;
+    for (size_t k = 0; k < inserts.size(); ++k) {
+        const Upload& u = uploads[inserts[k].first];
+        newIds.add(outcomes[inserts[k].first].id), newPseudos.add(u.pseudo), newBests.add(u.best);
+        newAverages.add(u.average), newPlatforms.add(u.platform), newKeys.add(keys[k]);
+        if (u.from.empty())
+            origins.addNull(); // never sent again
+        else
+            origins.add(u.from);
+    }
+    const std::string window = std::to_string(resendWindow_.count());
+    const char* values[] = {ids.text(),      pseudos.text(),     sent.text(),         bests.text(),
+                            averages.text(), platforms.text(),   newIds.text(),       newPseudos.text(),
+                            newBests.text(), newAverages.text(), newPlatforms.text(), newKeys.text(),
+                            origins.text(),  window.c_str()};
+    ResultPtr r = wrap(nullptr);
+    if (Attempt a = send(values, r, why); a != Attempt::Committed)
+        return a;
+    if (PQntuples(r.get()) != static_cast<int>(updates.size() + inserts.size()) || PQnfields(r.get()) != 5) {
+        *why = "unexpected answer to a batch";
+        return Attempt::Failed;
+    }
+    for (int row = 0; row < PQntuples(r.get()); ++row) {
+        const bool insert = truth(r.get(), row, 0);
+        const auto n = integer<size_t>(PQgetvalue(r.get(), row, 1));
+        const std::vector<Sent>& list = insert ? inserts : updates;
+        if (n < 1 || n > list.size()) {
+            *why = "unexpected answer to a batch";
+            return Attempt::Failed;
+        }
+        const Sent& s = list[n - 1];
+        const bool changed = truth(r.get(), row, 2), present = truth(r.get(), row, 3);
+        StoreOutcome outcome;
+        if (changed) {
+            outcome = {StoreResult::Stored, insert ? outcomes[s.first].id : *uploads[s.first].id, {}};
+        } else if (insert && !PQgetisnull(r.get(), row, 4)) {
+            outcome = {StoreResult::Stored, integer<int32_t>(PQgetvalue(r.get(), row, 4)), {}, true};
+        } else if (insert && !present) {
+            // Its drawn id was taken: it goes again with another, and the same uploads with it.
+            again.push_back(s.first);
+            again.insert(again.end(), s.more.begin(), s.more.end());
+            continue;
+        } else {
+            StoreResult result = insert    ? StoreResult::PseudoTaken
+                                 : present ? StoreResult::PseudoMismatch
+                                           : StoreResult::UnknownId;
+            outcome = {result, 0, describe(result)};
+        }
+        outcomes[s.first] = outcome;
+        for (size_t i : s.more) {
+            outcomes[i] = outcome;
+            // The same first upload again: the row is the first one's.
+            outcomes[i].resent = outcomes[i].resent || (insert && outcome.result == StoreResult::Stored);
+        }
+    }
+    return Attempt::Committed;
 }
 
 void PostgresStore::commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) {
     outcomes.assign(uploads.size(), {});
-    // Key order, then pseudo order (arrival order among equal pseudos): every instance takes row and key
-    // locks in one order.
-    std::vector<std::pair<std::string, size_t>> keyed;
+    std::vector<size_t> pending(uploads.size());
     for (size_t i = 0; i < uploads.size(); ++i)
-        keyed.emplace_back(pseudoKey(uploads[i].pseudo), i);
-    std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : uploads[a.second].pseudo < uploads[b.second].pseudo;
-    });
-    std::vector<size_t> pending;
-    for (const auto& k : keyed)
-        pending.push_back(k.second);
+        pending[i] = i;
     std::string why;
     auto failPending = [&] {
         for (size_t i : pending)
@@ -464,21 +596,27 @@ void PostgresStore::commit(std::span<const Upload> uploads, std::vector<StoreOut
     while (!pending.empty()) {
         if (!ready(&why))
             return failPending();
-        size_t bad = 0;
         std::vector<size_t> again;
-        switch (attempt(uploads, pending, outcomes, again, &bad, &why)) {
+        switch (attempt(uploads, pending, outcomes, again, &why)) {
         case Attempt::Committed:
-            // Rare: a drawn id was taken. Those uploads go again, in a transaction of their own.
+            // Rare: a drawn id was taken. Those uploads go again with new ones.
             pending = std::move(again);
             if (!pending.empty() && ++collisions > 8) {
                 why = "no free id was drawn";
                 return failPending();
             }
             continue;
-        case Attempt::BadUpload:
-            pending.erase(std::find(pending.begin(), pending.end(), bad));
-            outcomes[bad] = {StoreResult::Failed, 0, why};
-            continue;
+        case Attempt::Refused:
+            // One upload broke a rule of the database, and took its batch with it: each goes alone, so
+            // that only the broken one fails.
+            if (pending.size() == 1)
+                return failPending();
+            for (size_t i : pending) {
+                std::vector<StoreOutcome> alone;
+                commit(uploads.subspan(i, 1), alone);
+                outcomes[i] = std::move(alone.front());
+            }
+            return;
         case Attempt::Retry:
             if (++retries > 3)
                 return failPending();

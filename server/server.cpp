@@ -26,12 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-WriterSettings writerSettings(const ServerSettings& s) {
+WriterSettings writerSettings(const ServerSettings& s, bool refreshes) {
     WriterSettings w;
     w.maxBatch = static_cast<size_t>(s.maxBatch);
-    w.tableSize = s.tableSize;
-    w.maxTableBytes = s.maxTableBytes;
     w.refresh = std::chrono::milliseconds(s.tableRefreshMs);
+    w.refreshes = refreshes;
     return w;
 }
 
@@ -57,7 +56,8 @@ struct ScoreServer::Impl {
         tcp::acceptor acceptor;
         asio::steady_timer retry;
         std::unordered_set<Session*> sessions;
-        std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by the writer
+        std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by a writer
+        uint64_t tableVersion = 0;                // the newest table wins, whichever writer sent it
         bool stopping = false;
     };
 
@@ -67,17 +67,25 @@ struct ScoreServer::Impl {
           rates(settings.uploadRate, static_cast<size_t>(settings.maxRateAddresses)),
           warnings(log, std::chrono::milliseconds(settings.warningIntervalMs),
                    static_cast<size_t>(settings.maxRateAddresses)),
-          metrics(main().io, counters, log, metricsLimits(settings)),
-          writer(
-              st, writerSettings(settings), counters, log,
-              [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
-                     std::vector<StoreOutcome>&& outcomes) {
-                  deliver(std::move(waiters), std::move(outcomes));
-              },
-              [this](std::shared_ptr<const std::string> text) { publish(std::move(text)); }) {
+          metrics(main().io, counters, log, metricsLimits(settings)), store(st),
+          table(settings.tableSize, settings.maxTableBytes) {
         limits.maxScore = settings.maxScore;
         versionReply = std::make_shared<const std::string>(settings.versionText);
+        addWriter(st);
     }
+
+    // A writer on the store, the first one reading and refreshing the table.
+    void addWriter(ScoreStore& on) {
+        writers.push_back(std::make_unique<UploadWriter>(
+            on, table, writerSettings(settings, writers.empty()), counters, log,
+            [this](std::vector<std::shared_ptr<UploadWaiter>>&& waiters,
+                   std::vector<StoreOutcome>&& outcomes) {
+                deliver(std::move(waiters), std::move(outcomes));
+            },
+            [this](PublishedTable t) { publish(std::move(t)); }));
+    }
+    // The writer a loop hands its uploads to: its own when the store gave a connection for each loop.
+    UploadWriter& writerFor(const Loop& loop) { return *writers[loop.index % writers.size()]; }
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(const ServerSettings& s) {
         std::vector<std::unique_ptr<Loop>> out;
@@ -95,7 +103,7 @@ struct ScoreServer::Impl {
     void summarize();
     void flushWarnings();
     void deliver(std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes);
-    void publish(std::shared_ptr<const std::string> text);
+    void publish(PublishedTable table);
     // Keyed by addressKey: an IPv6 client counts by its /64.
     bool allowUpload(const std::string& key) {
         std::lock_guard lock(ratesMutex);
@@ -132,7 +140,11 @@ struct ScoreServer::Impl {
     WarningThrottle warnings;
     MetricsEndpoint metrics;
     CounterSnapshot lastSummary;
-    UploadWriter writer; // last: its thread stops before the members it posts to go
+    ScoreStore& store;
+    std::vector<std::unique_ptr<ScoreStore>> moreStores; // a connection for each loop past the first
+    TableKeeper table;
+    // Last: their threads stop before the members they post to go.
+    std::vector<std::unique_ptr<UploadWriter>> writers;
 };
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
@@ -297,7 +309,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         pendingConsumed_ = request.consumed;
         request.upload.from = key_;
         armTimer();
-        server_.writer.submit({std::move(request.upload), shared_from_this()});
+        server_.writerFor(loop_).submit({std::move(request.upload), shared_from_this()});
     }
 
     // Sends one reply, then goes on with whatever the client sent after the request. The text is shared,
@@ -458,9 +470,14 @@ void ScoreServer::Impl::deliver(std::vector<std::shared_ptr<UploadWaiter>>&& wai
     }
 }
 
-void ScoreServer::Impl::publish(std::shared_ptr<const std::string> text) {
+void ScoreServer::Impl::publish(PublishedTable t) {
     for (auto& l : loops)
-        asio::post(l->io, [loop = l.get(), text] { loop->table = text; });
+        asio::post(l->io, [loop = l.get(), t] {
+            if (t.version > loop->tableVersion) {
+                loop->table = t.text;
+                loop->tableVersion = t.version;
+            }
+        });
 }
 
 void ScoreServer::Impl::flushWarnings() {
@@ -503,19 +520,40 @@ ScoreServer::~ScoreServer() {
         }
     };
     drain();
-    impl_->writer.stop();
+    for (auto& w : impl_->writers)
+        w->stop();
     drain();
 }
 
 bool ScoreServer::start(std::string* error, int listening) {
-    auto table = impl_->writer.start(error);
-    if (!table) {
+    auto giveUp = [&] {
         if (listening >= 0)
             ::close(listening);
         return false;
+    };
+    // A store that takes several writers gets one for each loop, so that their commits overlap.
+    for (size_t i = 1; i < impl_->loops.size(); ++i) {
+        std::string why;
+        auto more = impl_->store.another(&why);
+        if (!more) {
+            if (why.empty())
+                break; // one writer is best for this store
+            if (error)
+                *error = "cannot open another store connection: " + why;
+            return giveUp();
+        }
+        impl_->addWriter(*more);
+        impl_->moreStores.push_back(std::move(more));
     }
-    for (auto& l : impl_->loops)
-        l->table = table;
+    PublishedTable first = impl_->writers.front()->start(error);
+    if (!first.text)
+        return giveUp();
+    for (size_t i = 1; i < impl_->writers.size(); ++i)
+        impl_->writers[i]->start(nullptr);
+    for (auto& l : impl_->loops) {
+        l->table = first.text;
+        l->tableVersion = first.version;
+    }
     if (listening < 0)
         listening = listenOn(impl_->settings.bind, impl_->settings.port, error);
     if (listening < 0)

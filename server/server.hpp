@@ -1,13 +1,14 @@
 #pragma once
 // The reference score server: a few event loops (standalone Asio, one thread each, every one accepting
-// and serving its own connections) and one writer thread that owns the store (see upload_writer.hpp).
-// The loops share only atomic counters, the upload rates (under a lock) and the writer's queue; each
-// keeps its own copy of the table reply. Each connection reads requests in order
-// and answers each before reading the next; an upload is answered once its transaction is durably
-// committed. A connection that sends bad input, stays silent past the read time-out, opens beyond the
-// connection limit or uploads beyond its address's rate is closed with a log line, and the server goes
-// on. Table replies come from a cached text, rebuilt after commits that change the top rows and read
-// again from the store every refresh interval.
+// and serving its own connections) and writer threads that own the store (see upload_writer.hpp): one
+// for SQLite, one for each loop on a store that takes several connections (PostgreSQL), so that their
+// commits overlap. The loops share only atomic counters, the upload rates (under a lock) and the
+// writers' queues; each keeps its own copy of the table reply, the newest any writer sent. Each connection
+// reads requests in order and answers each before reading the next; an upload is answered once its
+// transaction is durably committed. A connection that sends bad input, stays silent past the read time-out,
+// opens beyond the connection limit or uploads beyond its address's rate is closed with a log line, and the
+// server goes on. Table replies come from a cached text, rebuilt after commits that change the top rows and
+// read again from the store every refresh interval.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -71,6 +71,15 @@ class ScoreStore {
     // "SQLite" or "PostgreSQL".
     virtual const char* kind() const = 0;
 
+    // Another connection to the same database, for a writer of its own whose commits overlap this
+    // one's; null with an empty error when the back end is best written by one connection (SQLite,
+    // where one writer at a time holds the file), null with the reason when it cannot be opened.
+    virtual std::unique_ptr<ScoreStore> another(std::string* error) {
+        if (error)
+            error->clear();
+        return nullptr;
+    }
+
     // What opening did to the schema ("created the schema at version 1", "upgraded the schema from
     // version 0 to 1"); empty when it was current.
     const std::string& schemaNote() const { return schemaNote_; }
@@ -89,6 +98,7 @@ class ScoreStore {
     explicit ScoreStore(IdSource ids);
     // A fresh candidate id, never 0 or below.
     int32_t drawId();
+    const IdSource& idSource() const { return ids_; }
 
     std::string schemaNote_;
     std::chrono::seconds resendWindow_ = defaultResendWindow;

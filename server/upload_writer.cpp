@@ -6,10 +6,10 @@ namespace tessaro::server {
 
 using Clock = std::chrono::steady_clock;
 
-UploadWriter::UploadWriter(ScoreStore& store, WriterSettings settings, ServerCounters& counters, Log& log,
-                           Deliver deliver, Publish publish)
-    : store_(store), settings_(settings), counters_(counters), log_(log), deliver_(std::move(deliver)),
-      publish_(std::move(publish)) {
+UploadWriter::UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings,
+                           ServerCounters& counters, Log& log, Deliver deliver, Publish publish)
+    : store_(store), table_(table), settings_(settings), counters_(counters), log_(log),
+      deliver_(std::move(deliver)), publish_(std::move(publish)) {
     settings_.maxBatch = std::max<size_t>(settings_.maxBatch, 1);
 }
 
@@ -17,16 +17,16 @@ UploadWriter::~UploadWriter() {
     stop();
 }
 
-std::shared_ptr<const std::string> UploadWriter::start(std::string* error) {
+PublishedTable UploadWriter::start(std::string* error) {
     std::string why;
-    if (!rebuildTable(&why)) {
+    if (settings_.refreshes && !refreshTable(&why)) {
         if (error)
             *error = "the table cannot be read: " + why;
-        return nullptr;
+        return {};
     }
     started_ = true;
     thread_ = std::thread([this] { run(); });
-    return table_;
+    return table_.current();
 }
 
 void UploadWriter::submit(PendingUpload upload) {
@@ -64,15 +64,11 @@ void UploadWriter::run() {
         if (!batch.empty())
             commitBatch(batch);
         if (Clock::now() >= nextRefresh) {
-            rebuildTable();
+            if (settings_.refreshes)
+                refreshTable();
             nextRefresh = Clock::now() + settings_.refresh;
         }
     }
-}
-
-bool UploadWriter::mayChangeTop(const Upload& upload) const {
-    return top_.size() < static_cast<size_t>(settings_.tableSize) || topPseudos_.count(upload.pseudo) ||
-           upload.best >= top_.back().best;
 }
 
 void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
@@ -93,13 +89,11 @@ void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
     counters_.batchSizes.observe(static_cast<double>(uploads.size()));
     counters_.commits.fetch_add(1, std::memory_order_relaxed);
 
-    bool stored = false, touched = false;
-    for (size_t i = 0; i < uploads.size(); ++i) {
-        if (outcomes[i].result != StoreResult::Stored)
-            continue;
-        stored = true;
-        touched = touched || mayChangeTop(uploads[i]);
-    }
+    std::vector<TableRow> rows;
+    for (size_t i = 0; i < uploads.size(); ++i)
+        if (outcomes[i].result == StoreResult::Stored)
+            rows.push_back({uploads[i].pseudo, uploads[i].best, uploads[i].average, uploads[i].platform});
+    const bool stored = !rows.empty();
     const bool failed = !stored && std::all_of(outcomes.begin(), outcomes.end(), [](const StoreOutcome& o) {
         return o.result == StoreResult::Failed;
     });
@@ -121,17 +115,34 @@ void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
         failedCommits_ = 0;
     }
     // The table first: whoever gets an id back and then asks for the table finds the row in it.
-    if (touched)
-        rebuildTable();
+    if (stored)
+        publish(table_.committed(rows));
     deliver_(std::move(waiters), std::move(outcomes));
 }
 
-bool UploadWriter::rebuildTable(std::string* error) {
+void UploadWriter::publish(PublishedTable table) {
+    size_t kept = 0, all = 0;
+    if (table_.takeCutNote(&kept, &all)) {
+        LogLine line;
+        line << "the table reply holds only " << static_cast<int64_t>(kept) << " of "
+             << static_cast<int64_t>(all) << " rows: more would pass "
+             << static_cast<int64_t>(table_.maxBytes()) << " bytes, which the game refuses";
+        log_.warning(line);
+    }
+    if (!table.text)
+        return;
+    counters_.tableRebuilds.fetch_add(1, std::memory_order_relaxed);
+    if (started_)
+        publish_(std::move(table));
+}
+
+bool UploadWriter::refreshTable(std::string* error) {
     std::vector<TableRow> rows;
     std::string why;
-    if (!store_.top(settings_.tableSize, rows, &why)) {
+    const uint64_t mark = table_.readBegins();
+    if (!store_.top(table_.size(), rows, &why)) {
         counters_.tableReadFailures.fetch_add(1, std::memory_order_relaxed);
-        if (!readFailing_ && table_) {
+        if (!readFailing_ && started_) {
             readFailing_ = true;
             LogLine line;
             line << "the table cannot be read, the last one is served: " << why;
@@ -145,26 +156,7 @@ bool UploadWriter::rebuildTable(std::string* error) {
         readFailing_ = false;
         log_.info("the table can be read again");
     }
-    size_t kept = 0;
-    auto text = std::make_shared<const std::string>(tableReply(rows, settings_.maxTableBytes, &kept));
-    if (kept < rows.size() && !cutLogged_) {
-        cutLogged_ = true;
-        LogLine line;
-        line << "the table reply holds only " << static_cast<int64_t>(kept) << " of "
-             << static_cast<int64_t>(rows.size()) << " rows: more would pass "
-             << static_cast<int64_t>(settings_.maxTableBytes) << " bytes, which the game refuses";
-        log_.warning(line);
-    }
-    top_ = std::move(rows);
-    topPseudos_.clear();
-    for (const TableRow& row : top_)
-        topPseudos_.insert(row.pseudo);
-    if (table_ && *table_ == *text)
-        return true;
-    counters_.tableRebuilds.fetch_add(1, std::memory_order_relaxed);
-    table_ = std::move(text);
-    if (started_)
-        publish_(table_);
+    publish(table_.refreshed(mark, std::move(rows)));
     return true;
 }
 

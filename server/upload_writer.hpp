@@ -1,10 +1,12 @@
 #pragma once
-// The store's own thread, so that no store work blocks the event loop. The loop hands it uploads; it
+// A thread of the store's own, so that no store work blocks an event loop. Loops hand it uploads; it
 // takes every upload waiting (up to a batch), commits them in one transaction (group commit: the
-// uploads that arrive while one commit runs share the next), rebuilds the table reply when the commit
-// may have changed the top rows, and only then hands the outcomes back. So an acknowledged upload is
-// on disk, and in the table its own instance serves. Between batches the thread reads the top rows
-// again every refresh interval, which brings in what other instances stored.
+// uploads that arrive while one commit runs share the next), merges the stored rows into the table
+// its instance serves (publishing the new reply when its text changed), and only then hands the
+// outcomes back. So an acknowledged upload is on disk, and in the table its own instance serves. An
+// instance may run several writers, each on a store connection of its own, sharing one table; the one
+// that refreshes reads the top rows again every refresh interval, which brings in what other instances
+// stored.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -13,12 +15,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/log.hpp"
 #include "server/metrics.hpp"
 #include "server/store.hpp"
+#include "server/table_keeper.hpp"
 
 namespace tessaro::server {
 
@@ -36,29 +38,30 @@ struct PendingUpload {
 
 struct WriterSettings {
     size_t maxBatch = 512;
-    int tableSize = 100;
-    size_t maxTableBytes = size_t{1} << 20;
     std::chrono::milliseconds refresh{1000};
+    bool refreshes = true; // this writer reads the first table and refreshes it
 };
 
 class UploadWriter {
   public:
     // Both are called on the writer thread: deliver after each commit, with the waiters and outcomes in
-    // the order the uploads were submitted; publish with each new table reply text.
+    // the order the uploads were submitted; publish with each new table reply (before the outcomes
+    // whose rows it holds).
     using Deliver =
         std::function<void(std::vector<std::shared_ptr<UploadWaiter>>&&, std::vector<StoreOutcome>&&)>;
-    using Publish = std::function<void(std::shared_ptr<const std::string>)>;
+    using Publish = std::function<void(PublishedTable)>;
 
-    // The store must outlive the writer and is used by its thread alone once start() has returned.
-    UploadWriter(ScoreStore& store, WriterSettings settings, ServerCounters& counters, Log& log,
-                 Deliver deliver, Publish publish);
+    // The store and the table must outlive the writer; the store is used by its thread alone once
+    // start() has returned.
+    UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings, ServerCounters& counters,
+                 Log& log, Deliver deliver, Publish publish);
     ~UploadWriter();
     UploadWriter(const UploadWriter&) = delete;
     UploadWriter& operator=(const UploadWriter&) = delete;
 
-    // Reads the first table on the calling thread and starts the thread; null (and error) when the
-    // table cannot be read.
-    std::shared_ptr<const std::string> start(std::string* error);
+    // Reads the first table on the calling thread (the writer that refreshes) and starts the thread;
+    // the table's first reply, or null (and error) when it cannot be read.
+    PublishedTable start(std::string* error);
     // Any thread.
     void submit(PendingUpload upload);
     // Commits whatever is waiting, then ends the thread. Idempotent.
@@ -68,10 +71,11 @@ class UploadWriter {
     void run();
     void commitBatch(std::vector<PendingUpload>& batch);
     // Reads the top rows; publishes the reply when its text changed. False when they cannot be read.
-    bool rebuildTable(std::string* error = nullptr);
-    bool mayChangeTop(const Upload& upload) const;
+    bool refreshTable(std::string* error = nullptr);
+    void publish(PublishedTable table);
 
     ScoreStore& store_;
+    TableKeeper& table_;
     WriterSettings settings_;
     ServerCounters& counters_;
     Log& log_;
@@ -86,10 +90,6 @@ class UploadWriter {
     std::thread thread_;
 
     // Writer thread only (and start() before it runs).
-    std::vector<TableRow> top_;
-    std::unordered_set<std::string> topPseudos_;
-    std::shared_ptr<const std::string> table_;
-    bool cutLogged_ = false;     // the warning about a cut table is written once
     bool failing_ = false;       // commits fail now: one line when it starts, one when it ends
     bool readFailing_ = false;   // the same for reading the table
     uint64_t failedCommits_ = 0; // in the current failing streak

@@ -1,7 +1,9 @@
 // Two server instances on one PostgreSQL database, spoken to by the game's own protocol code: what a
 // load balancer in front of them must not change.
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <thread>
 
 #include "leaderboard/protocol.hpp"
@@ -19,6 +21,7 @@ using protocol::FetchStatus;
 class TwoInstances : public ::testing::Test {
   protected:
     static constexpr int refreshMs = 100;
+    static constexpr int loops = 3;
 
     void SetUp() override {
         TESSARO_POSTGRES_URI(found);
@@ -31,6 +34,8 @@ class TwoInstances : public ::testing::Test {
             s.port = 0;
             s.uploadRate = 100000;
             s.tableRefreshMs = refreshMs;
+            s.ioThreads = loops;              // a writer and a store connection for each loop
+            s.maxConnectionsPerAddress = 256; // the test's threads stand for players at many addresses
             servers_[i] = std::make_unique<ScoreServer>(s, *stores_[i], log_);
             ASSERT_TRUE(servers_[i]->start(&error)) << error;
             threads_[i] = std::thread([this, i] { servers_[i]->run(); });
@@ -75,6 +80,17 @@ class TwoInstances : public ::testing::Test {
         std::vector<TableRow> out;
         EXPECT_TRUE(store && store->top(100, out, &error)) << error;
         return out;
+    }
+
+    // Connections the servers hold to the database.
+    int storeConnections() {
+        PGconn* admin = PQconnectdb(uri_.c_str());
+        PGresult* r =
+            PQexec(admin, "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'tessaro-server'");
+        const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+        PQclear(r);
+        PQfinish(admin);
+        return n;
     }
 
   private:
@@ -149,6 +165,32 @@ TEST_F(TwoInstances, TwoPlayersRacingForOnePseudoThroughBothInstancesGetOneWinne
         EXPECT_NE(outcomes[0].ok, outcomes[1].ok) << name;
     }
     EXPECT_EQ(rows().size(), static_cast<size_t>(races));
+}
+
+// Each loop commits through a connection of its own, and all share one table: whichever loop took the
+// upload, the fetch that follows it finds the row, whichever loop serves that fetch.
+TEST_F(TwoInstances, EveryAcknowledgedUploadIsInItsInstancesTableAtOnceWhicheverLoopsServeIt) {
+    EXPECT_EQ(storeConnections(), 2 * loops);
+    constexpr int players = 24;
+    std::atomic<int> found{0};
+    std::vector<std::thread> threads;
+    for (int p = 0; p < players; ++p)
+        threads.emplace_back([&, p] {
+            const std::string name = "player" + std::to_string(100 + p);
+            int32_t id = -1;
+            for (int best = 10 + p; best < 400; best += 150) {
+                auto stored = upload(0, name, best, id);
+                if (!stored.ok || (id >= 0 && stored.id != id))
+                    return;
+                id = stored.id;
+                if (tableText(0).find(name + "-" + std::to_string(best) + "-") == std::string::npos)
+                    return;
+            }
+            ++found;
+        });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(found.load(), players);
 }
 
 TEST_F(TwoInstances, TheirTableRepliesAgreeWithinTheRefreshInterval) {

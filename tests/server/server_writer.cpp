@@ -37,9 +37,11 @@ class Recorder {
         };
     }
     UploadWriter::Publish publish() {
-        return [this](std::shared_ptr<const std::string> text) {
+        return [this](PublishedTable t) {
             std::lock_guard lock(mutex_);
-            table_ = *text;
+            EXPECT_GT(t.version, version_); // one writer publishes its tables in their order
+            version_ = t.version;
+            table_ = *t.text;
             ++published_;
             changed_.notify_all();
         };
@@ -67,6 +69,7 @@ class Recorder {
     std::condition_variable changed_;
     std::vector<Delivery> deliveries_;
     std::string table_;
+    uint64_t version_ = 0;
     int published_ = 0;
 };
 
@@ -91,13 +94,14 @@ class Writer : public ::testing::Test {
         gated.reset();
         remove();
     }
-    void start(WriterSettings settings = {}) {
-        writer = std::make_unique<UploadWriter>(*gated, settings, counters, log, recorder.deliver(),
+    void start(WriterSettings settings = {}, int tableSize = 100) {
+        table = std::make_unique<TableKeeper>(tableSize, size_t{1} << 20);
+        writer = std::make_unique<UploadWriter>(*gated, *table, settings, counters, log, recorder.deliver(),
                                                 recorder.publish());
         std::string error;
         auto first = writer->start(&error);
-        ASSERT_TRUE(first) << error;
-        EXPECT_EQ(*first, "%null%%end%");
+        ASSERT_TRUE(first.text) << error;
+        EXPECT_EQ(*first.text, "%null%%end%");
     }
     std::shared_ptr<Waiter> submit(Upload u) {
         auto w = std::make_shared<Waiter>();
@@ -114,6 +118,7 @@ class Writer : public ::testing::Test {
     ServerCounters counters;
     Log log;
     Recorder recorder;
+    std::unique_ptr<TableKeeper> table;
     std::unique_ptr<UploadWriter> writer;
 };
 
@@ -149,25 +154,32 @@ TEST_F(Writer, TheTableIsPublishedBeforeTheOutcomesThatChangedIt) {
     EXPECT_EQ(counters.tableRebuilds.load(), 2u); // the first table, then this one
 }
 
-TEST_F(Writer, OnlyACommitThatMayChangeTheTopRowsReadsThemAgain) {
+// A commit's rows go into the table from the commit itself: the store's top rows are read only at the
+// start and at each refresh, however many commits change them.
+TEST_F(Writer, TheTableFollowsEachCommitWithoutReadingTheStoreAgain) {
     WriterSettings s;
-    s.tableSize = 2;
     s.refresh = 1h;
-    start(s);
+    start(s, 2);
     gated->open();
+    const int reads = gated->tops();
     submit(upload("player01", 50));
     ASSERT_TRUE(recorder.waitDeliveries(1));
     submit(upload("player02", 40));
     ASSERT_TRUE(recorder.waitDeliveries(2));
-    const int reads = gated->tops();
-    submit(upload("player03", 10)); // below both rows of a full table
+    EXPECT_EQ(recorder.deliveries()[1].tableBefore, "player01-50-1,5-Android-player02-40-1,5-Android%end%");
+    const int published = recorder.published();
+    submit(upload("player03", 10)); // below both rows of a full table: nothing to publish
     ASSERT_TRUE(recorder.waitDeliveries(3));
-    EXPECT_EQ(gated->tops(), reads);
-    submit(upload("player02", 5, recorder.deliveries()[1].outcomes[0].id)); // a row in the table
+    EXPECT_EQ(recorder.published(), published);
+    Upload lower = upload("player02", 5, recorder.deliveries()[1].outcomes[0].id); // a row in the table
+    lower.average = 2.5;
+    submit(lower);
     ASSERT_TRUE(recorder.waitDeliveries(4));
-    EXPECT_EQ(gated->tops(), reads + 1);
+    // Its best stays the higher one, as the store keeps it; its average is the new one.
+    EXPECT_EQ(recorder.deliveries()[3].tableBefore, "player01-50-1,5-Android-player02-40-2,5-Android%end%");
     submit(upload("player04", 45));
-    ASSERT_TRUE(recorder.waitTable("player01-50-1,5-Android-player04-45"));
+    ASSERT_TRUE(recorder.waitTable("player01-50-1,5-Android-player04-45-1,5-Android%end%"));
+    EXPECT_EQ(gated->tops(), reads);
 }
 
 TEST_F(Writer, TheRefreshBringsInRowsThatAnotherInstanceStored) {

@@ -1,0 +1,111 @@
+#include "server/table_keeper.hpp"
+
+#include <algorithm>
+#include <tuple>
+
+namespace tessaro::server {
+
+namespace {
+
+bool before(const TableRow& a, const TableRow& b) {
+    return std::tie(b.best, a.pseudo) < std::tie(a.best, b.pseudo); // best first, then pseudo bytes
+}
+
+} // namespace
+
+TableKeeper::TableKeeper(int tableSize, size_t maxTableBytes)
+    : tableSize_(static_cast<size_t>(std::max(tableSize, 1))), maxBytes_(maxTableBytes) {}
+
+uint64_t TableKeeper::readBegins() {
+    std::lock_guard lock(mutex_);
+    return merges_;
+}
+
+PublishedTable TableKeeper::refreshed(uint64_t mark, std::vector<TableRow> rows) {
+    std::lock_guard lock(mutex_);
+    std::vector<Row> next;
+    next.reserve(rows.size() + rows_.size());
+    for (TableRow& r : rows)
+        next.push_back({std::move(r), 0});
+    for (Row& mine : rows_) {
+        if (mine.merged <= mark)
+            continue;
+        auto same = std::find_if(next.begin(), next.end(),
+                                 [&](const Row& r) { return r.row.pseudo == mine.row.pseudo; });
+        if (same == next.end())
+            next.push_back(std::move(mine));
+        else if (mine.row.best >= same->row.best)
+            *same = std::move(mine);
+    }
+    std::stable_sort(next.begin(), next.end(),
+                     [](const Row& a, const Row& b) { return before(a.row, b.row); });
+    if (next.size() > tableSize_)
+        next.resize(tableSize_);
+    rows_ = std::move(next);
+    return publishLocked();
+}
+
+PublishedTable TableKeeper::committed(std::span<const TableRow> stored) {
+    std::lock_guard lock(mutex_);
+    const uint64_t merge = ++merges_;
+    bool changed = false;
+    for (const TableRow& u : stored) {
+        auto same =
+            std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.row.pseudo == u.pseudo; });
+        if (same == rows_.end()) {
+            // Below a full table's last row it cannot enter (its stored best is no higher, or it would be
+            // in).
+            if (rows_.size() == tableSize_ && before(rows_.back().row, u))
+                continue;
+            rows_.push_back({u, merge});
+        } else {
+            same->row.best = std::max(same->row.best, u.best);
+            same->row.average = u.average;
+            same->row.platform = u.platform;
+            same->merged = merge;
+        }
+        changed = true;
+    }
+    if (!changed)
+        return {};
+    std::stable_sort(rows_.begin(), rows_.end(),
+                     [](const Row& a, const Row& b) { return before(a.row, b.row); });
+    if (rows_.size() > tableSize_)
+        rows_.resize(tableSize_);
+    return publishLocked();
+}
+
+PublishedTable TableKeeper::publishLocked() {
+    std::vector<TableRow> rows;
+    rows.reserve(rows_.size());
+    for (const Row& r : rows_)
+        rows.push_back(r.row);
+    size_t kept = 0;
+    auto text = std::make_shared<const std::string>(tableReply(rows, maxBytes_, &kept));
+    if (kept < rows.size() && !cut_) {
+        cut_ = true;
+        kept_ = kept;
+        cutRows_ = rows.size();
+    }
+    if (text_ && *text_ == *text)
+        return {};
+    text_ = std::move(text);
+    return {++version_, text_};
+}
+
+PublishedTable TableKeeper::current() const {
+    std::lock_guard lock(mutex_);
+    return {version_, text_};
+}
+
+bool TableKeeper::takeCutNote(size_t* kept, size_t* rows) {
+    std::lock_guard lock(mutex_);
+    if (!cut_ || cutTold_)
+        return false;
+    cutTold_ = true;
+    *kept = kept_;
+    *rows = cutRows_;
+    return true;
+}
+
+} // namespace tessaro::server

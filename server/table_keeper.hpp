@@ -1,0 +1,65 @@
+#pragma once
+// The top rows an instance serves, kept in memory and shared by its writers. A commit's stored uploads
+// are merged in at once, so the table that goes out after a commit holds its rows without reading the
+// store again; a refresh from the store brings in what other instances stored. Every change that moves
+// the reply's text gets a higher version, so a loop handed several tables by several writers keeps the
+// newest whatever order they arrive in.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "server/request.hpp"
+
+namespace tessaro::server {
+
+struct PublishedTable {
+    uint64_t version = 0;
+    std::shared_ptr<const std::string> text;
+};
+
+class TableKeeper {
+  public:
+    TableKeeper(int tableSize, size_t maxTableBytes);
+
+    // Marks the moment a read of the top rows from the store begins; hand it to refreshed().
+    uint64_t readBegins();
+    // The rows the store gave for a read begun at mark: they replace the table, except the rows merged
+    // from commits after the mark, which that read may not have seen. A new table when the text
+    // changed, else one with no text.
+    PublishedTable refreshed(uint64_t mark, std::vector<TableRow> rows);
+    // The stored uploads of one commit, in their order: a best only ever rises (the store keeps the
+    // higher of the stored and the uploaded one), the average and platform are the last upload's. A row
+    // outside the table enters with the uploaded best, which is right whenever it belongs in it: a
+    // higher stored best would have kept it in already. A new table when the text changed, else none.
+    PublishedTable committed(std::span<const TableRow> stored);
+
+    // Any thread.
+    PublishedTable current() const;
+    int size() const { return static_cast<int>(tableSize_); }
+    size_t maxBytes() const { return maxBytes_; }
+    // True when the table's text was cut short of its rows by the size cap (once, for the log).
+    bool takeCutNote(size_t* kept, size_t* rows);
+
+  private:
+    struct Row {
+        TableRow row;
+        uint64_t merged = 0; // the merge that last changed it (0: from a read of the store)
+    };
+    PublishedTable publishLocked();
+
+    const size_t tableSize_;
+    const size_t maxBytes_;
+    mutable std::mutex mutex_;
+    std::vector<Row> rows_; // best first, then pseudo bytes; at most tableSize_
+    uint64_t merges_ = 0;
+    uint64_t version_ = 0;
+    std::shared_ptr<const std::string> text_;
+    bool cut_ = false, cutTold_ = false;
+    size_t kept_ = 0, cutRows_ = 0;
+};
+
+} // namespace tessaro::server
