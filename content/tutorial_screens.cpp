@@ -152,7 +152,7 @@ Button& panelButtons(Scene& s, GameObject& panelObject, Tutoriel& tutorial, Depl
     Button& go = button(s, &panelObject, name, caption, {{0.5f, 0.35f}, {0, 0}, {380, 86}}, kAccent);
     captionNamesConfirm(s, go, caption, texts);
     Button& skip = button(s, &panelObject, std::string(names::object::TutoSkip) + " " + panelObject.name(),
-                          "SKIP TUTORIAL", {{0.5f, 0.11f}, {0, 0}, {300, 60}}, kSoft);
+                          "SKIP TUTORIAL", {{0.5f, 0.11f}, {0, 0}, {360, 70}}, kSoft);
     Tutoriel* t = &tutorial;
     skip.onClick.add([t] { t->SkipTuto(); });
     // Back and pause pause the run, as they do under every other hint; the pause screen can skip too.
