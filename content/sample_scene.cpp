@@ -9,6 +9,7 @@
 #include "content/effects.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
+#include "content/quit_screen.hpp"
 #include "content/review_panel.hpp"
 #include "content/settings_screen.hpp"
 #include "content/share_screen.hpp"
@@ -241,6 +242,7 @@ void buildSampleScene(Scene& s) {
 
     buildMusic(s);
     buildMenuScreens(s, w.cam->animator);
+    buildQuitConfirm(s);
     buildLeaderboardUi(s, server);
     daily.tutorial = &buildTutorial(s, *w.cube, p);
     buildReviewPanel(s);

@@ -100,6 +100,10 @@ class Runtime {
     void setSuspended(bool suspended);
     // The application is closing: flush the store.
     void shutdown();
+    // The player asked to quit (the main menu's QUIT): the frame loop ends after this frame and shuts
+    // down, as when the window is closed.
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     Scene& scene() { return *scene_; }
     bool hasScene() const { return scene_ != nullptr; }
@@ -177,6 +181,7 @@ class Runtime {
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     int64_t sceneLoads_ = 0;
+    bool quitRequested_ = false;
 };
 
 } // namespace tessaro

@@ -24,6 +24,7 @@ void ScreenControls::references(References& r) { // a screen may do without any 
     r(TESSARO_REF(defaultButton), Need::Optional);
     r(TESSARO_REF(backButton), Need::Optional);
     r(TESSARO_REF(pauseButton), Need::Optional);
+    r(TESSARO_REF(backOpens), Need::Optional);
 }
 
 void ScreenControls::onDisable() {
@@ -499,8 +500,11 @@ void UiNavigation::process(Scene& scene, const Input& input, UiPointer& pointer,
         else if (auto* f = dynamic_cast<InputField*>(target))
             pointer.editField(scene, *f);
     } else if (did(control::Back)) {
+        const Widget* root = screen->gameObject().getComponent<Widget>();
         if (pressable(screen->backButton))
             screen->backButton->click();
+        else if (screen->backOpens && (!root || widgetAlpha(*root) > 0.99f))
+            screen->backOpens->setActive(true);
     } else if (did(control::Pause)) {
         if (pressable(screen->pauseButton))
             screen->pauseButton->click();

@@ -37,7 +37,10 @@ class ScreenControls : public ComponentOf<ScreenControls> {
     Button* defaultButton = nullptr; // confirm presses it while no widget has the focus
     Button* backButton = nullptr;    // back (Escape, B) presses it
     Button* pauseButton = nullptr;   // pause (P, Start) presses it
-    bool play = false;               // the run's own screen: no focus, the arrows steer
+    // Back shows it where no back button answers, once the screen stands (not while it fades in or out):
+    // the main menu's question whether to quit.
+    GameObject* backOpens = nullptr;
+    bool play = false; // the run's own screen: no focus, the arrows steer
 
     void onEnable() override;
     void onDisable() override;

@@ -185,8 +185,9 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
             else
                 SDL_EnableScreenSaver();
         }
-        if (s.quit) {
-            log.info("window closed");
+        if (s.quit || rt.quitRequested()) {
+            if (s.quit)
+                log.info("window closed");
             rt.shutdown();
             break;
         }

@@ -287,6 +287,23 @@ TEST_F(Cli, KeysOfAnInputFilePlayTheGameAndARecordingReplaysThem) {
     EXPECT_NE(slurp(rec).find("20 key down return\n"), std::string::npos);
 }
 
+// QUIT from the main menu's question ends the run there, its report written and its progress saved, as a
+// closed window ends it; the next launch finds what the run saved.
+TEST_F(Cli, QuitFromTheMenuEndsTheRunAndKeepsWhatItSaved) {
+    std::filesystem::create_directories(dir);
+    std::string input = (dir / "in.txt").string();
+    // A pseudo typed into the prompt and confirmed, then back asks whether to quit, and confirm quits.
+    std::ofstream(input) << "5 text quitter1\n10 key down return\n11 key up return\n"
+                            "60 key down escape\n61 key up escape\n100 key down return\n101 key up return\n";
+    std::string saved = returning();
+    Result r = run("--headless --frames 100000 --input " + input + " " + saved);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(sceneField(r.out, "total_frames"), "\"total_frames\":100") << r.out;
+    EXPECT_NE(log().find("quit from the menu"), std::string::npos);
+    run("--headless --frames 3 " + saved);
+    EXPECT_NE(log().find("Le nom du joueur est : quitter1"), std::string::npos);
+}
+
 TEST_F(Cli, KeySettingsFromKeysConfOrKeysFile) {
     std::filesystem::create_directories(dir / "config" / "tessaro");
     // Back on F2 (a letter would only type into the pseudo prompt's field), confirm on "g".

@@ -291,3 +291,32 @@ TEST(WindowRun, TheWindowOpensAsItWasLeftAndVsyncRuns) {
     EXPECT_TRUE(paced) << log.substr(0, 3000);
     std::filesystem::remove_all(dir);
 }
+
+// QUIT in the main menu's question closes the window's game as closing the window does: the loop ends
+// there, the report is written and what the run saved is found by the next launch.
+TEST(WindowRun, QuitFromTheMenuClosesTheGameAndKeepsWhatItSaved) {
+    tessaro::testing::XvfbDisplay x;
+    if (!x.ok())
+        GTEST_SKIP() << "no X server for the window test: " << x.whyNot();
+    auto dir = std::filesystem::temp_directory_path() / ("tessaro_quit_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::string data = (dir / "data").string(), out = (dir / "out.txt").string(),
+                log = (dir / "log.txt").string(), input = (dir / "quit.txt").string();
+    ASSERT_EQ(runTessaro(x.name(), {"--headless", "--frames", "1", "--data-dir", data}, out), 0);
+    // A pseudo typed and confirmed in the prompt, then Escape asks and Return quits.
+    std::ofstream(input) << "5 text quitter1\n10 key down return\n11 key up return\n"
+                            "60 key down escape\n61 key up escape\n100 key down return\n101 key up return\n";
+    ASSERT_EQ(runTessaro(x.name(),
+                         {"--data-dir", data, "--simulated-clock", "--input", input, "--frames", "100000",
+                          "--log", log},
+                         out),
+              0)
+        << slurp(out + ".err");
+    EXPECT_NE(slurp(out).find("\"total_frames\":100,"), std::string::npos) << slurp(out);
+    EXPECT_NE(slurp(log).find("quit from the menu"), std::string::npos);
+    ASSERT_EQ(runTessaro(x.name(), {"--headless", "--frames", "3", "--data-dir", data, "--log", log}, out),
+              0);
+    EXPECT_NE(slurp(log).find("Le nom du joueur est : quitter1"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The main menu's question whether to quit, which back (Escape, B) asks there.
+#include "platform/scene.hpp"
+
+namespace tessaro::content {
+
+void buildQuitConfirm(Scene& s);
+
+} // namespace tessaro::content
