@@ -15,6 +15,11 @@ void PauseMenu::start() {
         sound->setIsOnWithoutNotify(soundIsOnInStore(runtime().prefs()));
 }
 
+void PauseMenu::update() {
+    if (sound && sound->gameObject().activeInHierarchy())
+        sound->setIsOnWithoutNotify(soundIsOnInStore(runtime().prefs()));
+}
+
 void PauseMenu::soundIsOn() {
     if (sound && sound->isOn())
         MuteOFF();

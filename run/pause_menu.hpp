@@ -20,6 +20,9 @@ class PauseMenu : public ComponentOf<PauseMenu> {
 
     void awake() override;
     void start() override;
+    // While the pause screen shows, the toggle shows the saved switch, whoever changed it since the scene
+    // started (SETTINGS has its own).
+    void update() override;
     void references(References& r) override { r(TESSARO_REF(sound)); }
 };
 

@@ -145,6 +145,33 @@ TEST_F(Paused, TheSoundToggleWritesTheSwitchAndSilencesAtOnceAndTheNextSceneKeep
     EXPECT_FALSE(g.rt.scene().findAny(names::object::PauseSound)->getComponent<Toggle>()->isOn());
 }
 
+// The sound switched in SETTINGS before the run (the scene started with the other state): the pause
+// screen shows it as it is now, and its own change shows in SETTINGS after the game.
+TEST(Pause, ThePauseSoundToggleShowsTheSwitchAsSettingsLeftIt) {
+    for (int atStart : {1, 0}) {
+        SCOPED_TRACE(atStart);
+        GameFixture g;
+        g.prefs.setInt(keys::Mute, atStart);
+        g.rt.loadSceneAsync(names::SampleScene);
+        g.rt.runFrames(5);
+        g.press(names::object::SettingsButton);
+        ASSERT_TRUE(g.runUntil([&] { return visible(g.rt.scene(), names::object::HUD_Settings); }, 300));
+        g.press(names::object::SettingsSound);
+        ASSERT_EQ(g.prefs.getInt(keys::Mute, -1), atStart ? 0 : 1);
+        g.tapKey("escape");
+        g.rt.runFrames(100);
+        g.startRun();
+        g.tapKey("p");
+        Toggle* toggle = g.rt.scene().find(names::object::PauseSound)->getComponent<Toggle>();
+        EXPECT_EQ(toggle->isOn(), atStart == 0);
+        g.press(names::object::PauseSound); // back as it was
+        EXPECT_EQ(g.prefs.getInt(keys::Mute, -1), atStart);
+        EXPECT_EQ(toggle->isOn(), atStart != 0);
+        g.rt.runFrames(3);
+        EXPECT_EQ(toggle->isOn(), atStart != 0);
+    }
+}
+
 // A full-screen video brings its own sound: the game is silent while it plays, then takes back the saved
 // switch (the toggle included), whatever the listener was set to meanwhile.
 TEST(Pause, TheGameIsSilentWhileAVideoPlaysThenTakesTheSavedSwitchBack) {
