@@ -96,17 +96,13 @@ void buildGrid(Scene& s, Skin& skin) {
 // The keys that wear the previous and the next skin, as the hint names them: the keyboard's first
 // ones, then the gamepad's ("Q / D   LT / RT"); empty when neither control has a key.
 std::string skinKeysCaption(const KeyBindings& bindings) {
-    const KeyBindings::Control* previous = bindings.find(control::SkinPrevious);
-    const KeyBindings::Control* next = bindings.find(control::SkinNext);
-    auto first = [](const KeyBindings::Control* c, bool pad) -> std::string {
-        for (size_t i = 0; c && i < c->count; ++i)
-            if (gamepadKey(c->key(i)) == pad)
-                return keyCaption(c->key(i));
-        return {};
+    auto first = [&](std::string_view control, bool pad) {
+        std::vector<std::string> keys = keyCaptions(bindings, control, pad);
+        return keys.empty() ? std::string() : keys.front();
     };
     std::string caption;
     for (bool pad : {false, true}) {
-        std::string a = first(previous, pad), b = first(next, pad);
+        std::string a = first(control::SkinPrevious, pad), b = first(control::SkinNext, pad);
         if (a.empty() && b.empty())
             continue;
         caption += (caption.empty() ? "" : "   ") + (a.empty() ? "-" : a) + " / " + (b.empty() ? "-" : b);

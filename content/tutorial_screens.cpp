@@ -17,16 +17,6 @@ constexpr float kGoRightHintX = 425; // in the first stretch, between two rows o
 
 // ---------------------------------------------------------------- the keys the prompts name
 
-// The keys keys.conf binds to a control, of the keyboard or of a gamepad, as hints name them.
-std::vector<std::string> captionsOf(const KeyBindings& b, std::string_view control, bool pad) {
-    std::vector<std::string> out;
-    if (const KeyBindings::Control* c = b.find(control))
-        for (size_t i = 0; i < c->count; ++i)
-            if (gamepadKey(c->key(i)) == pad)
-                out.push_back(keyCaption(c->key(i)));
-    return out;
-}
-
 // "D or →": at most two of them, which is what a line of a panel has room for.
 std::string either(const std::vector<std::string>& captions) {
     std::string s;
@@ -37,8 +27,8 @@ std::string either(const std::vector<std::string>& captions) {
 
 // "Q / D or ← / →", "D-PAD ← / → or STICK ← / →": the steering keys in pairs, a word they share said once.
 std::string steeringPairs(const KeyBindings& b, bool pad) {
-    std::vector<std::string> left = captionsOf(b, names::input::SteerLeft, pad),
-                             right = captionsOf(b, names::input::SteerRight, pad);
+    std::vector<std::string> left = keyCaptions(b, names::input::SteerLeft, pad),
+                             right = keyCaptions(b, names::input::SteerRight, pad);
     std::string s;
     for (size_t i = 0; i < left.size() && i < right.size() && i < 2; ++i) {
         const std::string &l = left[i], &r = right[i];
@@ -66,13 +56,13 @@ struct Prompts {
 
 Prompts promptsFor(const KeyBindings& b, bool pad) {
     Prompts p;
-    std::vector<std::string> finger = captionsOf(b, control::Finger, pad);
+    std::vector<std::string> finger = keyCaptions(b, control::Finger, pad);
     if (finger.empty())
-        finger = captionsOf(b, control::Confirm, pad);
+        finger = keyCaptions(b, control::Confirm, pad);
     if (!finger.empty())
         p.finger = "PRESS " + finger.front() + " (THE FINGER ON THE SCREEN)";
-    std::string right = either(captionsOf(b, names::input::SteerRight, pad)),
-                left = either(captionsOf(b, names::input::SteerLeft, pad));
+    std::string right = either(keyCaptions(b, names::input::SteerRight, pad)),
+                left = either(keyCaptions(b, names::input::SteerLeft, pad));
     if (!right.empty())
         p.right = "press " + right + " to go to the right";
     if (!left.empty())
@@ -81,7 +71,7 @@ Prompts promptsFor(const KeyBindings& b, bool pad) {
         p.avoid = upper("press " + both + "\nto get around the obstacle");
     if (!right.empty())
         p.goRight = upper("press " + right + " to go right");
-    if (std::vector<std::string> confirm = captionsOf(b, control::Confirm, pad); !confirm.empty())
+    if (std::vector<std::string> confirm = keyCaptions(b, control::Confirm, pad); !confirm.empty())
         p.confirm = confirm.front();
     return p;
 }

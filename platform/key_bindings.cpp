@@ -72,6 +72,15 @@ bool gamepadKey(std::string_view key) {
     return key.starts_with("pad_") || key.starts_with("stick_");
 }
 
+std::vector<std::string> keyCaptions(const KeyBindings& bindings, std::string_view control, bool pad) {
+    std::vector<std::string> out;
+    if (const KeyBindings::Control* c = bindings.find(control))
+        for (size_t i = 0; i < c->count; ++i)
+            if (gamepadKey(c->key(i)) == pad)
+                out.push_back(keyCaption(c->key(i)));
+    return out;
+}
+
 KeyBindings::KeyBindings() {
     std::string unused;
     for (const Default& d : kDefaults) {

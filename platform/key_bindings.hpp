@@ -47,6 +47,11 @@ std::string keyCaption(std::string_view key);
 // A gamepad's button or its stick ("pad_...", "stick_..."), not a key of the keyboard.
 bool gamepadKey(std::string_view key);
 
+class KeyBindings;
+// How the keys bound to a control read on a hint, those of the keyboard or those of a gamepad, in the
+// order keys.conf gives them (none for a name that is no control).
+std::vector<std::string> keyCaptions(const KeyBindings& bindings, std::string_view control, bool pad);
+
 class KeyBindings {
   public:
     static constexpr size_t kMaxKeys = 8;

@@ -7,6 +7,7 @@
 
 namespace {
 
+using tessaro::test::field;
 using tessaro::test::Result;
 
 // The lines of the output that start with `prefix`.
@@ -27,14 +28,6 @@ struct Economy : tessaro::test::Cli {
         prefs.flush();
     }
 };
-
-std::string field(const std::string& line, const char* key) {
-    size_t at = line.find(std::string("\"") + key + "\":");
-    if (at == std::string::npos)
-        return {};
-    at += std::string(key).size() + 3;
-    return line.substr(at, line.find_first_of(",}", at) - at);
-}
 
 TEST_F(Economy, BadOptionsAreRefused) {
     for (const char* args : {"--clock 2026-13-01", "--clock \"01/03/2026 08:00:00\"", "--advance-hours soon",

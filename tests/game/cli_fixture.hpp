@@ -48,6 +48,15 @@ inline std::vector<std::string> lines(const std::string& s) {
     return out;
 }
 
+// The value of a field of one JSON output line, as written ("" when it has none).
+inline std::string field(const std::string& line, const char* key) {
+    size_t at = line.find(std::string("\"") + key + "\":");
+    if (at == std::string::npos)
+        return {};
+    at += std::string(key).size() + 3;
+    return line.substr(at, line.find_first_of(",}", at) - at);
+}
+
 // The figures that depend on the wall clock are the only ones allowed to differ between runs.
 inline std::string withoutWall(const std::string& s) {
     std::string out;

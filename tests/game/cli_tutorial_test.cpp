@@ -9,15 +9,8 @@
 
 namespace {
 
+using tessaro::test::field;
 using tessaro::test::Result;
-
-std::string field(const std::string& line, const char* key) {
-    size_t at = line.find(std::string("\"") + key + "\":");
-    if (at == std::string::npos)
-        return {};
-    at += std::string(key).size() + 3;
-    return line.substr(at, line.find_first_of(",}", at) - at);
-}
 
 std::string firstLine(const Result& r, const char* prefix) {
     for (const std::string& l : tessaro::test::lines(r.out))

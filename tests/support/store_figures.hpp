@@ -35,8 +35,8 @@ inline int64_t gemsSpent(const Preferences& p) {
 
 // The catalogue's skins the store counts as owned (a key reading nonzero).
 inline int ownedSkins(const Preferences& p, const std::vector<std::string>& catalogue) {
-    return static_cast<int>(
-        std::count_if(catalogue.begin(), catalogue.end(), [&](const std::string& s) { return p.getInt(s) != 0; }));
+    return static_cast<int>(std::count_if(catalogue.begin(), catalogue.end(),
+                                          [&](const std::string& s) { return p.getInt(s) != 0; }));
 }
 
 } // namespace tessaro::test
