@@ -7,6 +7,7 @@
 
 #include "content/builders.hpp"
 #include "content/economy.hpp"
+#include "content/exit_fade.hpp"
 #include "content/leaderboard_table.hpp"
 #include "content/menu_row.hpp"
 #include "content/pause_screen.hpp"
@@ -17,8 +18,10 @@
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
+#include "run/game_over_choice.hpp"
 #include "run/gestion_flou.hpp"
 #include "run/hud_pulse.hpp"
+#include "run/play_again_start.hpp"
 #include "shell/gestion_hud.hpp"
 #include "shell/menu_screens.hpp"
 #include "track/obstacles_pickups.hpp"
@@ -133,6 +136,8 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     play.rect.portrait = portraitAt({{0.5f, 0.36f}, {0, 0}, {460, 140}});
     controls(menu, {.defaultButton = &play});
     play.onClick.add([&cam] { cam.Started(); });
+    // A scene loaded to play again presses it at once.
+    buttons.addComponent<PlayAgainStart>().play = &play;
     std::vector<Text*> entryCaptions;
     auto& row = buttons.addComponent<MenuRow>();
     for (const MenuEntry& e : kMenuEntries) {
@@ -204,8 +209,12 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     overlayObject.addComponent<Canvas>().sortOrder = 1;
     GameObject* overlay = &overlayObject;
 
+    // The exit fade that covers the reload: under the game-over screen, which fades out over it.
+    GameObject& fade = makeExitFade(s, *overlay);
+
     // Game over.
-    // In a portrait window a column: the scores side by side, the share and skip buttons under RESTART.
+    // In a portrait window a column: the scores side by side, PLAY AGAIN under them, SHARE and MENU
+    // under it, the revive offer last.
     GameObject& over = screen(s, overlay, HUD_GameOver, kShade, kColumn);
     p.HUD_GameOver = hs.HUD_GameOver = &over;
     auto inColumn = [](Widget& w, float x, float y) {
@@ -224,16 +233,19 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     hs.highScoreReward =
         &label(s, &over, "highScoreReward", "", {{0.62f, 0.5f}, {0, 0}, {300, 110}}, 96, kAccent);
     inColumn(*hs.highScoreReward, 0.7f, 0.565f);
-    p.Restart = &label(s, &over, "Restart", "The game restarts in a moment",
-                       {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
+    // What comes next, and when: the game-over choice writes it.
+    p.Restart = &label(s, &over, names::object::Restart, "", {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
     inColumn(*p.Restart, 0.5f, 0.47f);
-    p.Restart1 = &button(s, &over, Restart1, "RESTART", {{0.5f, 0.22f}, {0, 0}, {420, 120}}, kAccent);
-    inColumn(*p.Restart1, 0.5f, 0.38f);
-    controls(over, {.defaultButton = p.Restart1, .backButton = p.Restart1});
-    hs.share = &button(s, &over, names::object::share, "SHARE", {{0.3f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
-    inColumn(*hs.share, 0.28f, 0.3f);
-    hs.skip = &button(s, &over, "skip", "SKIP", {{0.7f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
-    inColumn(*hs.skip, 0.72f, 0.3f);
+    p.Restart1 = &button(s, &over, Restart1, "PLAY AGAIN", {{0.5f, 0.22f}, {0, 0}, {460, 120}}, kAccent);
+    inColumn(*p.Restart1, 0.5f, 0.39f);
+    Button& toMenu =
+        button(s, &over, names::object::GameOverMenu, "MENU", {{0.73f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    inColumn(toMenu, 0.73f, 0.3f);
+    ScreenControls& overKeys = controls(over, {.defaultButton = p.Restart1, .backButton = &toMenu});
+    hs.share = &button(s, &over, names::object::share, "SHARE", {{0.27f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    inColumn(*hs.share, 0.27f, 0.3f);
+    hs.skip = &button(s, &over, names::object::skip, "SKIP", {{0.77f, 0.08f}, {0, 0}, {220, 90}}, kSoft);
+    inColumn(*hs.skip, 0.5f, 0.14f);
     // Shown only on a new high score.
     hs.share->gameObject().setActive(false);
     hs.skip->gameObject().setActive(false);
@@ -244,15 +256,20 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                        Color::rgb8(90, 210, 140));
     reward.setActive(false);
     over.setActive(false);
-    // Restart now (the countdown stops), or watch the video for a revive. The high-score component
-    // knows the restart and the video once the scene is built.
-    auto restartNow = [&hs] {
-        hs.StopRestarting();
-        if (hs.Rewind)
-            hs.Rewind->restart();
-    };
-    p.Restart1->onClick.add(restartNow);
-    hs.skip->onClick.add(restartNow);
+    // PLAY AGAIN, MENU and SKIP belong to the choice; the revive button watches the video (the countdown
+    // stops: the offer stands until the video ends). The high-score component knows the restart and the
+    // video once the scene is built.
+    auto& choice = over.addComponent<GameOverChoice>();
+    choice.highScore = &hs;
+    choice.reviveOffer = &reward;
+    choice.revive = p.Reward;
+    choice.skip = hs.skip;
+    choice.playAgainButton = p.Restart1;
+    choice.menuButton = &toMenu;
+    choice.line = p.Restart;
+    choice.controls = &overKeys;
+    hs.choice = &choice;
+    buildExitFade(s, fade, over, p);
     p.Reward->onClick.add([&hs] {
         hs.StopRestarting();
         if (hs.VideoRecompense)
@@ -275,15 +292,6 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
         &label(s, &banner, "missionRecompense", "", {{0.58f, 0.32f}, {0, 0}, {200, 70}}, 52, kAccent);
     banner.setActive(false);
     p.RécompensedeMission = &banner;
-
-    // The exit fade that covers the restart.
-    GameObject& fade = screen(s, overlay, ExitFade, {0.97f, 0.97f, 0.98f, 1});
-    fade.getComponent<Widget>()->alpha = 0;
-    auto& fadeAnim = fade.addComponent<Animator>();
-    int idle = fadeAnim.addState("Idle", slideClip(&fade, {0, 0}, {0, 0}, 0, 0, 0));
-    int exitState = fadeAnim.addState("Exit", slideClip(&fade, {0, 0}, {0, 0}, 0, 1, kExitFadeSeconds));
-    fadeAnim.addParameter(names::param::exit);
-    fadeAnim.addTransition({idle, exitState, {{names::param::exit, true}}});
 }
 
 void buildMenuScreens(Scene& s, Animator* cameraAnimator) {

@@ -14,10 +14,16 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     GameObject& pause = screenPanel(s, &overlay, Hud_Pause, kShade, {1080, 1920}); // a column
     p.Hud_Pause = &pause;
     label(s, &pause, "Pause title", "PAUSE", {{0.5f, 0.72f}, {0, 0}, {800, 160}}, 120, kSoft).bold = true;
-    p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.45f}, {0, 0}, {420, 120}}, kAccent);
+    p.resumeButton = &button(s, &pause, Resume, "RESUME", {{0.5f, 0.52f}, {0, 0}, {420, 120}}, kAccent);
     controls(pause,
              {.defaultButton = p.resumeButton, .backButton = p.resumeButton, .pauseButton = p.resumeButton});
-    GameObject& soundRow = panel(s, &pause, "Pause sound row", {{0.5f, 0.27f}, {0, 0}, {420, 90}});
+    // Leaving the run: it counts as a finished game either way.
+    p.restartButton =
+        &button(s, &pause, PauseRestart, "RESTART", {{0.41f, 0.39f}, {0, 0}, {280, 100}}, kSoft);
+    p.homeButton = &button(s, &pause, PauseHome, "HOME", {{0.59f, 0.39f}, {0, 0}, {280, 100}}, kSoft);
+    p.restartButton->rect.portrait = portraitAt({{0.28f, 0.4f}, {0, 0}, {280, 100}});
+    p.homeButton->rect.portrait = portraitAt({{0.72f, 0.4f}, {0, 0}, {280, 100}});
+    GameObject& soundRow = panel(s, &pause, "Pause sound row", {{0.5f, 0.26f}, {0, 0}, {420, 90}});
     label(s, &soundRow, "Pause sound caption", "SOUND", {{0.35f, 0.5f}, {0, 0}, {260, 80}}, 48, kSoft);
     Toggle& soundToggle = toggle(s, &soundRow, PauseSound, {{0.85f, 0.5f}, {0, 0}, {80, 80}}, kSoft);
     // On the overlay, which is always active: its start step sets the toggle when the scene starts.

@@ -25,6 +25,7 @@
 #include "run/deplacemennt.hpp"
 #include "run/enrengistrement.hpp"
 #include "run/game_over.hpp"
+#include "run/game_over_choice.hpp"
 #include "run/gestion_flou.hpp"
 #include "run/pause_menu.hpp"
 #include "run/tutoriel.hpp"
@@ -149,6 +150,7 @@ World buildWorld(Scene& s) {
     p.Black = &black;
     w.highScore = &cube.addComponent<HighScore>();
     w.highScore->deplacement = &p;
+    p.highScore = w.highScore;
     auto& splash = cube.addComponent<AudioSource>();
     splash.clip = names::clip::splash;
     p.source = &splash;
@@ -239,6 +241,10 @@ void buildSampleScene(Scene& s) {
     p.restart = &video;
     hs.VideoRecompense = &video;
     hs.Rewind = &rew;
+    if (hs.choice) {
+        hs.choice->Rewind = &rew;
+        hs.choice->video = &video;
+    }
 
     buildMusic(s);
     buildMenuScreens(s, w.cam->animator);

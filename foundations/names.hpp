@@ -52,6 +52,11 @@ inline constexpr char musique2[] = "musique2";
 inline constexpr char musique3[] = "musique3";
 } // namespace clip
 
+// What a scene tells the next one it loads (Runtime::handOver), in memory only.
+namespace handover {
+inline constexpr char PlayAgain[] = "play again"; // the reloaded scene starts the next run at once
+} // namespace handover
+
 // Keys the cube is steered with, held down.
 namespace input {
 inline constexpr char SteerLeft[] = "q";  // pushes the cube towards +z
@@ -80,8 +85,13 @@ inline constexpr char HUD_Settings[] = "HUD_Settings";
 inline constexpr char Classement[] = "Classement"; // the leaderboard screen
 // Controls.
 inline constexpr char Play[] = "Play";
-inline constexpr char Restart1[] = "Restart1";
-inline constexpr char Reward[] = "Reward"; // the revive button
+inline constexpr char Restart1[] = "Restart1";           // the game-over screen's PLAY AGAIN
+inline constexpr char GameOverMenu[] = "Game over menu"; // and its MENU
+inline constexpr char Restart[] = "Restart";             // its line saying what comes next
+inline constexpr char skip[] = "skip";                   // its SKIP, which ends the revive offer
+inline constexpr char PauseHome[] = "Pause home";        // the pause screen's way to the menu
+inline constexpr char PauseRestart[] = "Pause restart";  // and to the next run at once
+inline constexpr char Reward[] = "Reward";               // the revive button
 inline constexpr char ButtonPause[] = "ButtonPause";
 inline constexpr char Resume[] = "Resume";
 inline constexpr char SkinsButton[] = "SKINS button";

@@ -79,6 +79,8 @@ void Runtime::buildScene(const std::string& name) {
             onSceneUnloading(*scene_);
         scene_.reset(); // everything of the old scene goes before the new one is built
     }
+    handover_ = std::move(nextHandover_);
+    nextHandover_.clear();
     ui_ = UiPointer{}; // a press or a focused field of the old scene means nothing in the new one
     nav_.forgetScene();
     auto physics = services_.physics ? services_.physics() : std::make_unique<NullPhysicsWorld>();

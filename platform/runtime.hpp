@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/audio.hpp"
 #include "platform/calendar.hpp"
@@ -88,6 +89,11 @@ class Runtime {
     // Replaces the current scene at the next frame boundary.
     void loadSceneAsync(const std::string& name);
     bool reloadPending() const { return !pendingScene_.empty(); }
+    // What a scene tells the next one it loads, in memory only (never saved: a game closed meanwhile
+    // starts without it): set before the load, read by the next scene's components through handover(),
+    // and gone when the scene after that loads. Empty: nothing.
+    void handOver(std::string_view note) { nextHandover_.assign(note); }
+    const std::string& handover() const { return handover_; }
 
     void frame();
     void setInputSource(InputSource* source) { services_.input = source; }
@@ -180,6 +186,7 @@ class Runtime {
     std::map<std::string, SceneBuilder> scenes_;
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
+    std::string nextHandover_, handover_;
     int64_t sceneLoads_ = 0;
     bool quitRequested_ = false;
 };

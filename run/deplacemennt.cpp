@@ -68,6 +68,8 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(Restart1));
     r(TESSARO_REF(Reward));
     r(TESSARO_REF(resumeButton));
+    r(TESSARO_REF(homeButton), Need::Optional);    // no way home from the pause
+    r(TESSARO_REF(restartButton), Need::Optional); // no restart from the pause
     r(TESSARO_REF(Canvas_Principale));
     r(TESSARO_REF(HUD_Principale));
     r(TESSARO_REF(Camera_Animator));
@@ -85,6 +87,7 @@ void Deplacemennt::references(References& r) {
     r(TESSARO_REF(SkinScript));
     r(TESSARO_REF(gestionFlou));
     r(TESSARO_REF(sortieDePause));
+    r(TESSARO_REF(highScore));
 }
 
 // The pause controls: the pause button freezes the game under the pause screen; the screen's resume
@@ -102,6 +105,10 @@ void Deplacemennt::awake() {
                 Resume();
             }
         });
+    if (homeButton)
+        homeButton->onClick.add([this] { leaveRun(false); });
+    if (restartButton)
+        restartButton->onClick.add([this] { leaveRun(true); });
 }
 
 // ---------------------------------------------------------------- scene start
@@ -163,6 +170,8 @@ void Deplacemennt::fixedUpdate() {
     }
     if (!rb)
         return;
+    if (Strt)
+        inRun_ = true;
     if (Strt) {
         Vec3 v = rb->velocity();
         rb->setVelocity({vitesse, v.y, v.z});
@@ -491,12 +500,39 @@ bool Deplacemennt::runEndedOrOn() const {
     return Strt || gameOverStep_ == runtime().time().fixedStepCount();
 }
 
-void Deplacemennt::GameOver() {
+void Deplacemennt::leaveRun(bool playAgain) {
+    if (leavingRun_)
+        return;
+    leavingRun_ = true;
+    if (sortieDePause)
+        sortieDePause->cancel();
+    setActive(Hud_Pause, false);
+    // Still paused for the scene's other steps (a tutorial hint must not freeze the game again), but its
+    // time runs: the exit fade and the banking of the game's figures count game time.
+    isPaused = true;
+    setGameTimeScale(runtime().time(), 1);
+    if (inRun_) {
+        GameOver(true);
+        if (highScore)
+            highScore->endedByPlayer();
+        GameOvers = true; // its figures are banked at once: no screen waits for them
+    }
+    rewind* exit = highScore ? highScore->Rewind : nullptr;
+    if (!exit)
+        Départ();
+    else if (playAgain)
+        exit->playAgain();
+    else
+        exit->restart();
+}
+
+void Deplacemennt::GameOver(bool leftByPlayer) {
     Runtime& rt = runtime();
     Preferences& prefs = rt.prefs();
     gameOverStep_ = rt.time().fixedStepCount();
     gameOverTime_ = rt.time().timePrecise();
-    if (gameOverSound)
+    inRun_ = false;
+    if (gameOverSound && !leftByPlayer)
         gameOverSound->play();
     if (Cam) {
         GameObject& camObject = Cam->gameObject();
@@ -513,7 +549,7 @@ void Deplacemennt::GameOver() {
         connexionServer->ConnectAndSendHighScore();
     prefs.setInt(keys::LastScore, scoreTotal);
     rt.log().info("somthing ?");
-    if (restart)
+    if (restart && !leftByPlayer)
         restart->isDead();
     if (rb) {
         rb->setFreezeRotation(false);

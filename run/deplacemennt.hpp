@@ -23,6 +23,7 @@ class Skin;
 class gestionFlou;
 class Enrengistrement;
 class sortieDePause;
+class HighScore;
 
 class Deplacemennt : public ComponentOf<Deplacemennt> {
   public:
@@ -53,33 +54,35 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Rigidbody* _rbCam = nullptr;               // the camera's drift body, made at game over
 
     // --- scene references ---
-    Rigidbody* rb = nullptr;                       // the cube's body
-    Text* Score = nullptr;                         // live score
-    Text* Score2 = nullptr;                        // game-over screen's score caption
-    Text* Restart = nullptr;                       // restart hint
-    Text* Score3 = nullptr;                        // last game's score on the menu
-    Text* highscore = nullptr;                     // best score on the menu
-    Text* highscore2 = nullptr;                    // game-over screen's best-score caption
-    Text* coins = nullptr;                         // gem wallet
-    Text* ScoreFini = nullptr;                     // final score
-    Text* missionRecompense = nullptr;             // mission reward banner: the reward
-    Text* NomDeMIssion = nullptr;                  // mission reward banner: the mission's name
-    Text* Fps = nullptr;                           // frame-rate readout
-    GameObject* HUD_reward = nullptr;              // the revive offer
-    GameObject* HUD_GameOver = nullptr;            // game-over screen
-    GameObject* HUD_Basique = nullptr;             // in-game screen
-    GameObject* Boutaons_Principaux = nullptr;     // main-menu buttons, hidden once a run starts
-    std::vector<GameObject*> GameObjectHUDtoHid;   // further menu objects hidden once a run starts
-    GameObject* ButtonPause = nullptr;             // pause button, shown when a run starts
-    GameObject* Hud_Pause = nullptr;               // pause screen
-    GameObject* ScreenPause = nullptr;             // hold-to-play pause screen
-    GameObject* RécompensedeMission = nullptr;     // mission reward banner
-    GameObject* FeuArtifice = nullptr;             // fireworks shown inside a "feu" volume
-    GameObject* animCoins = nullptr;               // template of the "+ n" gem popup
-    GameObject* Enrengistrement = nullptr;         // the object carrying the game records
-    Button* Restart1 = nullptr;                    // restart button
-    Button* Reward = nullptr;                      // revive button, hidden after short games
-    Button* resumeButton = nullptr;                // the pause screen's resume control
+    Rigidbody* rb = nullptr;                     // the cube's body
+    Text* Score = nullptr;                       // live score
+    Text* Score2 = nullptr;                      // game-over screen's score caption
+    Text* Restart = nullptr;                     // restart hint
+    Text* Score3 = nullptr;                      // last game's score on the menu
+    Text* highscore = nullptr;                   // best score on the menu
+    Text* highscore2 = nullptr;                  // game-over screen's best-score caption
+    Text* coins = nullptr;                       // gem wallet
+    Text* ScoreFini = nullptr;                   // final score
+    Text* missionRecompense = nullptr;           // mission reward banner: the reward
+    Text* NomDeMIssion = nullptr;                // mission reward banner: the mission's name
+    Text* Fps = nullptr;                         // frame-rate readout
+    GameObject* HUD_reward = nullptr;            // the revive offer
+    GameObject* HUD_GameOver = nullptr;          // game-over screen
+    GameObject* HUD_Basique = nullptr;           // in-game screen
+    GameObject* Boutaons_Principaux = nullptr;   // main-menu buttons, hidden once a run starts
+    std::vector<GameObject*> GameObjectHUDtoHid; // further menu objects hidden once a run starts
+    GameObject* ButtonPause = nullptr;           // pause button, shown when a run starts
+    GameObject* Hud_Pause = nullptr;             // pause screen
+    GameObject* ScreenPause = nullptr;           // hold-to-play pause screen
+    GameObject* RécompensedeMission = nullptr;   // mission reward banner
+    GameObject* FeuArtifice = nullptr;           // fireworks shown inside a "feu" volume
+    GameObject* animCoins = nullptr;             // template of the "+ n" gem popup
+    GameObject* Enrengistrement = nullptr;       // the object carrying the game records
+    Button* Restart1 = nullptr;                  // restart button
+    Button* Reward = nullptr;                    // revive button, hidden after short games
+    Button* resumeButton = nullptr;              // the pause screen's resume control
+    Button* homeButton = nullptr;    // the pause screen's HOME: the run ends as a game over, then the menu
+    Button* restartButton = nullptr; // the pause screen's RESTART: the same, then the next run at once
     Canvas* Canvas_Principale = nullptr;           // main canvas, not drawn after a game over or in a pause
     Animator* HUD_Principale = nullptr;            // main menu's state machine ("Active")
     Animator* Camera_Animator = nullptr;           // camera's state machine, for the skin viewer ("SkinShow")
@@ -97,6 +100,7 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     Skin* SkinScript = nullptr;                    // skin shop, refreshed in the menu
     tessaro::gestionFlou* gestionFlou = nullptr;   // menu blur, faded out when a run starts
     tessaro::sortieDePause* sortieDePause = nullptr; // the resume countdown, stopped by any pause
+    HighScore* highScore = nullptr; // the best and the restart, for a run left from the pause
 
     // --- operations ---
     void preStart();             // one round of the start sequence
@@ -111,7 +115,10 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void MySkin();             // camera to the owned-skin viewer
     void MySkinOff();          // camera back from the owned-skin viewer
     void MySkinToSkinCamera(); // camera back from the viewer to the shop
-    void addCoin(int _coins);  // adds gems to the wallet, with the popup
+    // The run left from the pause: it counts as over as a game over counts it (its record, last score,
+    // best, upload and mission figures), then the scene reloads into the menu, or into the next run.
+    void leaveRun(bool playAgain);
+    void addCoin(int _coins); // adds gems to the wallet, with the popup
     void setRecompenseMission(int récompense, const std::string& nomDeMission); // shows the reward banner
 
     // --- runtime calls ---
@@ -145,12 +152,15 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     void setTimeScaleFollowingUp(float scale);
     void swipeSteering();
     void doubleTap();
-    void GameOver();                  // the game-over sequence
+    // The game-over sequence; a run the player leaves has no game-over sound and no revive offer.
+    void GameOver(bool leftByPlayer = false);
     Sequence enumerator();            // the start sequence's wait, then the menu goes and the cycle repeats
     Sequence _enumerator();           // sets GameOvers 1.5 s after the game over
     Sequence rotateEnd();             // ends the spin after 3 s
     std::vector<GameObject*> popups_; // the "+ n" gem popups made so far, each reused once it has risen
     int64_t gameOverStep_ = -1;
+    bool inRun_ = false;        // a run has begun and not ended (a tutorial hold clears Strt within it)
+    bool leavingRun_ = false;   // left from the pause: the reload is on its way
     double gameOverTime_ = 0;   // game time of the last end
     float realFrameSmooth_ = 0; // smoothed real frame length, for the frame-rate readout
 };

@@ -5,6 +5,7 @@
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
+#include "run/game_over_choice.hpp"
 #include "run/pause_menu.hpp"
 
 namespace tessaro {
@@ -36,6 +37,7 @@ void HighScore::references(References& r) {
     r(TESSARO_REF(share));
     r(TESSARO_REF(skip));
     r(TESSARO_REF(Rewind));
+    r(TESSARO_REF(choice), Need::Optional); // the restart goes to the menu at once
 }
 
 void HighScore::start() {
@@ -112,23 +114,49 @@ void HighScore::newHighScore() {
 }
 
 void HighScore::startCountdown() {
+    countdownStart_ = runtime().time().timePrecise();
     couroutine = startSequence(numeratorRestart());
 }
 
 Sequence HighScore::numeratorRestart() {
-    co_await WaitGameSeconds{7.f};
+    co_await WaitGameSeconds{kCountdownSeconds};
     couroutine = 0;
     restartNow();
 }
 
+float HighScore::countdownLeft() const {
+    if (!couroutine)
+        return 0;
+    double left = kCountdownSeconds - (runtime().time().timePrecise() - countdownStart_);
+    return left > 0 ? static_cast<float>(left) : 0;
+}
+
+// The revive offer is over here (its countdown has run out, or there was none): the player chooses what
+// comes next, where the screen offers it.
 void HighScore::restartNow() {
-    if (Rewind)
+    if (choice)
+        choice->offerOver();
+    else if (Rewind)
         Rewind->restart();
 }
 
 void HighScore::StopRestarting() {
     stopSequence(couroutine);
     couroutine = 0;
+}
+
+void HighScore::endedByPlayer() {
+    if (!start_)
+        return;
+    start_ = false;
+    Preferences& prefs = runtime().prefs();
+    int s = deplacement ? deplacement->scoreTotal : 0;
+    if (prefs.getInt(keys::HighScore) < s) {
+        prefs.setInt(keys::HighScore, s);
+        prefs.flush();
+        showNumber(Highscore, s);
+        showNumber(highScoreReward, s);
+    }
 }
 
 // ---------------------------------------------------------------- videoRecompense
@@ -160,12 +188,17 @@ void videoRecompense::InitializeRewardVideo() {
             pauseMenu->MuteOnTemporally();
     };
     h.failedToShow = [this, &log](std::string_view message) {
+        watching_ = false;
         log.info(LogLine() << "HandleRewardedAdFailedToShow event received with message: " << message);
         if (pauseMenu)
             pauseMenu->AdsEnd();
     };
-    h.userEarnedReward = [this] { HandleUserEarnedReward(); };
+    h.userEarnedReward = [this] {
+        watching_ = false;
+        HandleUserEarnedReward();
+    };
     h.closed = [this, &log] {
+        watching_ = false;
         log.info("HandleRewardedAdClosed event received");
         if (pauseMenu)
             pauseMenu->AdsEnd();
@@ -179,6 +212,13 @@ void videoRecompense::onDestroy() {
     if (rewardedAd)
         rewardedAd->unsubscribe();
     rewardedAd.reset();
+}
+
+void videoRecompense::showRewardVideo() {
+    if (!rewardedAd)
+        return;
+    watching_ = rewardedAd->isLoaded();
+    rewardedAd->show();
 }
 
 void videoRecompense::isDead() {
@@ -210,9 +250,18 @@ void videoRecompense::HandleUserEarnedReward() {
 // ---------------------------------------------------------------- rewind
 
 void rewind::restart() {
+    begin(false);
+}
+
+void rewind::playAgain() {
+    begin(true);
+}
+
+void rewind::begin(bool again) {
     if (restarting_)
-        return; // one reload per end is enough
+        return; // one reload per end is enough: the first choice holds
     restarting_ = true;
+    again_ = again;
     sequence_ = startSequence(restartAfterExit());
     fade_ = startSequence(exitFade());
 }
@@ -246,6 +295,10 @@ Sequence rewind::restartAfterExit() {
         co_await WaitFrame{};
     if (deplacement && deplacement->gameOverRan())
         co_await WaitFrame{};
+    // The next run starts as soon as the reloaded menu takes a press: nothing of it is saved, so a game
+    // closed meanwhile opens on the menu.
+    if (again_)
+        runtime().handOver(names::handover::PlayAgain);
     if (deplacement)
         deplacement->Départ();
 }

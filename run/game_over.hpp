@@ -15,6 +15,7 @@ class Cam;
 class videoRecompense;
 class PauseMenu;
 class rewind;
+class GameOverChoice;
 
 class HighScore : public ComponentOf<HighScore> {
   public:
@@ -29,10 +30,20 @@ class HighScore : public ComponentOf<HighScore> {
     Button* skip = nullptr;                     // shown on a new high score only
     rewind* Rewind = nullptr;                   // the restart
     SequenceId couroutine = 0;                  // the restart countdown, 0: none
+    // Where the restart goes once the revive offer is over: the player's choice of the next run or the
+    // menu (none: the restart itself, at once).
+    GameOverChoice* choice = nullptr;
 
     void newHighScore();                // the new-high-score screen
     void StopRestarting();              // cancels the restart countdown
     void GameOver() { start_ = false; } // this run's end counts as handled
+
+    static constexpr float kCountdownSeconds = 7.f; // the revive offer's countdown
+    // Game seconds left on the restart countdown (0: none running).
+    float countdownLeft() const;
+    // The run left from the pause ends as a game over would count it: a better score is the new best
+    // (no screen, no countdown: the player is leaving).
+    void endedByPlayer();
 
     void start() override;
     void onCollisionEnter(const Collision& c) override;
@@ -44,6 +55,7 @@ class HighScore : public ComponentOf<HighScore> {
     void startCountdown();
     void restartNow();
     Sequence numeratorRestart(); // the restart countdown: 7 s, then the restart
+    double countdownStart_ = 0;  // game time the countdown started
 };
 
 class videoRecompense : public ComponentOf<videoRecompense> {
@@ -59,16 +71,18 @@ class videoRecompense : public ComponentOf<videoRecompense> {
     void InitializeRewardVideo();                                          // creates and loads the video
     void isDead();                                                         // offers the revive
     bool isLoaded() const { return rewardedAd && rewardedAd->isLoaded(); } // a video is ready
-    void showRewardVideo() {                                               // shows the video
-        if (rewardedAd)
-            rewardedAd->show();
-    }
+    void showRewardVideo();                                                // shows the video
+    // A video shown has not said yet how it ended (a reward, a close, a failure).
+    bool watching() const { return watching_; }
 
     void start() override { InitializeRewardVideo(); }
     void onDestroy() override;
     void references(References& r) override;
 
     void HandleUserEarnedReward(); // the revive: back 500 units, on the centre line, and the run goes on
+
+  private:
+    bool watching_ = false;
 };
 
 class rewind : public ComponentOf<rewind> {
@@ -76,18 +90,24 @@ class rewind : public ComponentOf<rewind> {
     Deplacemennt* deplacement = nullptr;        // the cube controller, which reloads the scene
     Animator* animator = nullptr;               // the exit fade's state machine ("exit")
     static constexpr float kExitSeconds = 0.6f; // the exit fade's wait before the reload
-    void restart();                             // the exit fade, then the reload
+    void restart();                             // the exit fade, then the reload (into the menu)
+    // The same, and the scene reloaded starts the next run at once.
+    void playAgain();
     // A revive takes back a restart that is already under way (the exit fade and the reload).
     void cancel();
+    bool restarting() const { return restarting_; }
+    bool playingAgain() const { return restarting_ && again_; }
     void references(References& r) override {
         r(TESSARO_REF(deplacement));
         r(TESSARO_REF(animator));
     }
 
   private:
+    void begin(bool again);
     Sequence restartAfterExit();
     Sequence exitFade();
     bool restarting_ = false;
+    bool again_ = false;
     SequenceId sequence_ = 0, fade_ = 0;
 };
 

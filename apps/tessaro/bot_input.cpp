@@ -14,6 +14,7 @@
 #include "platform/ui_layout.hpp"
 #include "platform/widgets.hpp"
 #include "run/deplacemennt.hpp"
+#include "run/game_over_choice.hpp"
 #include "shell/menu_screens.hpp"
 #include "track/changement_decore.hpp"
 
@@ -88,6 +89,11 @@ void BotInput::produce(int64_t frame, const Input& input) {
         chore_ = Chore::Claim;
         openScreen_ = nullptr;
         applyDecor_ = -1;
+        if (rt_.handover() == names::handover::PlayAgain) {
+            // The scene presses PLAY itself: this scene's start is done.
+            startPressedScene_ = rt_.sceneLoads();
+            startDeferred_ = false;
+        }
     }
     ++sceneFrame_;
     float sw = static_cast<float>(input.screenWidth()), sh = static_cast<float>(input.screenHeight());
@@ -135,6 +141,11 @@ void BotInput::produce(int64_t frame, const Input& input) {
         return;
     bool firstChance =
         config_.menuChores ? (sceneFrame_ >= 2 && startPressedScene_ != rt_.sceneLoads()) : sceneFrame_ == 1;
+    // A start already under way (the scene pressed PLAY itself after PLAY AGAIN) is not pressed again.
+    if (wantStart && player && player->ButtonPause && player->ButtonPause->activeSelf()) {
+        startDeferred_ = false;
+        wantStart = false;
+    }
     if (wantStart && (firstChance || startDeferred_)) {
         // Pressed once the menu stands still (after a screen, it slides back in first).
         if (Button* play = findButton(scene, names::object::Play); play && settled(*play, w, h)) {
@@ -145,22 +156,27 @@ void BotInput::produce(int64_t frame, const Input& input) {
             return;
         }
     }
-    // A game-over screen that stays up (the countdown was cancelled by a revive offer that gave no
-    // revive) waits for a player's restart: press it after a while, as a player would.
+    // The game-over screen's choice, once the revive offer is over: a second to decide, as a player
+    // would, then MENU when the menu holds something to do before the next game (or the games are all
+    // played), else PLAY AGAIN.
     bool runOn = player && player->Strt;
     if (runOn)
         gameOverSeenAt_ = -1;
     if (config_.steer)
         holdFinger(frame, runOn && player->holdtoplay, w, h);
     if (config_.pressStartEachScene && !runOn) {
-        Button* restartButton = findButton(scene, names::object::Restart1);
-        bool waiting = restartButton && widgetVisible(*restartButton) && player;
+        GameObject* over = findObject(scene, names::object::HUD_GameOver);
+        GameOverChoice* choice = over ? over->getComponent<GameOverChoice>() : nullptr;
+        Button* again = findButton(scene, names::object::Restart1);
+        Button* menu = findButton(scene, names::object::GameOverMenu);
+        bool waiting = choice && over->activeInHierarchy() && choice->choosing() && again && menu &&
+                       settled(*again, w, h);
         if (!waiting)
             gameOverSeenAt_ = -1;
         else if (gameOverSeenAt_ < 0)
             gameOverSeenAt_ = frame;
-        else if (frame - gameOverSeenAt_ >= 1000) { // longer than the 7 s countdown
-            tap(frame, widgetRect(*restartButton, w, h).center());
+        else if (frame - gameOverSeenAt_ >= kCalmFrames) {
+            press(frame, menuWorkAhead() ? menu : again, w, h);
             gameOverSeenAt_ = -1;
             return;
         }
@@ -355,11 +371,8 @@ bool BotInput::decorChore(int64_t frame, float w, float h) {
             return true;
         }
     }
-    int next = -1;
-    for (int i = 0; i < static_cast<int>(std::size(kPaidDecors)) && next < 0; ++i)
-        if (prefs.getInt(kPaidDecors[i].ownedKey) != 1)
-            next = i;
-    bool affordable = next >= 0 && prefs.getInt(keys::Coin) > kPaidDecors[next].price;
+    int next = decorToBuy();
+    bool affordable = next >= 0;
     if (!openScreen_)
         return affordable && openScreen(frame, names::object::DecorButton, w, h);
     if (!affordable)
@@ -369,12 +382,17 @@ bool BotInput::decorChore(int64_t frame, float w, float h) {
     return true;
 }
 
-// Upgrade steps while the wallet pays one, the cheapest first.
-bool BotInput::upgradesChore(int64_t frame, float w, float h) {
+int BotInput::decorToBuy() {
     Preferences& prefs = rt_.prefs();
-    static constexpr const char* kButtons[] = {names::object::Button_GemmesCollected,
-                                               names::object::Button_slowMotionDuration,
-                                               names::object::Button_StrenghtSlowMotion};
+    int next = -1;
+    for (int i = 0; i < static_cast<int>(std::size(kPaidDecors)) && next < 0; ++i)
+        if (prefs.getInt(kPaidDecors[i].ownedKey) != 1)
+            next = i;
+    return next >= 0 && prefs.getInt(keys::Coin) > kPaidDecors[next].price ? next : -1;
+}
+
+int BotInput::upgradeToBuy() {
+    Preferences& prefs = rt_.prefs();
     int cheapest = -1;
     int64_t best = 0;
     for (int i = 0; i < static_cast<int>(std::size(kUpgrades)); ++i) {
@@ -384,6 +402,32 @@ bool BotInput::upgradesChore(int64_t frame, float w, float h) {
             best = price;
         }
     }
+    return cheapest;
+}
+
+// What the menu before the next game would hold for the bot: a claim (the mission's progress, banked or
+// about to be, past its target), a purchase, a draw, the leaderboard work, or no next game at all.
+bool BotInput::menuWorkAhead() {
+    if (allGamesPlayed_ || settingsPending() || holdsStartForTable())
+        return true;
+    if (config_.draws > 0 && canStartDraw())
+        return true;
+    if (!config_.menuChores)
+        return false;
+    GameObject* o = rt_.scene().findAny(names::object::Missions);
+    GestionMission* missions = o ? o->getComponent<GestionMission>() : nullptr;
+    if (missions && (missions->claimable() || missions->actuallProgression > missions->actualObjectif))
+        return true;
+    return (config_.buy == Buy::Decor && decorToBuy() >= 0) ||
+           (config_.buy == Buy::Upgrades && upgradeToBuy() >= 0);
+}
+
+// Upgrade steps while the wallet pays one, the cheapest first.
+bool BotInput::upgradesChore(int64_t frame, float w, float h) {
+    static constexpr const char* kButtons[] = {names::object::Button_GemmesCollected,
+                                               names::object::Button_slowMotionDuration,
+                                               names::object::Button_StrenghtSlowMotion};
+    int cheapest = upgradeToBuy();
     if (!openScreen_)
         return cheapest >= 0 && openScreen(frame, names::object::UpgradesButton, w, h);
     if (cheapest < 0)

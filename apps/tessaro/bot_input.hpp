@@ -88,6 +88,9 @@ class BotInput : public EventInput {
     bool claimChore(int64_t frame, float w, float h);
     bool decorChore(int64_t frame, float w, float h);
     bool upgradesChore(int64_t frame, float w, float h);
+    int decorToBuy();   // the next paid theme the wallet pays (-1: none)
+    int upgradeToBuy(); // the cheapest upgrade step the wallet pays (-1: none)
+    bool menuWorkAhead();
     // Taps a button that can be pressed now (shown whole, interactable); false when it cannot be.
     bool press(int64_t frame, Button* b, float w, float h);
     // Opens a menu screen from its entry, or leaves the open one by its back button.

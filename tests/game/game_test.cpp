@@ -8,6 +8,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/time_scale.hpp"
 #include "run/game_over.hpp"
+#include "run/game_over_choice.hpp"
 #include "shell/menu_screens.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "track/object_pooler.hpp"
@@ -106,18 +107,22 @@ TEST(Game, HittingTheFirstObstacleEndsTheRunRecordsItAndRestarts) {
     EXPECT_EQ(g.prefs.getFloat(keys::gameScore(0), -1), static_cast<float>(score));
     EXPECT_TRUE(visible(g.rt.scene(), names::object::HUD_GameOver));
     EXPECT_FALSE(p.GameOvers);
+    // MENU at once: the restart still waits for GameOvers, so the game's figures are banked before the
+    // reload.
+    g.press(names::object::GameOverMenu);
     g.rt.runFrames(140);
     EXPECT_FALSE(p.GameOvers); // 1.5 s of game time, not at once
-    // The restart waits for GameOvers, so the game's figures are banked before the reload.
+    EXPECT_EQ(g.rt.sceneLoads(), 1);
     bool overWhenUnloaded = false;
     g.rt.onSceneUnloading = [&](Scene& s) { overWhenUnloaded = content::player(s)->GameOvers; };
-    ASSERT_TRUE(g.runUntil([&] { return g.rt.sceneLoads() == 2; }, 400));
+    ASSERT_TRUE(g.runUntil([&] { return g.rt.sceneLoads() == 2; }, 100));
     EXPECT_TRUE(overWhenUnloaded);
     EXPECT_EQ(g.log.count("Nouvelle enrengistememnt de " + std::to_string(score) + " points !"), 1u);
     EXPECT_GE(g.storage.commits, 1); // flushed before the reload
-    // The next scene starts over from the saved store.
-    g.rt.frame();
+    // The next scene starts over from the saved store, in the menu.
+    g.rt.runFrames(5);
     EXPECT_FALSE(g.player().Strt);
+    EXPECT_TRUE(visible(g.rt.scene(), names::object::Play));
     EXPECT_EQ(g.prefs.getFloat(keys::Moyenne), static_cast<float>(score));
     EXPECT_EQ(g.storage.saved.count(std::string(keys::nbrParties)), 1u);
 }
@@ -327,19 +332,19 @@ TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
 }
 
 TEST(Game, ReviveTakesBackARestartAlreadyUnderWay) {
-    // A score of 10 with a video ready restarts at once (no countdown), yet the revive button is offered
-    // past x = 1000: the revive must stop that restart.
+    // A reward that reaches the game after a choice already set the reload on its way (the video's events
+    // come later than the press that showed it) must stop that reload.
     GameFixture g(VideoOutcome::Rewarded);
-    g.prefs.setInt(keys::HighScore, 100);
     g.startRun();
     Deplacemennt& p = g.player();
-    p.transform().setPosition({1000, p.transform().position().y, 0});
-    g.rt.runFrames(40);
+    p.transform().setPosition({1500, p.transform().position().y, 0});
+    g.rt.runFrames(60);
     aimAtNextObstacle(g, 3);
     ASSERT_TRUE(g.runUntil([&] { return p.gameOverRan(); }, 500));
-    ASSERT_EQ(p.scoreTotal, 10);
     g.rt.runFrames(10);
     g.press(names::object::Reward);
+    auto* choice = g.rt.scene().findAny(names::object::HUD_GameOver)->getComponent<GameOverChoice>();
+    choice->playAgain();
     ASSERT_TRUE(g.runUntil([&] { return p.Strt; }, 100));
     for (int i = 0; i < 600; ++i) {
         for (GameObject* o : g.rt.scene().findAllWithTag(names::tag::Obstacle))
@@ -403,7 +408,7 @@ TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
 // The simulation of a scripted game, pinned. A change that alters any position of any object fails here:
 // if the change is meant (new content, new rules), put the new value in, saying why in the commit.
 TEST(Game, GoldenHashOfAScriptedGame) {
-    EXPECT_EQ(scriptedGameHash(7), 689196751341327798ull);
+    EXPECT_EQ(scriptedGameHash(7), 1021447519602631609ull);
 }
 
 } // namespace
