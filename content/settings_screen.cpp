@@ -17,7 +17,7 @@ constexpr Color kWarn = Color::rgb8(220, 60, 60);
 
 // One line of the screen: its caption on the left, its control placed by the caller.
 GameObject& row(Scene& s, GameObject& screen, std::string_view name, std::string_view caption, float y) {
-    GameObject& r = panel(s, &screen, std::string(name) + " row", {{0.5f, y}, {0, 0}, {1100, 96}}, kCard);
+    GameObject& r = panel(s, &screen, std::string(name) + " row", {{0.5f, y}, {0, 0}, {1100, 88}}, kCard);
     Text& t =
         label(s, &r, std::string(name) + " caption", caption, {{0.27f, 0.5f}, {0, 0}, {540, 80}}, 44, kInk);
     t.align = TextAlign::Left;
@@ -51,7 +51,8 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     auto& menu = host.addComponent<OptionMenu>();
     menu.openButton = named<Button>(s, SettingsButton);
 
-    GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.74f);
+    // Seven rows a tenth of the frame apart, under the title and over the erase button.
+    GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.755f);
     auto& bar = s.create(Sensitivity, &sens).addComponent<Scrollbar>();
     bar.rect = layout({{0.68f, 0.5f}, {0, 0}, {380, 50}});
     bar.color = kAccent;
@@ -60,26 +61,28 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     menu.sensivity = &bar;
     menu.textSensivity = &label(s, &sens, "textSensivity", "", {{0.93f, 0.5f}, {0, 0}, {120, 80}}, 44, kInk);
 
-    menu.sound = &toggle(s, &row(s, screen, SettingsSound, "SOUND", 0.63f), SettingsSound,
+    menu.sound = &toggle(s, &row(s, screen, SettingsSound, "SOUND", 0.655f), SettingsSound,
                          {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
-    menu.pausefinger = &toggle(s, &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.52f), HoldToPlay,
+    menu.pausefinger = &toggle(s, &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.555f), HoldToPlay,
                                {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
-    menu.inverted = &toggle(s, &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.41f),
+    menu.inverted = &toggle(s, &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.455f),
                             InvertedSteering, {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
+    menu.showFps = &toggle(s, &row(s, screen, ShowFps, "SHOW FPS", 0.355f), ShowFps,
+                           {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
 
     auto& musicLevel = host.addComponent<ChangeVolume>();
-    musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.30f), MusicVolume);
+    musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.255f), MusicVolume);
     musicLevel.audioSource = named<AudioSource>(s, Music);
     musicLevel.key = keys::MusicVolume;
     auto& effectsLevel = host.addComponent<ChangeVolume>();
-    effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.19f), EffectsVolume);
+    effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.155f), EffectsVolume);
     effectsLevel.audioSource = named<AudioSource>(s, Cube); // the splash: an effect like the others
     effectsLevel.key = keys::EffectsVolume;
 
     // Erasing asks first: it cannot be undone.
     auto& eraser = host.addComponent<reinitialisation>();
     Button& erase =
-        button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.07f}, {0, 0}, {520, 90}}, kWarn);
+        button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.058f}, {0, 0}, {520, 86}}, kWarn);
     GameObject& confirm = screenPanel(s, &screen, EraseConfirm, kShade);
     GameObject& box = panel(s, &confirm, "Erase box", {{0.5f, 0.5f}, {0, 0}, {1300, 520}}, kDialog);
     label(s, &box, "Erase question", "ERASE ALL PROGRESS?", {{0.5f, 0.78f}, {0, 0}, {1200, 120}}, 80, kSoft)

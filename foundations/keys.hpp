@@ -50,6 +50,8 @@ inline constexpr std::string_view Review = "Review";
 // The settings' volume levels (floats, 0 to 1; absent reads as full volume).
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";
+// The settings' SHOW FPS: 1 shows the frame-rate readout (absent or 0: hidden, unless --dev-tools).
+inline constexpr std::string_view ShowFps = "ShowFps";
 // Steps that span several frames leave a record while they are under way, written in the same frame as
 // what they have already changed, so a quit or a crash in between is finished at the next scene load.
 // The price of a roulette draw paid whose skin is not granted yet (the strip still turning).

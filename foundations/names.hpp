@@ -130,6 +130,7 @@ inline constexpr char Sensitivity[] = "Sensitivity";     // the settings' sensit
 inline constexpr char SettingsSound[] = "Settings sound";
 inline constexpr char HoldToPlay[] = "Hold to play";
 inline constexpr char InvertedSteering[] = "Inverted steering";
+inline constexpr char ShowFps[] = "Show FPS";             // the settings' toggle of the frame-rate readout
 inline constexpr char MusicVolume[] = "Music volume";     // slider
 inline constexpr char EffectsVolume[] = "Effects volume"; // slider
 inline constexpr char EraseProgress[] = "Erase progress"; // opens the confirmation

@@ -326,8 +326,13 @@ void Deplacemennt::doubleTap() {
 void Deplacemennt::onGui() {
     if (!Fps)
         return;
+    // Shown only when asked for: the settings' SHOW FPS, or a developer's --dev-tools.
+    Runtime& rt = runtime();
+    const bool shown = rt.settings().devTools || rt.prefs().getInt(keys::ShowFps) == 1;
+    if (Fps->enabled() != shown)
+        Fps->setEnabled(shown);
     // The real frame length, smoothed: the game time stands still in a pause, the window does not.
-    float real = runtime().time().unscaledDeltaTime();
+    float real = rt.time().unscaledDeltaTime();
     if (!(real > 0))
         return; // no time passed: keep the last readout
     realFrameSmooth_ = realFrameSmooth_ > 0 ? realFrameSmooth_ + (real - realFrameSmooth_) * 0.2f : real;

@@ -14,6 +14,7 @@ void OptionMenu::references(References& r) {
     r(TESSARO_REF(sound));
     r(TESSARO_REF(pausefinger));
     r(TESSARO_REF(inverted));
+    r(TESSARO_REF(showFps));
     r(TESSARO_REF(openButton));
 }
 
@@ -26,6 +27,8 @@ void OptionMenu::awake() {
         pausefinger->onValueChanged.add([this](bool) { changement(); });
     if (inverted)
         inverted->onValueChanged.add([this](bool) { isInverted(); });
+    if (showFps)
+        showFps->onValueChanged.add([this](bool) { showFpsChanged(); });
     if (openButton)
         openButton->onClick.add([this] { Hud_launch(); });
 }
@@ -56,6 +59,8 @@ void OptionMenu::RefreshHud() {
     int reverse = prefs.getInt(keys::reverse);
     if (inverted && (reverse == 1 || reverse == 2))
         inverted->setIsOnWithoutNotify(reverse == 2);
+    if (showFps)
+        showFps->setIsOnWithoutNotify(prefs.getInt(keys::ShowFps) == 1);
 }
 
 void OptionMenu::SensivityChanged() {
@@ -87,6 +92,10 @@ void OptionMenu::changement() {
 
 void OptionMenu::isInverted() {
     runtime().prefs().setInt(keys::reverse, inverted && inverted->isOn() ? 2 : 1);
+}
+
+void OptionMenu::showFpsChanged() {
+    runtime().prefs().setInt(keys::ShowFps, showFps && showFps->isOn() ? 1 : 0);
 }
 
 } // namespace tessaro

@@ -1,6 +1,7 @@
 #pragma once
-// The settings screen: steering sensitivity, the sound switch, hold-to-play and inverted steering. Every
-// change is written to the saved progress at once; the store is the truth and the widgets follow it.
+// The settings screen: steering sensitivity, the sound switch, hold-to-play, inverted steering and the
+// frame-rate readout. Every change is written to the saved progress at once; the store is the truth and
+// the widgets follow it.
 #include "platform/component.hpp"
 #include "platform/widgets.hpp"
 
@@ -13,6 +14,7 @@ class OptionMenu : public ComponentOf<OptionMenu> {
     Toggle* sound = nullptr;        // on: sound on
     Toggle* pausefinger = nullptr;  // on: hold-to-play
     Toggle* inverted = nullptr;     // on: inverted steering
+    Toggle* showFps = nullptr;      // on: the frame-rate readout shows
     Button* openButton = nullptr;   // the menu entry that opens the screen (Hud_launch)
 
     void Hud_launch();       // the screen opens: its widgets from the store
@@ -22,7 +24,8 @@ class OptionMenu : public ComponentOf<OptionMenu> {
     void MuteON();           // listener volume 0, "Mute" = 0
     void changement();       // "offfingers" = 1 with hold-to-play, else 0
     void isInverted();       // "reverse" = 2 when inverted, else 1
-    void RefreshHud();       // the three toggles from the store
+    void RefreshHud();       // the toggles from the store
+    void showFpsChanged();   // "ShowFps" = 1 when the readout shows, else 0
 
     void awake() override;
     void start() override { RefreshHud(); }

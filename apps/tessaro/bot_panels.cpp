@@ -134,7 +134,7 @@ bool BotInput::applySettings(int64_t frame, float sw, float sh) {
         auto* t = dynamic_cast<Toggle*>(findWidget(scene, name));
         return on && t && t->isOn() != *on && tapWidget(frame, t, sw, sh);
     };
-    while (settingsStep_ < 5) {
+    while (settingsStep_ < 6) {
         int step = settingsStep_++;
         bool acted = false;
         if (step == 0 && want.sensivity) {
@@ -149,6 +149,8 @@ bool BotInput::applySettings(int64_t frame, float sw, float sh) {
         } else if (step == 3 && want.reverse) {
             acted = toggleTo(names::object::InvertedSteering, *want.reverse == 2);
         } else if (step == 4) {
+            acted = toggleTo(names::object::ShowFps, want.showfps);
+        } else if (step == 5) {
             settingsDone_ = true;
             startDeferred_ = config_.pressStartOnce || config_.pressStartEachScene;
             std::string back = std::string(names::object::HUD_Settings) + " back";

@@ -73,15 +73,15 @@ std::optional<SettingsRequest> parseSettingsRequest(std::string_view text, std::
                 return std::nullopt;
             }
             r.reverse = flag;
-        } else if (key == "sound" || key == "pausefinger") {
+        } else if (key == "sound" || key == "pausefinger" || key == "showfps") {
             if (!toNumber(value, flag) || (flag != 0 && flag != 1)) {
                 error = "--settings: " + std::string(key) + " takes 0 or 1";
                 return std::nullopt;
             }
-            (key == "sound" ? r.sound : r.pausefinger) = flag == 1;
+            (key == "sound" ? r.sound : key == "pausefinger" ? r.pausefinger : r.showfps) = flag == 1;
         } else {
             error = "--settings: unknown setting \"" + std::string(key) +
-                    "\" (sensivity, sound, pausefinger, reverse)";
+                    "\" (sensivity, sound, pausefinger, reverse, showfps)";
             return std::nullopt;
         }
     }
@@ -137,11 +137,13 @@ const char* usageText() {
            "  --verbose             also print the log on stderr, debug lines included\n"
            "  --settings LIST       before the first game, set through the settings screen, e.g.\n"
            "                        \"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" (sensivity 1 to 6 by\n"
-           "                        tenths; sound, pausefinger 0 or 1; reverse 1 normal, 2 inverted)\n"
+           "                        tenths; sound, pausefinger, showfps 0 or 1; reverse 1 normal,\n"
+           "                        2 inverted)\n"
 
            "  --tutorial            on a fresh store the bot plays the whole tutorial (else it skips it)\n"
            "  --trailer             filming: the show of skins and decors plays in every scene\n"
-           "  --dev-tools           the developer's colour tool (DEV in the main menu)\n"
+           "  --dev-tools           the developer's colour tool (DEV in the main menu) and the\n"
+           "                        frame-rate readout\n"
            "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
            "                        screen goes to screenshot.png in the data folder\n"
            "  --version             the game's version\n"

@@ -22,7 +22,7 @@ std::map<std::string, PrefValue, std::less<>> savedIn(const std::filesystem::pat
 TEST_F(Cli, SettingsAreWrittenThroughTheScreenBeforeTheFirstGameAndTheGamesGoOn) {
     std::string rec = (dir / "run.rec").string();
     Result r = run("--headless --autopilot --games 2 --seed 2 --settings "
-                   "\"sensivity=2.5,sound=0,pausefinger=1,reverse=2\" --record " +
+                   "\"sensivity=2.5,sound=0,pausefinger=1,reverse=2,showfps=1\" --record " +
                    rec + " " + data());
     ASSERT_EQ(r.status, 0) << r.err;
     // Hold-to-play is on, so the bot kept a finger down: both games ended.
@@ -32,11 +32,12 @@ TEST_F(Cli, SettingsAreWrittenThroughTheScreenBeforeTheFirstGameAndTheGamesGoOn)
     EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::Mute))), 0);
     EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::offfingers))), 1);
     EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::reverse))), 2);
+    EXPECT_EQ(std::get<int32_t>(saved.at(std::string(keys::ShowFps))), 1);
     // They were presses: the recording carries them and replays the same games.
     Result replay = run("--headless --games 2 --input " + rec + " " + data("replay"));
     EXPECT_EQ(withoutWall(replay.out), withoutWall(r.out));
 
-    for (const char* bad : {"sensivity=9", "sound=2", "reverse=0", "volume=1", ""})
+    for (const char* bad : {"sensivity=9", "sound=2", "reverse=0", "showfps=2", "volume=1", ""})
         EXPECT_EQ(run(std::string("--headless --settings \"") + bad + "\"").status, 2) << bad;
 }
 

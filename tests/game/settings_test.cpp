@@ -164,8 +164,8 @@ TEST(SettingsByKeys, EverySettingIsReachedMovedAndSwitchedByTheKeyboardOrAGamepa
         }
         for (const char* control :
              {names::object::Sensitivity, names::object::SettingsSound, names::object::HoldToPlay,
-              names::object::InvertedSteering, names::object::MusicVolume, names::object::EffectsVolume,
-              names::object::EraseProgress, "HUD_Settings back"})
+              names::object::InvertedSteering, names::object::ShowFps, names::object::MusicVolume,
+              names::object::EffectsVolume, names::object::EraseProgress, "HUD_Settings back"})
             EXPECT_TRUE(reached.count(control)) << control << " is never reached";
 
         focusOn(names::object::Sensitivity);
@@ -191,6 +191,9 @@ TEST(SettingsByKeys, EverySettingIsReachedMovedAndSwitchedByTheKeyboardOrAGamepa
         focusOn(names::object::InvertedSteering);
         g.tapKey(d.confirmAgain);
         EXPECT_EQ(g.prefs.getInt(keys::reverse), 2);
+        focusOn(names::object::ShowFps);
+        g.tapKey(d.confirm);
+        EXPECT_EQ(g.prefs.getInt(keys::ShowFps), 1);
 
         g.tapKey(d.back);
         EXPECT_FALSE(shown(names::object::HUD_Settings));
@@ -213,6 +216,54 @@ TEST_F(Settings, AHeldArrowKeepsMovingTheSensitivity) {
     EXPECT_GT(after, before + 0.8f);
     g.rt.runFrames(50);
     EXPECT_EQ(g.prefs.getFloat(keys::sensivity), after); // let go: it stops
+}
+
+// "FPS: NN" shows only when asked for: SHOW FPS in the settings (saved, so the next scene keeps it), or
+// --dev-tools whatever the setting says.
+TEST(ShowFps, TheReadoutShowsWithTheSettingOrTheDeveloperToolsOnly) {
+    struct Case {
+        const char* what;
+        int saved; // -1: no such key yet (a first launch)
+        bool devTools;
+        bool shown;
+    } cases[] = {
+        {"a first launch", -1, false, false},
+        {"switched off", 0, false, false},
+        {"switched on", 1, false, true},
+        {"--dev-tools on a first launch", -1, true, true},
+        {"--dev-tools, switched off", 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppSettings settings;
+        settings.devTools = c.devTools;
+        GameFixture g{VideoOutcome::NeverLoads, 1, test::Player::Returning, nullptr, settings};
+        if (c.saved >= 0)
+            g.prefs.setInt(keys::ShowFps, c.saved);
+        g.rt.loadSceneAsync(names::SampleScene);
+        g.rt.runFrames(5);
+        Text& fps = *g.player().Fps;
+        EXPECT_EQ(widgetVisible(fps), c.shown);
+        EXPECT_EQ(fps.text, "FPS: 100"); // kept up to date either way
+        g.startRun();
+        EXPECT_EQ(widgetVisible(fps), c.shown); // the run's screen too
+    }
+}
+
+TEST_F(Settings, ShowFpsSwitchesTheReadoutAtOnceAndTheNextSceneKeepsIt) {
+    Text* fps = g.player().Fps;
+    EXPECT_FALSE(widget<Toggle>(names::object::ShowFps).isOn());
+    g.press(names::object::ShowFps);
+    EXPECT_EQ(g.prefs.getInt(keys::ShowFps), 1);
+    EXPECT_TRUE(widgetVisible(*fps));
+    g.rt.loadSceneAsync(names::SampleScene);
+    g.rt.runFrames(3);
+    EXPECT_TRUE(widgetVisible(*g.player().Fps));
+    open();
+    EXPECT_TRUE(widget<Toggle>(names::object::ShowFps).isOn());
+    g.press(names::object::ShowFps);
+    EXPECT_EQ(g.prefs.getInt(keys::ShowFps, -1), 0);
+    EXPECT_FALSE(widgetVisible(*g.player().Fps));
 }
 
 TEST_F(Settings, ButtonsAndTogglesClick) {
