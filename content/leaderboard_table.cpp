@@ -83,29 +83,34 @@ Image& icon(Scene& s, Button& column, const char* name, const std::string& pictu
     return image;
 }
 
-// The platform panel: head counts on one side, average best scores on the other, and the switch.
+// The platform panel: head counts on one side, average best scores on the other, and the switch. Each
+// platform is a line (its name over its figure); the panel shows the lines of the platforms the table's
+// players play on, from the top.
 colorTop100& platformPanel(Scene& s, GameObject& screen) {
     GameObject& box = panel(s, &screen, "colorTop100", {{0.5f, 0.5f}, {790, -50}, {300, 700}}, kRowColor);
     // In a portrait window, under the list (whose bottom is at -440).
     box.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.5f}, {-790, -800 + 50}, {300, 700}});
     auto& platforms = box.addComponent<colorTop100>();
     label(s, &box, "Platforms title", "PLATFORMS", {{0.5f, 0.92f}, {0, 0}, {280, 60}}, 38, kSoft).bold = true;
-    auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios) {
+    auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios, Text*& desktop) {
         GameObject& p = panel(s, &box, name, {{0.5f, 0.5f}, {0, 30}, {300, 440}});
-        label(s, &p, std::string(name) + " caption", caption, {{0.5f, 0.88f}, {0, 0}, {280, 50}}, 30, kSoft);
-        label(s, &p, std::string(name) + " Android", "ANDROID", {{0.5f, 0.68f}, {0, 0}, {280, 50}}, 32,
-              kSoft);
-        android = &label(s, &p, std::string(name) + " Android figure", "-",
-                         {{0.5f, 0.54f}, {0, 0}, {280, 80}}, 64, kSoft);
-        android->bold = true;
-        label(s, &p, std::string(name) + " IOS", "IOS", {{0.5f, 0.34f}, {0, 0}, {280, 50}}, 32, kSoft);
-        ios = &label(s, &p, std::string(name) + " IOS figure", "-", {{0.5f, 0.2f}, {0, 0}, {280, 80}}, 64,
-                     kSoft);
-        ios->bold = true;
+        label(s, &p, std::string(name) + " caption", caption, {{0.5f, 0.9f}, {0, 0}, {280, 50}}, 30, kSoft);
+        auto line = [&](const char* platform, const char* shown, float y) -> Text* {
+            const std::string lineName = std::string(name) + " " + platform;
+            GameObject& l = panel(s, &p, lineName, {{0.5f, y}, {0, 0}, {300, 116}});
+            label(s, &l, lineName + " name", shown, {{0.5f, 0.8f}, {0, 0}, {280, 44}}, 30, kSoft);
+            Text& figure =
+                label(s, &l, lineName + " figure", "-", {{0.5f, 0.32f}, {0, 0}, {280, 74}}, 60, kSoft);
+            figure.bold = true;
+            return &figure;
+        };
+        android = line("Android", "ANDROID", 0.64f);
+        ios = line("IOS", "IOS", 0.38f);
+        desktop = line("Desktop", "DESKTOP", 0.12f);
         return &p;
     };
-    platforms.Panel1 = side("Panel1", "PLAYERS", platforms.Android, platforms.IOS);
-    platforms.Panel2 = side("Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2);
+    platforms.Panel1 = side("Panel1", "PLAYERS", platforms.Android, platforms.IOS, platforms.Desktop);
+    platforms.Panel2 = side("Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2, platforms.Desktop2);
     platforms.Panel2->setActive(false);
     Button& toggle =
         button(s, &box, names::object::PlatformSwitch, "SWITCH", {{0.5f, 0.08f}, {0, 0}, {240, 70}}, kAccent);

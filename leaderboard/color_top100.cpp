@@ -28,6 +28,8 @@ void colorTop100::references(References& r) {
     r(TESSARO_REF(IOS2));
     r(TESSARO_REF(Panel1));
     r(TESSARO_REF(Panel2));
+    r(TESSARO_REF(Desktop), Need::Optional);  // the desktop players not shown
+    r(TESSARO_REF(Desktop2), Need::Optional); // likewise
 }
 
 Color colorTop100::colorFor(float n) {
@@ -72,6 +74,67 @@ void colorTop100::ChangeMoyenneHighScore(const std::vector<PlayerScore>& players
         Android2->color = GetColor(iosAverage == 0 ? 0 : androidAverage - iosAverage + 50);
         Android2->text = std::to_string(truncated(androidAverage));
     }
+}
+
+// The lines' places and the desktop average's ink as the scene made them, read before the first table
+// moves or colours them.
+void colorTop100::readSceneLayout() {
+    if (layoutRead_)
+        return;
+    layoutRead_ = true;
+    const std::array<Text*, 3> figures[2] = {{Android, IOS, Desktop}, {Android2, IOS2, Desktop2}};
+    for (size_t side = 0; side < 2; ++side)
+        for (size_t i = 0; i < 3; ++i) {
+            GameObject* line = figures[side][i] ? figures[side][i]->gameObject().parent() : nullptr;
+            if (Widget* box = line ? line->getComponent<Widget>() : nullptr)
+                places_[side][i] = box->rect.anchor;
+        }
+    if (Desktop2)
+        plainInk_ = Desktop2->color;
+}
+
+void colorTop100::ChangeDesktop(const std::vector<PlayerScore>& players, int desktop) {
+    readSceneLayout();
+    float desktopSum = 0, phoneSum = 0;
+    int phones = 0;
+    for (const PlayerScore& p : players) {
+        if (leaderboard::fromTheDesktopGame(p.OperatingSystem))
+            desktopSum += static_cast<float>(p.highScore);
+        else if (leaderboard::platformOf(p.OperatingSystem) != leaderboard::Platform::Other) {
+            phoneSum += static_cast<float>(p.highScore);
+            ++phones;
+        }
+    }
+    if (Desktop) {
+        Desktop->text = std::to_string(desktop);
+        Desktop->color = GetColor(static_cast<float>(desktop));
+    }
+    if (Desktop2) {
+        float average = desktop > 0 ? desktopSum / static_cast<float>(desktop) : 0;
+        Desktop2->text = std::to_string(truncated(average));
+        Desktop2->color =
+            phones > 0 ? GetColor(average - phoneSum / static_cast<float>(phones) + 50) : plainInk_;
+    }
+}
+
+void colorTop100::showPlatforms(int android, int ios, int desktop) {
+    readSceneLayout();
+    const std::array<Text*, 3> figures[2] = {{Android, IOS, Desktop}, {Android2, IOS2, Desktop2}};
+    const bool shown[3] = {android > 0, ios > 0, desktop > 0};
+    for (size_t side = 0; side < 2; ++side) {
+        size_t place = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            Text* figure = figures[side][i];
+            GameObject* line = figure ? figure->gameObject().parent() : nullptr;
+            Widget* box = line ? line->getComponent<Widget>() : nullptr;
+            if (!box)
+                continue;
+            line->setActive(shown[i]);
+            if (shown[i])
+                box->rect.anchor = places_[side][place++];
+        }
+    }
+    gameObject().setActive(shown[0] || shown[1] || shown[2]);
 }
 
 void colorTop100::ChangingPanel() {

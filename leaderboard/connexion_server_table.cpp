@@ -223,7 +223,7 @@ void ConnexionServer::openTable() {
 void ConnexionServer::GetAndroid100() {
     Log& log = runtime().log();
     log.debug([&](LogLine& l) { l << static_cast<int64_t>(classement.size()); });
-    int android = 0, ios = 0;
+    int android = 0, ios = 0, desktop = 0;
     for (const PlayerScore& row : classement) {
         log.debug([&](LogLine& l) { l << leaderboard::plainText(row.OperatingSystem); });
         switch (leaderboard::platformOf(row.OperatingSystem)) {
@@ -236,6 +236,7 @@ void ConnexionServer::GetAndroid100() {
         case leaderboard::Platform::Other:
             log.debug("Invalid");
             log.debug([&](LogLine& l) { l << leaderboard::plainText(row.OperatingSystem); });
+            desktop += leaderboard::fromTheDesktopGame(row.OperatingSystem);
             break;
         }
     }
@@ -243,6 +244,9 @@ void ConnexionServer::GetAndroid100() {
         return;
     colorTop100->ChangeColor(ios, android);
     colorTop100->ChangeMoyenneHighScore(classement, static_cast<float>(ios), static_cast<float>(android));
+    // The desktop game's players beside the two phone platforms, and only the platforms with players.
+    colorTop100->ChangeDesktop(classement, desktop);
+    colorTop100->showPlatforms(android, ios, desktop);
 }
 
 // ---- Frame step: scroll bounds and the new-high-score list --------------------------------------------

@@ -47,4 +47,8 @@ Platform platformOf(std::string_view operatingSystem) {
     return Platform::Other;
 }
 
+bool fromTheDesktopGame(std::string_view operatingSystem) {
+    return operatingSystem == protocol::platformField(true, protocol::RunningPlatform::Other);
+}
+
 } // namespace tessaro::leaderboard

@@ -27,5 +27,7 @@ int rankOf(size_t i, size_t count, bool inverted);
 enum class Platform { Android, IOS, Other };
 // "Android" anywhere in the text, else "IOS" anywhere, else neither.
 Platform platformOf(std::string_view operatingSystem);
+// The platform the desktop game sends for itself (neither of the two phone platforms).
+bool fromTheDesktopGame(std::string_view operatingSystem);
 
 } // namespace tessaro::leaderboard

@@ -408,7 +408,7 @@ TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
 // The simulation of a scripted game, pinned. A change that alters any position of any object fails here:
 // if the change is meant (new content, new rules), put the new value in, saying why in the commit.
 TEST(Game, GoldenHashOfAScriptedGame) {
-    EXPECT_EQ(scriptedGameHash(7), 7840647538217997335ull);
+    EXPECT_EQ(scriptedGameHash(7), 3957698178580681887ull);
 }
 
 } // namespace

@@ -201,6 +201,62 @@ TEST_F(TableView, ThePlatformPanelCountsAndComparesTheTwoPlatforms) {
     EXPECT_TRUE(panel.Panel2->activeSelf());
 }
 
+// The panel shows the platforms the table's players play on, one line under another from the top: the
+// desktop game's players are counted as such (and their average coloured against the phones' when there
+// are any), and a table whose players are on none of the three leaves the panel out.
+struct PlatformCase {
+    const char* table;
+    bool android, ios, desktop; // the lines shown, in this order from the top
+    const char* desktopCount;
+    const char* desktopAverage;
+    float desktopAgainst; // the figure its colour comes from; below 0: the panel's own ink
+};
+class PlatformPanel : public TableFixture, public ::testing::WithParamInterface<PlatformCase> {};
+
+TEST_P(PlatformPanel, ShowsOnlyThePlatformsOfTheTablesPlayers) {
+    const PlatformCase& c = GetParam();
+    loadSample(c.table);
+    colorTop100& panel = *client().colorTop100;
+    const Color ink = panel.Desktop2->color;
+    auto line = [](Text* figure) { return figure->gameObject().parent(); };
+    const Vec2 places[] = {line(panel.Android)->getComponent<Widget>()->rect.anchor,
+                           line(panel.IOS)->getComponent<Widget>()->rect.anchor,
+                           line(panel.Desktop)->getComponent<Widget>()->rect.anchor};
+    open();
+    const bool any = c.android || c.ios || c.desktop;
+    EXPECT_EQ(panel.gameObject().activeSelf(), any);
+    if (!any)
+        return;
+    for (auto figures : {std::array{panel.Android, panel.IOS, panel.Desktop},
+                         std::array{panel.Android2, panel.IOS2, panel.Desktop2}}) {
+        const bool shown[] = {c.android, c.ios, c.desktop};
+        size_t place = 0;
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(line(figures[i])->activeSelf(), shown[i]) << "line " << i;
+            if (shown[i]) {
+                EXPECT_EQ(line(figures[i])->getComponent<Widget>()->rect.anchor.y, places[place++].y)
+                    << "line " << i;
+            }
+        }
+    }
+    EXPECT_EQ(panel.Desktop->text, c.desktopCount);
+    EXPECT_EQ(panel.Desktop2->text, c.desktopAverage);
+    if (c.desktop) {
+        EXPECT_EQ(panel.Desktop2->color,
+                  c.desktopAgainst < 0 ? ink : colorTop100::colorFor(c.desktopAgainst));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, PlatformPanel,
+    ::testing::Values(
+        PlatformCase{"a-100-1-invalid platform-b-200-1-invalid platform-c-300-1-invalid platform-%end%",
+                     false, false, true, "3", "200", -1},
+        PlatformCase{"a-100-1-Android-b-100-1-Android-c-160-1-invalid platform-%end%", true, false, true, "1",
+                     "160", 110},
+        PlatformCase{"a-100-1-IOS-b-90-1-Windows-%end%", false, true, false, "0", "0", 0},
+        PlatformCase{"a-100-1-Windows-b-90-1-Linux-%end%", false, false, false, "0", "0", 0}));
+
 TEST(PlatformColours, RunFromRedThroughYellowToGreen) {
     struct Case {
         float n;
