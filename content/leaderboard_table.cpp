@@ -4,6 +4,7 @@
 
 #include "content/builders.hpp"
 #include "content/palette.hpp"
+#include "content/wallet_copy.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/color_top100.hpp"
 #include "leaderboard/connexion_server.hpp"
@@ -224,6 +225,7 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
          {static_cast<Widget*>(&search), headers.getComponent<Widget>(), static_cast<Widget*>(&view)})
         w->rect.portrait = portraitAt({{0.5f, 0.5f}, {-kTableX, 0}, w->rect.size});
     server.colorTop100 = &platformPanel(s, *screen);
+    walletCopy(s, *screen, "Ranking wallet");
     newHighScoreList(s, server);
 
     // Return in the search field only ends the typing (a default button would leave the screen);

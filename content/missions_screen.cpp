@@ -3,6 +3,7 @@
 #include "collection/skin.hpp"
 #include "content/economy.hpp"
 #include "content/economy_ui.hpp"
+#include "content/wallet_copy.hpp"
 #include "foundations/names.hpp"
 #include "missions/gestion_mission.hpp"
 #include "missions/mission_kinds.hpp"
@@ -132,6 +133,7 @@ void buildMissionsScreen(Scene& s, GameObject& screen, Button&) {
         return;
     m->PlayerScript = player;
     m->HUD_Basique = s.findAny(names::object::HUD_Principale);
+    walletCopy(s, screen, "Missions wallet"); // under the reward's gems that fly to it
     missionCard(s, screen, *m);
     pauseLine(s, *m);
 

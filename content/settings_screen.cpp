@@ -2,6 +2,7 @@
 
 #include "content/builders.hpp"
 #include "content/palette.hpp"
+#include "content/wallet_copy.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/audio.hpp"
@@ -78,6 +79,8 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.155f), EffectsVolume);
     effectsLevel.audioSource = named<AudioSource>(s, Cube); // the splash: an effect like the others
     effectsLevel.key = keys::EffectsVolume;
+
+    walletCopy(s, screen, "Settings wallet");
 
     // Erasing asks first: it cannot be undone.
     auto& eraser = host.addComponent<reinitialisation>();

@@ -297,6 +297,53 @@ TEST(Game, MenuEntriesOpenTheirScreensAndBackButtonsEscapeAndBReturn) {
     }
 }
 
+// A screen that covers the menu's wallet with its veil and spends nothing itself shows the wallet on its
+// own card where the menu's is, with the menu's amount, kept up to date while it is open (a claimed
+// mission pays meanwhile); the menu's wallet under the veil looked greyed out.
+Text* shownWallet(GameObject& screen, const Text& menuWallet, Vec2 window) {
+    const Vec2 at = widgetRect(menuWallet, window.x, window.y).center();
+    Text* found = nullptr;
+    std::function<void(GameObject&)> walk = [&](GameObject& o) {
+        if (!o.activeInHierarchy())
+            return;
+        if (auto* t = o.getComponent<Text>();
+            t && widgetVisible(*t) && widgetRect(*t, window.x, window.y).contains(at))
+            found = t;
+        for (GameObject* c : o.children())
+            walk(*c);
+    };
+    walk(screen);
+    return found;
+}
+
+TEST(Game, TheMissionsAndSettingsScreensShowTheWalletOnTheirOwnCard) {
+    GameFixture g;
+    g.prefs.setInt(keys::Coin, 225);
+    Scene& s = g.rt.scene();
+    if (GameObject* prompt = s.find(names::object::Pseudo))
+        prompt->setActive(false); // no pseudo yet: the prompt covers the menu
+    g.rt.runFrames(100);
+    g.player().UpdateEmeraude();
+    const Text& menuWallet = *g.player().coins;
+    for (const char* entry : {names::object::MissionsButton, names::object::SettingsButton}) {
+        g.press(entry);
+        g.rt.runFrames(60);
+        GameObject* screen =
+            s.find(std::string_view(entry) == names::object::MissionsButton ? names::object::HUD_Mission
+                                                                            : names::object::HUD_Settings);
+        ASSERT_NE(screen, nullptr) << entry;
+        Text* wallet = shownWallet(*screen, menuWallet, g.window);
+        ASSERT_NE(wallet, nullptr) << entry;
+        EXPECT_EQ(wallet->text, menuWallet.text) << entry;
+        g.player().addCoin(30);
+        g.rt.frame();
+        EXPECT_EQ(wallet->text, menuWallet.text) << entry;
+        EXPECT_EQ(wallet->text, std::to_string(g.prefs.getInt(keys::Coin))) << entry;
+        g.tapKey("escape");
+        g.rt.runFrames(100);
+    }
+}
+
 TEST(Game, RewardedVideoRevivesTheRun500UnitsBack) {
     GameFixture g(VideoOutcome::Rewarded);
     g.startRun();
@@ -408,7 +455,7 @@ TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
 // The simulation of a scripted game, pinned. A change that alters any position of any object fails here:
 // if the change is meant (new content, new rules), put the new value in, saying why in the commit.
 TEST(Game, GoldenHashOfAScriptedGame) {
-    EXPECT_EQ(scriptedGameHash(7), 3957698178580681887ull);
+    EXPECT_EQ(scriptedGameHash(7), 202296271649700737ull);
 }
 
 } // namespace
