@@ -82,10 +82,8 @@ struct ScoreServer::Impl {
                    std::vector<StoreOutcome>&& outcomes) {
                 deliver(std::move(waiters), std::move(outcomes));
             },
-            [this](PublishedTable t) { publish(std::move(t)); }));
+            [this](PublishedTable t) { publish(std::move(t)); }, queue));
     }
-    // The writer a loop hands its uploads to: its own when the store gave a connection for each loop.
-    UploadWriter& writerFor(const Loop& loop) { return *writers[loop.index % writers.size()]; }
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(const ServerSettings& s) {
         std::vector<std::unique_ptr<Loop>> out;
@@ -143,6 +141,7 @@ struct ScoreServer::Impl {
     ScoreStore& store;
     std::vector<std::unique_ptr<ScoreStore>> moreStores; // a connection for each loop past the first
     TableKeeper table;
+    std::shared_ptr<UploadQueue> queue = std::make_shared<UploadQueue>(); // every writer takes from it
     // Last: their threads stop before the members they post to go.
     std::vector<std::unique_ptr<UploadWriter>> writers;
 };
@@ -309,7 +308,8 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         pendingConsumed_ = request.consumed;
         request.upload.from = key_;
         armTimer();
-        server_.writerFor(loop_).submit({std::move(request.upload), shared_from_this()});
+        server_.writers.front()->submit(
+            {std::move(request.upload), shared_from_this()}); // the free one takes it
     }
 
     // Sends one reply, then goes on with whatever the client sent after the request. The text is shared,

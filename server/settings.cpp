@@ -82,7 +82,9 @@ std::string helpText() {
                 std::to_string(d.tableRefreshMs));
     out += line("--max-batch N", "uploads committed in one transaction at most", std::to_string(d.maxBatch));
     out +=
-        line("--io-threads N", "event loops serving the connections, 1 to 64", std::to_string(d.ioThreads));
+        line("--io-threads N",
+             "event loops serving the connections, 1 to 64 (on PostgreSQL, each with a database connection)",
+             std::to_string(d.ioThreads));
     out += line("--version", "print the server's version and stop", "off");
     out += line("--help", "this text", "off");
     return out;

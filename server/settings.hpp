@@ -8,7 +8,7 @@
 
 namespace tessaro::server {
 
-// Half the machine's hardware threads, 1 to 4: the writer thread and the store need the rest.
+// Half the machine's hardware threads, 1 to 4: the writer threads and the store need the rest.
 int defaultIoThreads();
 
 struct ServerSettings {

@@ -7,9 +7,11 @@ namespace tessaro::server {
 using Clock = std::chrono::steady_clock;
 
 UploadWriter::UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings,
-                           ServerCounters& counters, Log& log, Deliver deliver, Publish publish)
+                           ServerCounters& counters, Log& log, Deliver deliver, Publish publish,
+                           std::shared_ptr<UploadQueue> queue)
     : store_(store), table_(table), settings_(settings), counters_(counters), log_(log),
-      deliver_(std::move(deliver)), publish_(std::move(publish)) {
+      deliver_(std::move(deliver)), publish_(std::move(publish)),
+      queue_(queue ? std::move(queue) : std::make_shared<UploadQueue>()) {
     settings_.maxBatch = std::max<size_t>(settings_.maxBatch, 1);
 }
 
@@ -31,18 +33,21 @@ PublishedTable UploadWriter::start(std::string* error) {
 
 void UploadWriter::submit(PendingUpload upload) {
     {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(upload));
+        std::lock_guard lock(queue_->mutex);
+        queue_->waiting.push_back(std::move(upload));
+        if (queue_->wakePending)
+            return;
+        queue_->wakePending = true;
     }
-    wake_.notify_one();
+    queue_->wake.notify_one();
 }
 
 void UploadWriter::stop() {
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(queue_->mutex);
+        queue_->stopping = true;
     }
-    wake_.notify_one();
+    queue_->wake.notify_all();
     if (thread_.joinable())
         thread_.join();
 }
@@ -52,14 +57,19 @@ void UploadWriter::run() {
     auto nextRefresh = Clock::now() + settings_.refresh;
     for (;;) {
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait_until(lock, nextRefresh, [&] { return !queue_.empty() || stopping_; });
-            if (queue_.empty() && stopping_)
+            std::unique_lock lock(queue_->mutex);
+            std::deque<PendingUpload>& waiting = queue_->waiting;
+            queue_->wake.wait_until(lock, nextRefresh, [&] { return !waiting.empty() || queue_->stopping; });
+            if (waiting.empty() && queue_->stopping)
                 return;
-            const size_t n = std::min(queue_.size(), settings_.maxBatch);
-            batch.assign(std::make_move_iterator(queue_.begin()),
-                         std::make_move_iterator(queue_.begin() + n));
-            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+            const size_t n = std::min(waiting.size(), settings_.maxBatch);
+            batch.assign(std::make_move_iterator(waiting.begin()),
+                         std::make_move_iterator(waiting.begin() + n));
+            waiting.erase(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(n));
+            // What is left (past a batch) or comes next wakes a writer again.
+            queue_->wakePending = !waiting.empty();
+            if (!waiting.empty())
+                queue_->wake.notify_one();
         }
         if (!batch.empty())
             commitBatch(batch);

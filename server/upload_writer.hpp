@@ -4,9 +4,9 @@
 // uploads that arrive while one commit runs share the next), merges the stored rows into the table
 // its instance serves (publishing the new reply when its text changed), and only then hands the
 // outcomes back. So an acknowledged upload is on disk, and in the table its own instance serves. An
-// instance may run several writers, each on a store connection of its own, sharing one table; the one
-// that refreshes reads the top rows again every refresh interval, which brings in what other instances
-// stored.
+// instance may run several writers, each on a store connection of its own, sharing one queue and one
+// table; the one that refreshes reads the top rows again every refresh interval, which brings in what
+// other instances stored.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -36,6 +36,19 @@ struct PendingUpload {
     std::shared_ptr<UploadWaiter> waiter;
 };
 
+// The uploads waiting for a commit, shared by the writers of one instance: whichever writer is free
+// takes all that wait (up to a batch), so one commit takes them all while the store is quick, and while
+// it runs the next free writer takes those that came since: commits overlap without being cut small.
+struct UploadQueue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<PendingUpload> waiting;
+    bool stopping = false;
+    // A writer was woken and has not taken the waiting uploads yet: those that arrive meanwhile are
+    // its too, instead of each waking a writer of its own for a commit of one.
+    bool wakePending = false;
+};
+
 struct WriterSettings {
     size_t maxBatch = 512;
     std::chrono::milliseconds refresh{1000};
@@ -51,10 +64,10 @@ class UploadWriter {
         std::function<void(std::vector<std::shared_ptr<UploadWaiter>>&&, std::vector<StoreOutcome>&&)>;
     using Publish = std::function<void(PublishedTable)>;
 
-    // The store and the table must outlive the writer; the store is used by its thread alone once
-    // start() has returned.
+    // The store, the table and the queue must outlive the writer; the store is used by its thread alone
+    // once start() has returned. Without a queue the writer has one of its own.
     UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings, ServerCounters& counters,
-                 Log& log, Deliver deliver, Publish publish);
+                 Log& log, Deliver deliver, Publish publish, std::shared_ptr<UploadQueue> queue = nullptr);
     ~UploadWriter();
     UploadWriter(const UploadWriter&) = delete;
     UploadWriter& operator=(const UploadWriter&) = delete;
@@ -62,9 +75,9 @@ class UploadWriter {
     // Reads the first table on the calling thread (the writer that refreshes) and starts the thread;
     // the table's first reply, or null (and error) when it cannot be read.
     PublishedTable start(std::string* error);
-    // Any thread.
+    // Any thread: into the queue, for whichever writer of it is free.
     void submit(PendingUpload upload);
-    // Commits whatever is waiting, then ends the thread. Idempotent.
+    // Commits whatever is waiting (with the queue's other writers), then ends the thread. Idempotent.
     void stop();
 
   private:
@@ -82,10 +95,7 @@ class UploadWriter {
     Deliver deliver_;
     Publish publish_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<PendingUpload> queue_;
-    bool stopping_ = false;
+    std::shared_ptr<UploadQueue> queue_;
     bool started_ = false; // set before the thread starts: the first table is not published
     std::thread thread_;
 

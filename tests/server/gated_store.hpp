@@ -52,6 +52,10 @@ class GatedStore final : public ScoreStore {
         return changed_.wait_for(lock, kPatience, [&] { return entered_ >= n; });
     }
     int tops() const { return tops_.load(); } // times the top rows were read
+    int entered() {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
     std::vector<size_t> batches() {
         std::lock_guard lock(mutex_);
         return batches_;

@@ -167,8 +167,9 @@ TEST_F(TwoInstances, TwoPlayersRacingForOnePseudoThroughBothInstancesGetOneWinne
     EXPECT_EQ(rows().size(), static_cast<size_t>(races));
 }
 
-// Each loop commits through a connection of its own, and all share one table: whichever loop took the
-// upload, the fetch that follows it finds the row, whichever loop serves that fetch.
+// Each loop brings a writer with a connection of its own, and the writers share one queue and one
+// table: whichever writer committed the upload, the fetch that follows it finds the row, whichever loop
+// serves that fetch.
 TEST_F(TwoInstances, EveryAcknowledgedUploadIsInItsInstancesTableAtOnceWhicheverLoopsServeIt) {
     EXPECT_EQ(storeConnections(), 2 * loops);
     constexpr int players = 24;

@@ -1,6 +1,8 @@
 // The writer thread: group commit, the order of what it hands back, the table it publishes.
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <unistd.h>
 
 #include "server/upload_writer.hpp"
@@ -94,10 +96,11 @@ class Writer : public ::testing::Test {
         gated.reset();
         remove();
     }
-    void start(WriterSettings settings = {}, int tableSize = 100) {
+    void start(WriterSettings settings = {}, int tableSize = 100,
+               std::shared_ptr<UploadQueue> queue = nullptr) {
         table = std::make_unique<TableKeeper>(tableSize, size_t{1} << 20);
         writer = std::make_unique<UploadWriter>(*gated, *table, settings, counters, log, recorder.deliver(),
-                                                recorder.publish());
+                                                recorder.publish(), std::move(queue));
         std::string error;
         auto first = writer->start(&error);
         ASSERT_TRUE(first.text) << error;
@@ -108,6 +111,7 @@ class Writer : public ::testing::Test {
         writer->submit({std::move(u), w});
         return w;
     }
+    int gatedEntered() { return gated->entered(); }
     void remove() {
         for (const char* suffix : {"", "-wal", "-shm"})
             std::filesystem::remove(path_.string() + suffix);
@@ -143,6 +147,40 @@ TEST_F(Writer, UploadsArrivingDuringACommitShareTheNextOneAndComeBackInTheirOrde
     EXPECT_EQ(counters.batchSizes.count(), 2u);
     EXPECT_EQ(counters.batchSizes.sum(), 7.0);
     EXPECT_EQ(counters.commits.load(), 2u);
+}
+
+// Writers sharing a queue: while one commits, the other, free, takes the uploads that came since.
+TEST_F(Writer, AFreeWriterTakesTheUploadsWaitingWhileAnotherCommits) {
+    auto queue = std::make_shared<UploadQueue>();
+    start({}, 100, queue);
+    std::string error;
+    auto inner = ScoreStore::open(path_.string(), randomIds(), &error);
+    ASSERT_TRUE(inner) << error;
+    GatedStore other(std::move(inner));
+    WriterSettings s;
+    s.refreshes = false;
+    UploadWriter second(other, *table, s, counters, log, recorder.deliver(), recorder.publish(), queue);
+    second.start(nullptr);
+    submit(upload("player00", 10));
+    // One of the two takes it and waits at its gate; the other takes what follows meanwhile.
+    ASSERT_TRUE(testing::eventually([&] { return gatedEntered() + other.entered() == 1; }));
+    for (int i = 1; i <= 5; ++i)
+        submit(upload("player0" + std::to_string(i), 10 * i));
+    EXPECT_TRUE(testing::eventually([&] { return gatedEntered() + other.entered() == 2; }));
+    gated->open();
+    other.open();
+    ASSERT_TRUE(testing::eventually([&] {
+        size_t outcomes = 0;
+        for (const auto& d : recorder.deliveries())
+            outcomes += d.outcomes.size();
+        return outcomes == 6;
+    }));
+    EXPECT_EQ(gated->rowCount(), 6);
+    std::vector<size_t> sizes = gated->batches();
+    for (size_t n : other.batches())
+        sizes.push_back(n);
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), size_t{0}), 6u);
+    second.stop();
 }
 
 TEST_F(Writer, TheTableIsPublishedBeforeTheOutcomesThatChangedIt) {
