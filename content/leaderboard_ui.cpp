@@ -36,10 +36,17 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     auto& filter = fieldObject.addComponent<inputFieldName>();
     filter.Name = &field;
     inputFieldName* f = &filter;
-    field.onValueChanged.add([f](std::string_view) { f->ValueChange(); });
+    field.onValueChanged.add([f, client](std::string_view typed) {
+        // A separator or marker typed goes at once: the line says why the key seemed to do nothing.
+        if (typed.find_first_of(f->BlockWord) != std::string_view::npos)
+            client->showPseudoProblem(leaderboard::PseudoProblem::Character);
+        f->ValueChange();
+    });
     Button& confirm = button(s, &prompt, PseudoConfirm, "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
-    Text& refused = label(s, &prompt, MustHave, "At least 5 characters, and a pseudo nobody has yet",
-                          {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
+    // Which rule the pseudo breaks, set by the client when it shows (here the longest of its lines).
+    Text& refused =
+        label(s, &prompt, MustHave, leaderboard::pseudoMessage(leaderboard::PseudoProblem::TakenOnServer),
+              {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
     refused.rect.portrait = portraitAt({{0.5f, 0.22f}, {0, 0}, {1000, 70}});
     refused.gameObject().setActive(false);
     confirm.onClick.add([client] { client->CreatePseudo(); });
@@ -47,9 +54,8 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     Button& later = button(s, &prompt, PseudoLater, "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
     controls(prompt, {.defaultButton = &confirm, .backButton = &later});
     GameObject* promptObject = &prompt;
-    GameObject* refusedObject = &refused.gameObject();
-    later.onClick.add([promptObject, refusedObject, menu] {
-        refusedObject->setActive(false);
+    later.onClick.add([promptObject, client, menu] {
+        client->showPseudoProblem(leaderboard::PseudoProblem::None);
         promptObject->setActive(false);
         menu->setActive(true);
     });

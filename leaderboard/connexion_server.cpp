@@ -9,6 +9,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/saved_progress.hpp"
 #include "leaderboard/color_top100.hpp"
+#include "leaderboard/pseudo_rules.hpp"
 #include "leaderboard/table_text.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
@@ -96,6 +97,9 @@ struct Session {
     // lock of its own: the frame step never waits on a fetch that is under way.
     std::mutex tableMutex;
     protocol::TableBuffers table;
+    // The pseudo the server refused in an earlier scene (the game over's upload), so the next scene's
+    // prompt says why it asks again. Main thread only.
+    std::string refusedPseudo;
     std::mutex spareMutex;
     std::vector<PlayerScore> spareRows;
 
@@ -183,6 +187,8 @@ struct ClientState {
     std::atomic<bool> isLowerVersion{false};
     // The server refused an upload without an id: its pseudo belongs to another row.
     std::atomic<bool> pseudoRefused{false};
+    // The last exchange got no answer from the server (no connection, or none that replied in time).
+    std::atomic<bool> unreachable{false};
 
     // Fixed at load, before the first worker starts. The network is not owned: its owner (main, a test)
     // stops the workers' service before it destroys the network. The default clock of the exchanges is
@@ -208,6 +214,7 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
     if (!connected.connection) {
         log.info("Connexion echoué !");
         log.info(LogLine() << "the connection failed: " << connected.error);
+        state->unreachable.store(true, std::memory_order_release);
         return;
     }
     log.info("the serveur start");
@@ -230,6 +237,7 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
     std::lock_guard lock(state->mutex);
     if (!outcome.AppliVersion.empty())
         state->AppliVersion = outcome.AppliVersion;
+    state->unreachable.store(outcome.status == protocol::FetchStatus::Failure, std::memory_order_release);
     switch (outcome.status) {
     case protocol::FetchStatus::Outdated:
         state->isLowerVersion.store(true, std::memory_order_release);
@@ -309,6 +317,7 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     const int32_t sentId = sent.Id;
     const std::string& sentName = sent.Name;
     std::lock_guard lock(state->mutex);
+    state->unreachable.store(!outcome.ok && !outcome.refused, std::memory_order_release);
     if (outcome.ok) {
         if (state->attached) {
             state->Id = outcome.id;
@@ -464,6 +473,11 @@ void ConnexionServer::start() {
         Basique->setActive(false);
         if (Pseudo)
             Pseudo->setActive(true);
+        // Asked again because the server refused the last one: the prompt says so.
+        if (std::string& refused = state_->session->refusedPseudo; !refused.empty()) {
+            refused.clear();
+            showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
+        }
     }
     claimUnclaimedId();
     getInformation();
@@ -535,15 +549,24 @@ void ConnexionServer::update() {
             refused = std::exchange(state_->refusedName, {});
         }
         if (!Name.empty() && refused == Name) {
-            // As if the player never had a pseudo: the prompt again, with the refusal message.
+            // As if the player never had a pseudo: the prompt again, with the refusal message (in this
+            // scene, and in the next one if this one ends first, as after a game over).
             forgetPseudo();
             if (Basique)
                 Basique->setActive(false);
             if (Pseudo)
                 Pseudo->setActive(true);
-            if (MustHave)
-                MustHave->setActive(true);
+            showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
+            state_->session->refusedPseudo = refused;
         }
+    }
+    // While the prompt asks and says nothing else, it tells when the server cannot be reached: whether
+    // the pseudo is free is then found only later.
+    if (Pseudo && Pseudo->activeInHierarchy() && !leaderboard::refuses(shownProblem_)) {
+        const bool out = state_->unreachable.load(std::memory_order_acquire);
+        if (out != (shownProblem_ == leaderboard::PseudoProblem::Unreachable))
+            showPseudoProblem(out ? leaderboard::PseudoProblem::Unreachable
+                                  : leaderboard::PseudoProblem::None);
     }
     isConnected = connected;
     {
@@ -661,24 +684,17 @@ void ConnexionServer::CreatePseudo() {
     if (!newPseudo)
         return;
     const std::string t = newPseudo->text();
-    bool refused = leaderboard::characterCount(t) < 5 || leaderboard::filterPseudo(t, "-%") != t;
-    // What the server refuses in every pseudo is refused here before it is sent: a character that fools
-    // a reader (controls, bidirectional controls, invisible ones: the server's own list) and spaces
-    // alone. Look-alikes of a pseudo already held, scripts mixed in one word and a pseudo with no letter
-    // or digit take Unicode data that only the server carries: its refusal brings the prompt back.
-    auto decoded = unicode::decode(t);
-    if (!decoded || std::any_of(decoded->begin(), decoded->end(), unicode::misleads) ||
-        std::all_of(decoded->begin(), decoded->end(), unicode::isWhiteSpace))
-        refused = true;
-    // Ignoring case, as the own row's highlight does: "ALPHA7" beside "alpha7" would look like one player.
-    for (const PlayerScore& row : week)
-        if (leaderboard::equalsIgnoringCase(row.Name, t))
-            refused = true;
-    if (refused) {
-        if (MustHave)
-            MustHave->setActive(true);
+    // The prompt says which rule the pseudo breaks (leaderboard/pseudo_rules.hpp). Only the table
+    // received so far tells a taken pseudo: before it comes, or while the server cannot be reached, the
+    // server's refusal of the first upload tells it, and brings the prompt back.
+    leaderboard::PseudoProblem problem = leaderboard::pseudoProblem(t, week);
+    if (leaderboard::refuses(problem)) {
+        showPseudoProblem(problem);
         return;
     }
+    showPseudoProblem(leaderboard::PseudoProblem::None);
+    if (state_->session)
+        state_->session->refusedPseudo.clear();
     Name = t;
     {
         std::lock_guard lock(state_->mutex);
@@ -689,6 +705,17 @@ void ConnexionServer::CreatePseudo() {
         Basique->setActive(true);
     if (Pseudo)
         Pseudo->setActive(false);
+}
+
+void ConnexionServer::showPseudoProblem(leaderboard::PseudoProblem problem) {
+    shownProblem_ = problem;
+    if (!MustHave)
+        return;
+    const bool shown = problem != leaderboard::PseudoProblem::None;
+    if (auto* line = MustHave->getComponent<Text>(); line && shown)
+        line->text = leaderboard::pseudoMessage(problem);
+    if (MustHave->activeSelf() != shown)
+        MustHave->setActive(shown);
 }
 
 void ConnexionServer::openUrl() {

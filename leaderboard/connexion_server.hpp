@@ -38,6 +38,7 @@
 
 #include "leaderboard/input_field_name.hpp"
 #include "leaderboard/protocol.hpp"
+#include "leaderboard/pseudo_rules.hpp"
 #include "platform/component.hpp"
 #include "platform/net.hpp"
 #include "platform/render.hpp"
@@ -112,7 +113,11 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     // Widget handlers.
     void TryConnect();   // the leaderboard entry: opens the board once a table is there, else uploads
     void CreatePseudo(); // the prompt's confirm: checks and keeps the typed pseudo
-    void openUrl();      // opens the store page
+    // Shows on the prompt the line that says what is wrong with the pseudo (None: hides it).
+    void showPseudoProblem(leaderboard::PseudoProblem problem);
+    // What the prompt's line says now (None while it is hidden).
+    leaderboard::PseudoProblem pseudoProblemShown() const { return shownProblem_; }
+    void openUrl(); // opens the store page
     // Stores "id" = -1 and forgets the pseudo (kept by the server for the old id), in memory as well.
     void resetId();
 
@@ -181,6 +186,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     int Games = 0;             // "nbrParties" read at start
     bool isMoreThan10 = false; // a table arrived and ten games were played: the entry shows
     bool lowerVersionShown_ = false;
+    leaderboard::PseudoProblem shownProblem_ = leaderboard::PseudoProblem::None;
     std::string rank_;
 
     // The table view.

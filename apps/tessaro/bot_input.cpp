@@ -9,6 +9,7 @@
 #include "collection/tirage.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
+#include "leaderboard/connexion_server.hpp"
 #include "missions/gestion_mission.hpp"
 #include "platform/physics.hpp"
 #include "platform/ui_layout.hpp"
@@ -228,9 +229,11 @@ bool BotInput::answerPseudoPrompt(int64_t frame, float w, float h) {
         InputField* input = field ? field->getComponent<InputField>() : nullptr;
         if (!input)
             return false;
-        GameObject* refused = scene.find(names::object::MustHave);
-        if (refused && refused->activeInHierarchy()) {
-            // The server's table already has this pseudo.
+        // The prompt's line may only say that the server cannot be reached, which refuses nothing.
+        GameObject* client = findObject(scene, names::object::Leaderboard);
+        auto* server = client ? client->getComponent<ConnexionServer>() : nullptr;
+        if (server && leaderboard::refuses(server->pseudoProblemShown())) {
+            // The server's table already has this pseudo (or the server refused it).
             answer = findButton(scene, names::object::PseudoLater);
         } else if (typedPseudoScene_ != rt_.sceneLoads()) {
             // Type it as a player would: a touch on the field, then the text (both are input events, so a

@@ -160,6 +160,31 @@ TEST(Keyboard, ThePromptTakesTypingWithoutAClickSpaceTypesReturnConfirmsEscapeDe
     EXPECT_TRUE(shown(g.rt.scene(), "HUD_Principale"));
 }
 
+// A "-" or "%" typed into the pseudo goes at once (the protocol's separator and marker): the prompt says
+// why the key seemed to do nothing, and a pseudo typed on is kept.
+TEST(Keyboard, ASeparatorTypedIntoThePromptIsRefusedWithItsReason) {
+    GameFixture g;
+    g.rt.runFrames(3);
+    g.rt.scene().find("HUD_Principale")->setActive(false);
+    g.rt.scene().findAny(names::object::Pseudo)->setActive(true);
+    g.rt.runFrames(2);
+    GameObject* line = g.rt.scene().findAny(names::object::MustHave);
+    auto type = [&](const char* text) {
+        g.input.push({g.frame() + 1, InputEvent::Kind::Text, text, 0, {}});
+        g.rt.runFrames(1);
+    };
+    type("run");
+    EXPECT_FALSE(line->activeInHierarchy());
+    type("-");
+    EXPECT_EQ(g.rt.scene().find(names::object::newPseudo)->getComponent<InputField>()->text(), "run");
+    EXPECT_TRUE(line->activeInHierarchy());
+    EXPECT_EQ(line->getComponent<Text>()->text, "Not allowed: - or %, invisible characters, or spaces alone");
+    type("ner");
+    g.tapKey("return");
+    EXPECT_EQ(g.prefs.getStringCopy(keys::Name), "runner");
+    EXPECT_FALSE(line->activeInHierarchy());
+}
+
 TEST(Keyboard, TheFingerKeyHoldsHoldToPlayAndTheSlowMotionKeyPlaysTheDoubleTap) {
     GameFixture g;
     g.prefs.setInt(keys::offfingers, 1); // hold-to-play

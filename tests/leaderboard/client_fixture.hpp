@@ -184,6 +184,7 @@ inline void buildClientScene(Scene& s) {
     filter.Name = &input;
     input.onValueChanged.add([&filter](std::string_view) { filter.ValueChange(); });
     GameObject& mustHave = s.create(names::object::MustHave, &pseudo);
+    mustHave.addComponent<Text>(); // the prompt's line: what is wrong with the pseudo
     GameObject& classement = s.create(names::object::Classement, &canvas);
     GameObject& button = s.create("ButtonScoreBoard", &basique);
     GameObject& outdated = s.create("PanelLowerVersion", &canvas);

@@ -91,6 +91,113 @@ TEST_F(ClientRules, CreatePseudoRefusesShortTakenAndControlTextsAndStoresTheRest
     }
 }
 
+// The prompt's line says which rule failed, in the player's words; a pseudo that breaks none is kept.
+TEST_F(ClientRules, ThePromptSaysWhichRuleThePseudoBreaks) {
+    net.table = "alpha7-120-35,5-Android-beta9-90-40,25-IOS-%end%";
+    givePlayer("", 0);
+    load(&net);
+    ASSERT_TRUE(runUntil([&] { return client().week.size() == 2; }));
+    const char* shortLine = "Too short: a pseudo has at least 5 characters";
+    const char* characterLine = "Not allowed: - or %, invisible characters, or spaces alone";
+    const char* takenLine = "Already taken: choose another pseudo";
+    struct Case {
+        const char* what;
+        std::string typed;
+        const char* line; // null: kept, the line hidden
+    } cases[] = {
+        {"four characters", "abcd", shortLine},
+        {"four accented characters, eight bytes", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", shortLine},
+        {"a control character",
+         "ab\x01"
+         "cde",
+         characterLine},
+        {"a zero-width space", "zero\xE2\x80\x8Bwidth", characterLine},
+        {"a right-to-left override",
+         "abc\xE2\x80\xAE"
+         "def",
+         characterLine},
+        {"the protocol's marker, pasted past the filter", "50%offer", characterLine},
+        {"spaces alone", "      ", characterLine},
+        {"no UTF-8",
+         "abc\xFF\xFE"
+         "de",
+         characterLine},
+        {"a pseudo of the table", "alpha7", takenLine},
+        {"the same in capitals", "ALPHA7", takenLine},
+        {"a free pseudo", "runner01", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prefs.deleteKey(keys::Name);
+        object(names::object::Pseudo).setActive(true);
+        client().newPseudo->setTextWithoutNotify(c.typed);
+        client().CreatePseudo();
+        GameObject& line = object(names::object::MustHave);
+        EXPECT_EQ(line.activeSelf(), c.line != nullptr);
+        EXPECT_EQ(object(names::object::Pseudo).activeSelf(), c.line != nullptr);
+        if (c.line) {
+            EXPECT_EQ(line.getComponent<Text>()->text, c.line);
+        }
+        EXPECT_EQ(prefs.getStringCopy(keys::Name), c.line ? "" : c.typed);
+    }
+}
+
+// While no table can be fetched the prompt says so; the pseudo is kept all the same (the server's
+// refusal at the first upload tells a taken one), and a server that answers again says nothing.
+TEST_F(ClientRules, ThePromptSaysWhenTheServerCannotBeReachedAndStillKeepsThePseudo) {
+    const char* line = "Server unreachable: whether the pseudo is free is checked later";
+    net.refuse = true;
+    givePlayer("", 0);
+    load(&net);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(object(names::object::Pseudo).activeSelf());
+    EXPECT_TRUE(object(names::object::MustHave).activeSelf());
+    EXPECT_EQ(object(names::object::MustHave).getComponent<Text>()->text, line);
+    client().newPseudo->setTextWithoutNotify("abc");
+    client().CreatePseudo(); // a rule broken says so instead
+    EXPECT_EQ(object(names::object::MustHave).getComponent<Text>()->text,
+              "Too short: a pseudo has at least 5 characters");
+    client().newPseudo->setTextWithoutNotify("runner01");
+    client().CreatePseudo();
+    EXPECT_EQ(prefs.getStringCopy(keys::Name), "runner01");
+    EXPECT_FALSE(object(names::object::Pseudo).activeSelf());
+    EXPECT_FALSE(object(names::object::MustHave).activeSelf());
+
+    // The next scene, the server back: the prompt (no pseudo) says nothing.
+    prefs.deleteKey(keys::Name);
+    net.refuse = false;
+    reload();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
+    EXPECT_FALSE(object(names::object::MustHave).activeSelf());
+}
+
+// The server refuses the first upload under a pseudo it holds (it closes without an id), most often at
+// a game over, just before the scene ends: the prompt says why it asks again, there and in the next
+// scene, until a pseudo is kept or put off.
+TEST_F(ClientRules, APseudoTheServerRefusedIsToldOnThePromptHereAndInTheNextScene) {
+    const char* line = "Taken on the server, or too like a pseudo there: choose another";
+    givePlayer("takenl", 12, -1);
+    load(&net);
+    ASSERT_TRUE(settle());
+    net.id = ""; // closed without a byte: refused
+    client().ConnectAndSendHighScore();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(object(names::object::Pseudo).activeSelf());
+    EXPECT_EQ(client().pseudoProblemShown(), leaderboard::PseudoProblem::TakenOnServer);
+    EXPECT_EQ(object(names::object::MustHave).getComponent<Text>()->text, line);
+    for (int scene = 0; scene < 2; ++scene) {
+        reload();
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(object(names::object::Pseudo).activeSelf());
+        // Said in the first scene after the refusal only.
+        EXPECT_EQ(object(names::object::MustHave).activeSelf(), scene == 0) << scene;
+        if (scene == 0) {
+            EXPECT_EQ(object(names::object::MustHave).getComponent<Text>()->text, line);
+        }
+    }
+}
+
 TEST_F(ClientRules, TheRankCountsGamesUntilTenThenShowsThePlayersPosition) {
     net.table = "alpha7-120-35,5-Android-me-100-1-IOS-beta9-90-40,25-IOS-%end%";
     struct Case {
