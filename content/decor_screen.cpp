@@ -37,7 +37,17 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
     if (!decor)
         return;
     decor->Gemme = &walletCard(s, &screen, "Decor wallet");
-    auto& badge = gemIcon(s, &screen, "imageDecorHUD", {{0.64f, 0.88f}, {0, 0}, {86, 86}});
+    // In a portrait window a column: the title at the top, the cards two by two under it.
+    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    if (GameObject* title = s.findAny(std::string(names::object::HUD_Decor) + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.9f}, {0, 0}, {900, 140}});
+    // The picture of the theme in use (its gem, in its colour), under the cards with what it says: beside
+    // the title it read as a stray gem.
+    GameObject& inUse = panel(s, &screen, "Decor in use", {{0.5f, 0.09f}, {0, 0}, {330, 96}}, kCard);
+    inUse.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.13f}, {0, 0}, {330, 96}});
+    label(s, &inUse, "Decor in use caption", "IN USE", {{0.4f, 0.5f}, {0, 0}, {200, 70}}, 40, kInk).bold =
+        true;
+    auto& badge = gemIcon(s, &inUse, "imageDecorHUD", {{0.8f, 0.5f}, {0, 0}, {64, 64}});
     decor->imageDecorHUD = &badge;
 
     // One card a theme: its name, its look, its price and the control that buys or applies it.
@@ -50,6 +60,8 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
         std::string name = std::string("Decor ") + decorName(static_cast<int>(id));
         GameObject& card = panel(s, &screen, name,
                                  {{0.2f + 0.2f * static_cast<float>(id), 0.45f}, {0, 0}, {340, 560}}, kCard);
+        card.getComponent<Widget>()->rect.portrait =
+            portraitAt({{0.5f, id < 2 ? 0.64f : 0.33f}, {id % 2 == 0 ? -195.f : 195.f, 0}, {340, 560}});
         std::string caption = decorName(static_cast<int>(id));
         for (char& c : caption)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
