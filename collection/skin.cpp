@@ -156,7 +156,7 @@ void Skin::affichage() {
         copy.transform().setLocalPosition(cursor);
         if (!isOwned)
             copy.transform().setRotation(Quat::euler({0, 90, 0}));
-        copy.addComponent<Cube_Presentation>();
+        copy.addComponent<Cube_Presentation>().eye = gridEye;
         PrésentationSkin[i] = &copy;
         if (isOwned)
             isSelected(static_cast<int>(i));
@@ -416,7 +416,11 @@ void Cube_Presentation::isSelected() {
         return;
     defaultrotationSpeed = static_cast<float>(CruisingRotationSpeed);
     Vec3 p = transform().localPosition();
-    transform().setLocalPosition({p.x, p.y, -2});
+    restY_ = p.y;
+    float y = p.y;
+    if (eye && eye->z < -2 && p.z > eye->z) // towards the eye along its line of sight, seen in height
+        y = p.y + (eye->y - p.y) * (p.z + 2) / (p.z - eye->z);
+    transform().setLocalPosition({p.x, y, -2});
     isSelect = true;
 }
 
@@ -425,7 +429,7 @@ void Cube_Presentation::isNotSelected() {
         return;
     defaultrotationSpeed = static_cast<float>(isNotSelectedSpeed);
     Vec3 p = transform().localPosition();
-    transform().setLocalPosition({p.x, p.y, 0});
+    transform().setLocalPosition({p.x, eye ? restY_ : p.y, 0});
     isSelect = false;
 }
 

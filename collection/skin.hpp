@@ -2,6 +2,7 @@
 // The skin catalogue and the skin shop (`Skin`): the worn skin on the player's cube, the shop's grid of
 // owned skins and locked blocks with its drag, arrows, pointer selection and keys, and the wallet, draw price
 // and attention flags of the menu.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ class Skin : public ComponentOf<Skin> {
     tirage* tirage_ = nullptr; // the roulette, holder of the price table (`tirage`)
     Rigidbody* rbSkin = nullptr;
     Camera* mainCamera = nullptr; // the camera the pointer's rays start from
+    // Where the shop's camera sees the grid from, in RepèreSkin's frame (its x aside: the grid slides
+    // along x): given to the grid's copies, whose highlight steps towards it (Cube_Presentation::eye).
+    std::optional<Vec3> gridEye;
 
     // --- operations ---
     void checkif();
@@ -106,6 +110,10 @@ class Cube_Presentation : public ComponentOf<Cube_Presentation> {
     int CruisingRotationSpeed = 40;
     int isNotSelectedSpeed = 10;
     bool isChangement = false; // the player turns the object by hand: no spin of its own
+    // Where the object is seen from, in its parent's frame, when known: the highlight's step of 2 towards
+    // the viewer then follows the line of sight in height, so the enlarged skin stays in its own line
+    // rather than spilling over the page's edge (the top and bottom lines of the shop's grid did).
+    std::optional<Vec3> eye;
 
     void isSelected();
     void isNotSelected();
@@ -114,6 +122,7 @@ class Cube_Presentation : public ComponentOf<Cube_Presentation> {
 
   private:
     bool isSelect = false;
+    float restY_ = 0; // the height the highlight left
 };
 
 // A small spinning copy of the worn skin in the menu.

@@ -55,10 +55,12 @@ struct RowDef {
     float top, bottom; // the rows' extent, local to the grid's anchor
     Color band;
 };
+// The page's outer bands reach far enough for the worn skin of their outer lines, stepped towards the
+// camera and spinning, to stay on them.
 const RowDef kRows[] = {
-    {"LEGENDARY", Rarity::Legendary, 7.2f, 2.8f, Color::rgb8(150, 124, 40)},
+    {"LEGENDARY", Rarity::Legendary, 7.6f, 2.8f, Color::rgb8(150, 124, 40)},
     {"RARE", Rarity::Rare, 2.2f, -2.2f, Color::rgb8(150, 92, 40)},
-    {"COMMON", Rarity::Common, -2.8f, -9.2f, Color::rgb8(84, 98, 128)},
+    {"COMMON", Rarity::Common, -2.8f, -9.6f, Color::rgb8(84, 98, 128)},
 };
 
 void buildGrid(Scene& s, Skin& skin) {
@@ -91,6 +93,9 @@ void buildGrid(Scene& s, Skin& skin) {
     anchor.setActive(false); // shown with the grid
     skin.RepèreSkin = skin.repereSkin = &anchor;
     skin.rbSkin = &body;
+    // The worn skin steps towards the camera in its own line: the grid fills the view's height, and a
+    // skin of the top or bottom line stepping straight ahead spilled over the page's edge.
+    skin.gridEye = kShopCameraPosition - anchor.transform().position();
 }
 
 // The keys that wear the previous and the next skin, as the hint names them: the keyboard's first

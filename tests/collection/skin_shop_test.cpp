@@ -207,6 +207,45 @@ TEST(SkinShop, TappingAnOwnedSkinWearsItAndALockedBlockChangesNothing) {
     }
 }
 
+// The worn skin steps towards the camera and spins in its own line, within its rarity's band: the skins of
+// the page's top and bottom lines, stepping straight ahead, spilled over the page's edge and its arrows.
+TEST(SkinShop, TheWornSkinStaysInItsLineOnEveryLineOfThePage) {
+    for (Vec2 window : kShopWindows) {
+        SCOPED_TRACE(windowName(window));
+        CollectionFixture g;
+        g.useWindow(window.x, window.y);
+        Skin& skin = g.skin();
+        for (GameObject* t : skin.Skin1)
+            g.prefs.setInt(t->name(), 1);
+        g.openShop();
+        g.rt.runFrames(100);                                       // the camera at the shop
+        for (size_t i = 0; i < 24 && i < skin.Skin1.size(); ++i) { // the first page
+            skin.changeSkin(static_cast<int>(i));
+            skin.affichagePourcentage();
+            GameObject* copy = skin.PrésentationSkin[i];
+            ASSERT_NE(copy, nullptr) << i;
+            ASSERT_TRUE(copy->getComponent<Cube_Presentation>()->selected()) << i;
+            const Vec3 at = copy->transform().position();
+            EXPECT_EQ(copy->transform().localPosition().z, -2) << i; // two steps towards the camera
+            const std::string rarity = skin.skin_commun[i];
+            std::string band = rarity == "legendary" ? "Row band LEGENDARY"
+                               : rarity == "rare"    ? "Row band RARE"
+                                                     : "Row band COMMON";
+            GameObject* bandObject = g.rt.scene().findAny(band);
+            ASSERT_NE(bandObject, nullptr) << band;
+            const Vec3 b = bandObject->transform().position(), size = bandObject->transform().lossyScale();
+            const float front = b.z - size.z / 2;
+            const float reach = 0.87f * copy->transform().lossyScale().y; // half the spinning cube's diagonal
+            const float top = g.onScreen({at.x, at.y + reach, at.z}, window.x, window.y).y,
+                        bottom = g.onScreen({at.x, at.y - reach, at.z}, window.x, window.y).y;
+            const float bandTop = g.onScreen({at.x, b.y + size.y / 2, front}, window.x, window.y).y,
+                        bandBottom = g.onScreen({at.x, b.y - size.y / 2, front}, window.x, window.y).y;
+            EXPECT_LE(top, bandTop) << i << " " << skin.Skin1[i]->name();
+            EXPECT_GE(bottom, bandBottom) << i << " " << skin.Skin1[i]->name();
+        }
+    }
+}
+
 TEST(SkinShop, ADragSlidesTheGridWithinItsBoundsAndTheArrowsGlideToEachPage) {
     for (Vec2 window : kShopWindows) {
         SCOPED_TRACE(windowName(window));
