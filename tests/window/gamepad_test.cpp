@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <set>
 #include <string>
 
 #include "foundations/keys.hpp"
@@ -216,5 +217,65 @@ TEST_F(GamepadFirstGame, PassesEveryWaitOfTheTutorial) {
     EXPECT_EQ(hint->shown, 0u);
     EXPECT_EQ(rt.time().timeScale(), 1.f);
     EXPECT_FALSE(p->gameOverRan());
+    pad.unplug();
+}
+
+// SETTINGS and the question whether to quit, by the pad alone through SDL's events: RB walks every
+// setting, the d-pad moves the sensitivity, A switches a toggle, B goes back; B in the menu asks and A
+// quits.
+TEST_F(Gamepad, SetsTheSettingsAndQuitsFromTheMenu) {
+    Runtime& rt = *game.rt;
+    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
+        pad.button(b, true);
+        rt.runFrames(2);
+        pad.button(b, false);
+        rt.runFrames(2);
+    };
+    auto focused = [&] {
+        GameObject* o = rt.scene().get(rt.navigation().focused());
+        return o ? o->name() : std::string();
+    };
+    Pad pad;
+    ASSERT_TRUE(pad.plug()) << SDL_GetError();
+    rt.runFrames(3);
+    for (int i = 0; i < 12 && focused() != names::object::SettingsButton; ++i)
+        press(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    ASSERT_EQ(focused(), names::object::SettingsButton);
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 300 && !shown(rt.scene(), names::object::HUD_Settings); ++i)
+        rt.frame();
+    ASSERT_TRUE(shown(rt.scene(), names::object::HUD_Settings));
+    std::set<std::string> reached;
+    bool moved = false, switched = false;
+    for (int i = 0; i < 12; ++i) {
+        press(pad, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+        reached.insert(focused());
+        if (focused() == names::object::Sensitivity && !moved) {
+            const float before = rt.prefs().getFloat(keys::sensivity);
+            press(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+            EXPECT_NEAR(rt.prefs().getFloat(keys::sensivity), before + 0.1f, 1e-4);
+            moved = true;
+        }
+        if (focused() == names::object::SettingsSound && !switched) {
+            const int before = rt.prefs().getInt(keys::Mute, -1);
+            press(pad, SDL_CONTROLLER_BUTTON_A);
+            EXPECT_EQ(rt.prefs().getInt(keys::Mute, -1), before == 0 ? 1 : 0);
+            switched = true;
+        }
+    }
+    EXPECT_TRUE(moved && switched);
+    for (const char* control :
+         {names::object::Sensitivity, names::object::SettingsSound, names::object::HoldToPlay,
+          names::object::InvertedSteering, names::object::ShowFps, names::object::MusicVolume,
+          names::object::EffectsVolume, names::object::EraseProgress})
+        EXPECT_TRUE(reached.count(control)) << control;
+    press(pad, SDL_CONTROLLER_BUTTON_B);
+    rt.runFrames(150); // the menu slides back
+    EXPECT_FALSE(shown(rt.scene(), names::object::HUD_Settings));
+    press(pad, SDL_CONTROLLER_BUTTON_B);
+    rt.runFrames(30);
+    EXPECT_TRUE(shown(rt.scene(), names::object::QuitConfirm));
+    press(pad, SDL_CONTROLLER_BUTTON_A);
+    EXPECT_TRUE(rt.quitRequested());
     pad.unplug();
 }
