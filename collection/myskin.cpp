@@ -10,6 +10,7 @@ void myskin::references(References& r) {
     r(TESSARO_REF(skin));
     r(TESSARO_REF(référence));
     r(TESSARO_REF(Rareté));
+    r(TESSARO_REF(skinName), Need::Optional); // the skins shown without their names
     r(TESSARO_REF(HUD_MySkin));
     r(TESSARO_REF(HUD_Skin));
     r(TESSARO_REF(ActualComponent), Need::Optional); // the shown copy's slide
@@ -43,8 +44,14 @@ void myskin::newMySkin(bool isNext) {
     GameObject* tmpl = skin->Skin1[i];
     if (!tmpl || !référence)
         return;
+    if (skinName)
+        skinName->text = tmpl->name();
     GameObject& copy = scene().instantiate(*tmpl, &référence->gameObject());
     copy.transform().setLocalPosition({0, 0, isNext ? 1.6f : -1.6f});
+    // Shown turned and turning, as the shop shows the worn skin: face on, a cube is a flat square.
+    copy.transform().setLocalRotation(Quat::euler({25, 35, 15}));
+    auto& spin = copy.addComponent<Cube_Presentation>();
+    spin.defaultrotationSpeed = static_cast<float>(spin.CruisingRotationSpeed);
     auto& slide = copy.addComponent<MySkinPresentation>();
     slide.OnPresentation(!isNext);
     auto& body = copy.addComponent<Rigidbody>();
@@ -101,6 +108,9 @@ void myskin::update() {
         sensitivity = 0.1f;
         // A drag before the first copy shows, or after it was taken away, has nothing to turn.
         if (rb && actualSkin()) {
+            // The finger turns it now: its own turn stops, as the reward's does.
+            if (auto* spin = actualSkin()->getComponent<Cube_Presentation>())
+                spin->isChangement = true;
             rb->addTorque({0, -(t.position.x - lastTouchedPosition.x) * sensitivity, 0});
             rb->addTorque({0, 0, (t.position.y - lastTouchedPosition.y) * sensitivity});
         }

@@ -17,6 +17,7 @@ class myskin : public ComponentOf<myskin> {
     Skin* skin = nullptr;
     Transform* référence = nullptr; // parent of the shown copy; the slides run along its local z
     Text* Rareté = nullptr;
+    Text* skinName = nullptr; // the shown skin's name (optional)
     float sensitivity = 0.1f;
     GameObject* HUD_MySkin = nullptr;
     GameObject* HUD_Skin = nullptr;

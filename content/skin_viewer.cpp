@@ -26,6 +26,7 @@ float pixelsPerUnit(float fovY) {
 constexpr float kPortraitPageHalfWidth = 440;
 constexpr float kPortraitPageTop = 600, kPortraitPageBottom = -570;
 constexpr float kPortraitRarityY = -470, kPortraitArrowsY = -710, kPortraitArrowsX = 220;
+constexpr float kPortraitNameY = 490; // between the page's top and the turning skin
 constexpr float kPortraitPixelsPerUnit = kPortraitPageHalfWidth / kWindowHalfWidthUnits;
 } // namespace
 
@@ -67,6 +68,11 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     placeInPortrait(pill, {{0.5f, 0.5f}, {0, kPortraitRarityY}, {420, 90}});
     viewer.Rareté = &label(s, &pill, ViewerRarity, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 56);
     viewer.Rareté->bold = true;
+    // The skin's name, over the skin (clear of it as it turns).
+    viewer.skinName = &label(s, &screen, "Viewer skin name", "", {{0.5f, 0}, {0, 890}, {560, 80}}, 56, kSoft);
+    viewer.skinName->bold = true;
+    viewer.skinName->capitals = true;
+    placeInPortrait(*viewer.skinName, {{0.5f, 0.5f}, {0, kPortraitNameY}, {560, 80}});
     Button& previous =
         button(s, &screen, PreviousSkin, "<", {{0.5f, 0.5f}, {-window - 180, 0}, {150, 150}}, kSoft);
     Button& next = button(s, &screen, NextSkin, ">", {{0.5f, 0.5f}, {window + 180, 0}, {150, 150}}, kAccent);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "tests/collection/collection_fixture.hpp"
@@ -65,6 +66,7 @@ TEST(ViewerControls, NextAndPreviousWalkTheOwnedSkinsOnlyWrappingAtTheEnds) {
             EXPECT_EQ(v.shown(), c.shown);
             EXPECT_EQ(v.Rareté->text, c.rarity);
             EXPECT_EQ(v.Rareté->color, c.colour);
+            EXPECT_EQ(v.skinName->text, g.skin().Skin1[static_cast<size_t>(c.shown)]->name());
             ASSERT_NE(v.actualSkin(), nullptr);
             EXPECT_EQ(v.actualSkin()->name(),
                       g.skin().Skin1[static_cast<size_t>(c.shown)]->name() + "(Clone)");
@@ -146,6 +148,32 @@ TEST_F(Viewer, InAPortraitWindowTheSkinFillsThePageWithItsRarityAndArrowsUnderIt
     press(names::object::ShopBack);
     rt.runFrames(200);
     EXPECT_EQ(camera.fieldOfView, own);
+}
+
+// The shown skin is a cube seen turned, and it turns by itself as the shop's worn skin does (face on it
+// was a flat square), until a finger turns it.
+TEST_F(Viewer, TheShownSkinTurnsByItselfUntilAFingerTurnsIt) {
+    openViewer();
+    myskin& v = viewer();
+    GameObject* copy = v.actualSkin();
+    ASSERT_NE(copy, nullptr);
+    auto facing = [&] { return copy->transform().rotation(); };
+    auto turnedBy = [](Quat a, Quat b) {
+        return std::fabs(std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z) - 1);
+    };
+    EXPECT_GT(turnedBy(facing(), Quat::identity()), 0.01f) << "not face on";
+    Quat before = facing();
+    rt.runFrames(50);
+    EXPECT_GT(turnedBy(facing(), before), 0.01f) << "turning";
+    EXPECT_TRUE(widgetVisible(*v.skinName));
+    EXPECT_EQ(v.skinName->text, "Violet");
+
+    using K = InputEvent::Kind;
+    input.push({frame() + 1, K::TouchBegan, {}, 0, {900, 500}});
+    input.push({frame() + 2, K::TouchMoved, {}, 0, {960, 500}});
+    input.push({frame() + 3, K::TouchEnded, {}, 0, {960, 500}});
+    rt.runFrames(4);
+    EXPECT_TRUE(copy->getComponent<Cube_Presentation>()->isChangement) << "the finger's turn only";
 }
 
 TEST_F(Viewer, APressDuringASlideIsIgnored) {
