@@ -97,30 +97,26 @@ bool typesText(std::string_view key) {
     return key.size() == 1 || key == "space" || static_cast<unsigned char>(key[0]) >= 0x80;
 }
 
-// Pressed this frame; while a field is edited, only by a key that does not type.
-bool pressed(const Input& input, std::string_view name, bool editing) {
+// Pressed this frame (down), or held (not down); while a field is edited, only by a key that does not
+// type.
+bool controlKey(const Input& input, std::string_view name, bool editing, bool down) {
     if (!editing)
-        return input.getKeyDown(name);
+        return down ? input.getKeyDown(name) : input.getKey(name);
     const KeyBindings::Control* c = input.bindings().find(name);
     if (!c)
         return false;
     for (size_t i = 0; i < c->count; ++i)
-        if (input.physicalKeyDown(c->key(i)) && !typesText(c->key(i)))
+        if ((down ? input.physicalKeyDown(c->key(i)) : input.physicalKey(c->key(i))) && !typesText(c->key(i)))
             return true;
     return false;
 }
 
-// Held this frame, with the same rule for a field being edited.
+bool pressed(const Input& input, std::string_view name, bool editing) {
+    return controlKey(input, name, editing, true);
+}
+
 bool held(const Input& input, std::string_view name, bool editing) {
-    if (!editing)
-        return input.getKey(name);
-    const KeyBindings::Control* c = input.bindings().find(name);
-    if (!c)
-        return false;
-    for (size_t i = 0; i < c->count; ++i)
-        if (input.physicalKey(c->key(i)) && !typesText(c->key(i)))
-            return true;
-    return false;
+    return controlKey(input, name, editing, false);
 }
 
 // A focused widget that takes Left and Right (and the picker's shifted arrows) as changes of its value

@@ -49,6 +49,17 @@ struct Gamepad : tessaro::testing::SdlEventsGameTest {
         game.name = "";
         game.highScore = 0;
     }
+    // A button pressed for two frames, then let go for two.
+    void press(Pad& pad, SDL_GameControllerButton b) {
+        pad.button(b, true);
+        game.rt->runFrames(2);
+        pad.button(b, false);
+        game.rt->runFrames(2);
+    }
+    std::string focused() {
+        GameObject* o = game.rt->scene().get(game.rt->navigation().focused());
+        return o ? o->name() : std::string();
+    }
 };
 
 // A new player, with a pad only: the steering question and the tutorial come first.
@@ -60,17 +71,6 @@ struct GamepadFirstGame : Gamepad {
 
 TEST_F(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileTheGameRuns) {
     Runtime& rt = *game.rt;
-    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
-        pad.button(b, true);
-        rt.runFrames(2);
-        pad.button(b, false);
-        rt.runFrames(2);
-    };
-
-    auto focused = [&] {
-        GameObject* o = rt.scene().get(rt.navigation().focused());
-        return o ? o->name() : std::string();
-    };
     auto push = [&](Pad& pad, SDL_GameControllerAxis a, Sint16 v) {
         pad.axis(a, v);
         rt.runFrames(2);
@@ -145,12 +145,6 @@ TEST_F(Gamepad, MovesTheFocusConfirmsGoesBackSteersPausesAndComesAndGoesWhileThe
 TEST_F(GamepadFirstGame, PassesEveryWaitOfTheTutorial) {
     Runtime& rt = *game.rt;
     Scene& s = rt.scene();
-    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
-        pad.button(b, true);
-        rt.runFrames(2);
-        pad.button(b, false);
-        rt.runFrames(2);
-    };
     auto text = [&](const std::string& object) { return s.findAny(object)->getComponent<Text>()->text; };
     Pad pad;
     ASSERT_TRUE(pad.plug()) << SDL_GetError();
@@ -225,16 +219,6 @@ TEST_F(GamepadFirstGame, PassesEveryWaitOfTheTutorial) {
 // quits.
 TEST_F(Gamepad, SetsTheSettingsAndQuitsFromTheMenu) {
     Runtime& rt = *game.rt;
-    auto press = [&](Pad& pad, SDL_GameControllerButton b) {
-        pad.button(b, true);
-        rt.runFrames(2);
-        pad.button(b, false);
-        rt.runFrames(2);
-    };
-    auto focused = [&] {
-        GameObject* o = rt.scene().get(rt.navigation().focused());
-        return o ? o->name() : std::string();
-    };
     Pad pad;
     ASSERT_TRUE(pad.plug()) << SDL_GetError();
     rt.runFrames(3);
