@@ -45,13 +45,16 @@ PublishedTable TableKeeper::refreshed(uint64_t mark, std::vector<TableRow> rows)
     return publishLocked();
 }
 
-PublishedTable TableKeeper::committed(std::span<const TableRow> stored) {
+PublishedTable TableKeeper::committed(std::span<const TableRow> stored, std::span<const std::string> sentAs) {
     std::lock_guard lock(mutex_);
     const uint64_t merge = ++merges_;
     bool changed = false;
-    for (const TableRow& u : stored) {
-        auto same =
-            std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.row.pseudo == u.pseudo; });
+    for (size_t k = 0; k < stored.size(); ++k) {
+        const TableRow& u = stored[k];
+        const std::string* sent = k < sentAs.size() && !sentAs[k].empty() ? &sentAs[k] : nullptr;
+        auto same = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) {
+            return r.row.pseudo == u.pseudo || (sent && r.row.pseudo == *sent);
+        });
         if (same == rows_.end()) {
             // Below a full table's last row it cannot enter (its stored best is no higher, or it would be
             // in).

@@ -35,7 +35,9 @@ class TableKeeper {
     // higher of the stored and the uploaded one), the average and platform are the last upload's. A row
     // outside the table enters with the uploaded best, which is right whenever it belongs in it: a
     // higher stored best would have kept it in already. A new table when the text changed, else none.
-    PublishedTable committed(std::span<const TableRow> stored);
+    // sentAs, when given, holds each row's pseudo as its upload sent it: a row stored in those bytes (an
+    // older row, stored before pseudos were composed) is the one it changed.
+    PublishedTable committed(std::span<const TableRow> stored, std::span<const std::string> sentAs = {});
 
     // Any thread.
     PublishedTable current() const;

@@ -100,9 +100,12 @@ void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
     counters_.commits.fetch_add(1, std::memory_order_relaxed);
 
     std::vector<TableRow> rows;
+    std::vector<std::string> sentAs;
     for (size_t i = 0; i < uploads.size(); ++i)
-        if (outcomes[i].result == StoreResult::Stored)
+        if (outcomes[i].result == StoreResult::Stored) {
             rows.push_back({uploads[i].pseudo, uploads[i].best, uploads[i].average, uploads[i].platform});
+            sentAs.push_back(uploads[i].id ? uploads[i].sentPseudo : std::string());
+        }
     const bool stored = !rows.empty();
     const bool failed = !stored && std::all_of(outcomes.begin(), outcomes.end(), [](const StoreOutcome& o) {
         return o.result == StoreResult::Failed;
@@ -126,7 +129,7 @@ void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
     }
     // The table first: whoever gets an id back and then asks for the table finds the row in it.
     if (stored)
-        publish(table_.committed(rows));
+        publish(table_.committed(rows, sentAs));
     deliver_(std::move(waiters), std::move(outcomes));
 }
 

@@ -36,6 +36,17 @@ TEST(Table, ACommitsRowsGoInAtOnceTheirBestOnlyRisingAndBelowAFullTableNothingMo
     EXPECT_FALSE(t.committed(same).text);
 }
 
+// A row stored before pseudos were composed keeps its bytes: its owner's upload, sent in those bytes,
+// changes that row, and no composed twin of it appears beside it.
+TEST(Table, AnOlderRowStoredInOtherBytesIsTheOneItsOwnersUploadChanges) {
+    TableKeeper t(3, 1 << 20);
+    const std::string decomposed = "cafe\xCC\x81x", composed = "caf\xC3\xA9x";
+    t.refreshed(t.readBegins(), {row(decomposed, 40)});
+    const TableRow upload[] = {row(composed, 60)};
+    const std::string sent[] = {decomposed};
+    EXPECT_EQ(*t.committed(upload, sent).text, decomposed + "-60-1,5-Android%end%");
+}
+
 TEST(Table, AReadReplacesTheTableExceptTheRowsCommittedSinceItBegan) {
     TableKeeper t(3, 1 << 20);
     t.refreshed(t.readBegins(), {row("old00001", 90), row("mine0001", 20)});
