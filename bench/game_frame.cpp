@@ -6,12 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <string>
 
 #include "apps/tessaro/bot_input.hpp"
 #include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
+#include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "run/cam.hpp"
@@ -77,6 +79,13 @@ double seconds(SteadyClock::time_point from, SteadyClock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+// The CPU time this thread has used.
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 // Steady running, every pool in use.
@@ -140,6 +149,54 @@ static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(allocs) / n;
 }
 BENCHMARK(BM_RunningFrameOverDirectCalls)->Unit(benchmark::kMicrosecond);
+
+// A long run against a short one: two games running above the obstacles, one brought to frame 200,000
+// (some 33 minutes of play, x past 380,000), the other to frame 20,000, then played in turns, a block of
+// frames each an iteration, who goes first changing each time, so the shared machine's load falls on both
+// alike and each block runs with its own game's data in the caches, as a game does. The short run is the
+// reference: the same scene doing the same kind of work (every pool recycling, the same bodies), only less
+// far along; a ratio above 1 is what the distance run costs by itself. Each side is timed by the CPU time
+// of this thread, which the other programs of a loaded machine do not lengthen. Both are checked to be
+// still running at the end, on the track.
+static void BM_LongRunLateOverEarly(benchmark::State& state) {
+    constexpr int64_t kEarly = 20000, kLate = 200000;
+    constexpr int kBlock = 200;
+    Game early({.pressStartOnce = true}), late({.pressStartOnce = true});
+    if (!early.runAboveTheObstacles() || !late.runAboveTheObstacles())
+        return state.SkipWithError(kNoRun);
+    while (early.rt->time().frameCount() < kEarly)
+        early.rt->frame();
+    while (late.rt->time().frameCount() < kLate)
+        late.rt->frame();
+    double earlySeconds = 0, lateSeconds = 0;
+    long long allocs = 0;
+    auto block = [&](Game& g, double& seconds) {
+        long long a0 = bench::allocations.load();
+        double t0 = threadSeconds();
+        for (int i = 0; i < kBlock; ++i)
+            g.rt->frame();
+        seconds += threadSeconds() - t0;
+        allocs += bench::allocations.load() - a0;
+    };
+    bool lateFirst = true;
+    for (auto _ : state) {
+        block(lateFirst ? late : early, lateFirst ? lateSeconds : earlySeconds);
+        block(lateFirst ? early : late, lateFirst ? earlySeconds : lateSeconds);
+        lateFirst = !lateFirst;
+    }
+    // The late run must still be over the ground: past the track's end there would be less to do.
+    if (!early.running() || !late.running() ||
+        late.player().transform().position().x > content::kTrackLength - 100)
+        return state.SkipWithError(kNoRun);
+    const double frames = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["early_us"] = earlySeconds * 1e6 / frames;
+    state.counters["late_us"] = lateSeconds * 1e6 / frames;
+    state.counters["late_over_early"] = lateSeconds / earlySeconds;
+    state.counters["early_x"] = early.player().transform().position().x;
+    state.counters["late_x"] = late.player().transform().position().x;
+    state.counters["allocs_per_frame"] = static_cast<double>(allocs) / (2 * frames);
+}
+BENCHMARK(BM_LongRunLateOverEarly)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 // A whole game with the autopilot, from the menu through game over to the reload.
 static void BM_AutopilotGame(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/bullet/dbvt_rebalance.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 
@@ -25,6 +26,8 @@ constexpr float kContactOffset = 0.01f;
 // Rays longer than this are cut: Bullet works in single precision.
 constexpr float kMaxRayLength = 1e6f;
 constexpr float kFriction = 0.6f;
+// Steps between two balanced rebuilds of the broad phase's tree of standing objects (one second).
+constexpr int kRebalanceSteps = 100;
 
 enum OwnerKind { kBodyObject = 1, kColliderObject = 2 };
 
@@ -173,6 +176,10 @@ struct BulletPhysicsWorld::Impl {
         world.setGravity({0, 0, 0}); // gravity is integrated per body, with the rest of the forces
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Pairs are found once a step, the tree of moving objects against itself and against the tree of
+        // standing ones, instead of by two tree queries for every object moved by hand (the shuttling
+        // obstacles alone move two dozen times a step). The same pairs reach the narrow phase.
+        broadphase.m_deferedcollide = true;
         btContactSolverInfo& info = world.getSolverInfo();
         info.m_numIterations = 10;
         info.m_solverMode = SOLVER_USE_WARMSTARTING | SOLVER_SIMD; // never SOLVER_RANDMIZE_ORDER
@@ -201,6 +208,8 @@ struct BulletPhysicsWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
     Filter filter;
+    DbvtRebalancer rebalancer;
+    int stepsSinceRebalance = 0;
 
     // Creation order: every walk over bodies and colliders goes through these.
     std::vector<std::unique_ptr<BodyEntry>> bodies;
@@ -238,6 +247,7 @@ struct BulletPhysicsWorld::Impl {
     }
 
     void reserveColliders(size_t count) {
+        rebalancer.reserve(count);
         colliders.reserve(count);
         spareColliders.reserve(count);
         while (colliders.size() + spareColliders.size() < count)
@@ -767,6 +777,10 @@ struct BulletPhysicsWorld::Impl {
             return;
         syncFromScene();
         integrate(dt);
+        if (++stepsSinceRebalance >= kRebalanceSteps) {
+            stepsSinceRebalance = 0;
+            rebalancer.rebuild(broadphase.m_sets[1]); // the standing objects: m_sets[0] holds the moving
+        }
         world.stepSimulation(dt, 0); // exactly one sub-step of dt
         writeBack();
         syncFromScene(false); // children of bodies moved with them
