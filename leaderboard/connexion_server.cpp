@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -11,6 +13,8 @@
 #include "leaderboard/color_top100.hpp"
 #include "leaderboard/pseudo_rules.hpp"
 #include "leaderboard/table_text.hpp"
+#include "platform/line_text.hpp"
+#include "platform/run_journal.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/unicode.hpp"
@@ -67,6 +71,113 @@ class QueuedLines final : public LogSink {
 constexpr std::string_view kFetchLane = "leaderboard fetch";
 constexpr std::string_view kUploadLane = "leaderboard upload";
 
+// The run journal's channels: whether the client is online at load, what a frame step took from the
+// workers, and the connection as a handler read it.
+constexpr std::string_view kLoadChannel = "leaderboard.load";
+constexpr std::string_view kObservationChannel = "leaderboard";
+constexpr std::string_view kViewChannel = "leaderboard.view";
+constexpr std::string_view kPromptChannel = "leaderboard.prompt"; // the prompt says the last pseudo was taken
+// A replay knows that an id came, never which: a proof holds nothing that identifies the player.
+constexpr int32_t kReplayedId = 0;
+
+// A frame step's observation as a note: a first line of words (c1|c0 connected, m1|m0 more than ten
+// games, u1|u0 the server unreachable, v outdated, t a table, i an id, k an id claimed, r a pseudo
+// refused), then a "refused NAME"
+// line and one "row NAME<tab>BEST<tab>AVERAGE<tab>PLATFORM<tab>VERIFIED" line per row of the table.
+struct Observation {
+    bool connected = false, moreThan10 = false, unreachable = false, lowerVersion = false, table = false,
+         id = false, claimed = false, refused = false;
+    std::string refusedName;
+    std::vector<PlayerScore> rows;
+};
+
+std::string formatObservation(const Observation& o) {
+    std::string out = o.connected ? "c1" : "c0";
+    out += o.moreThan10 ? " m1" : " m0";
+    out += o.unreachable ? " u1" : " u0";
+    if (o.lowerVersion)
+        out += " v";
+    if (o.table)
+        out += " t";
+    if (o.id)
+        out += " i";
+    if (o.claimed)
+        out += " k";
+    if (o.refused)
+        out += " r\nrefused " + escapeLine(o.refusedName);
+    for (const PlayerScore& row : o.rows) {
+        char average[32];
+        std::snprintf(average, sizeof average, "%.9g",
+                      static_cast<double>(static_cast<float>(row.scoreMoyen)));
+        out += "\nrow " + escapeLine(row.Name) + "\t" + std::to_string(row.highScore) + "\t" + average +
+               "\t" + escapeLine(row.OperatingSystem) + (row.verified ? "\t1" : "\t0");
+    }
+    return out;
+}
+
+std::optional<Observation> parseObservation(std::string_view text) {
+    Observation o;
+    size_t nl = text.find('\n');
+    std::string_view words = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+    while (!words.empty()) {
+        size_t sp = words.find(' ');
+        std::string_view w = words.substr(0, sp);
+        words = sp == std::string_view::npos ? std::string_view{} : words.substr(sp + 1);
+        if (w == "c1" || w == "c0")
+            o.connected = w == "c1";
+        else if (w == "m1" || w == "m0")
+            o.moreThan10 = w == "m1";
+        else if (w == "u1" || w == "u0")
+            o.unreachable = w == "u1";
+        else if (w == "v")
+            o.lowerVersion = true;
+        else if (w == "t")
+            o.table = true;
+        else if (w == "i")
+            o.id = true;
+        else if (w == "k")
+            o.claimed = true;
+        else if (w == "r")
+            o.refused = true;
+        else
+            return std::nullopt;
+    }
+    while (!text.empty()) {
+        nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        if (line.starts_with("refused ")) {
+            auto name = unescapeLine(line.substr(8));
+            if (!name)
+                return std::nullopt;
+            o.refusedName = std::move(*name);
+            continue;
+        }
+        if (!line.starts_with("row "))
+            return std::nullopt;
+        line.remove_prefix(4);
+        std::string_view f[5];
+        for (int i = 0; i < 5; ++i) {
+            size_t tab = line.find('\t');
+            if ((tab == std::string_view::npos) != (i == 4))
+                return std::nullopt;
+            f[i] = line.substr(0, tab);
+            line = tab == std::string_view::npos ? std::string_view{} : line.substr(tab + 1);
+        }
+        auto name = unescapeLine(f[0]), platform = unescapeLine(f[3]);
+        auto best = protocol::readInteger(f[1]);
+        float average = 0;
+        auto [end, ec] = std::from_chars(f[2].data(), f[2].data() + f[2].size(), average);
+        if (!name || !platform || !best || ec != std::errc() || end != f[2].data() + f[2].size() ||
+            (f[4] != "0" && f[4] != "1"))
+            return std::nullopt;
+        o.rows.emplace_back(std::move(*name), *best, static_cast<double>(average), std::move(*platform));
+        o.rows.back().verified = f[4] == "1";
+    }
+    return o;
+}
+
 } // namespace
 
 // What the leaderboard keeps across scenes, in the workers' service (which lives as long as main).
@@ -102,6 +213,13 @@ struct Session {
     std::string refusedPseudo;
     std::mutex spareMutex;
     std::vector<PlayerScore> spareRows;
+
+    // The proof of the player's best waiting to be sent (empty: none), the score it claims, and how many
+    // times the server could not take it yet.
+    std::mutex proofMutex;
+    std::string proof;
+    int32_t proofScore = -1;
+    int proofAttempts = 0;
 
     void keepUnclaimed(const std::string& name, int32_t id) {
         std::lock_guard lock(mutex);
@@ -343,6 +461,14 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
 
 } // namespace
 
+void offerProof(Workers& workers, std::string proof, int32_t score) {
+    std::shared_ptr<Session> session = workers.shared<Session>();
+    std::lock_guard lock(session->proofMutex);
+    session->proof = std::move(proof);
+    session->proofScore = score;
+    session->proofAttempts = 0;
+}
+
 } // namespace leaderboard
 
 // ---- ConnexionServer ---------------------------------------------------------------------------------
@@ -408,6 +534,18 @@ void ConnexionServer::awake() {
         port = settings.leaderboardPort;
 
     addresses.clear();
+    journal_ = rt.journal();
+    if (replaying()) {
+        // A replay is online or not as its run was; what the workers brought comes from the journal.
+        std::optional<std::string> load = journal_->take(leaderboard::kLoadChannel);
+        if (load && *load == "online")
+            addresses.push_back(*NetAddress::parse("127.0.0.1"));
+        return;
+    }
+    struct NoteAtEnd { // however the load ends
+        ConnexionServer& client;
+        ~NoteAtEnd() { client.noteLoad(); }
+    } noteAtEnd{*this};
     Network* network = rt.network();
     Workers* workers = rt.workers();
     if (!network || !workers) {
@@ -474,12 +612,27 @@ void ConnexionServer::start() {
         if (Pseudo)
             Pseudo->setActive(true);
         // Asked again because the server refused the last one: the prompt says so.
-        if (std::string& refused = state_->session->refusedPseudo; !refused.empty()) {
-            refused.clear();
-            showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
+        bool taken = false;
+        if (replaying()) {
+            taken = journal_->take(leaderboard::kPromptChannel).has_value();
+        } else if (state_->session && !state_->session->refusedPseudo.empty()) {
+            state_->session->refusedPseudo.clear();
+            taken = true;
+            if (journal_)
+                journal_->note(leaderboard::kPromptChannel, "taken");
         }
+        if (taken)
+            showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
     }
-    claimUnclaimedId();
+    if (replaying()) {
+        std::optional<std::string> claim = journal_->take(leaderboard::kLoadChannel);
+        if (claim && *claim == "claim" && Id < 0 && !Name.empty()) {
+            Id = state_->Id = leaderboard::kReplayedId;
+            prefs.setInt(keys::id, Id);
+        }
+    } else if (claimUnclaimedId() && journal_) {
+        journal_->note(leaderboard::kLoadChannel, "claim");
+    }
     getInformation();
 }
 
@@ -490,13 +643,18 @@ void ConnexionServer::update() {
     // (raised before it, after the data they announce), then the log (written before any flag). So the
     // connection shown, the results acted on and their log lines belong to one moment, even while a
     // worker goes on publishing during the frame.
+    if (replaying())
+        replayObservation(); // what the run's frame took, in the workers' place
     const bool connected = state_->isConnected.load(std::memory_order_acquire);
     const bool lowerVersion = state_->isLowerVersion.exchange(false, std::memory_order_acq_rel);
     const bool tableArrived = state_->isFinished.exchange(false, std::memory_order_acq_rel);
     const bool idArrived = state_->Updateid.exchange(false, std::memory_order_acq_rel);
     const bool pseudoRefused = state_->pseudoRefused.exchange(false, std::memory_order_acq_rel);
+    const bool unreachable = state_->unreachable.load(std::memory_order_acquire);
     drainWorkerLog();
-    claimUnclaimedId();
+    const bool claimed = claimUnclaimedId();
+    const std::vector<PlayerScore>* tableTaken = nullptr;
+    std::string refusedTaken;
 
     if (lowerVersion && !lowerVersionShown_) {
         // Every refresh finds the version outdated again: the panel and the store page once per scene.
@@ -529,9 +687,12 @@ void ConnexionServer::update() {
         if (table) {
             std::swap(week, *table);
             ++tableReceived_;
+            tableTaken = &week;
             FindMyClassement();
-            std::lock_guard spareLock(state_->session->spareMutex);
-            state_->session->spareRows = std::move(*table);
+            if (state_->session) {
+                std::lock_guard spareLock(state_->session->spareMutex);
+                state_->session->spareRows = std::move(*table);
+            }
         }
     }
     if (idArrived) {
@@ -548,6 +709,7 @@ void ConnexionServer::update() {
             std::lock_guard lock(state_->mutex);
             refused = std::exchange(state_->refusedName, {});
         }
+        refusedTaken = refused;
         if (!Name.empty() && refused == Name) {
             // As if the player never had a pseudo: the prompt again, with the refusal message (in this
             // scene, and in the next one if this one ends first, as after a game over).
@@ -557,23 +719,92 @@ void ConnexionServer::update() {
             if (Pseudo)
                 Pseudo->setActive(true);
             showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
-            state_->session->refusedPseudo = refused;
+            if (state_->session)
+                state_->session->refusedPseudo = refused;
         }
     }
     // While the prompt asks and says nothing else, it tells when the server cannot be reached: whether
     // the pseudo is free is then found only later.
     if (Pseudo && Pseudo->activeInHierarchy() && !leaderboard::refuses(shownProblem_)) {
-        const bool out = state_->unreachable.load(std::memory_order_acquire);
-        if (out != (shownProblem_ == leaderboard::PseudoProblem::Unreachable))
-            showPseudoProblem(out ? leaderboard::PseudoProblem::Unreachable
-                                  : leaderboard::PseudoProblem::None);
+        if (unreachable != (shownProblem_ == leaderboard::PseudoProblem::Unreachable))
+            showPseudoProblem(unreachable ? leaderboard::PseudoProblem::Unreachable
+                                          : leaderboard::PseudoProblem::None);
     }
     isConnected = connected;
     {
         std::lock_guard lock(state_->mutex);
         Id = state_->Id;
     }
+    if (journal_ && !journal_->replaying())
+        noteObservation(lowerVersion, tableTaken, idArrived, pseudoRefused, refusedTaken, claimed,
+                        unreachable);
     followNewHighScore();
+}
+
+bool ConnexionServer::replaying() const {
+    return journal_ && journal_->replaying();
+}
+
+void ConnexionServer::noteLoad() {
+    if (journal_ && !journal_->replaying())
+        journal_->note(leaderboard::kLoadChannel, addresses.empty() ? "offline" : "online");
+}
+
+void ConnexionServer::noteObservation(bool lowerVersion, const std::vector<PlayerScore>* table,
+                                      bool idArrived, bool pseudoRefused, const std::string& refusedName,
+                                      bool claimed, bool unreachable) {
+    const bool moreThan10 = isMoreThan10;
+    if (!lowerVersion && !table && !idArrived && !pseudoRefused && !claimed &&
+        isConnected == notedConnected_ && moreThan10 == notedMoreThan10_ && unreachable == notedUnreachable_)
+        return; // nothing happened: nothing to say
+    leaderboard::Observation o;
+    o.connected = notedConnected_ = isConnected;
+    o.moreThan10 = notedMoreThan10_ = moreThan10;
+    o.unreachable = notedUnreachable_ = unreachable;
+    o.lowerVersion = lowerVersion;
+    o.table = table != nullptr;
+    if (table)
+        o.rows = *table;
+    o.id = idArrived;
+    o.claimed = claimed;
+    o.refused = pseudoRefused;
+    o.refusedName = refusedName;
+    journal_->note(leaderboard::kObservationChannel, leaderboard::formatObservation(o));
+}
+
+void ConnexionServer::replayObservation() {
+    std::optional<std::string> note = journal_->take(leaderboard::kObservationChannel);
+    if (!note)
+        return;
+    std::optional<leaderboard::Observation> o = leaderboard::parseObservation(*note);
+    if (!o) {
+        runtime().log().warning("a replay's leaderboard note cannot be read: left out");
+        return;
+    }
+    std::lock_guard lock(state_->mutex);
+    state_->isConnected.store(o->connected);
+    state_->isMoreThan10.store(o->moreThan10);
+    state_->unreachable.store(o->unreachable);
+    if (o->lowerVersion)
+        state_->isLowerVersion.store(true);
+    if (o->table) {
+        state_->received = std::move(o->rows);
+        state_->isFinished.store(true);
+    }
+    if (o->id) {
+        if (state_->Id < 0)
+            state_->Id = leaderboard::kReplayedId;
+        state_->Updateid.store(true);
+    }
+    if (o->claimed && state_->Id < 0 && !Name.empty()) {
+        state_->Id = leaderboard::kReplayedId;
+        Id = state_->Id;
+        runtime().prefs().setInt(keys::id, Id);
+    }
+    if (o->refused) {
+        state_->refusedName = std::move(o->refusedName);
+        state_->pseudoRefused.store(true);
+    }
 }
 
 void ConnexionServer::forgetPseudo() {
@@ -586,7 +817,13 @@ void ConnexionServer::forgetPseudo() {
 }
 
 void ConnexionServer::refreshView() {
+    if (replaying()) {
+        if (std::optional<std::string> seen = journal_->take(leaderboard::kViewChannel))
+            state_->isConnected.store(*seen == "c1");
+    }
     isConnected = state_->isConnected.load(std::memory_order_acquire);
+    if (journal_ && !journal_->replaying())
+        journal_->note(leaderboard::kViewChannel, isConnected ? "c1" : "c0");
     std::lock_guard lock(state_->mutex);
     Id = state_->Id;
 }
@@ -597,27 +834,30 @@ void ConnexionServer::drainWorkerLog() {
         log.write(level, line);
 }
 
-void ConnexionServer::claimUnclaimedId() {
+bool ConnexionServer::claimUnclaimedId() {
     leaderboard::Session* session = state_->session.get();
     if (!session || !session->hasUnclaimed.load() || Name.empty())
-        return;
+        return false;
     int32_t id = -1;
     {
         std::lock_guard lock(state_->mutex);
         if (state_->Id >= 0)
-            return;
+            return false;
         std::lock_guard idLock(session->mutex);
         if (!session->hasUnclaimed.load() || session->unclaimedName != Name)
-            return;
+            return false;
         id = session->unclaimedId;
         session->hasUnclaimed.store(false);
         state_->Id = id;
     }
     Id = id;
     runtime().prefs().setInt(keys::id, id);
+    return true;
 }
 
 void ConnexionServer::getInformation() {
+    if (replaying())
+        return; // its table, if the run had one, comes from the journal
     auto submitted = Workers::Submitted::Refused;
     if (ip && state_->workers)
         submitted = state_->workers->submit(leaderboard::kFetchLane,
@@ -632,6 +872,8 @@ void ConnexionServer::getInformation() {
 
 void ConnexionServer::ConnectAndSendHighScore() {
     Log& log = runtime().log();
+    if (ip && replaying())
+        return; // the upload's outcome, if the run saw one, comes from the journal
     if (!ip || !state_->workers) {
         // Offline since the load: the upload fails at once, as it would for want of an address.
         log.warning("La connection n'a pas pu être établie");

@@ -47,11 +47,18 @@
 
 namespace tessaro {
 
+class Workers;
+
 namespace leaderboard {
 struct ClientState;
+// The proof of the player's new best (its text and the score it claims): the client sends it once the
+// server holds that best, after its upload. It waits in the workers' service, across scenes, until the
+// server answered it; a newer best's proof replaces it.
+void offerProof(Workers& workers, std::string proof, int32_t score);
 } // namespace leaderboard
 
 class colorTop100;
+class RunJournal;
 
 class ConnexionServer : public ComponentOf<ConnexionServer> {
   public:
@@ -174,11 +181,20 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void FindMyClassement(); // the player's rank from the table
     void refreshView();
     void drainWorkerLog();
-    void claimUnclaimedId();
+    bool claimUnclaimedId(); // true when it took the id an earlier client's upload brought back
+    // The run's journal: recording, what the frame step took from the workers is noted; replaying, it
+    // is taken from the journal instead of the workers (which a replay has none of).
+    bool replaying() const;
+    void noteLoad();
+    void replayObservation();
+    void noteObservation(bool lowerVersion, const std::vector<PlayerScore>* table, bool idArrived,
+                         bool pseudoRefused, const std::string& refusedName, bool claimed, bool unreachable);
     // Clears the pseudo in memory, in the state block and in the saved preferences ("Name" deleted).
     void forgetPseudo();
 
     std::shared_ptr<leaderboard::ClientState> state_;
+    RunJournal* journal_ = nullptr;
+    bool notedConnected_ = false, notedMoreThan10_ = false, notedUnreachable_ = false; // as last noted
     std::vector<NetAddress> addresses; // the server's host name resolved at load
     std::optional<NetAddress> ip;      // the first of them: every connection goes there
     // Main-thread copies; the workers read theirs from the state block.

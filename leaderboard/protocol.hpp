@@ -24,6 +24,7 @@ struct PlayerScore {
     double scoreMoyen = 0;       // average score
     int32_t point = 0;           // ranking points
     std::string OperatingSystem; // the player's platform
+    bool verified = false;       // the server replayed the proof of this best (a table with marks)
 
     PlayerScore() = default;
     // point = 2 x highScore + 4 x (average rounded, halves to even), computed in 64 bits and clamped to

@@ -72,7 +72,9 @@ void Ui_score::SetScrore() {
     log.debug([&](LogLine& l) { l << n << "c'est le nombre de partie"; });
     std::vector<std::pair<int32_t, float>> scores = storedGameScores(prefs);
     int64_t total = 0;
-    for (auto& [index, score] : scores) {
+    for (auto& game : scores) {
+        const float score =
+            game.second; // a plain name: a lambda cannot capture a structured binding in clang 14
         log.debug([&](LogLine& l) { l << score; });
         total = saturatingAdd(total, wholeScore(score));
     }

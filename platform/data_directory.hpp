@@ -19,6 +19,10 @@ class DataDirectory {
     // old one: the file is always a whole picture, the old one or the new one. False (and why) on failure.
     virtual bool writePicture(std::string_view name, const Image24& image, std::string* err) = 0;
     virtual std::optional<Image24> readPicture(std::string_view name, std::string* err) = 0;
+    // A text file (a run's proof), written whole and renamed over the old one like a picture; read back
+    // only when it is at most maxBytes long.
+    virtual bool writeText(std::string_view name, std::string_view text, std::string* err) = 0;
+    virtual std::optional<std::string> readText(std::string_view name, size_t maxBytes, std::string* err) = 0;
     virtual bool exists(std::string_view name) const = 0;
 
     static bool plainName(std::string_view name) {
@@ -50,9 +54,31 @@ class MemoryDataDirectory : public DataDirectory {
         }
         return it->second;
     }
-    bool exists(std::string_view name) const override { return files.find(name) != files.end(); }
+    bool writeText(std::string_view name, std::string_view text, std::string* err) override {
+        if (!plainName(name)) {
+            if (err)
+                *err = "not a plain file name";
+            return false;
+        }
+        texts[std::string(name)] = std::string(text);
+        ++writes;
+        return true;
+    }
+    std::optional<std::string> readText(std::string_view name, size_t maxBytes, std::string* err) override {
+        auto it = texts.find(name);
+        if (it == texts.end() || it->second.size() > maxBytes) {
+            if (err)
+                *err = it == texts.end() ? "no such file" : "the file is too large";
+            return std::nullopt;
+        }
+        return it->second;
+    }
+    bool exists(std::string_view name) const override {
+        return files.find(name) != files.end() || texts.find(name) != texts.end();
+    }
 
     std::map<std::string, Image24, std::less<>> files;
+    std::map<std::string, std::string, std::less<>> texts;
     int writes = 0;
 };
 

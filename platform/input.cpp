@@ -82,6 +82,29 @@ void Input::setKey(std::string_view name, bool held) {
     k->held = held;
 }
 
+std::vector<Input::KnownKey> Input::knownKeys() const {
+    std::vector<KnownKey> out;
+    for (const Key& k : keys_) {
+        if (k.length == 0)
+            break;
+        out.push_back({std::string(k.name, k.length), k.held});
+    }
+    return out;
+}
+
+void Input::restoreKeys(const std::vector<KnownKey>& keys) {
+    keys_ = {};
+    size_t slot = 0;
+    for (const KnownKey& k : keys) {
+        if (k.name.empty() || k.name.size() > kMaxKeyName || find(k.name) || slot == keys_.size())
+            continue;
+        Key& to = keys_[slot++];
+        std::memcpy(to.name, k.name.data(), k.name.size());
+        to.length = static_cast<uint8_t>(k.name.size());
+        to.held = k.held;
+    }
+}
+
 void Input::setTouches(const Touch* touches, int count) {
     touchCount_ = std::clamp(count, 0, kMaxTouches);
     std::copy(touches, touches + touchCount_, touches_.begin());

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/math.hpp"
 
@@ -76,6 +78,15 @@ class Input {
     }
     int screenWidth() const { return screenW_; }
     int screenHeight() const { return screenH_; }
+    // The keys met so far, in the order met, and whether each is held: what a frame leaves for the next.
+    struct KnownKey {
+        std::string name;
+        bool held = false;
+    };
+    std::vector<KnownKey> knownKeys() const;
+    // Takes up such a list (none of them went down this frame); names too long or past the table's size
+    // are left out.
+    void restoreKeys(const std::vector<KnownKey>& keys);
 
   private:
     struct Key {

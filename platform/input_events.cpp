@@ -77,6 +77,25 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             return fail("wheel position must be two finite numbers");
         return e;
     }
+    if (w.size() == 4 && w[1] == "screen") {
+        int width = 0, height = 0;
+        if (!number(w[2], width) || !number(w[3], height) || width < 1 || height < 1 || width > 65536 ||
+            height > 65536)
+            return fail("a screen is 'screen WIDTH HEIGHT', 1 to 65536 pixels each way");
+        e.kind = InputEvent::Kind::Screen;
+        e.position = {static_cast<float>(width), static_cast<float>(height)};
+        return e;
+    }
+    if (w.size() == 5 && w[1] == "pointer") {
+        e.kind = InputEvent::Kind::Pointer;
+        if (!number(w[2], e.position.x) || !number(w[3], e.position.y) || !std::isfinite(e.position.x) ||
+            !std::isfinite(e.position.y))
+            return fail("pointer position must be two finite numbers");
+        if (w[4] != "over" && w[4] != "away")
+            return fail("a pointer is 'pointer X Y over|away'");
+        e.finger = w[4] == "over" ? 1 : 0;
+        return e;
+    }
     if ((w.size() == 5 || w.size() == 6) && w[1] == "touch") {
         if (w[2] == "began")
             e.kind = InputEvent::Kind::TouchBegan;
@@ -94,8 +113,8 @@ std::optional<InputEvent> parseInputEvent(std::string_view line, std::string* er
             return fail("finger must be a number");
         return e;
     }
-    return fail("expected 'FRAME key down|up NAME', 'FRAME touch began|moved|ended X Y [FINGER]' or 'FRAME "
-                "wheel NOTCHES X Y'");
+    return fail("expected 'FRAME key down|up NAME', 'FRAME touch began|moved|ended X Y [FINGER]', 'FRAME "
+                "wheel NOTCHES X Y', 'FRAME screen W H' or 'FRAME pointer X Y over|away'");
 }
 
 std::string formatInputEvent(const InputEvent& e) {
@@ -117,6 +136,15 @@ std::string formatInputEvent(const InputEvent& e) {
         std::snprintf(buf, sizeof buf, "%lld wheel %.9g %.9g %.9g", static_cast<long long>(e.frame),
                       static_cast<double>(e.notches), static_cast<double>(e.position.x),
                       static_cast<double>(e.position.y));
+        break;
+    case InputEvent::Kind::Screen:
+        std::snprintf(buf, sizeof buf, "%lld screen %d %d", static_cast<long long>(e.frame),
+                      static_cast<int>(e.position.x), static_cast<int>(e.position.y));
+        break;
+    case InputEvent::Kind::Pointer:
+        std::snprintf(buf, sizeof buf, "%lld pointer %.9g %.9g %s", static_cast<long long>(e.frame),
+                      static_cast<double>(e.position.x), static_cast<double>(e.position.y),
+                      e.finger ? "over" : "away");
         break;
     default: {
         const char* phase = e.kind == InputEvent::Kind::TouchBegan   ? "began"
@@ -211,6 +239,19 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     }
     touchCount_ = kept;
 
+    // The frame's screen comes first: what produces events (the bot) places its presses on it.
+    for (size_t i = head_; i < queue_.size() && queue_[i].frame <= frame; ++i) {
+        const InputEvent& e = queue_[i];
+        if (e.kind != InputEvent::Kind::Screen)
+            continue;
+        if (recorder) {
+            InputEvent stamped = e;
+            stamped.frame = frame;
+            recorder(stamped);
+        }
+        input.setScreenSize(static_cast<int>(e.position.x), static_cast<int>(e.position.y));
+    }
+
     produce(frame, input);
 
     bool wheelTurned = false;
@@ -218,6 +259,8 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
     size_t used = 0;
     for (used = head_; used < queue_.size() && queue_[used].frame <= frame; ++used) {
         const InputEvent& e = queue_[used];
+        if (e.kind == InputEvent::Kind::Screen)
+            continue; // taken above
         if (recorder) {
             InputEvent stamped = e;
             stamped.frame = frame;
@@ -237,6 +280,13 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
             input.addWheel(e.notches);
             wheelAt = e.position;
             wheelTurned = true;
+            break;
+        case InputEvent::Kind::Screen:
+            break;
+        case InputEvent::Kind::Pointer:
+            hoverKnown_ = true;
+            hover_ = e.position;
+            hoverOver_ = e.finger != 0;
             break;
         case InputEvent::Kind::KeyDown:
             input.setKey(e.key, true);
@@ -286,6 +336,31 @@ void EventInput::beginFrame(int64_t frame, Input& input) {
         input.setMouse(touches_[0].position);
     else if (wheelTurned)
         input.setMouse(wheelAt); // where the pointer was when the wheel turned
+    else if (hoverKnown_)
+        input.setMouse(hover_); // the window's mouse, where no press put the pointer
+    if (hoverKnown_)
+        input.setPointerOver(hoverOver_);
+}
+
+EventInput::Carried EventInput::carried() const {
+    Carried c;
+    for (int i = 0; i < touchCount_; ++i)
+        c.touches.push_back(
+            {touches_[i].finger, touches_[i].position, touches_[i].phase, touches_[i].endPending});
+    c.hoverKnown = hoverKnown_;
+    c.hover = hover_;
+    c.hoverOver = hoverOver_;
+    return c;
+}
+
+void EventInput::restore(const Carried& c) {
+    touchCount_ = 0;
+    for (const Carried::Held& t : c.touches)
+        if (touchCount_ < Input::kMaxTouches)
+            touches_[touchCount_++] = {t.finger, t.position, t.phase, t.endPending};
+    hoverKnown_ = c.hoverKnown;
+    hover_ = c.hover;
+    hoverOver_ = c.hoverOver;
 }
 
 } // namespace tessaro

@@ -4,6 +4,9 @@
 // event a line:  <frame> key down q | <frame> key up q | <frame> touch began|moved|ended <x> <y> [finger]
 //                <frame> text <the typed text, to the end of the line>
 //                <frame> wheel <notches, away from the player positive> <x> <y>
+//                <frame> screen <width> <height>          (the window's drawable, in pixels)
+//                <frame> pointer <x> <y> over|away        (the mouse where no press puts the pointer)
+// A window's own state (its size, its mouse over it) comes as events too, so its runs replay exactly.
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -18,12 +21,12 @@
 namespace tessaro {
 
 struct InputEvent {
-    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded, Text, Wheel };
+    enum class Kind { KeyDown, KeyUp, TouchBegan, TouchMoved, TouchEnded, Text, Wheel, Screen, Pointer };
     int64_t frame = 0;
     Kind kind = Kind::KeyDown;
-    std::string key; // the key's name, or the typed text of a Text event
-    int finger = 0;
-    Vec2 position;
+    std::string key;   // the key's name, or the typed text of a Text event
+    int finger = 0;    // a touch's finger; a pointer: 1 over the window, 0 away from it
+    Vec2 position;     // a screen's width and height
     float notches = 0; // a wheel turn, at position
 };
 
@@ -53,6 +56,23 @@ class EventInput : public InputSource {
     // Sees every event as it is applied (used by --record).
     std::function<void(const InputEvent&)> recorder;
 
+    // What a frame leaves for the next: the touches down (each with its phase, and whether its end waits
+    // for the next frame) and the window's mouse once one was told.
+    struct Carried {
+        struct Held {
+            int finger = 0;
+            Vec2 position;
+            TouchPhase phase = TouchPhase::Began;
+            bool endPending = false;
+        };
+        std::vector<Held> touches;
+        bool hoverKnown = false;
+        Vec2 hover;
+        bool hoverOver = false;
+    };
+    Carried carried() const;
+    void restore(const Carried& c);
+
   protected:
     // Subclasses add this frame's events here (autopilot, window).
     virtual void produce(int64_t /*frame*/, const Input& /*input*/) {}
@@ -69,6 +89,10 @@ class EventInput : public InputSource {
     Active touches_[Input::kMaxTouches] = {};
     int touchCount_ = 0;
     bool placedPointer_ = false;
+    // The window's mouse: where the pointer is when no press or wheel puts it elsewhere.
+    bool hoverKnown_ = false;
+    Vec2 hover_;
+    bool hoverOver_ = false;
 };
 
 // Reads a whole script; bad lines are reported in errors (with their line number) and skipped. Besides

@@ -16,6 +16,16 @@ class KeyGestures {
     // After the input source each frame. playing: the run's screen is the current one (elsewhere the
     // keys confirm and move the focus, and a held finger is let go).
     void apply(Input& input, bool playing);
+    // What a frame leaves for the next: the held finger, the taps still to play.
+    struct State {
+        bool fingerDown = false;
+        int tapFrames = 0;
+    };
+    State state() const { return {fingerDown_, tapFrames_}; }
+    void restore(State s) {
+        fingerDown_ = s.fingerDown;
+        tapFrames_ = s.tapFrames < 0 ? 0 : (s.tapFrames > 2 * kTaps ? 2 * kTaps : s.tapFrames);
+    }
 
   private:
     bool fingerDown_ = false;

@@ -83,6 +83,8 @@ void Runtime::buildScene(const std::string& name) {
     nextHandover_.clear();
     ui_ = UiPointer{}; // a press or a focused field of the old scene means nothing in the new one
     nav_.forgetScene();
+    if (onSceneBuilding)
+        onSceneBuilding();
     auto physics = services_.physics ? services_.physics() : std::make_unique<NullPhysicsWorld>();
     scene_ = std::make_unique<Scene>(*this, name, std::move(physics));
     scenes_[name](*scene_);
@@ -176,6 +178,8 @@ void Runtime::frame() {
 }
 
 void Runtime::setSuspended(bool suspended) {
+    if (onSuspended)
+        onSuspended(suspended);
     if (scene_)
         scene_->applicationPause(suspended);
     if (suspended)
@@ -184,6 +188,55 @@ void Runtime::setSuspended(bool suspended) {
 
 void Runtime::shutdown() {
     prefs_->flush();
+}
+
+CarriedState Runtime::carriedState() const {
+    CarriedState c;
+    c.gameTime = time_.gameTime_;
+    c.fixedTime = time_.fixedTime_;
+    c.realTime = time_.realTime_;
+    c.fixedAccumulator = time_.fixedAccumulator_;
+    c.deltaTime = time_.deltaTime_;
+    c.unscaledDeltaTime = time_.unscaledDeltaTime_;
+    c.smoothDeltaTime = time_.smoothDeltaTime_;
+    c.timeScale = time_.timeScale_;
+    c.fixedDeltaTime = time_.fixedDeltaTime_;
+    c.targetFrameRate = time_.targetFrameRate_;
+    c.frameCount = time_.frameCount_;
+    c.fixedStepCount = time_.fixedStepCount_;
+    c.seed = random_.seed();
+    c.random[0] = random_.state(0);
+    c.random[1] = random_.state(1);
+    c.keys = input_.knownKeys();
+    c.screenWidth = input_.screenWidth();
+    c.screenHeight = input_.screenHeight();
+    c.mouse = input_.mousePosition();
+    c.pointerOver = input_.pointerOver();
+    c.keysInUse = nav_.keysInUse();
+    c.gestures = gestures_.state();
+    return c;
+}
+
+void Runtime::restoreCarriedState(const CarriedState& c) {
+    time_.gameTime_ = c.gameTime;
+    time_.fixedTime_ = c.fixedTime;
+    time_.realTime_ = c.realTime;
+    time_.fixedAccumulator_ = c.fixedAccumulator;
+    time_.deltaTime_ = c.deltaTime;
+    time_.unscaledDeltaTime_ = c.unscaledDeltaTime;
+    time_.smoothDeltaTime_ = c.smoothDeltaTime;
+    time_.setTimeScale(c.timeScale);
+    time_.setFixedDeltaTime(c.fixedDeltaTime);
+    time_.targetFrameRate_ = c.targetFrameRate;
+    time_.frameCount_ = c.frameCount;
+    time_.fixedStepCount_ = c.fixedStepCount;
+    random_.restore(c.seed, c.random[0], c.random[1]);
+    input_.restoreKeys(c.keys);
+    input_.setScreenSize(c.screenWidth, c.screenHeight);
+    input_.setMouse(c.mouse);
+    input_.setPointerOver(c.pointerOver);
+    nav_.setKeysInUse(c.keysInUse);
+    gestures_.restore(c.gestures);
 }
 
 } // namespace tessaro

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio.hpp"
 #include "platform/calendar.hpp"
@@ -44,11 +45,29 @@ namespace tessaro {
 
 class PhysicsWorld;
 class RewardedVideoService;
+class RunJournal;
 class Network;
 class Workers;
 class KeyBindings;
 
 using SceneBuilder = std::function<void(Scene&)>;
+
+// What a scene takes over from the scenes before it in the same run: the clocks, the random draws' state,
+// the keys the input has met (held or not), the screen and the pointer, and how the player plays (keys or
+// pointer, a key's finger or taps under way). A replay of one scene starts from it.
+struct CarriedState {
+    double gameTime = 0, fixedTime = 0, realTime = 0, fixedAccumulator = 0;
+    float deltaTime = 0, unscaledDeltaTime = 0, smoothDeltaTime = 0, timeScale = 1, fixedDeltaTime = 0.02f;
+    int targetFrameRate = 100;
+    int64_t frameCount = 0, fixedStepCount = 0;
+    uint64_t seed = 1, random[2] = {};
+    std::vector<Input::KnownKey> keys;
+    int screenWidth = 1920, screenHeight = 1080;
+    Vec2 mouse;
+    bool pointerOver = false;
+    bool keysInUse = false;
+    KeyGestures::State gestures;
+};
 using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
 
 class Runtime {
@@ -73,6 +92,7 @@ class Runtime {
         ShareService* share = nullptr;   // the share sheet
         ScreenReader* screen = nullptr;  // none: no screen to read (headless)
         DataDirectory* files = nullptr;  // the writable data folder (default: in memory)
+        RunJournal* journal = nullptr;   // what outside exchanges brought (none: nothing kept)
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -111,6 +131,11 @@ class Runtime {
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // Between frames (or before the first): what the next scene would take over, and taking such a state
+    // up (a replay of one scene, before its scene is loaded).
+    CarriedState carriedState() const;
+    void restoreCarriedState(const CarriedState& state);
+
     Scene& scene() { return *scene_; }
     bool hasScene() const { return scene_ != nullptr; }
     Time& time() { return time_; }
@@ -130,6 +155,7 @@ class Runtime {
     ShareService& share() { return *share_; }
     ScreenReader* screen() { return services_.screen; }
     DataDirectory& files() { return *files_; }
+    RunJournal* journal() { return services_.journal; }
     Display& display() { return display_; }
     Pictures& pictures() { return pictures_; }
     const UiNavigation& navigation() const { return nav_; }
@@ -142,6 +168,11 @@ class Runtime {
     std::function<void(Scene&)> onSceneLoaded;
     // Called just before the current scene is torn down.
     std::function<void(Scene&)> onSceneUnloading;
+    // Called when a scene is about to be built, the one before it gone (at start-up too): what it takes
+    // over is as it will find it.
+    std::function<void()> onSceneBuilding;
+    // Called by setSuspended, before anything else.
+    std::function<void(bool)> onSuspended;
 
     static constexpr int kMaxFixedStepsPerFrame = 8;
 

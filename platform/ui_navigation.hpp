@@ -101,6 +101,7 @@ class UiNavigation {
     // The player plays with the keys or a gamepad: a focus key was used since the last mouse or touch
     // press (the focus shows).
     bool keysInUse() const { return shown_; }
+    void setKeysInUse(bool inUse) { shown_ = inUse; } // a replay takes up how its run was played
     // The widget that has the focus while it shows (0: none).
     uint64_t focused() const { return shown_ ? focus_ : 0; }
 

@@ -60,6 +60,7 @@ void HighScore::onCollisionEnter(const Collision& c) {
         return;
     Preferences& prefs = runtime().prefs();
     int s = deplacement->scoreTotal;
+    endScore_ = s;
     if (prefs.getInt(keys::HighScore) < s) {
         prefs.setInt(keys::HighScore, s);
         prefs.flush(); // a new best is kept even if the game dies before the restart
@@ -84,6 +85,7 @@ void HighScore::onTriggerEnter(Collider& other) {
         return;
     Preferences& prefs = runtime().prefs();
     int d = static_cast<int>(transform().position().x) / 100;
+    endScore_ = d;
     if (prefs.getInt(keys::HighScore) < d) {
         prefs.setInt(keys::HighScore, d);
         prefs.flush(); // a new best is kept even if the game dies before the restart
@@ -151,6 +153,7 @@ void HighScore::endedByPlayer() {
     start_ = false;
     Preferences& prefs = runtime().prefs();
     int s = deplacement ? deplacement->scoreTotal : 0;
+    endScore_ = s;
     if (prefs.getInt(keys::HighScore) < s) {
         prefs.setInt(keys::HighScore, s);
         prefs.flush();

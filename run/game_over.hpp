@@ -37,6 +37,8 @@ class HighScore : public ComponentOf<HighScore> {
     void newHighScore();                // the new-high-score screen
     void StopRestarting();              // cancels the restart countdown
     void GameOver() { start_ = false; } // this run's end counts as handled
+    // The score the last end reaction weighed against the best (the run's, or its distance after a fall).
+    int endScore() const { return endScore_; }
 
     static constexpr float kCountdownSeconds = 7.f; // the revive offer's countdown
     // Game seconds left on the restart countdown (0: none running).
@@ -56,6 +58,7 @@ class HighScore : public ComponentOf<HighScore> {
     void restartNow();
     Sequence numeratorRestart(); // the restart countdown: 7 s, then the restart
     double countdownStart_ = 0;  // game time the countdown started
+    int endScore_ = 0;
 };
 
 class videoRecompense : public ComponentOf<videoRecompense> {

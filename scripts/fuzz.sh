@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 seconds=${TESSARO_FUZZ_SECONDS:-20}
 minimise=0
 [ "${1:-}" = "--minimise" ] && minimise=1
-targets=(fuzz_table fuzz_exchange fuzz_numbers fuzz_request fuzz_server fuzz_input fuzz_saved_time fuzz_png)
+targets=(fuzz_table fuzz_exchange fuzz_numbers fuzz_request fuzz_server fuzz_input fuzz_saved_time fuzz_png
+  fuzz_verify)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target fuzzers -j "$(nproc)"
 out=build/fuzz/fuzz-runs

@@ -16,6 +16,8 @@ class GameCalendar : public Calendar {
     // The game's clock, once the runtime exists (real time: the simulated one when headless).
     void follow(const Time* time) { time_ = time; }
     void advanceHours(double hours) { offsetSeconds_ += static_cast<int64_t>(hours * 3600); }
+    // From now on the time is `start` plus the game's real time (a window's, at each scene load).
+    void rebase(LocalDateTime start) { start_ = start; }
     LocalDateTime now() const override {
         LocalDateTime base =
             start_ ? start_->plusSeconds(static_cast<int64_t>(time_ ? time_->realTimePrecise() : 0))

@@ -35,6 +35,8 @@ int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits) {
         report.afterFrame();
         if (rt.quitRequested())
             break; // the player quit: main shuts the game down
+        if (limits.afterFrame)
+            limits.afterFrame();
         if (limits.games > 0 && report.gamesFinished() >= limits.games) {
             // Play on until the restart has reloaded the scene, so the last game is saved as a player's is.
             if (loadsAtLastGame < 0)

@@ -1,5 +1,7 @@
 // tessaro: the game. Headless (--headless) it runs on the simulated clock as fast as the CPU allows and
 // prints JSON lines; otherwise it opens a window.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -10,6 +12,8 @@
 #include "apps/tessaro/game_calendar.hpp"
 #include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/options.hpp"
+#include "apps/tessaro/proof_recorder.hpp"
+#include "apps/tessaro/proof_replay.hpp"
 #include "apps/tessaro/window_run.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
@@ -47,6 +51,30 @@ class TerminalSink : public LogSink {
   private:
     bool verbose_;
 };
+
+// --verify: the proof from a file or standard input, at most one byte past the bound read; one JSON line.
+int verify(const std::string& file) {
+    std::string text;
+    std::FILE* in = file == "-" ? stdin : std::fopen(file.c_str(), "rb");
+    bool readable = in != nullptr;
+    if (in) {
+        char buf[65536];
+        size_t n = 0;
+        while (text.size() <= app::kMaxProofBytes && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+            text.append(buf, std::min(n, app::kMaxProofBytes + 1 - text.size()));
+        readable = !std::ferror(in);
+        if (in != stdin)
+            std::fclose(in);
+    }
+    app::ReplayResult r =
+        readable ? app::verifyProof(text, TESSARO_VERSION) : app::ReplayResult{false, "unreadable", 0, 0};
+    if (r.ok)
+        std::printf("{\"verify\":\"ok\",\"score\":%d,\"frames\":%lld}\n", r.score,
+                    static_cast<long long>(r.frames));
+    else
+        std::printf("{\"verify\":\"refused\",\"reason\":\"%s\"}\n", r.reason.c_str());
+    return r.ok ? 0 : 1;
+}
 
 bool parseServer(const std::string& text, AppSettings& s, std::string& error) {
     if (text.empty())
@@ -97,6 +125,9 @@ int main(int argc, char** argv) {
         std::printf("tessaro %s\n", TESSARO_VERSION);
         return 0;
     }
+    // A check in memory: no log, no data folder, no network.
+    if (opt.verifyFile)
+        return verify(*opt.verifyFile);
 
     // The designers' debug lines are left out unless asked for: they come at every frame.
     const LogLevel level = opt.logLevel.value_or(opt.verbose ? LogLevel::Debug : LogLevel::Info);
@@ -243,6 +274,15 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    // The proofs of the runs: the runtime's clock goes through the recorder, which keeps it to whole
+    // milliseconds, and its journal keeps what the leaderboard took from its exchanges.
+    SimulatedClock simulatedFrames;
+    Clock& frames = services.clock ? *services.clock : simulatedFrames;
+    app::ProofRecorder proofs({TESSARO_VERSION, videoName, &keys, !settings.trailer && !settings.devTools},
+                              frames);
+    services.clock = &proofs.clock();
+    services.journal = &proofs.journal();
+
     app::BotInput::Config bot;
     bot.pressStartOnce = opt.start;
     bot.pressStartEachScene = opt.autopilot && opt.inputFile.empty();
@@ -290,10 +330,18 @@ int main(int argc, char** argv) {
         Runtime rt(services);
         calendar.follow(&rt.time());
         input = std::make_unique<app::BotInput>(rt, bot);
+        // A window without --clock sees the system's time as each scene is built, then the game's real
+        // time from there: within a scene the local time follows the frames, so a replay sees the same.
+        if (!clockStart)
+            rt.onSceneBuilding = [&] {
+                calendar.rebase(SystemCalendar().now().plusSeconds(
+                    -static_cast<int64_t>(std::floor(rt.time().realTimePrecise()))));
+            };
         for (auto& e : script.events)
             input->push(e);
         if (record)
             input->recorder = [&](const InputEvent& e) { *record << formatInputEvent(e) << "\n"; };
+        proofs.attach(rt, *input, calendar, files, &workers);
         rt.setInputSource(input.get());
 
         app::GameReport report(rt, stdout);
@@ -326,6 +374,7 @@ int main(int argc, char** argv) {
                                   return input->tableWorkPending() || !input->menuChoresDone() ||
                                          input->pending() || input->collectionBusy();
                               }};
+        limits.afterFrame = [&] { proofs.afterFrame(); };
         if (simulatedClock)
             limits.settle = [&] {
                 frameSynced.startHeld();

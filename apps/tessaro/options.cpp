@@ -146,6 +146,10 @@ const char* usageText() {
            "                        frame-rate readout\n"
            "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
            "                        screen goes to screenshot.png in the data folder\n"
+           "  --verify FILE         replay a run's proof (FILE, or - for standard input) in memory and "
+           "print\n"
+           "                        {\"verify\":\"ok\",\"score\":S,\"frames\":F} (exit 0), else\n"
+           "                        {\"verify\":\"refused\",\"reason\":\"...\"} (exit 1)\n"
            "  --version             the game's version\n"
            "  --help                this text\n";
 }
@@ -183,6 +187,10 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(v))
                 return std::nullopt;
             o.dataDir = v;
+        } else if (a == "--verify") {
+            if (!value(v))
+                return std::nullopt;
+            o.verifyFile = std::string(v);
         } else if (a == "--input") {
             if (!value(v))
                 return std::nullopt;

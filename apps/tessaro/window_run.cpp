@@ -165,6 +165,8 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         if (limits.settle)
             limits.settle();
         report.afterFrame();
+        if (limits.afterFrame)
+            limits.afterFrame();
         sdl::WindowSignals s = input.takeSignals();
         if (rt.input().getKeyDown(control::Fullscreen)) // F11, from the keyboard or a script
             window.toggleFullscreen();

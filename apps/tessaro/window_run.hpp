@@ -20,6 +20,8 @@ struct RunLimits {
     // Called after each frame: on the simulated clock, waits for the leaderboard's exchanges, so that
     // their results reach the same frames in every run of the same input.
     std::function<void()> settle;
+    // Called after each frame, once it is reported (the run's proof looks for its game over).
+    std::function<void()> afterFrame;
 };
 
 int runHeadless(Runtime& rt, GameReport& report, const RunLimits& limits);

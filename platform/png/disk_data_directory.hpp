@@ -13,6 +13,8 @@ class DiskDataDirectory : public DataDirectory {
     std::string path() const override { return dir_.string(); }
     bool writePicture(std::string_view name, const Image24& image, std::string* err) override;
     std::optional<Image24> readPicture(std::string_view name, std::string* err) override;
+    bool writeText(std::string_view name, std::string_view text, std::string* err) override;
+    std::optional<std::string> readText(std::string_view name, size_t maxBytes, std::string* err) override;
     bool exists(std::string_view name) const override;
 
   private:

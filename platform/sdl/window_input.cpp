@@ -202,14 +202,24 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
     // Typed text is an event too, so --record keeps it.
     if (!translator_.typedText().empty())
         events_.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
-    input.setScreenSize(translator_.drawableWidth(), translator_.drawableHeight());
+    // The window's size and its mouse are events too, when they change, so a recorded window run
+    // replays exactly: the drawable's size, then the mouse, which stands where this frame's presses do
+    // not put the pointer (a scripted wheel turns where its line says, as a real one turns where the
+    // mouse is). Hover is the real mouse's, over this window while the cursor shows.
+    const Vec2 size{static_cast<float>(translator_.drawableWidth()),
+                    static_cast<float>(translator_.drawableHeight())};
+    if (size != screenSent_) {
+        events_.push({frame, InputEvent::Kind::Screen, {}, 0, size});
+        screenSent_ = size;
+    }
+    const bool over = SDL_GetMouseFocus() == window_.handle() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE;
+    if (!pointerSent_ || translator_.mouse() != mouseSent_ || over != overSent_) {
+        events_.push({frame, InputEvent::Kind::Pointer, {}, over ? 1 : 0, translator_.mouse()});
+        pointerSent_ = true;
+        mouseSent_ = translator_.mouse();
+        overSent_ = over;
+    }
     events_.beginFrame(frame, input);
-    // The window's mouse, unless this frame's events put the pointer elsewhere: a scripted wheel turns
-    // where its line says, as a real one turns where the mouse is.
-    if (!events_.placedPointer())
-        input.setMouse(translator_.mouse());
-    // Hover is the real mouse's, over this window while the cursor shows.
-    input.setPointerOver(SDL_GetMouseFocus() == window_.handle() && SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE);
 }
 
 } // namespace tessaro::sdl

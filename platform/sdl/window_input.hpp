@@ -92,6 +92,11 @@ class WindowInput : public InputSource {
     EventTranslator translator_;
     WindowSignals signals_;
     uint32_t lastPointerTicks_ = 0;
+    // The window's state as last told to the events.
+    Vec2 screenSent_;
+    bool pointerSent_ = false;
+    Vec2 mouseSent_;
+    bool overSent_ = false;
 };
 
 } // namespace tessaro::sdl

@@ -21,6 +21,7 @@
 #include "leaderboard/connexion_server.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/posix/posix_net.hpp"
+#include "platform/run_journal.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/threads/thread_workers.hpp"
@@ -228,6 +229,7 @@ class ClientFixture : public ::testing::Test {
         services.settings.leaderboardHost = "127.0.0.1";
         services.settings.leaderboardPort = port;
         services.settings.appVersion = std::move(appVersion);
+        services.journal = journal;
         rt = std::make_unique<Runtime>(services);
         capture = std::make_unique<test::CaptureLog>(rt->log());
         rt->registerScene("Client", [this](Scene& s) {
@@ -310,6 +312,7 @@ class ClientFixture : public ::testing::Test {
     Preferences prefs{&storage};
     RecordingUrlOpener urls;
     std::function<void(ConnexionServer&)> tweak;
+    RunJournal* journal = nullptr; // given to the runtime load() builds
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<test::CaptureLog> capture;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ struct GameWindow : GlWindow {
     // A fresh store's first game: the steering question, then the tutorial (else both are done).
     bool firstGame = false;
     Runtime::Services services; // what start() gives the runtime, beside its own
+    // Called once the runtime exists, before its scene is loaded (hooks a test needs from the start).
+    std::function<void(Runtime&)> beforeLoad;
 
     // False (and why in err) without a window.
     bool open(int width, int height, std::string* err) {
@@ -119,6 +122,8 @@ struct GameWindow : GlWindow {
                 frame = window->readPixels();
         };
         content::registerScenes(*rt);
+        if (beforeLoad)
+            beforeLoad(*rt);
         if (!rt->loadScene(names::SampleScene)) {
             *err = "the game's scene does not load";
             return false;
