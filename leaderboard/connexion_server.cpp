@@ -885,7 +885,12 @@ void ConnexionServer::ConnectAndSendHighScore() {
         return;
     bool withoutId;
     {
+        // The saved best and average as they are now: the frame step refreshes them too, but a best saved
+        // since the last frame would otherwise race the worker's late read.
+        Preferences& prefs = runtime().prefs();
         std::lock_guard lock(state_->mutex);
+        state_->MoyenneScore = prefs.getFloat(keys::Moyenne);
+        state_->HighScore = prefs.getInt(keys::HighScore);
         withoutId = state_->Id < 0;
     }
     std::shared_ptr<leaderboard::WithoutIdTicket> ticket;

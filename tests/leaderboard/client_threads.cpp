@@ -212,9 +212,6 @@ TEST_F(ClientThreads, AFirstUploadWhoseReplyWasLostIsSentAgainAsItWasAndItsIdTak
             EXPECT_EQ(client().pseudo(), "lost01");
             EXPECT_FALSE(object(names::object::MustHave).activeSelf());
             prefs.setInt(keys::HighScore, 55); // a better game meanwhile
-            // The client reads the saved best at its frame step: the worker would otherwise race that frame
-            // for the value that follows the id.
-            rt->frame();
             client().ConnectAndSendHighScore();
             ASSERT_TRUE(settle());
         }
