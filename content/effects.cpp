@@ -5,6 +5,7 @@
 #include "collection/skin.hpp"
 #include "collection/tirage.hpp"
 #include "content/builders.hpp"
+#include "content/palette.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime.hpp"
 #include "run/deplacemennt.hpp"
@@ -52,6 +53,7 @@ void buildEffects(Scene& s, Changement_decore& decor, Skin& skin, Deplacemennt& 
     auto& goText = go.addComponent<TextMesh>();
     goText.text = "GO!";
     goText.color = Color::rgb8(255, 166, 43);
+    goText.outline = kInk; // the orange alone vanished on the sunset theme's sky
     goText.characterSize = 1.6f;
     go.addComponent<insane>();
     go.setActive(false);

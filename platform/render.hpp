@@ -115,6 +115,9 @@ class TextMesh : public ComponentOf<TextMesh> {
     std::string text;
     Color color = Color::white();
     float characterSize = 1;
+    // A ring of this colour round the letters, some 7 % of their height thick (none while
+    // transparent, then a soft shadow): the text reads over any sky or ground.
+    Color outline{0, 0, 0, 0};
 };
 
 class ParticleSystem : public ComponentOf<ParticleSystem> {

@@ -778,8 +778,20 @@ void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 cam
         if (sx + tw / 2 < 0 || sx - tw / 2 > static_cast<float>(width))
             continue;
         glEnable(GL_BLEND);
-        rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture, 0, 1,
-             1, 0);
+        if (t->outline.a > 0.002f) {
+            Color ring{t->outline.r, t->outline.g, t->outline.b, t->outline.a * fade};
+            for (float radius = th * 0.07f; radius > 0.25f; radius -= 1.5f) {
+                int steps = std::clamp(static_cast<int>(std::ceil(radius * 6.2832f / 1.5f)), 8, 48);
+                for (int i = 0; i < steps; ++i) {
+                    float a = static_cast<float>(i) * 6.2832f / static_cast<float>(steps);
+                    rect(sx - tw / 2 + radius * std::cos(a), sy - th / 2 + radius * std::sin(a), tw, th, ring,
+                         0, tex->texture, 0, 1, 1, 0);
+                }
+            }
+        } else {
+            rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture,
+                 0, 1, 1, 0);
+        }
         rect(sx - tw / 2, sy - th / 2, tw, th, withAlpha(t->color, fade), 0, tex->texture, 0, 1, 1, 0);
         ++stats_.texts3d;
     }

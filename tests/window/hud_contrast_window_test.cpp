@@ -1,6 +1,6 @@
-// The run's texts read on every decor theme: the live score, the gem popup ("+ 1") and the resume
-// countdown's digits stand at least 3:1 against what is drawn right round their letters, measured on the
-// drawn pixels of a real window.
+// The run's texts read on every decor theme: the start's "GO!", the live score, the gem popup ("+ 1") and
+// the resume countdown's digits stand at least 3:1 against what is drawn right round their letters, measured
+// on the drawn pixels of a real window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,9 +45,9 @@ struct Reading {
 };
 
 // The letters of a label are found on a second drawing of the same frame with the label in a colour of its
-// own (marked); 2 pixels out from every edge of them (past their smoothed edge) lies what is drawn round
-// them in the frame as the player sees it (shown): the contrast of the label's colour against that.
-Reading readLabel(const Image24& shown, const Image24& marked, const sdl::DrawnWidget& d, Rgb ink) {
+// own (marked); `step` pixels out from every edge of them (past their smoothed edge) lies what is drawn
+// round them in the frame as the player sees it (shown): the contrast of the label's colour against that.
+Reading readLabel(const Image24& shown, const Image24& marked, const sdl::DrawnWidget& d, Rgb ink, int step) {
     const Rgb mark{255, 0, 255};
     const int x0 = std::max(0, static_cast<int>(d.textX) - 8),
               x1 = std::min(shown.w, static_cast<int>(d.textX + d.textW) + 8);
@@ -69,7 +69,7 @@ Reading readLabel(const Image24& shown, const Image24& marked, const sdl::DrawnW
             for (int k = 0; k < 4; ++k) {
                 if (letter(x + dx[k], y + dy[k]))
                     continue;
-                int sx = x + 2 * dx[k], sy = y + 2 * dy[k];
+                int sx = x + step * dx[k], sy = y + step * dy[k];
                 if (sx < 0 || sy < 0 || sx >= shown.w || sy >= shown.h || letter(sx, sy))
                     continue; // off the picture, or another letter
                 samples.push_back(contrast(ink, at(shown, sx, sy)));
@@ -100,38 +100,59 @@ struct HudContrast : tessaro::testing::WindowTest, ::testing::WithParamInterface
     }
 };
 
-TEST_P(HudContrast, TheScoreThePopupAndTheCountdownReadOnTheTheme) {
+TEST_P(HudContrast, TheStartTheScoreThePopupAndTheCountdownReadOnTheTheme) {
     const int theme = GetParam();
     game.prefs.setInt(keys::decor, theme); // applied when the scene starts, bought or not
     game.readBack = true;
     std::string err;
     ASSERT_TRUE(game.open(1280, 720, &err)) << err;
     Runtime& rt = *game.rt;
-    ASSERT_TRUE(game.startRun());
-    Deplacemennt& p = game.player();
-    game.drawing = false; // on until the obstacles stand in the view
-    for (int i = 0; i < 250 && p.Strt; ++i)
-        rt.frame();
-    ASSERT_TRUE(p.Strt);
-    game.drawing = true;
-
-    auto check = [&](const char* what, Text* label) {
-        ASSERT_NE(label, nullptr) << what;
-        const sdl::DrawnWidget* d = drawnOf(game.drawn, label);
-        ASSERT_NE(d, nullptr) << what << " not drawn";
-        const sdl::DrawnWidget box = *d;
-        const Color colour = label->color;
-        label->color = {1, 0, 1, colour.a};
+    // The letters of a text in the colour `colour` (a label's, inside its drawn box, or a text of the world,
+    // anywhere in the frame), against what is drawn round them.
+    auto measure = [&](const char* what, Color& colour, sdl::DrawnWidget box, int step = 2) {
+        const Color shown = colour;
+        colour = {1, 0, 1, shown.a};
         game.draw();
         Image24 marked = game.window->readPixels();
-        label->color = colour;
-        Reading r = readLabel(game.frame, marked, box, rgbOf(colour));
+        colour = shown;
+        Reading r = readLabel(game.frame, marked, box, rgbOf(shown), step);
         std::string shot = "hud_contrast_" + std::to_string(theme) + "_" + what + ".png";
         std::string why;
         writePng((std::filesystem::temp_directory_path() / shot).string(), game.frame, &why);
         EXPECT_GT(r.letters, 200) << what << " (theme " << theme << "): " << r.summary << ", see " << shot;
         EXPECT_GE(r.worst, 3.0) << what << " (theme " << theme << "): " << r.summary << ", see " << shot;
     };
+    auto check = [&](const char* what, Text* label) {
+        ASSERT_NE(label, nullptr) << what;
+        const sdl::DrawnWidget* d = drawnOf(game.drawn, label);
+        ASSERT_NE(d, nullptr) << what << " not drawn";
+        measure(what, label->color, *d);
+    };
+
+    ASSERT_TRUE(game.startRun());
+    Deplacemennt& p = game.player();
+    // The start's "GO!" over the track, a text of the world.
+    TextMesh* go = nullptr;
+    for (auto& o : rt.scene().objects())
+        if (auto* t = o->getComponent<TextMesh>(); t && o->activeInHierarchy() && t->text == "GO!")
+            go = t;
+    ASSERT_NE(go, nullptr);
+    // The menu's blur, fading out as the run starts, softens the whole view then: measured without it.
+    GameObject* blur = rt.scene().findAny(names::object::MenuBlur);
+    ASSERT_NE(blur, nullptr);
+    blur->setActive(false);
+    rt.frame();
+    sdl::DrawnWidget everywhere;
+    everywhere.textW = static_cast<float>(game.w);
+    everywhere.textH = static_cast<float>(game.h);
+    measure("go", go->color, everywhere, 4); // drawn larger than rasterised: a wider smoothed edge
+    blur->setActive(true);
+
+    game.drawing = false; // on until the obstacles stand in the view
+    for (int i = 0; i < 250 && p.Strt; ++i)
+        rt.frame();
+    ASSERT_TRUE(p.Strt);
+    game.drawing = true;
 
     // The live score over the sky.
     p.addCoin(1);
