@@ -24,6 +24,7 @@ const Color kCover = Color::rgb8(170, 178, 192); // its part still to fill
 // The current mission: its description, progress, reward and claim.
 void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
     GameObject& card = panel(s, &screen, "Mission card", {{0.27f, 0.45f}, {0, 0}, {760, 620}}, kCard);
+    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.62f}, {0, 0}, {760, 620}});
     label(s, &card, "Mission card title", "CURRENT MISSION", {{0.5f, 0.9f}, {0, 0}, {700, 70}}, 44, kInk)
         .bold = true;
     Text& fresh = label(s, &card, "newMission", "NEW!", {{0.85f, 0.9f}, {0, 0}, {140, 60}}, 38, kAccent);
@@ -81,6 +82,7 @@ GameObject& bar(Scene& s, GameObject& card, const char* caption, float y, Text*&
 void statisticsCard(Scene& s, GameObject& screen, Ui_score& stats) {
     GameObject& card =
         panel(s, &screen, names::object::Statistics, {{0.73f, 0.45f}, {0, 0}, {760, 620}}, kCard);
+    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.27f}, {0, 0}, {760, 620}});
     label(s, &card, "Statistics title", "STATISTICS", {{0.5f, 0.9f}, {0, 0}, {700, 70}}, 44, kInk).bold =
         true;
     struct Row {
@@ -133,6 +135,10 @@ void buildMissionsScreen(Scene& s, GameObject& screen, Button&) {
         return;
     m->PlayerScript = player;
     m->HUD_Basique = s.findAny(names::object::HUD_Principale);
+    // In a portrait window a column: the title, the mission, the statistics under it.
+    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    if (GameObject* title = s.findAny(std::string(names::object::HUD_Mission) + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.9f}, {0, 0}, {900, 140}});
     walletCopy(s, screen, "Missions wallet"); // under the reward's gems that fly to it
     missionCard(s, screen, *m);
     pauseLine(s, *m);
