@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/unicode.hpp"
+#include "server/proof.hpp"
 #include "server/pseudo_key.hpp"
 #include "server/request.hpp"
 
@@ -16,7 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (!buffer.empty()) {
         Request r = parseRequest(buffer, limits);
         if (r.kind == RequestKind::Incomplete) {
-            if (buffer.size() > limits.maxRequestBytes)
+            // Only a proof waits for more than a request's bytes: its header, then at most 1 MiB.
+            const size_t bound =
+                buffer[0] == 'p' ? 2 + 2 * (maxNumberBytes + 1) + maxProofBytes : limits.maxRequestBytes;
+            if (buffer.size() > bound)
                 std::abort();
             break;
         }
@@ -26,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         if (r.consumed == 0 || r.consumed > buffer.size())
+            std::abort();
+        if (r.kind == RequestKind::Proof && (r.proof.empty() || r.proof.size() > maxProofBytes ||
+                                             r.proof.data() + r.proof.size() != buffer.data() + r.consumed))
+            std::abort(); // a proof is the request's last bytes, within the limit
+        if (r.kind == RequestKind::Watch && r.pseudo.size() > maxPseudoBytes)
             std::abort();
         if (r.kind == RequestKind::Upload) {
             const Upload& u = r.upload;

@@ -81,6 +81,13 @@ class RecordingStore final : public ScoreStore {
     bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override {
         return inner_->top(limit, rows, error);
     }
+    bool topVerified(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override {
+        return inner_->topVerified(limit, rows, error);
+    }
+    ProofOutcome storeProof(const ProvenRun& run) override { return inner_->storeProof(run); }
+    ProofLookup markedProof(const std::string& pseudo, std::string& proof, std::string* error) override {
+        return inner_->markedProof(pseudo, proof, error);
+    }
     int64_t rowCount() override { return inner_->rowCount(); }
     const char* kind() const override { return inner_->kind(); }
     void setResendWindow(std::chrono::seconds window) override { inner_->setResendWindow(window); }
@@ -115,7 +122,8 @@ struct Fixture {
         settings.maxConnectionsPerAddress = settings.maxConnections;
         settings.readTimeoutMs = 3000;
         settings.tableSize = 20;
-        settings.resendWindowS = 86400; // never runs out within a run: the model needs no clock
+        settings.resendWindowS = 86400;   // never runs out within a run: the model needs no clock
+        settings.proofs = ProofMode::Off; // proofs refused, nothing marked or watched: no verifier runs
         server = std::make_unique<ScoreServer>(settings, *store, log);
         require(server->start(&error));
         thread = std::thread([this] { server->run(); });
@@ -209,8 +217,9 @@ Conversation converse(int fd, std::string_view input, size_t cut) {
     }
 }
 
-// A table reply as the server writes it: "%null%" or rows of four non-empty fields.
-bool wellFormedTable(std::string_view text) {
+// A table reply as the server writes it: "%null%" or rows of four non-empty fields (five, the last
+// "0", for the marked table of a server that verifies nothing).
+bool wellFormedTable(std::string_view text, bool marked = false) {
     if (text == "%null%")
         return true;
     size_t fields = 0;
@@ -219,12 +228,14 @@ bool wellFormedTable(std::string_view text) {
         std::string_view field = text.substr(start, end == std::string_view::npos ? end : end - start);
         if (field.empty() || field.find('%') != std::string_view::npos)
             return false;
+        if (marked && fields % 5 == 4 && field != "0")
+            return false;
         ++fields;
         if (end == std::string_view::npos)
             break;
         start = end + 1;
     }
-    return fields % 4 == 0;
+    return fields % (marked ? 5 : 4) == 0;
 }
 
 bool sameUpload(const Upload& a, const Upload& b) {
@@ -282,7 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case RequestKind::Version:
             ended = !expect(f.settings.versionText);
             break;
-        case RequestKind::Table: {
+        case RequestKind::Table:
+        case RequestKind::MarkedTable: {
             const size_t end = got.find("%end%", pos);
             if (end == std::string::npos) {
                 require(!clean);
@@ -290,10 +302,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ended = true;
                 break;
             }
-            require(wellFormedTable(std::string_view(got).substr(pos, end - pos)));
+            require(wellFormedTable(std::string_view(got).substr(pos, end - pos),
+                                    r.kind == RequestKind::MarkedTable));
             pos = end + 5;
             break;
         }
+        case RequestKind::Watch:
+            ended = !expect("none-");
+            break;
+        case RequestKind::Proof:
+            // Refused with proofs off; its reply ends the connection.
+            expect("refused-proofs off-");
+            ended = true;
+            break;
+        case RequestKind::Refused:
+            expect("refused-" + r.reason + "-");
+            ended = true;
+            break;
         case RequestKind::Upload: {
             const Upload& u = r.upload;
             // What the parser let through is what players will read: plain, and possible in a game.

@@ -9,6 +9,8 @@ namespace {
 
 constexpr double latencies[] = {0.0005, 0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5};
 constexpr double batches[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
+constexpr double verifications[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 60};
+constexpr const char* proofOutcomes[] = {"verified", "stored", "refused", "busy", "failed"};
 
 std::string number(double value) {
     char buffer[32];
@@ -99,6 +101,10 @@ std::span<const double> batchBounds() {
     return batches;
 }
 
+std::span<const double> verifyBounds() {
+    return verifications;
+}
+
 uint64_t ServerCounters::refusals() const {
     return load(badRequests) + load(rateLimited) + load(timeouts) + load(unknownIds) +
            load(pseudoMismatches) + load(pseudosTaken) + load(storeFailures);
@@ -114,6 +120,12 @@ std::string renderPrometheus(const ServerCounters& c) {
     e.header("tessaro_requests_total", "counter", "Complete requests received, by kind.");
     e.sample("tessaro_requests_total", "kind=\"version\"", number(load(c.versions)));
     e.sample("tessaro_requests_total", "kind=\"table\"", number(load(c.tables)));
+    e.sample("tessaro_requests_total", "kind=\"marked_table\"", number(load(c.markedTables)));
+    e.sample("tessaro_requests_total", "kind=\"watch\"", number(load(c.watches)));
+    uint64_t proofs = 0;
+    for (const auto& p : c.proofs)
+        proofs += p.load(std::memory_order_relaxed);
+    e.sample("tessaro_requests_total", "kind=\"proof\"", number(proofs));
     e.sample("tessaro_requests_total", "kind=\"upload\"",
              number(load(c.uploads) + load(c.rateLimited) + load(c.unknownIds) + load(c.pseudoMismatches) +
                     load(c.pseudosTaken) + load(c.storeFailures)));
@@ -129,6 +141,14 @@ std::string renderPrometheus(const ServerCounters& c) {
     };
     for (const auto& [reason, value] : reasons)
         e.sample("tessaro_refusals_total", std::string("reason=\"") + reason + "\"", number(load(*value)));
+    e.header("tessaro_proofs_total", "counter",
+             "Proofs received, by outcome: verified (the row is marked), stored (replayed, not its best), "
+             "refused, busy (the verification queue was full), failed (the verifier or the store failed).");
+    for (size_t i = 0; i < c.proofs.size(); ++i)
+        e.sample("tessaro_proofs_total", std::string("outcome=\"") + proofOutcomes[i] + "\"",
+                 number(c.proofs[i].load(std::memory_order_relaxed)));
+    e.single("tessaro_proofs_waiting", "gauge", "Proofs waiting for a verifier now.",
+             std::to_string(c.proofsWaiting.load(std::memory_order_relaxed)));
     e.single("tessaro_connections_open", "gauge", "Connections being served now.",
              std::to_string(c.open.load(std::memory_order_relaxed)));
     e.single("tessaro_connections_accepted_total", "counter", "Connections accepted.",
@@ -146,9 +166,13 @@ std::string renderPrometheus(const ServerCounters& c) {
     e.histogram("tessaro_commit_seconds", "", c.commitSeconds);
     e.header("tessaro_request_seconds", "histogram",
              "Time from a request's last byte to its reply written, by kind.");
-    const char* kinds[] = {"kind=\"version\"", "kind=\"table\"", "kind=\"upload\""};
+    const char* kinds[] = {"kind=\"version\"", "kind=\"table\"", "kind=\"upload\"", "kind=\"proof\"",
+                           "kind=\"watch\""};
     for (size_t i = 0; i < c.requestSeconds.size(); ++i)
         e.histogram("tessaro_request_seconds", kinds[i], c.requestSeconds[i]);
+    e.header("tessaro_verify_seconds", "histogram",
+             "Time of each verifier process, from its start to its end.");
+    e.histogram("tessaro_verify_seconds", "", c.verifySeconds);
     e.single("tessaro_table_rebuilds_total", "counter", "Times the table reply was rebuilt from the store.",
              number(load(c.tableRebuilds)));
     e.single("tessaro_table_read_failures_total", "counter", "Times the top rows could not be read.",
@@ -164,7 +188,9 @@ CounterSnapshot CounterSnapshot::take(const ServerCounters& c) {
     s.uploads = load(c.uploads);
     s.refusals = c.refusals();
     s.versions = load(c.versions);
-    s.tables = load(c.tables);
+    s.tables = load(c.tables) + load(c.markedTables);
+    for (size_t i = 0; i < s.proofs.size(); ++i)
+        s.proofs[i] = c.proofs[i].load(std::memory_order_relaxed);
     s.accepted = load(c.accepted);
     s.turnedAway = load(c.refused);
     s.commits = c.batchSizes.count();
@@ -193,6 +219,9 @@ std::string summaryLine(const CounterSnapshot& a, const CounterSnapshot& b) {
         line += " of " + fixed1((b.batchedUploads - a.batchedUploads) / n) + " uploads in " +
                 fixed1((b.commitSeconds - a.commitSeconds) * 1000 / n) + " ms on average";
     }
+    line += "; proofs:";
+    for (size_t i = 0; i < b.proofs.size(); ++i)
+        line += std::string(i ? ", " : " ") + d(a.proofs[i], b.proofs[i]) + " " + proofOutcomes[i];
     return line;
 }
 

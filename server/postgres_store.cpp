@@ -38,13 +38,27 @@ constexpr SchemaStep steps[] = {
         "DROP INDEX players_by_best;"
         "CREATE INDEX players_by_best ON players (best DESC);"
         "ALTER TABLE players SET (fillfactor = 85)"},
+    // Run proofs: the one each row keeps, apart, and the score it proves beside the best, so that
+    // whether a row is verified is read off the row itself (a higher best uploaded since clears it).
+    // An upload that leaves the best and the proof as they were still rewrites its row in place.
+    {6, "ALTER TABLE players ADD COLUMN proof_score integer;"
+        "CREATE TABLE proofs ("
+        " id integer PRIMARY KEY REFERENCES players (id),"
+        " pseudo text COLLATE \"C\" NOT NULL,"
+        " score integer NOT NULL,"
+        " frames bigint NOT NULL,"
+        " version text NOT NULL,"
+        " proof bytea NOT NULL,"
+        " stored_at bigint NOT NULL);"
+        "CREATE INDEX proofs_by_pseudo ON proofs (pseudo);"
+        "CREATE INDEX players_verified ON players (best DESC) WHERE proof_score = best"},
 };
 
 // Instances starting together queue on this lock, so only one of them upgrades the schema.
 constexpr const char* lockSchema = "SELECT pg_advisory_xact_lock(7630584411520874351)";
 constexpr const char* versionTable = "CREATE TABLE IF NOT EXISTS tessaro_schema (version integer NOT NULL)";
 
-constexpr Oid int4Type = 23, float8Type = 701, textType = 25;
+constexpr Oid int4Type = 23, int8Type = 20, textType = 25, byteaType = 17;
 
 struct Statement {
     const char* name;
@@ -97,10 +111,34 @@ constexpr Statement statements[] = {
       int4ArrayType, textArrayType, int4ArrayType, float8ArrayType, textArrayType, textArrayType,
       textArrayType, int4Type}},
     {"tessaro_top",
-     "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT $1",
+     "SELECT pseudo, best, average, platform, proof_score FROM players ORDER BY best DESC, pseudo LIMIT $1",
+     1,
+     {int4Type}},
+    {"tessaro_top_verified",
+     "SELECT pseudo, best, average, platform, proof_score FROM players WHERE proof_score = best"
+     " ORDER BY best DESC, pseudo LIMIT $1",
      1,
      {int4Type}},
     {"tessaro_count", "SELECT count(*) FROM players", 0, {}},
+    // A proof is stored in a transaction of its own: its row is locked, judged, then the proof saved.
+    {"tessaro_proof_row",
+     "SELECT pseudo, best, average, platform, proof_score FROM players WHERE id = $1 FOR UPDATE",
+     1,
+     {int4Type}},
+    {"tessaro_proof_save",
+     "WITH saved AS (INSERT INTO proofs (id, pseudo, score, frames, version, proof, stored_at)"
+     "  VALUES ($1, $2, $3, $4, $5, $6, " TESSARO_PG_NOW ")"
+     "  ON CONFLICT (id) DO UPDATE SET pseudo = EXCLUDED.pseudo, score = EXCLUDED.score,"
+     "  frames = EXCLUDED.frames, version = EXCLUDED.version, proof = EXCLUDED.proof,"
+     "  stored_at = EXCLUDED.stored_at RETURNING id)"
+     " UPDATE players SET proof_score = $3 WHERE id IN (SELECT id FROM saved)",
+     6,
+     {int4Type, textType, int4Type, int8Type, textType, byteaType}},
+    {"tessaro_proof_fetch",
+     "SELECT pr.proof FROM proofs pr JOIN players p ON p.id = pr.id"
+     " WHERE pr.pseudo = $1 AND p.proof_score = p.best AND pr.score = p.best LIMIT 1",
+     1,
+     {textType}},
 };
 
 // PostgreSQL's text form of an array: {a,b,...}, each text quoted with its quotes and backslashes
@@ -627,7 +665,33 @@ void PostgresStore::commit(std::span<const Upload> uploads, std::vector<StoreOut
     }
 }
 
+namespace {
+
+// pseudo, best, average, platform, proof_score.
+TableRow readRow(const PGresult* r, int i) {
+    TableRow row;
+    row.pseudo.assign(PQgetvalue(r, i, 0), static_cast<size_t>(PQgetlength(r, i, 0)));
+    row.best = integer<int32_t>(PQgetvalue(r, i, 1));
+    const char* average = PQgetvalue(r, i, 2);
+    std::from_chars(average, average + PQgetlength(r, i, 2), row.average);
+    row.platform.assign(PQgetvalue(r, i, 3), static_cast<size_t>(PQgetlength(r, i, 3)));
+    if (!PQgetisnull(r, i, 4))
+        row.proven = integer<int32_t>(PQgetvalue(r, i, 4));
+    return row;
+}
+
+} // namespace
+
 bool PostgresStore::top(int limit, std::vector<TableRow>& rows, std::string* error) {
+    return readTop("tessaro_top", limit, rows, error);
+}
+
+bool PostgresStore::topVerified(int limit, std::vector<TableRow>& rows, std::string* error) {
+    return readTop("tessaro_top_verified", limit, rows, error);
+}
+
+bool PostgresStore::readTop(const char* statement, int limit, std::vector<TableRow>& rows,
+                            std::string* error) {
     rows.clear();
     std::string why;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -635,26 +699,128 @@ bool PostgresStore::top(int limit, std::vector<TableRow>& rows, std::string* err
             break;
         const std::string n = std::to_string(limit);
         const char* values[] = {n.c_str()};
-        auto r = wrap(PQexecPrepared(conn_, "tessaro_top", 1, values, nullptr, nullptr, 0));
+        auto r = wrap(PQexecPrepared(conn_, statement, 1, values, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             why = errorText(conn_, r.get());
             dropIfEnded(r.get());
             continue; // a lost connection is opened again once
         }
-        for (int i = 0; i < PQntuples(r.get()); ++i) {
-            TableRow row;
-            row.pseudo.assign(PQgetvalue(r.get(), i, 0), static_cast<size_t>(PQgetlength(r.get(), i, 0)));
-            row.best = integer<int32_t>(PQgetvalue(r.get(), i, 1));
-            const char* average = PQgetvalue(r.get(), i, 2);
-            std::from_chars(average, average + PQgetlength(r.get(), i, 2), row.average);
-            row.platform.assign(PQgetvalue(r.get(), i, 3), static_cast<size_t>(PQgetlength(r.get(), i, 3)));
-            rows.push_back(std::move(row));
-        }
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            rows.push_back(readRow(r.get(), i));
         return true;
     }
     if (error)
         *error = why;
     return false;
+}
+
+ProofOutcome PostgresStore::storeProof(const ProvenRun& run) {
+    ProofOutcome outcome;
+    std::string why;
+    // Before its COMMIT is sent nothing of it is committed: a lost session or a deadlock is tried again
+    // on a new connection. A COMMIT whose answer is lost leaves it unknown: it fails (the game may send
+    // it again, and the same proof again changes nothing more).
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!ready(&why))
+            break;
+        bool again = false;
+        auto failed = [&](const PGresult* r) {
+            why = errorText(conn_, r);
+            const std::string state = sqlState(r);
+            again = state == "40001" || state == "40P01" || sessionEnded(r);
+            dropIfEnded(r);
+            if (conn_ && PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                exec(conn_, "ROLLBACK", nullptr);
+        };
+        {
+            auto r = wrap(PQexec(conn_, "BEGIN"));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+                failed(r.get());
+                if (again)
+                    continue;
+                break;
+            }
+        }
+        const std::string id = std::to_string(run.id);
+        {
+            const char* values[] = {id.c_str()};
+            auto r = wrap(PQexecPrepared(conn_, "tessaro_proof_row", 1, values, nullptr, nullptr, 0));
+            if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+                failed(r.get());
+                if (again)
+                    continue;
+                break;
+            }
+            outcome = {};
+            if (PQntuples(r.get()) == 0) {
+                outcome.result = ProofResult::UnknownId;
+            } else {
+                outcome.row = readRow(r.get(), 0);
+                const std::string& sent = run.sentPseudo.empty() ? run.pseudo : run.sentPseudo;
+                if (outcome.row.pseudo != run.pseudo && outcome.row.pseudo != sent)
+                    outcome.result = ProofResult::PseudoMismatch;
+            }
+        }
+        if (outcome.result == ProofResult::UnknownId || outcome.result == ProofResult::PseudoMismatch) {
+            exec(conn_, "ROLLBACK", nullptr);
+            outcome.row = {};
+            return outcome;
+        }
+        outcome.kept = proofReplaces(run.score, outcome.row.best, outcome.row.proven);
+        if (outcome.kept) {
+            const std::string score = std::to_string(run.score), frames = std::to_string(run.frames);
+            const std::string& proof = run.proof ? *run.proof : std::string();
+            const char* values[] = {id.c_str(),     outcome.row.pseudo.c_str(), score.c_str(),
+                                    frames.c_str(), run.version.c_str(),        proof.data()};
+            const int lengths[] = {0, 0, 0, 0, 0, static_cast<int>(proof.size())};
+            const int formats[] = {0, 0, 0, 0, 0, 1}; // the proof goes as bytes, unescaped
+            auto r = wrap(PQexecPrepared(conn_, "tessaro_proof_save", 6, values, lengths, formats, 0));
+            if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+                failed(r.get());
+                if (again)
+                    continue;
+                break;
+            }
+            outcome.row.proven = run.score;
+        }
+        auto r = wrap(PQexec(conn_, "COMMIT"));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK ||
+            std::string_view(PQcmdStatus(r.get())) != "COMMIT") {
+            why = errorText(conn_, r.get());
+            dropIfEnded(r.get());
+            break;
+        }
+        outcome.result = run.score == outcome.row.best ? ProofResult::Marked : ProofResult::Unmarked;
+        return outcome;
+    }
+    outcome = {};
+    outcome.error = why;
+    return outcome;
+}
+
+ProofLookup PostgresStore::markedProof(const std::string& pseudo, std::string& proof, std::string* error) {
+    std::string why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!ready(&why))
+            break;
+        const char* values[] = {pseudo.c_str()};
+        const int lengths[] = {static_cast<int>(pseudo.size())};
+        const int formats[] = {0};
+        // Binary results: the proof's bytes as they are.
+        auto r = wrap(PQexecPrepared(conn_, "tessaro_proof_fetch", 1, values, lengths, formats, 1));
+        if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+            why = errorText(conn_, r.get());
+            dropIfEnded(r.get());
+            continue;
+        }
+        if (PQntuples(r.get()) == 0)
+            return ProofLookup::None;
+        proof.assign(PQgetvalue(r.get(), 0, 0), static_cast<size_t>(PQgetlength(r.get(), 0, 0)));
+        return ProofLookup::Found;
+    }
+    if (error)
+        *error = why;
+    return ProofLookup::Failed;
 }
 
 int64_t PostgresStore::rowCount() {

@@ -28,6 +28,9 @@ class PostgresStore final : public ScoreStore {
 
     void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) override;
     bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override;
+    bool topVerified(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override;
+    ProofOutcome storeProof(const ProvenRun& run) override;
+    ProofLookup markedProof(const std::string& pseudo, std::string& proof, std::string* error) override;
     int64_t rowCount() override;
     const char* kind() const override { return "PostgreSQL"; }
     std::unique_ptr<ScoreStore> another(std::string* error) override;
@@ -52,6 +55,7 @@ class PostgresStore final : public ScoreStore {
     Attempt send(const char* const* values, std::unique_ptr<pg_result, void (*)(pg_result*)>& answer,
                  std::string* why);
     pg_result* nextResult();
+    bool readTop(const char* statement, int limit, std::vector<TableRow>& rows, std::string* error);
     void abandonPipeline();
     // The error says the session is over (or libpq knows it is); dropIfEnded then forgets it.
     bool sessionEnded(const pg_result* r) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/unicode.hpp"
+#include "server/proof.hpp"
 #include "server/pseudo_key.hpp"
 
 namespace tessaro::server {
@@ -64,14 +65,6 @@ std::optional<double> readAverage(std::string_view text) {
     if (r.ec != std::errc() || r.ptr != canonical.data() + canonical.size() || !std::isfinite(value))
         return std::nullopt;
     return static_cast<double>(value);
-}
-
-// Plain text as every player will read it: valid UTF-8 with nothing that drives a terminal or hides,
-// reorders or breaks the text (see platform/unicode.hpp), and not the protocol's marker character.
-bool isPlainText(std::string_view text) {
-    auto decoded = unicode::decode(text);
-    return decoded && std::none_of(decoded->begin(), decoded->end(),
-                                   [](char32_t c) { return c == U'%' || unicode::misleads(c); });
 }
 
 bool onlySpaces(std::string_view text) {
@@ -168,7 +161,73 @@ Request parseUpload(std::string_view buffer, const RequestLimits& limits) {
     return r;
 }
 
+// "p-<id>-<bytes>-" and then the bytes. The header's fields are short; a proof announced larger than
+// the limit is refused at once, before any of it is read.
+Request parseProof(std::string_view buffer) {
+    if (buffer.size() < 2)
+        return {};
+    if (buffer[1] != separator)
+        return bad("a proof must start with \"p-\"");
+    std::string_view fields[2];
+    size_t pos = 2;
+    for (int f = 0; f < 2; ++f) {
+        size_t end = buffer.find(separator, pos);
+        size_t length = (end == std::string_view::npos ? buffer.size() : end) - pos;
+        if (length > maxNumberBytes)
+            return bad("proof field " + std::to_string(f + 1) + " is too long");
+        if (end == std::string_view::npos)
+            return {};
+        fields[f] = buffer.substr(pos, length);
+        pos = end + 1;
+    }
+    auto id = readPlainInteger(fields[0]);
+    if (!id)
+        return bad("the proof's id is not an integer");
+    auto bytes = readPlainInteger(fields[1]);
+    if (!bytes || *bytes == 0)
+        return bad("the proof's size is not a positive integer");
+    if (static_cast<size_t>(*bytes) > maxProofBytes) {
+        Request r;
+        r.kind = RequestKind::Refused;
+        r.reason = "too large";
+        r.consumed = pos;
+        return r;
+    }
+    if (buffer.size() - pos < static_cast<size_t>(*bytes))
+        return {};
+    Request r;
+    r.kind = RequestKind::Proof;
+    r.proofId = *id;
+    r.proof = buffer.substr(pos, static_cast<size_t>(*bytes));
+    r.consumed = pos + static_cast<size_t>(*bytes);
+    return r;
+}
+
+// "w-<pseudo>-".
+Request parseWatch(std::string_view buffer) {
+    if (buffer.size() < 2)
+        return {};
+    if (buffer[1] != separator)
+        return bad("a watch must start with \"w-\"");
+    size_t end = buffer.find(separator, 2);
+    if ((end == std::string_view::npos ? buffer.size() : end) - 2 > maxPseudoBytes)
+        return bad("the watched pseudo is too long");
+    if (end == std::string_view::npos)
+        return {};
+    Request r;
+    r.kind = RequestKind::Watch;
+    r.pseudo = std::string(buffer.substr(2, end - 2));
+    r.consumed = end + 1;
+    return r;
+}
+
 } // namespace
+
+bool isPlainText(std::string_view text) {
+    auto decoded = unicode::decode(text);
+    return decoded && std::none_of(decoded->begin(), decoded->end(),
+                                   [](char32_t c) { return c == U'%' || unicode::misleads(c); });
+}
 
 std::optional<size_t> countUtf8(std::string_view text) {
     size_t count = 0;
@@ -191,8 +250,16 @@ Request parseRequest(std::string_view buffer, const RequestLimits& limits) {
         r.kind = RequestKind::Table;
         r.consumed = 1;
         return r;
+    case 't':
+        r.kind = RequestKind::MarkedTable;
+        r.consumed = 1;
+        return r;
     case 'z':
         return parseUpload(buffer, limits);
+    case 'p':
+        return parseProof(buffer);
+    case 'w':
+        return parseWatch(buffer);
     default:
         return bad("unknown request");
     }
@@ -212,7 +279,7 @@ std::string formatServerAverage(double average) {
     return out;
 }
 
-void appendRow(std::string& out, const TableRow& row) {
+void appendRow(std::string& out, const TableRow& row, bool marked) {
     out += row.pseudo;
     out += separator;
     char buffer[16];
@@ -222,9 +289,13 @@ void appendRow(std::string& out, const TableRow& row) {
     out += formatServerAverage(row.average);
     out += separator;
     out += row.platform;
+    if (marked) {
+        out += separator;
+        out += row.verified() ? '1' : '0';
+    }
 }
 
-std::string tableReply(std::span<const TableRow> rows, size_t maxBytes, size_t* kept) {
+std::string tableReply(std::span<const TableRow> rows, size_t maxBytes, size_t* kept, bool marked) {
     static constexpr std::string_view end = "%end%";
     std::string out, row;
     size_t n = 0;
@@ -232,7 +303,7 @@ std::string tableReply(std::span<const TableRow> rows, size_t maxBytes, size_t* 
         row.clear();
         if (n)
             row += separator;
-        appendRow(row, rows[n]);
+        appendRow(row, rows[n], marked);
         if (out.size() + row.size() + end.size() > maxBytes)
             break;
         out += row;

@@ -14,9 +14,12 @@
 #include "server/connection_counts.hpp"
 #include "server/listener.hpp"
 #include "server/metrics_endpoint.hpp"
+#include "server/proof.hpp"
+#include "server/pseudo_key.hpp"
 #include "server/request.hpp"
 #include "server/upload_rates.hpp"
 #include "server/upload_writer.hpp"
+#include "server/verifier_pool.hpp"
 #include "server/warning_throttle.hpp"
 
 namespace tessaro::server {
@@ -40,6 +43,26 @@ MetricsLimits metricsLimits(const ServerSettings& s) {
     return m;
 }
 
+VerifierPoolSettings poolSettings(const ServerSettings& s) {
+    VerifierPoolSettings p;
+    p.verifiers = s.verifiers;
+    if (p.verifiers.empty())
+        p.verifiers.push_back({"", defaultVerifierPath()});
+    p.workers = s.verifyWorkers;
+    p.queue = static_cast<size_t>(std::max(0, s.verifyQueue));
+    p.limits.wall = std::chrono::milliseconds(s.verifyTimeoutMs);
+    p.limits.cpuSeconds = (s.verifyTimeoutMs + 999) / 1000;
+    p.limits.memoryBytes = static_cast<size_t>(s.verifyMemoryMiB) << 20;
+    return p;
+}
+
+TableRules tableRules(const ServerSettings& s) {
+    TableRules r;
+    r.verifiedOnly = s.proofs == ProofMode::Require;
+    r.marks = s.proofs != ProofMode::Off;
+    return r;
+}
+
 } // namespace
 
 struct ScoreServer::Impl {
@@ -56,8 +79,9 @@ struct ScoreServer::Impl {
         tcp::acceptor acceptor;
         asio::steady_timer retry;
         std::unordered_set<Session*> sessions;
-        std::shared_ptr<const std::string> table; // the reply to "s", replaced whole by a writer
-        uint64_t tableVersion = 0;                // the newest table wins, whichever writer sent it
+        std::shared_ptr<const std::string> table;  // the reply to "s", replaced whole by a writer
+        std::shared_ptr<const std::string> marked; // the reply to "t", replaced with it
+        uint64_t tableVersion = 0;                 // the newest table wins, whichever writer sent it
         bool stopping = false;
     };
 
@@ -68,9 +92,16 @@ struct ScoreServer::Impl {
           warnings(log, std::chrono::milliseconds(settings.warningIntervalMs),
                    static_cast<size_t>(settings.maxRateAddresses)),
           metrics(main().io, counters, log, metricsLimits(settings)), store(st),
-          table(settings.tableSize, settings.maxTableBytes) {
+          table(settings.tableSize, settings.maxTableBytes, tableRules(settings)),
+          verifiers(poolSettings(settings), counters, log,
+                    [this](VerifyJob&& job, Verification&& v) { verified(std::move(job), std::move(v)); }) {
         limits.maxScore = settings.maxScore;
         versionReply = std::make_shared<const std::string>(settings.versionText);
+        // Long enough for every proof queued before it and its own verification, then its store.
+        const auto pool = verifiers.settings();
+        verifyWait = std::chrono::milliseconds(settings.verifyTimeoutMs) *
+                         (static_cast<int64_t>(pool.queue) / std::max(1, pool.workers) + 2) +
+                     std::chrono::milliseconds(settings.readTimeoutMs);
         addWriter(st);
     }
 
@@ -82,7 +113,10 @@ struct ScoreServer::Impl {
                    std::vector<StoreOutcome>&& outcomes) {
                 deliver(std::move(waiters), std::move(outcomes));
             },
-            [this](PublishedTable t) { publish(std::move(t)); }, queue));
+            [this](PublishedTable t) { publish(std::move(t)); }, queue,
+            [this](std::shared_ptr<UploadWaiter>&& w, std::function<void(UploadWaiter&)>&& call) {
+                handTo(std::move(w), std::move(call));
+            }));
     }
 
     static std::vector<std::unique_ptr<Loop>> makeLoops(const ServerSettings& s) {
@@ -102,6 +136,12 @@ struct ScoreServer::Impl {
     void flushWarnings();
     void deliver(std::vector<std::shared_ptr<UploadWaiter>>&& waiters, std::vector<StoreOutcome>&& outcomes);
     void publish(PublishedTable table);
+    // A call for a waiter (a connection), run on its loop's thread, where it is let go of too.
+    void handTo(std::shared_ptr<UploadWaiter>&& waiter, std::function<void(UploadWaiter&)>&& call);
+    // On a verifier's thread: a proof that replayed goes to the store, any other outcome to its
+    // connection.
+    void verified(VerifyJob&& job, Verification&& v);
+    void describeProofs();
     // Keyed by addressKey: an IPv6 client counts by its /64.
     bool allowUpload(const std::string& key) {
         std::lock_guard lock(ratesMutex);
@@ -142,8 +182,11 @@ struct ScoreServer::Impl {
     std::vector<std::unique_ptr<ScoreStore>> moreStores; // a connection for each loop past the first
     TableKeeper table;
     std::shared_ptr<UploadQueue> queue = std::make_shared<UploadQueue>(); // every writer takes from it
-    // Last: their threads stop before the members they post to go.
+    std::chrono::milliseconds verifyWait{0}; // the longest a connection waits for its proof's outcome
+    // Last: their threads stop before the members they post to go (the verifiers hand proofs to the
+    // writers, so they stop first).
     std::vector<std::unique_ptr<UploadWriter>> writers;
+    VerifierPool verifiers;
 };
 
 class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>, public UploadWaiter {
@@ -186,7 +229,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     // A graceful stop: a connection between requests goes now, one in the middle of a request after
     // its reply.
     void drain() {
-        if (!waitingStore_ && !writing_ && in_.empty())
+        if (!waitingStore_ && !waitingProof_ && !writing_ && in_.empty())
             close();
     }
 
@@ -230,19 +273,175 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         refuse("upload refused: " + outcome.error);
     }
 
+    // A proof the verifier did not pass (or could not judge), on the loop's thread.
+    void verificationEnded(const Verification& v) {
+        waitingProof_ = false;
+        if (closed_)
+            return;
+        server_.counters.countProof(v.kind == Verification::Kind::Refused ? ProofCount::Refused
+                                                                          : ProofCount::Failed);
+        answerProof("refused-" + v.reason + "-");
+    }
+
+    // A proof that replayed, once the store has it (or has refused it).
+    void proofStored(const ProofOutcome& outcome) override {
+        waitingProof_ = false;
+        if (closed_)
+            return;
+        ServerCounters& c = server_.counters;
+        const std::string score = std::to_string(proofScore_);
+        switch (outcome.result) {
+        case ProofResult::Marked:
+            c.countProof(ProofCount::Verified);
+            return answerProof("verified-" + score + "-");
+        case ProofResult::Unmarked:
+            c.countProof(ProofCount::Stored);
+            return answerProof("stored-" + score + "-");
+        case ProofResult::UnknownId:
+            c.countProof(ProofCount::Refused);
+            return answerProof("refused-unknown id-");
+        case ProofResult::PseudoMismatch:
+            c.countProof(ProofCount::Refused);
+            return answerProof("refused-pseudo mismatch-");
+        case ProofResult::Failed:
+            // Replayed but not stored: it may be sent again later.
+            c.countProof(ProofCount::Failed);
+            return answerProof("busy-");
+        }
+    }
+
+    // A watched row's verified proof: "<bytes>-" and the bytes, or "none-".
+    void watched(std::shared_ptr<const std::string> proof, bool failed) override {
+        waitingStore_ = false;
+        if (closed_)
+            return;
+        if (failed) {
+            server_.counters.storeFailures.fetch_add(1, std::memory_order_relaxed);
+            refuse("the watched proof could not be read");
+            return;
+        }
+        if (!proof)
+            return reply(noProof(), pendingConsumed_);
+        auto text = std::make_shared<std::string>(std::to_string(proof->size()) + "-");
+        *text += *proof;
+        reply(std::move(text), pendingConsumed_);
+    }
+
   private:
+    static std::shared_ptr<const std::string> noProof() {
+        static const auto none = std::make_shared<const std::string>("none-");
+        return none;
+    }
+
+    // Ends the connection once its reply is out: the write side now, the rest once the client has
+    // closed (or within the read time-out). Closing at once with bytes of the request unread (a proof
+    // refused from its header while its body still comes) would reset the connection, and the client
+    // could lose the reply.
+    void closeAfterReply() {
+        asio::error_code ec;
+        socket_.shutdown(tcp::socket::shutdown_send, ec);
+        in_.clear();
+        lingering_ = true;
+        armTimer();
+        discard();
+    }
+    void discard() {
+        socket_.async_read_some(asio::buffer(chunk_),
+                                [self = shared_from_this()](const asio::error_code& ec, size_t) {
+                                    if (self->closed_)
+                                        return;
+                                    if (ec) {
+                                        self->close();
+                                        return;
+                                    }
+                                    self->discard();
+                                });
+    }
+
+    // A proof's reply ends its connection.
+    void answerProof(std::string text) {
+        reply(std::make_shared<const std::string>(std::move(text)), pendingConsumed_, true);
+    }
+
+    void proof(const Request& request) {
+        requestType_ = RequestType::Proof;
+        pendingConsumed_ = request.consumed;
+        ServerCounters& c = server_.counters;
+        if (server_.settings.proofs == ProofMode::Off) {
+            c.countProof(ProofCount::Refused);
+            return answerProof("refused-proofs off-");
+        }
+        if (!server_.allowUpload(key_)) {
+            c.rateLimited.fetch_add(1, std::memory_order_relaxed);
+            refuse("upload rate exceeded");
+            return;
+        }
+        // Whose run it is and what it claims, read here (its header is short); the replay is the
+        // verifier's.
+        std::string why;
+        auto header = readProofHeader(request.proof, server_.settings.maxScore, &why);
+        if (!header) {
+            c.countProof(ProofCount::Refused);
+            return answerProof("refused-" + replyReason(why) + "-");
+        }
+        VerifyJob job;
+        job.run.id = request.proofId;
+        job.run.pseudo = composedPseudo(header->pseudo);
+        if (job.run.pseudo != header->pseudo)
+            job.run.sentPseudo = header->pseudo;
+        job.run.score = header->score;
+        job.run.version = std::move(header->version);
+        job.run.proof = std::make_shared<const std::string>(request.proof);
+        job.waiter = shared_from_this();
+        proofScore_ = job.run.score;
+        if (!server_.verifiers.submit(job)) {
+            job.waiter.reset();
+            c.countProof(ProofCount::Busy);
+            return answerProof("busy-");
+        }
+        waitingProof_ = true;
+        armTimer(server_.verifyWait);
+    }
+
+    void watch(Request request) {
+        requestType_ = RequestType::Watch;
+        server_.counters.watches.fetch_add(1, std::memory_order_relaxed);
+        // Nothing is verified with proofs off, and a pseudo no row can have has none.
+        if (server_.settings.proofs == ProofMode::Off || request.pseudo.empty() ||
+            !isPlainText(request.pseudo))
+            return reply(noProof(), request.consumed);
+        // A proof is up to 1 MiB read from the store: watches count with the address's uploads.
+        if (!server_.allowUpload(key_)) {
+            server_.counters.rateLimited.fetch_add(1, std::memory_order_relaxed);
+            refuse("upload rate exceeded");
+            return;
+        }
+        waitingStore_ = true;
+        pendingConsumed_ = request.consumed;
+        armTimer();
+        server_.writers.front()->submit(
+            PendingWatch{std::move(request.pseudo), shared_from_this()}); // the free one takes it
+    }
+
     // The deadline covers one whole request, the store's answer to an upload, or one reply: bytes
     // trickling in do not extend it.
-    void armTimer() {
+    // A connection waiting for its proof's outcome has verifyWait instead.
+    void armTimer() { armTimer(std::chrono::milliseconds(server_.settings.readTimeoutMs)); }
+    void armTimer(std::chrono::milliseconds after) {
         uint64_t generation = ++timerGeneration_;
-        timer_.expires_after(std::chrono::milliseconds(server_.settings.readTimeoutMs));
+        timer_.expires_after(after);
         timer_.async_wait([self = shared_from_this(), generation](const asio::error_code& ec) {
             if (ec || self->closed_ || generation != self->timerGeneration_)
                 return;
+            if (self->lingering_) { // its reply is out: nothing is refused
+                self->close();
+                return;
+            }
             self->server_.counters.timeouts.fetch_add(1, std::memory_order_relaxed);
-            self->refuse(self->waitingStore_ ? "time-out waiting for the store"
-                         : self->in_.empty() ? "time-out waiting for a request"
-                                             : "time-out in the middle of a request");
+            self->refuse(self->waitingProof_   ? "time-out waiting for the verifier"
+                         : self->waitingStore_ ? "time-out waiting for the store"
+                         : self->in_.empty()   ? "time-out waiting for a request"
+                                               : "time-out in the middle of a request");
         });
     }
 
@@ -291,9 +490,26 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
             requestType_ = RequestType::Table;
             reply(loop_.table, request.consumed);
             return;
+        case RequestKind::MarkedTable:
+            server_.counters.markedTables.fetch_add(1, std::memory_order_relaxed);
+            requestType_ = RequestType::Table;
+            reply(loop_.marked, request.consumed);
+            return;
         case RequestKind::Upload:
             requestType_ = RequestType::Upload;
             upload(std::move(request));
+            return;
+        case RequestKind::Proof:
+            proof(request);
+            return;
+        case RequestKind::Refused:
+            requestType_ = RequestType::Proof;
+            pendingConsumed_ = request.consumed;
+            server_.counters.countProof(ProofCount::Refused);
+            answerProof("refused-" + request.reason + "-");
+            return;
+        case RequestKind::Watch:
+            watch(std::move(request));
             return;
         }
     }
@@ -315,13 +531,15 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     // Sends one reply, then goes on with whatever the client sent after the request. The text is shared,
     // never copied: every connection sending the table sends the one text its loop holds, which a new
     // table replaces without touching the replies still being written.
-    void reply(std::shared_ptr<const std::string> text, size_t consumed) {
-        in_.erase(0, consumed);
+    // closeAfter: the connection ends with this reply (a proof's).
+    void reply(std::shared_ptr<const std::string> text, size_t consumed, bool closeAfter = false) {
+        in_.erase(0, std::min(consumed, in_.size()));
         out_ = std::move(text);
         writing_ = true;
         armTimer();
         asio::async_write(
-            socket_, asio::buffer(*out_), [self = shared_from_this()](const asio::error_code& ec, size_t) {
+            socket_, asio::buffer(*out_),
+            [self = shared_from_this(), closeAfter](const asio::error_code& ec, size_t) {
                 self->writing_ = false;
                 self->out_.reset(); // an idle connection keeps no old table alive
                 if (self->closed_)
@@ -332,6 +550,10 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
                 }
                 self->server_.counters.requestHistogram(self->requestType_)
                     .observe(std::chrono::duration<double>(Clock::now() - self->requestStart_).count());
+                if (closeAfter) {
+                    self->closeAfterReply();
+                    return;
+                }
                 if (self->loop_.stopping) {
                     self->close();
                     return;
@@ -354,10 +576,13 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     std::string in_;
     std::shared_ptr<const std::string> out_; // the reply being written
     uint64_t timerGeneration_ = 0;
-    size_t pendingConsumed_ = 0; // bytes of the upload waiting for the store
+    size_t pendingConsumed_ = 0; // bytes of the upload (or proof, or watch) waiting for its outcome
+    int32_t proofScore_ = 0;     // the score the proof being verified claims
     Clock::time_point requestStart_;
     RequestType requestType_ = RequestType::Version;
     bool waitingStore_ = false;
+    bool waitingProof_ = false; // for the verifier, then the store
+    bool lingering_ = false;    // its last reply is out; waiting for the client to close
     bool writing_ = false;
     bool closed_ = false;
 };
@@ -475,9 +700,59 @@ void ScoreServer::Impl::publish(PublishedTable t) {
         asio::post(l->io, [loop = l.get(), t] {
             if (t.version > loop->tableVersion) {
                 loop->table = t.text;
+                loop->marked = t.marked;
                 loop->tableVersion = t.version;
             }
         });
+}
+
+void ScoreServer::Impl::handTo(std::shared_ptr<UploadWaiter>&& waiter,
+                               std::function<void(UploadWaiter&)>&& call) {
+    if (!waiter)
+        return;
+    const size_t loop = static_cast<Session*>(waiter.get())->loopIndex();
+    asio::post(loops[loop]->io, [waiter = std::move(waiter), call = std::move(call)] { call(*waiter); });
+}
+
+void ScoreServer::Impl::verified(VerifyJob&& job, Verification&& v) {
+    // The verifier replays the proof; its score line is what the server read. They must agree.
+    if (v.kind == Verification::Kind::Ok && v.score != job.run.score) {
+        v.kind = Verification::Kind::Refused;
+        v.reason = "score differs";
+    }
+    if (v.kind == Verification::Kind::Ok) {
+        job.run.frames = v.frames;
+        writers.front()->submit(
+            PendingProof{std::move(job.run), std::move(job.waiter)}); // the free one takes it
+        return;
+    }
+    handTo(std::move(job.waiter),
+           [v = std::move(v)](UploadWaiter& w) { static_cast<Session&>(w).verificationEnded(v); });
+}
+
+void ScoreServer::Impl::describeProofs() {
+    LogLine line;
+    line << "proofs: " << describe(settings.proofs);
+    if (settings.proofs == ProofMode::Off) {
+        log.info(line);
+        return;
+    }
+    const VerifierPoolSettings& pool = verifiers.settings();
+    line << ", " << static_cast<int64_t>(pool.workers) << " verifiers at once, "
+         << static_cast<int64_t>(pool.queue) << " waiting at most";
+    for (const VerifierChoice& c : pool.verifiers) {
+        line << "; " << (c.version.empty() ? std::string("every version") : "version " + c.version) << ": "
+             << c.path;
+    }
+    log.info(line);
+    for (const VerifierChoice& c : pool.verifiers) {
+        if (::access(c.path.c_str(), X_OK) == 0)
+            continue;
+        LogLine missing;
+        missing << "no verifier can be run at " << c.path
+                << ": its proofs are refused (\"verifier unavailable\")";
+        log.warning(missing);
+    }
 }
 
 void ScoreServer::Impl::flushWarnings() {
@@ -520,6 +795,7 @@ ScoreServer::~ScoreServer() {
         }
     };
     drain();
+    impl_->verifiers.stop(true);
     for (auto& w : impl_->writers)
         w->stop();
     drain();
@@ -552,6 +828,7 @@ bool ScoreServer::start(std::string* error, int listening) {
         impl_->writers[i]->start(nullptr);
     for (auto& l : impl_->loops) {
         l->table = first.text;
+        l->marked = first.marked;
         l->tableVersion = first.version;
     }
     if (listening < 0)
@@ -595,6 +872,9 @@ bool ScoreServer::start(std::string* error, int listening) {
             l->acceptor.close(ignored);
         return false;
     }
+    if (impl_->settings.proofs != ProofMode::Off)
+        impl_->verifiers.start();
+    impl_->describeProofs();
     for (auto& l : impl_->loops)
         impl_->accept(*l);
     impl_->lastSummary = CounterSnapshot::take(impl_->counters);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <iterator>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/net.hpp"
 
@@ -38,7 +40,45 @@ bool readEndpoint(const std::string& text, std::string& address, uint16_t& port)
     return true;
 }
 
+// "VERSION=PATH", or a PATH for every other version: a path holds a "/" before any "=" of its own.
+bool readVerifier(const std::string& text, VerifierChoice& out) {
+    const size_t equals = text.find('=');
+    const size_t slash = text.find('/');
+    if (equals != std::string::npos && (slash == std::string::npos || equals < slash)) {
+        out.version = text.substr(0, equals);
+        out.path = text.substr(equals + 1);
+        if (out.version.empty() || out.version.size() > 64)
+            return false;
+        for (char c : out.version)
+            if (c < 0x21 || c > 0x7E)
+                return false;
+    } else {
+        out.version.clear();
+        out.path = text;
+    }
+    if (out.path.empty())
+        return false;
+    // Run by its path, never looked up in PATH: a relative one is taken from where the server starts.
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(out.path, ec);
+    if (!ec)
+        out.path = absolute.lexically_normal().string();
+    return true;
+}
+
 } // namespace
+
+std::string defaultVerifierPath() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return "tessaro";
+    const auto beside = self.parent_path() / "tessaro";
+    const auto built = (self.parent_path() / ".." / "apps" / "tessaro").lexically_normal();
+    if (::access(beside.c_str(), X_OK) != 0 && ::access(built.c_str(), X_OK) == 0)
+        return built.string();
+    return beside.string();
+}
 
 int defaultIoThreads() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
@@ -69,7 +109,8 @@ std::string helpText() {
                 std::to_string(d.maxConnectionsPerAddress));
     out += line("--read-timeout-ms N", "time a client has to send a whole request or take a reply",
                 std::to_string(d.readTimeoutMs));
-    out += line("--upload-rate N", "uploads per address (an IPv6 /64) per minute; more close the connection",
+    out += line("--upload-rate N",
+                "uploads, proofs and watches per address (an IPv6 /64) per minute; more close the connection",
                 std::to_string(d.uploadRate));
     out +=
         line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
@@ -85,6 +126,20 @@ std::string helpText() {
         line("--io-threads N",
              "event loops serving the connections, 1 to 64 (on PostgreSQL, each with a database connection)",
              std::to_string(d.ioThreads));
+    out += line("--proofs off|verify|require",
+                "run proofs: refused; verified and marked in the \"t\" table; or only verified rows listed",
+                describe(d.proofs));
+    out += line("--verifier [VERSION=]PATH",
+                "the program replaying proofs (PATH --verify -), for that game version or every other; "
+                "repeatable",
+                "tessaro beside tessaro-server");
+    out += line("--verify-workers N", "verifier processes at once, 1 to 64", std::to_string(d.verifyWorkers));
+    out += line("--verify-queue N", "proofs waiting for a verifier; more are answered busy",
+                std::to_string(d.verifyQueue));
+    out += line("--verify-timeout-ms N", "a verifier's wall-clock time, and its CPU time rounded up",
+                std::to_string(d.verifyTimeoutMs));
+    out += line("--verify-memory-mib N", "a verifier's address space in MiB, 0 for no limit",
+                std::to_string(d.verifyMemoryMiB));
     out += line("--version", "print the server's version and stop", "off");
     out += line("--help", "this text", "off");
     return out;
@@ -117,7 +172,13 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
                                             "--metrics",
                                             "--table-refresh-ms",
                                             "--max-batch",
-                                            "--io-threads"};
+                                            "--io-threads",
+                                            "--proofs",
+                                            "--verifier",
+                                            "--verify-workers",
+                                            "--verify-queue",
+                                            "--verify-timeout-ms",
+                                            "--verify-memory-mib"};
         if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
             parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
             return parsed;
@@ -203,6 +264,44 @@ ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
             if (!number(1, 64))
                 return parsed;
             s.ioThreads = static_cast<int>(n);
+        } else if (option == "--proofs") {
+            auto mode = readProofMode(value);
+            if (!mode) {
+                parsed.error = "--proofs wants off, verify or require, not " + value;
+                return parsed;
+            }
+            s.proofs = *mode;
+        } else if (option == "--verifier") {
+            VerifierChoice choice;
+            if (!readVerifier(value, choice)) {
+                parsed.error = "--verifier wants PATH or VERSION=PATH, not " + value;
+                return parsed;
+            }
+            for (const VerifierChoice& c : s.verifiers) {
+                if (c.version == choice.version) {
+                    parsed.error = choice.version.empty()
+                                       ? "--verifier PATH (for every other version) is given twice"
+                                       : "--verifier " + choice.version + "=... is given twice";
+                    return parsed;
+                }
+            }
+            s.verifiers.push_back(std::move(choice));
+        } else if (option == "--verify-workers") {
+            if (!number(1, 64))
+                return parsed;
+            s.verifyWorkers = static_cast<int>(n);
+        } else if (option == "--verify-queue") {
+            if (!number(0, 10000))
+                return parsed;
+            s.verifyQueue = static_cast<int>(n);
+        } else if (option == "--verify-timeout-ms") {
+            if (!number(100, 3'600'000))
+                return parsed;
+            s.verifyTimeoutMs = static_cast<int>(n);
+        } else if (option == "--verify-memory-mib") {
+            if (!number(0, 1'048'576))
+                return parsed;
+            s.verifyMemoryMiB = static_cast<int>(n);
         } else {
             parsed.error = "unknown option " + option;
             return parsed;

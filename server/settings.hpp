@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "server/proof.hpp"
+
 namespace tessaro::server {
 
 // Half the machine's hardware threads, 1 to 4: the writer threads and the store need the rest.
@@ -37,7 +39,17 @@ struct ServerSettings {
     int ioThreads = defaultIoThreads(); // event loops serving the connections
     int summaryIntervalMs = 60'000;     // the traffic summary line; not an option (tests shorten it)
     int warningIntervalMs = 10'000;     // one warning per client address in this time (0: all); not an option
+    ProofMode proofs = ProofMode::Verify;
+    std::vector<VerifierChoice> verifiers; // empty: the tessaro installed beside this program
+    int verifyWorkers = 2;                 // verifier processes at once
+    int verifyQueue = 16;                  // proofs waiting for one; more are answered "busy"
+    int verifyTimeoutMs = 20'000;          // a verifier's wall-clock time, and (rounded up) its CPU time
+    int verifyMemoryMiB = 512;             // a verifier's address space; 0: no limit
 };
+
+// The verifier when none is named: `tessaro` beside this program's executable (as installed), or the
+// game's build beside the server's in a build tree (../apps/tessaro).
+std::string defaultVerifierPath();
 
 // The help text, every setting with its default.
 std::string helpText();

@@ -40,6 +40,19 @@ constexpr SchemaStep steps[] = {
      "ALTER TABLE players ADD COLUMN created_at INTEGER;"
      "UPDATE players SET pseudo_key = NULL",
      fillPseudoKeys},
+    // Run proofs: the one each row keeps, apart, and the score it proves beside the best, so that
+    // whether a row is verified is read off the row itself (a higher best uploaded since clears it).
+    {5, "ALTER TABLE players ADD COLUMN proof_score INTEGER;"
+        "CREATE TABLE proofs ("
+        " id INTEGER PRIMARY KEY REFERENCES players(id),"
+        " pseudo TEXT NOT NULL,"
+        " score INTEGER NOT NULL,"
+        " frames INTEGER NOT NULL,"
+        " version TEXT NOT NULL,"
+        " proof BLOB NOT NULL,"
+        " stored_at INTEGER NOT NULL);"
+        "CREATE INDEX proofs_by_pseudo ON proofs(pseudo);"
+        "CREATE INDEX players_verified ON players(best DESC, pseudo) WHERE proof_score = best;"},
 };
 
 // The database's clock, in seconds: one clock for every server on the file.
@@ -137,8 +150,8 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const std::string& path, IdSource
 }
 
 SqliteStore::~SqliteStore() {
-    for (sqlite3_stmt* s :
-         {begin_, commit_, rollback_, idExists_, keyHolder_, insert_, update_, top_, count_})
+    for (sqlite3_stmt* s : {begin_, commit_, rollback_, idExists_, keyHolder_, insert_, update_, top_,
+                            topVerified_, count_, proofRow_, saveProof_, markRow_, markedProof_})
         sqlite3_finalize(s);
     sqlite3_close(db_);
 }
@@ -175,8 +188,20 @@ bool SqliteStore::prepare(std::string* error) {
         // Its owner has the id: the row's first upload can no longer be sent again.
         {&update_, "UPDATE players SET best = MAX(best, ?2), average = ?3, platform = ?4, created_from = NULL"
                    " WHERE id = ?1 AND pseudo IN (?5, ?6)"},
-        {&top_, "SELECT pseudo, best, average, platform FROM players ORDER BY best DESC, pseudo LIMIT ?1"},
+        {&top_, "SELECT pseudo, best, average, platform, proof_score FROM players"
+                " ORDER BY best DESC, pseudo LIMIT ?1"},
+        {&topVerified_, "SELECT pseudo, best, average, platform, proof_score FROM players"
+                        " WHERE proof_score = best ORDER BY best DESC, pseudo LIMIT ?1"},
         {&count_, "SELECT COUNT(*) FROM players"},
+        {&proofRow_, "SELECT pseudo, best, average, platform, proof_score FROM players WHERE id = ?1"},
+        {&saveProof_, "INSERT INTO proofs (id, pseudo, score, frames, version, proof, stored_at)"
+                      " VALUES (?1, ?2, ?3, ?4, ?5, ?6, " TESSARO_SQLITE_NOW ")"
+                      " ON CONFLICT (id) DO UPDATE SET pseudo = excluded.pseudo, score = excluded.score,"
+                      " frames = excluded.frames, version = excluded.version, proof = excluded.proof,"
+                      " stored_at = excluded.stored_at"},
+        {&markRow_, "UPDATE players SET proof_score = ?2 WHERE id = ?1"},
+        {&markedProof_, "SELECT pr.proof FROM proofs pr JOIN players p ON p.id = pr.id"
+                        " WHERE pr.pseudo = ?1 AND p.proof_score = p.best AND pr.score = p.best"},
     };
     for (const Entry& e : entries) {
         if (sqlite3_prepare_v2(db_, e.sql, -1, e.statement, nullptr) != SQLITE_OK) {
@@ -291,24 +316,41 @@ void SqliteStore::commit(std::span<const Upload> uploads, std::vector<StoreOutco
         failAll(lastError());
 }
 
+namespace {
+
+// pseudo, best, average, platform, proof_score.
+TableRow readRow(sqlite3_stmt* s) {
+    TableRow row;
+    auto text = [&](int column) {
+        auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(s, column))) : std::string();
+    };
+    row.pseudo = text(0);
+    row.best = sqlite3_column_int(s, 1);
+    row.average = sqlite3_column_double(s, 2);
+    row.platform = text(3);
+    if (sqlite3_column_type(s, 4) != SQLITE_NULL)
+        row.proven = sqlite3_column_int(s, 4);
+    return row;
+}
+
+} // namespace
+
 bool SqliteStore::top(int limit, std::vector<TableRow>& rows, std::string* error) {
+    return readTop(top_, limit, rows, error);
+}
+
+bool SqliteStore::topVerified(int limit, std::vector<TableRow>& rows, std::string* error) {
+    return readTop(topVerified_, limit, rows, error);
+}
+
+bool SqliteStore::readTop(sqlite3_stmt* query, int limit, std::vector<TableRow>& rows, std::string* error) {
     rows.clear();
-    Reset r{top_};
-    sqlite3_bind_int(top_, 1, limit);
+    Reset r{query};
+    sqlite3_bind_int(query, 1, limit);
     int rc;
-    while ((rc = sqlite3_step(top_)) == SQLITE_ROW) {
-        TableRow row;
-        auto text = [&](int column) {
-            auto* p = reinterpret_cast<const char*>(sqlite3_column_text(top_, column));
-            return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(top_, column)))
-                     : std::string();
-        };
-        row.pseudo = text(0);
-        row.best = sqlite3_column_int(top_, 1);
-        row.average = sqlite3_column_double(top_, 2);
-        row.platform = text(3);
-        rows.push_back(std::move(row));
-    }
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW)
+        rows.push_back(readRow(query));
     if (rc != SQLITE_DONE) {
         if (error)
             *error = lastError();
@@ -316,6 +358,92 @@ bool SqliteStore::top(int limit, std::vector<TableRow>& rows, std::string* error
         return false;
     }
     return true;
+}
+
+ProofOutcome SqliteStore::storeProof(const ProvenRun& run) {
+    ProofOutcome outcome;
+    auto fail = [&] {
+        outcome = {};
+        outcome.error = lastError();
+        if (sqlite3_get_autocommit(db_) == 0) {
+            Reset r{rollback_};
+            sqlite3_step(rollback_);
+        }
+        return outcome;
+    };
+    {
+        Reset r{begin_};
+        if (sqlite3_step(begin_) != SQLITE_DONE)
+            return fail();
+    }
+    {
+        Reset r{proofRow_};
+        sqlite3_bind_int(proofRow_, 1, run.id);
+        const int rc = sqlite3_step(proofRow_);
+        if (rc == SQLITE_DONE) {
+            outcome.result = ProofResult::UnknownId;
+        } else if (rc != SQLITE_ROW) {
+            return fail();
+        } else {
+            outcome.row = readRow(proofRow_);
+            const std::string& sent = run.sentPseudo.empty() ? run.pseudo : run.sentPseudo;
+            if (outcome.row.pseudo != run.pseudo && outcome.row.pseudo != sent)
+                outcome.result = ProofResult::PseudoMismatch;
+        }
+    }
+    if (outcome.result == ProofResult::UnknownId || outcome.result == ProofResult::PseudoMismatch) {
+        Reset r{rollback_};
+        sqlite3_step(rollback_);
+        outcome.row = {};
+        return outcome;
+    }
+    outcome.kept = proofReplaces(run.score, outcome.row.best, outcome.row.proven);
+    if (outcome.kept) {
+        const std::string& proof = run.proof ? *run.proof : std::string();
+        {
+            Reset r{saveProof_};
+            sqlite3_bind_int(saveProof_, 1, run.id);
+            sqlite3_bind_int(saveProof_, 3, run.score);
+            sqlite3_bind_int64(saveProof_, 4, run.frames);
+            if (!bindText(saveProof_, 2, outcome.row.pseudo) || !bindText(saveProof_, 5, run.version) ||
+                sqlite3_bind_blob64(saveProof_, 6, proof.data(), proof.size(), SQLITE_STATIC) != SQLITE_OK ||
+                sqlite3_step(saveProof_) != SQLITE_DONE)
+                return fail();
+        }
+        Reset r{markRow_};
+        sqlite3_bind_int(markRow_, 1, run.id);
+        sqlite3_bind_int(markRow_, 2, run.score);
+        if (sqlite3_step(markRow_) != SQLITE_DONE)
+            return fail();
+        outcome.row.proven = run.score;
+    }
+    {
+        Reset r{commit_};
+        if (sqlite3_step(commit_) != SQLITE_DONE)
+            return fail();
+    }
+    outcome.result = run.score == outcome.row.best ? ProofResult::Marked : ProofResult::Unmarked;
+    return outcome;
+}
+
+ProofLookup SqliteStore::markedProof(const std::string& pseudo, std::string& proof, std::string* error) {
+    Reset r{markedProof_};
+    if (!bindText(markedProof_, 1, pseudo)) {
+        if (error)
+            *error = lastError();
+        return ProofLookup::Failed;
+    }
+    const int rc = sqlite3_step(markedProof_);
+    if (rc == SQLITE_DONE)
+        return ProofLookup::None;
+    if (rc != SQLITE_ROW) {
+        if (error)
+            *error = lastError();
+        return ProofLookup::Failed;
+    }
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(markedProof_, 0));
+    proof.assign(bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(markedProof_, 0)));
+    return ProofLookup::Found;
 }
 
 int64_t SqliteStore::rowCount() {

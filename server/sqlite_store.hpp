@@ -23,6 +23,9 @@ class SqliteStore final : public ScoreStore {
 
     void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) override;
     bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override;
+    bool topVerified(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override;
+    ProofOutcome storeProof(const ProvenRun& run) override;
+    ProofLookup markedProof(const std::string& pseudo, std::string& proof, std::string* error) override;
     int64_t rowCount() override;
     const char* kind() const override { return "SQLite"; }
 
@@ -32,6 +35,7 @@ class SqliteStore final : public ScoreStore {
     bool upgrade(std::span<const SchemaStep> schema, std::string* error);
     // One upload inside the open transaction; false when the transaction itself is gone.
     bool apply(const Upload& upload, StoreOutcome& outcome);
+    bool readTop(sqlite3_stmt* query, int limit, std::vector<TableRow>& rows, std::string* error);
     std::string lastError() const;
 
     sqlite3* db_ = nullptr;
@@ -43,7 +47,12 @@ class SqliteStore final : public ScoreStore {
     sqlite3_stmt* insert_ = nullptr;
     sqlite3_stmt* update_ = nullptr;
     sqlite3_stmt* top_ = nullptr;
+    sqlite3_stmt* topVerified_ = nullptr;
     sqlite3_stmt* count_ = nullptr;
+    sqlite3_stmt* proofRow_ = nullptr;
+    sqlite3_stmt* saveProof_ = nullptr;
+    sqlite3_stmt* markRow_ = nullptr;
+    sqlite3_stmt* markedProof_ = nullptr;
 };
 
 } // namespace tessaro::server

@@ -26,6 +26,30 @@ const char* describe(StoreResult result) {
     return "store failure";
 }
 
+const char* describe(ProofResult result) {
+    switch (result) {
+    case ProofResult::Marked:
+        return "verified";
+    case ProofResult::Unmarked:
+        return "stored";
+    case ProofResult::UnknownId:
+        return "unknown id";
+    case ProofResult::PseudoMismatch:
+        return "pseudo mismatch";
+    case ProofResult::Failed:
+        return "store failure";
+    }
+    return "store failure";
+}
+
+bool ScoreStore::proofReplaces(int32_t score, int32_t best, std::optional<int32_t> proven) {
+    // A proof of the best marks the row: nothing beats it but another of the best. A proof above the
+    // best (its upload was lost) is kept too: the same best uploaded later marks the row.
+    if (!proven || score == best)
+        return true;
+    return *proven != best && score > *proven;
+}
+
 ScoreStore::IdSource randomIds() {
     // An id is the only key to a row, so each one comes straight from the kernel's secure generator: a
     // seeded engine could be rebuilt from the ids it has handed out and the next ones predicted.

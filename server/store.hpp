@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -34,6 +35,36 @@ struct StoreOutcome {
     std::string error;   // why, when not stored
     bool resent = false; // a first upload sent again: its row was already there, the id is that row's
 };
+
+// A proof that a verifier replayed to its score, for the row it names.
+struct ProvenRun {
+    int32_t id = 0;
+    std::string pseudo;     // the proof's pseudo, composed (NFC) as rows are
+    std::string sentPseudo; // its bytes as the proof has them, when they are not already composed
+    int32_t score = 0;
+    int64_t frames = 0;
+    std::string version;
+    std::shared_ptr<const std::string> proof;
+};
+
+enum class ProofResult {
+    Marked,         // its score is the row's best: the row is verified
+    Unmarked,       // it replayed, but its score is not the row's best: no mark
+    UnknownId,      // the id names no row
+    PseudoMismatch, // the id's row belongs to another pseudo: a proof copied onto another player
+    Failed,         // the store failed; nothing changed
+};
+
+struct ProofOutcome {
+    ProofResult result = ProofResult::Failed;
+    bool kept = false; // the proof is now the row's (Marked, or Unmarked when it beats the one kept)
+    TableRow row;      // the row as it stands after, its proven score included (Marked, Unmarked)
+    std::string error; // why, when Failed
+};
+
+const char* describe(ProofResult result);
+
+enum class ProofLookup { Found, None, Failed };
 
 class ScoreStore {
   public:
@@ -63,8 +94,19 @@ class ScoreStore {
     // and nothing changed.
     virtual void commit(std::span<const Upload> uploads, std::vector<StoreOutcome>& outcomes) = 0;
 
-    // The top rows by best score (ties by pseudo, byte order), at most limit.
+    // The top rows by best score (ties by pseudo, byte order), at most limit, each with the score of its
+    // proof when it has one.
     virtual bool top(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) = 0;
+    // The same, of the verified rows alone.
+    virtual bool topVerified(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) = 0;
+
+    // A row keeps one proof, the one that says most: a proof of its best (which marks it) replaces any
+    // other; failing that, the higher score. The row must be the id's, and its pseudo the proof's
+    // (composed, or byte for byte as sent): a proof replayed onto another player's row changes nothing.
+    // Committed durably before it returns.
+    virtual ProofOutcome storeProof(const ProvenRun& run) = 0;
+    // The proof that marks the row of this pseudo (byte for byte as the table shows it).
+    virtual ProofLookup markedProof(const std::string& pseudo, std::string& proof, std::string* error) = 0;
 
     virtual int64_t rowCount() = 0;
 
@@ -83,6 +125,9 @@ class ScoreStore {
     // What opening did to the schema ("created the schema at version 1", "upgraded the schema from
     // version 0 to 1"); empty when it was current.
     const std::string& schemaNote() const { return schemaNote_; }
+
+    // Whether a proof replaces the one a row keeps (proven: its score, when it has one).
+    static bool proofReplaces(int32_t score, int32_t best, std::optional<int32_t> proven);
 
     // One upload as a batch of its own.
     StoreResult upload(const Upload& upload, int32_t* id, std::string* error = nullptr);

@@ -3,7 +3,9 @@
 // are merged in at once, so the table that goes out after a commit holds its rows without reading the
 // store again; a refresh from the store brings in what other instances stored. Every change that moves
 // the reply's text gets a higher version, so a loop handed several tables by several writers keeps the
-// newest whatever order they arrive in.
+// newest whatever order they arrive in. Each row knows the score its proof proves, so the reply to "t"
+// (built beside the one to "s") marks it verified while its best is that score; serving verified rows
+// alone, the table holds nothing else.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,12 +20,18 @@ namespace tessaro::server {
 
 struct PublishedTable {
     uint64_t version = 0;
-    std::shared_ptr<const std::string> text;
+    std::shared_ptr<const std::string> text;   // the reply to "s"
+    std::shared_ptr<const std::string> marked; // the reply to "t", set with text
+};
+
+struct TableRules {
+    bool verifiedOnly = false; // only verified rows are listed (--proofs require)
+    bool marks = true;         // "t" marks verified rows (false: --proofs off, every row "0")
 };
 
 class TableKeeper {
   public:
-    TableKeeper(int tableSize, size_t maxTableBytes);
+    TableKeeper(int tableSize, size_t maxTableBytes, TableRules rules = {});
 
     // Marks the moment a read of the top rows from the store begins; hand it to refreshed().
     uint64_t readBegins();
@@ -38,6 +46,10 @@ class TableKeeper {
     // sentAs, when given, holds each row's pseudo as its upload sent it: a row stored in those bytes (an
     // older row, stored before pseudos were composed) is the one it changed.
     PublishedTable committed(std::span<const TableRow> stored, std::span<const std::string> sentAs = {});
+    // A row as the store had it once its proof was stored, with its proven score: it takes that score,
+    // and enters the table when it belongs there. A new table when the text changed, else none.
+    PublishedTable proofStored(const TableRow& row);
+    bool verifiedOnly() const { return rules_.verifiedOnly; }
 
     // Any thread.
     PublishedTable current() const;
@@ -52,14 +64,18 @@ class TableKeeper {
         uint64_t merged = 0; // the merge that last changed it (0: from a read of the store)
     };
     PublishedTable publishLocked();
+    // Places a row that is not in the table, when it belongs there.
+    bool enter(const TableRow& row, uint64_t merge);
+    void sortAndCut();
 
     const size_t tableSize_;
     const size_t maxBytes_;
+    const TableRules rules_;
     mutable std::mutex mutex_;
     std::vector<Row> rows_; // best first, then pseudo bytes; at most tableSize_
     uint64_t merges_ = 0;
     uint64_t version_ = 0;
-    std::shared_ptr<const std::string> text_;
+    std::shared_ptr<const std::string> text_, marked_;
     bool cut_ = false, cutTold_ = false;
     size_t kept_ = 0, cutRows_ = 0;
 };

@@ -8,9 +8,9 @@ using Clock = std::chrono::steady_clock;
 
 UploadWriter::UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings,
                            ServerCounters& counters, Log& log, Deliver deliver, Publish publish,
-                           std::shared_ptr<UploadQueue> queue)
+                           std::shared_ptr<UploadQueue> queue, Hand hand)
     : store_(store), table_(table), settings_(settings), counters_(counters), log_(log),
-      deliver_(std::move(deliver)), publish_(std::move(publish)),
+      deliver_(std::move(deliver)), publish_(std::move(publish)), hand_(std::move(hand)),
       queue_(queue ? std::move(queue) : std::make_shared<UploadQueue>()) {
     settings_.maxBatch = std::max<size_t>(settings_.maxBatch, 1);
 }
@@ -42,6 +42,22 @@ void UploadWriter::submit(PendingUpload upload) {
     queue_->wake.notify_one();
 }
 
+void UploadWriter::submit(PendingProof proof) {
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->proofs.push_back(std::move(proof));
+    }
+    queue_->wake.notify_one();
+}
+
+void UploadWriter::submit(PendingWatch watch) {
+    {
+        std::lock_guard lock(queue_->mutex);
+        queue_->watches.push_back(std::move(watch));
+    }
+    queue_->wake.notify_one();
+}
+
 void UploadWriter::stop() {
     {
         std::lock_guard lock(queue_->mutex);
@@ -54,14 +70,21 @@ void UploadWriter::stop() {
 
 void UploadWriter::run() {
     std::vector<PendingUpload> batch;
+    std::deque<PendingProof> proofs;
+    std::deque<PendingWatch> watches;
     auto nextRefresh = Clock::now() + settings_.refresh;
     for (;;) {
         {
             std::unique_lock lock(queue_->mutex);
             std::deque<PendingUpload>& waiting = queue_->waiting;
-            queue_->wake.wait_until(lock, nextRefresh, [&] { return !waiting.empty() || queue_->stopping; });
-            if (waiting.empty() && queue_->stopping)
+            auto work = [&] {
+                return !waiting.empty() || !queue_->proofs.empty() || !queue_->watches.empty();
+            };
+            queue_->wake.wait_until(lock, nextRefresh, [&] { return work() || queue_->stopping; });
+            if (!work() && queue_->stopping)
                 return;
+            proofs.swap(queue_->proofs);
+            watches.swap(queue_->watches);
             const size_t n = std::min(waiting.size(), settings_.maxBatch);
             batch.assign(std::make_move_iterator(waiting.begin()),
                          std::make_move_iterator(waiting.begin() + n));
@@ -73,6 +96,10 @@ void UploadWriter::run() {
         }
         if (!batch.empty())
             commitBatch(batch);
+        for (; !proofs.empty(); proofs.pop_front())
+            storeProof(proofs.front());
+        for (; !watches.empty(); watches.pop_front())
+            readProof(watches.front());
         if (Clock::now() >= nextRefresh) {
             if (settings_.refreshes)
                 refreshTable();
@@ -133,6 +160,42 @@ void UploadWriter::commitBatch(std::vector<PendingUpload>& batch) {
     deliver_(std::move(waiters), std::move(outcomes));
 }
 
+void UploadWriter::hand(std::shared_ptr<UploadWaiter>&& waiter, std::function<void(UploadWaiter&)>&& call) {
+    if (hand_) {
+        hand_(std::move(waiter), std::move(call));
+    } else if (waiter) {
+        call(*waiter);
+    }
+}
+
+void UploadWriter::storeProof(PendingProof& p) {
+    ProofOutcome outcome = store_.storeProof(p.run);
+    if (outcome.result == ProofResult::Failed) {
+        LogLine line;
+        line << "a verified proof could not be stored: " << outcome.error;
+        log_.warning(line);
+    }
+    // The table first, as for uploads: whoever is told "verified" and asks for the table sees the mark.
+    if (outcome.kept)
+        publish(table_.proofStored(outcome.row));
+    hand(std::move(p.waiter), [outcome = std::move(outcome)](UploadWaiter& w) { w.proofStored(outcome); });
+}
+
+void UploadWriter::readProof(PendingWatch& w) {
+    std::string proof, why;
+    const ProofLookup found = store_.markedProof(w.pseudo, proof, &why);
+    if (found == ProofLookup::Failed) {
+        LogLine line;
+        line << "a watched proof could not be read: " << why;
+        log_.warning(line);
+    }
+    std::shared_ptr<const std::string> text;
+    if (found == ProofLookup::Found)
+        text = std::make_shared<const std::string>(std::move(proof));
+    hand(std::move(w.waiter), [text = std::move(text), failed = found == ProofLookup::Failed](
+                                  UploadWaiter& waiter) { waiter.watched(text, failed); });
+}
+
 void UploadWriter::publish(PublishedTable table) {
     size_t kept = 0, all = 0;
     if (table_.takeCutNote(&kept, &all)) {
@@ -153,7 +216,9 @@ bool UploadWriter::refreshTable(std::string* error) {
     std::vector<TableRow> rows;
     std::string why;
     const uint64_t mark = table_.readBegins();
-    if (!store_.top(table_.size(), rows, &why)) {
+    const bool read = table_.verifiedOnly() ? store_.topVerified(table_.size(), rows, &why)
+                                            : store_.top(table_.size(), rows, &why);
+    if (!read) {
         counters_.tableReadFailures.fetch_add(1, std::memory_order_relaxed);
         if (!readFailing_ && started_) {
             readFailing_ = true;

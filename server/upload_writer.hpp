@@ -6,7 +6,8 @@
 // outcomes back. So an acknowledged upload is on disk, and in the table its own instance serves. An
 // instance may run several writers, each on a store connection of its own, sharing one queue and one
 // table; the one that refreshes reads the top rows again every refresh interval, which brings in what
-// other instances stored.
+// other instances stored. Writers also store the proofs the verifiers passed and read the proofs players
+// watch, each in a transaction of its own between the batches.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -24,15 +25,28 @@
 
 namespace tessaro::server {
 
-// Whoever waits for an upload's outcome (a connection).
+// Whoever waits for an upload's outcome (a connection), or a proof's, or a watched proof.
 class UploadWaiter {
   public:
     virtual ~UploadWaiter() = default;
     virtual void stored(const StoreOutcome& outcome) = 0;
+    virtual void proofStored(const ProofOutcome&) {}
+    // The row's verified proof; null when it has none, or (failed) when the store could not say.
+    virtual void watched(std::shared_ptr<const std::string> /*proof*/, bool /*failed*/) {}
 };
 
 struct PendingUpload {
     Upload upload;
+    std::shared_ptr<UploadWaiter> waiter;
+};
+
+struct PendingProof {
+    ProvenRun run;
+    std::shared_ptr<UploadWaiter> waiter;
+};
+
+struct PendingWatch {
+    std::string pseudo;
     std::shared_ptr<UploadWaiter> waiter;
 };
 
@@ -43,6 +57,8 @@ struct UploadQueue {
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<PendingUpload> waiting;
+    std::deque<PendingProof> proofs;  // each stored in a transaction of its own
+    std::deque<PendingWatch> watches; // each read apart
     bool stopping = false;
     // A writer was woken and has not taken the waiting uploads yet: those that arrive meanwhile are
     // its too, instead of each waking a writer of its own for a commit of one.
@@ -63,11 +79,14 @@ class UploadWriter {
     using Deliver =
         std::function<void(std::vector<std::shared_ptr<UploadWaiter>>&&, std::vector<StoreOutcome>&&)>;
     using Publish = std::function<void(PublishedTable)>;
+    // Hands a waiter the call meant for it, on the thread it belongs to (null: called right here).
+    using Hand = std::function<void(std::shared_ptr<UploadWaiter>&&, std::function<void(UploadWaiter&)>&&)>;
 
     // The store, the table and the queue must outlive the writer; the store is used by its thread alone
     // once start() has returned. Without a queue the writer has one of its own.
     UploadWriter(ScoreStore& store, TableKeeper& table, WriterSettings settings, ServerCounters& counters,
-                 Log& log, Deliver deliver, Publish publish, std::shared_ptr<UploadQueue> queue = nullptr);
+                 Log& log, Deliver deliver, Publish publish, std::shared_ptr<UploadQueue> queue = nullptr,
+                 Hand hand = {});
     ~UploadWriter();
     UploadWriter(const UploadWriter&) = delete;
     UploadWriter& operator=(const UploadWriter&) = delete;
@@ -77,12 +96,17 @@ class UploadWriter {
     PublishedTable start(std::string* error);
     // Any thread: into the queue, for whichever writer of it is free.
     void submit(PendingUpload upload);
+    void submit(PendingProof proof);
+    void submit(PendingWatch watch);
     // Commits whatever is waiting (with the queue's other writers), then ends the thread. Idempotent.
     void stop();
 
   private:
     void run();
     void commitBatch(std::vector<PendingUpload>& batch);
+    void storeProof(PendingProof& proof);
+    void readProof(PendingWatch& watch);
+    void hand(std::shared_ptr<UploadWaiter>&& waiter, std::function<void(UploadWaiter&)>&& call);
     // Reads the top rows; publishes the reply when its text changed. False when they cannot be read.
     bool refreshTable(std::string* error = nullptr);
     void publish(PublishedTable table);
@@ -94,6 +118,7 @@ class UploadWriter {
     Log& log_;
     Deliver deliver_;
     Publish publish_;
+    Hand hand_;
 
     std::shared_ptr<UploadQueue> queue_;
     bool started_ = false; // set before the thread starts: the first table is not published

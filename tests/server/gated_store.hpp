@@ -31,6 +31,13 @@ class GatedStore final : public ScoreStore {
         tops_.fetch_add(1);
         return inner_->top(limit, rows, error);
     }
+    bool topVerified(int limit, std::vector<TableRow>& rows, std::string* error = nullptr) override {
+        return inner_->topVerified(limit, rows, error);
+    }
+    ProofOutcome storeProof(const ProvenRun& run) override { return inner_->storeProof(run); }
+    ProofLookup markedProof(const std::string& pseudo, std::string& proof, std::string* error) override {
+        return inner_->markedProof(pseudo, proof, error);
+    }
     int64_t rowCount() override { return inner_->rowCount(); }
     void setResendWindow(std::chrono::seconds window) override { inner_->setResendWindow(window); }
     const char* kind() const override { return inner_->kind(); }

@@ -165,7 +165,7 @@ bool PostgresCluster::reset(std::string* error) {
     bool ok = PQstatus(c) == CONNECTION_OK;
     if (ok) {
         PGresult* r = PQexec(c, "SET client_min_messages TO warning;"
-                                "DROP TABLE IF EXISTS players, tessaro_schema");
+                                "DROP TABLE IF EXISTS proofs, players, tessaro_schema");
         ok = PQresultStatus(r) == PGRES_COMMAND_OK;
         PQclear(r);
     }

@@ -11,6 +11,7 @@
 #include "server/server.hpp"
 #include "tests/server/eventually.hpp"
 #include "tests/server/postgres_cluster.hpp"
+#include "tests/server/proof_client.hpp"
 
 namespace tessaro::server {
 namespace {
@@ -36,6 +37,7 @@ class TwoInstances : public ::testing::Test {
             s.tableRefreshMs = refreshMs;
             s.ioThreads = loops;              // a writer and a store connection for each loop
             s.maxConnectionsPerAddress = 256; // the test's threads stand for players at many addresses
+            s.verifiers = {{"", TESSARO_VERIFIER_STANDIN}};
             servers_[i] = std::make_unique<ScoreServer>(s, *stores_[i], log_);
             ASSERT_TRUE(servers_[i]->start(&error)) << error;
             threads_[i] = std::thread([this, i] { servers_[i]->run(); });
@@ -74,6 +76,7 @@ class TwoInstances : public ::testing::Test {
                 break;
         return bytes;
     }
+    testing::ProofClient client(int instance) { return testing::ProofClient(servers_[instance]->port()); }
     std::vector<TableRow> rows() {
         std::string error;
         auto store = ScoreStore::open(uri_, randomIds(), &error);
@@ -208,6 +211,27 @@ TEST_F(TwoInstances, TheirTableRepliesAgreeWithinTheRefreshInterval) {
     EXPECT_TRUE(testing::eventually([&] { return (again = tableText(0)).rfind("player9-999", 0) == 0; }))
         << again;
     EXPECT_EQ(again, tableText(1));
+}
+
+TEST_F(TwoInstances, AProofVerifiedThroughOneMarksTheRowThroughTheOtherAndAnUnprovenBestThroughItClearsIt) {
+    auto first = upload(0, "runner01", 412, -1);
+    ASSERT_TRUE(first.ok) << first.error;
+    const std::string proof = testing::proofText("runner01", 412);
+    EXPECT_EQ(client(0).prove(first.id, proof), "verified-412-");
+    std::string marked;
+    EXPECT_TRUE(testing::eventually([&] {
+        return (marked = client(1).table()) == "runner01-412-2,5-invalid platform-1%end%";
+    })) << marked;
+    EXPECT_EQ(client(1).watch("runner01"), std::to_string(proof.size()) + "-" + proof);
+    // The same proof for another instance's row with the other player's id is still another player's.
+    auto other = upload(1, "walker02", 300, -1);
+    ASSERT_TRUE(other.ok);
+    EXPECT_EQ(client(1).prove(other.id, proof), "refused-pseudo mismatch-");
+    ASSERT_TRUE(upload(1, "runner01", 500, first.id).ok);
+    EXPECT_TRUE(testing::eventually([&] {
+        return (marked = client(0).table()).rfind("runner01-500-2,5-invalid platform-0", 0) == 0;
+    })) << marked;
+    EXPECT_EQ(client(0).watch("runner01"), "none-");
 }
 
 } // namespace

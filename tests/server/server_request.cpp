@@ -16,8 +16,45 @@ TEST(ServerRequest, OneByteRequestsAreTakenOneAtATime) {
     Request s = parseRequest("s", limits);
     EXPECT_EQ(s.kind, RequestKind::Table);
     EXPECT_EQ(s.consumed, 1u);
-    for (const char* bad : {"x", "V", " v", "\n", "%end%", "\xFF"})
+    EXPECT_EQ(parseRequest("tv", limits).kind, RequestKind::MarkedTable);
+    EXPECT_EQ(parseRequest("tv", limits).consumed, 1u);
+    for (const char* bad : {"x", "V", "T", " v", "\n", "%end%", "\xFF"})
         EXPECT_EQ(parseRequest(bad, limits).kind, RequestKind::Bad) << bad;
+}
+
+TEST(ServerRequest, AProofIsCompleteWithItsAnnouncedBytesAndNoMore) {
+    RequestLimits limits;
+    const std::string header = "p-17-12-", proof = "tessaro-p-\n%"; // the proof's own "-" are its bytes
+    const std::string full = header + proof;
+    for (size_t n = 1; n < full.size(); ++n)
+        EXPECT_EQ(parseRequest(full.substr(0, n), limits).kind, RequestKind::Incomplete) << n;
+    const std::string buffer = full + "v"; // the proof is a view into it
+    Request r = parseRequest(buffer, limits);
+    ASSERT_EQ(r.kind, RequestKind::Proof) << r.reason;
+    EXPECT_EQ(r.proofId, 17);
+    EXPECT_EQ(r.proof, proof);
+    EXPECT_EQ(r.consumed, full.size());
+
+    // At the limit it waits for its bytes; past it, it is refused from its header alone.
+    EXPECT_EQ(parseRequest("p-17-1048576-", limits).kind, RequestKind::Incomplete);
+    Request large = parseRequest("p-17-1048577-", limits);
+    EXPECT_EQ(large.kind, RequestKind::Refused);
+    EXPECT_EQ(large.reason, "too large");
+    for (const char* bad : {"p+17-1-x", "p-null-1-x", "p--1-x", "p-17-0-", "p-17--", "p-17-x-",
+                            "p-12345678901234567-", "p-17-99999999999999999-"})
+        EXPECT_EQ(parseRequest(bad, limits).kind, RequestKind::Bad) << bad;
+}
+
+TEST(ServerRequest, AWatchNamesItsPseudoBetweenTwoSeparators) {
+    RequestLimits limits;
+    EXPECT_EQ(parseRequest("w-runner", limits).kind, RequestKind::Incomplete);
+    Request r = parseRequest("w-runner01-s", limits);
+    ASSERT_EQ(r.kind, RequestKind::Watch);
+    EXPECT_EQ(r.pseudo, "runner01");
+    EXPECT_EQ(r.consumed, 11u);
+    EXPECT_EQ(parseRequest("w--", limits).pseudo, "");
+    EXPECT_EQ(parseRequest("w+runner01-", limits).kind, RequestKind::Bad);
+    EXPECT_EQ(parseRequest("w-" + std::string(65, 'a'), limits).kind, RequestKind::Bad); // before its "-"
 }
 
 TEST(ServerRequest, UploadIsCompleteWhenItsLastSeparatorArrives) {
@@ -161,6 +198,14 @@ TEST(ServerTable, RowsAreWrittenSoTheClientReadsThemBack) {
     ASSERT_EQ(outcome.status, protocol::FetchStatus::Table);
     ASSERT_EQ(outcome.rows.size(), 2u);
     EXPECT_EQ(outcome.rows[1].scoreMoyen, static_cast<double>(0.00001f));
+
+    // The reply to "t": a fifth field, 1 only while the proven score is the best.
+    const TableRow rows[] = {
+        {"alpha7", 120, 35.5, "Android", 120}, {"beta9", 90, 40.25, "IOS", 80}, {"gamma3", 70, 1, "IOS"}};
+    EXPECT_EQ(tableReply(rows, 1 << 20, nullptr, true),
+              "alpha7-120-35,5-Android-1-beta9-90-40,25-IOS-0-gamma3-70-1-IOS-0%end%");
+    EXPECT_EQ(tableReply(rows, 1 << 20), "alpha7-120-35,5-Android-beta9-90-40,25-IOS-gamma3-70-1-IOS%end%");
+    EXPECT_EQ(tableReply({}, 1 << 20, nullptr, true), "%null%%end%");
 }
 
 } // namespace

@@ -262,7 +262,7 @@ TEST_P(Store, AFirstUploadSentAgainFromItsAddressGetsItsIdAndNoOtherDoes) {
 TEST_P(Store, AnOlderDatabaseWithLookAlikePseudosKeepsEveryRowAndTheKeyGoesToTheHighestBest) {
     store.reset();
     // A database at version 3, keyed by letter case alone, holding pseudos that are now one.
-    runSql("DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
+    runSql("DROP TABLE IF EXISTS proofs; DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
            std::string(schema()[0].sql) + ";" + schema()[1].sql + ";" + schema()[2].sql +
            (GetParam() == Backend::Postgres ? ";CREATE TABLE tessaro_schema (version integer NOT NULL); "
                                               "INSERT INTO tessaro_schema VALUES (3)"
@@ -309,7 +309,7 @@ TEST_P(Store, AnOlderDatabaseWithLookAlikePseudosKeepsEveryRowAndTheKeyGoesToThe
 TEST_P(Store, AnOlderDatabaseWithAPseudoInSeveralCasesKeepsEveryRowAndTakesEveryCase) {
     store.reset();
     // A database at version 1, as the servers before keys left it.
-    runSql("DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
+    runSql("DROP TABLE IF EXISTS proofs; DROP TABLE IF EXISTS players; DROP TABLE IF EXISTS tessaro_schema;" +
            std::string(schema().front().sql) +
            (GetParam() == Backend::Postgres ? ";CREATE TABLE tessaro_schema (version integer NOT NULL); "
                                               "INSERT INTO tessaro_schema VALUES (1)"
@@ -355,6 +355,105 @@ TEST_P(Store, TopRowsComeByBestScoreThenPseudoBytesUpToTheLimit) {
     EXPECT_EQ(rows[3].pseudo, "player4");
     EXPECT_EQ(rows[4].pseudo, "player5");
     EXPECT_EQ(top().size(), 7u);
+}
+
+// A proof a verifier passed, for the row with that id; its bytes hold what a text column would mangle.
+ProvenRun proven(int32_t id, std::string pseudo, int32_t score) {
+    ProvenRun run;
+    run.id = id;
+    run.pseudo = std::move(pseudo);
+    run.score = score;
+    run.frames = 5230;
+    run.version = "1.0";
+    run.proof = std::make_shared<const std::string>("tessaro-proof 1\nscore " + std::to_string(score) +
+                                                    std::string("\n\0\xC3\xA9'\"\\-%\n", 11));
+    return run;
+}
+
+TEST_P(Store, AProofOfTheBestMarksItsRowUntilAHigherBestIsUploadedWithoutOne) {
+    int32_t id = 0, other = 0;
+    ASSERT_EQ(store->upload(upload("runner01", 400, 80), &id), StoreResult::Stored);
+    ASSERT_EQ(store->upload(upload("walker02", 300, 80), &other), StoreResult::Stored);
+    const ProvenRun run = proven(id, "runner01", 400);
+    ProofOutcome o = store->storeProof(run);
+    ASSERT_EQ(o.result, ProofResult::Marked) << o.error;
+    EXPECT_TRUE(o.kept);
+    EXPECT_EQ(o.row.pseudo, "runner01");
+    EXPECT_EQ(o.row.best, 400);
+    EXPECT_EQ(o.row.proven, 400);
+    auto rows = top();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_TRUE(rows[0].verified());
+    EXPECT_FALSE(rows[1].verified());
+    std::vector<TableRow> verified;
+    ASSERT_TRUE(store->topVerified(10, verified));
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_EQ(verified[0].pseudo, "runner01");
+    std::string proof;
+    ASSERT_EQ(store->markedProof("runner01", proof, nullptr), ProofLookup::Found);
+    EXPECT_EQ(proof, *run.proof);                                                 // byte for byte
+    EXPECT_EQ(store->markedProof("RUNNER01", proof, nullptr), ProofLookup::None); // as the table shows it
+    EXPECT_EQ(store->markedProof("walker02", proof, nullptr), ProofLookup::None);
+
+    // A lower best changes nothing; a higher one uploaded without its proof clears the mark.
+    ASSERT_EQ(store->upload(upload("runner01", 350, 81, id), nullptr), StoreResult::Stored);
+    EXPECT_TRUE(top()[0].verified());
+    ASSERT_EQ(store->upload(upload("runner01", 500, 82, id), nullptr), StoreResult::Stored);
+    rows = top();
+    EXPECT_EQ(rows[0].best, 500);
+    EXPECT_EQ(rows[0].proven, 400);
+    EXPECT_FALSE(rows[0].verified());
+    ASSERT_TRUE(store->topVerified(10, verified));
+    EXPECT_TRUE(verified.empty());
+    EXPECT_EQ(store->markedProof("runner01", proof, nullptr), ProofLookup::None);
+    // Its own proof marks it again.
+    EXPECT_EQ(store->storeProof(proven(id, "runner01", 500)).result, ProofResult::Marked);
+    ASSERT_TRUE(store->topVerified(10, verified));
+    EXPECT_EQ(verified.size(), 1u);
+}
+
+TEST_P(Store, AProofMarksNoOtherPlayersRowAndNoBestButItsScore) {
+    int32_t id = 0, other = 0;
+    ASSERT_EQ(store->upload(upload("runner01", 400, 80), &id), StoreResult::Stored);
+    ASSERT_EQ(store->upload(upload("walker02", 300, 80), &other), StoreResult::Stored);
+    // runner01's run sent with walker02's id (copied, or replayed from a download), or with no row's.
+    EXPECT_EQ(store->storeProof(proven(other, "runner01", 300)).result, ProofResult::PseudoMismatch);
+    EXPECT_EQ(store->storeProof(proven(other, "WALKER02", 300)).result, ProofResult::PseudoMismatch);
+    EXPECT_EQ(store->storeProof(proven(4242, "runner01", 400)).result, ProofResult::UnknownId);
+    EXPECT_FALSE(top()[1].proven);
+
+    struct Step {
+        int32_t score;
+        ProofResult result;
+        bool kept;
+        int32_t provenAfter;
+    };
+    const Step steps[] = {
+        {350, ProofResult::Unmarked, true, 350},  // not the best: kept (nothing better), no mark
+        {300, ProofResult::Unmarked, false, 350}, // lower than the one kept
+        {400, ProofResult::Marked, true, 400},    // the best
+        {380, ProofResult::Unmarked, false, 400}, // the one kept marks the row: it stays
+        {450, ProofResult::Unmarked, false, 400}, // above the best (its upload lost): the mark stays
+        {400, ProofResult::Marked, true, 400},    // the same best again
+    };
+    for (const Step& step : steps) {
+        ProofOutcome o = store->storeProof(proven(id, "runner01", step.score));
+        EXPECT_EQ(o.result, step.result) << step.score;
+        EXPECT_EQ(o.kept, step.kept) << step.score;
+        EXPECT_EQ(top()[0].proven, step.provenAfter) << step.score;
+    }
+    std::vector<TableRow> verified;
+    ASSERT_TRUE(store->topVerified(10, verified));
+    ASSERT_EQ(verified.size(), 1u);
+    EXPECT_EQ(verified[0].pseudo, "runner01");
+
+    // Of a row with no proof that marks it, the highest score is kept: uploaded as its best later, it marks.
+    int32_t third = 0;
+    ASSERT_EQ(store->upload(upload("skater03", 100, 80), &third), StoreResult::Stored);
+    EXPECT_EQ(store->storeProof(proven(third, "skater03", 120)).result, ProofResult::Unmarked);
+    ASSERT_EQ(store->upload(upload("skater03", 120, 80, third), nullptr), StoreResult::Stored);
+    ASSERT_TRUE(store->topVerified(10, verified));
+    EXPECT_EQ(verified.size(), 2u);
 }
 
 TEST_P(Store, ABatchKeepsEachOutcomeWithItsUploadAndABrokenOneFailsAlone) {

@@ -14,6 +14,16 @@ std::string textOf(const TableKeeper& t) {
     return t.current().text ? *t.current().text : "";
 }
 
+std::string markedOf(const TableKeeper& t) {
+    return t.current().marked ? *t.current().marked : "";
+}
+
+TableRow provenRow(std::string pseudo, int32_t best, int32_t proven) {
+    TableRow r = row(std::move(pseudo), best);
+    r.proven = proven;
+    return r;
+}
+
 TEST(Table, ACommitsRowsGoInAtOnceTheirBestOnlyRisingAndBelowAFullTableNothingMoves) {
     TableKeeper t(2, 1 << 20);
     const PublishedTable first = t.refreshed(t.readBegins(), {});
@@ -62,6 +72,50 @@ TEST(Table, AReadReplacesTheTableExceptTheRowsCommittedSinceItBegan) {
     // A later read that has late0001 with a higher best (another instance raised it) takes that one.
     t.refreshed(t.readBegins(), {row("late0001", 80), row("other001", 70)});
     EXPECT_EQ(textOf(t), "late0001-80-1,5-Android-other001-70-1,5-Android%end%");
+}
+
+TEST(Table, TheMarkedTwinMarksARowWhileItsBestIsItsProvenScore) {
+    TableKeeper t(3, 1 << 20);
+    t.refreshed(t.readBegins(),
+                {provenRow("alpha01", 50, 50), provenRow("bravo02", 40, 30), row("charlie3", 30)});
+    EXPECT_EQ(textOf(t), "alpha01-50-1,5-Android-bravo02-40-1,5-Android-charlie3-30-1,5-Android%end%");
+    EXPECT_EQ(markedOf(t),
+              "alpha01-50-1,5-Android-1-bravo02-40-1,5-Android-0-charlie3-30-1,5-Android-0%end%");
+    // A stored proof of its best marks bravo02: only the marked text changes, and that is a new table.
+    const PublishedTable proof = t.proofStored(provenRow("bravo02", 40, 40));
+    ASSERT_TRUE(proof.marked);
+    EXPECT_EQ(*proof.marked,
+              "alpha01-50-1,5-Android-1-bravo02-40-1,5-Android-1-charlie3-30-1,5-Android-0%end%");
+    // A higher best uploaded without a proof clears alpha01's mark; a lower one leaves bravo02's.
+    const TableRow uploads[] = {row("alpha01", 60), row("bravo02", 10)};
+    t.committed(uploads);
+    EXPECT_EQ(markedOf(t),
+              "alpha01-60-1,5-Android-0-bravo02-40-1,5-Android-1-charlie3-30-1,5-Android-0%end%");
+    // A row entering the table by its proof (its best was below the table's) takes its place.
+    t.proofStored(provenRow("delta004", 45, 45));
+    EXPECT_EQ(markedOf(t),
+              "alpha01-60-1,5-Android-0-delta004-45-1,5-Android-1-bravo02-40-1,5-Android-1%end%");
+}
+
+TEST(Table, ServingVerifiedRowsAloneTheTableHoldsNothingElse) {
+    TableKeeper t(3, 1 << 20, {.verifiedOnly = true});
+    t.refreshed(t.readBegins(), {provenRow("alpha01", 50, 50), provenRow("bravo02", 40, 30)});
+    EXPECT_EQ(textOf(t), "alpha01-50-1,5-Android%end%");
+    const TableRow newcomer[] = {row("charlie3", 90)};
+    EXPECT_FALSE(t.committed(newcomer).text); // unproven: it does not enter
+    t.proofStored(provenRow("bravo02", 40, 40));
+    EXPECT_EQ(textOf(t), "alpha01-50-1,5-Android-bravo02-40-1,5-Android%end%");
+    const TableRow raised[] = {row("alpha01", 70)};
+    t.committed(raised); // its new best is unproven: it leaves
+    EXPECT_EQ(textOf(t), "bravo02-40-1,5-Android%end%");
+    EXPECT_EQ(markedOf(t), "bravo02-40-1,5-Android-1%end%");
+}
+
+TEST(Table, WithProofsOffNothingIsMarked) {
+    TableKeeper t(3, 1 << 20, {.marks = false});
+    t.refreshed(t.readBegins(), {provenRow("alpha01", 50, 50)});
+    t.proofStored(provenRow("bravo02", 40, 40));
+    EXPECT_EQ(markedOf(t), "alpha01-50-1,5-Android-0-bravo02-40-1,5-Android-0%end%");
 }
 
 TEST(Table, TheReplyStopsBeforeTheSizeCapAndSaysSoOnce) {

@@ -1,0 +1,291 @@
+// Proofs sent to a whole server, on each back end, verified by the stand-in verifier (a separate
+// process, as the real one): which proofs mark which rows, the marked table, watching, the modes, a
+// full queue, and hostile proofs each refused within its bounds while the server goes on serving.
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+#include "server/server.hpp"
+#include "tests/server/backends.hpp"
+#include "tests/server/eventually.hpp"
+#include "tests/server/proof_client.hpp"
+
+namespace tessaro::server {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::proofText;
+
+const std::string standin = TESSARO_VERIFIER_STANDIN;
+
+class Proofs : public testing::OnEachBackend {
+  protected:
+    void TearDown() override {
+        stopServer();
+        OnEachBackend::TearDown();
+    }
+
+    void startServer(ServerSettings s = {}) {
+        s.port = 0;
+        if (s.verifiers.empty())
+            s.verifiers = {{"", standin}};
+        s.uploadRate = 100000;
+        std::string error;
+        store_ = ScoreStore::open(where, randomIds(), &error);
+        ASSERT_TRUE(store_) << error;
+        server = std::make_unique<ScoreServer>(s, *store_, log_);
+        ASSERT_TRUE(server->start(&error)) << error;
+        client = std::make_unique<testing::ProofClient>(server->port());
+        thread_ = std::thread([this] { server->run(); });
+    }
+
+    void stopServer() {
+        if (!server)
+            return;
+        server->stop();
+        thread_.join();
+        server.reset();
+        store_.reset();
+    }
+
+    uint64_t proofs(ProofCount outcome) const { return server->counters().proofCount(outcome); }
+
+    std::unique_ptr<ScoreServer> server;
+    std::unique_ptr<testing::ProofClient> client;
+
+  private:
+    Log log_;
+    std::unique_ptr<ScoreStore> store_;
+    std::thread thread_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, Proofs,
+                         ::testing::Values(testing::Backend::Sqlite, testing::Backend::Postgres),
+                         testing::backendName);
+
+TEST_P(Proofs, AProofOfTheBestMarksItsRowInTheMarkedTableAndCanBeWatched) {
+    startServer();
+    const int32_t runner = client->upload("runner01", 412);
+    ASSERT_GT(client->upload("walker02", 300), 0);
+    ASSERT_GT(runner, 0);
+    EXPECT_EQ(client->table(), "runner01-412-1,5-Android-0-walker02-300-1,5-Android-0%end%");
+    const std::string proof = proofText("runner01", 412);
+    EXPECT_EQ(client->prove(runner, proof), "verified-412-");
+    // The answer came once the table had the mark.
+    EXPECT_EQ(client->table(), "runner01-412-1,5-Android-1-walker02-300-1,5-Android-0%end%");
+    EXPECT_EQ(client->table("s"), "runner01-412-1,5-Android-walker02-300-1,5-Android%end%"); // as it was
+    EXPECT_EQ(client->watch("runner01"), std::to_string(proof.size()) + "-" + proof);
+    EXPECT_EQ(client->watch("walker02"), "none-");
+    EXPECT_EQ(client->watch("nobody99"), "none-");
+    // "t" follows "v" on one connection as "s" does, and a watch then goes on the same connection too.
+    auto c = client->connect();
+    ASSERT_TRUE(c);
+    c->send("vtw-walker02-", 5s);
+    const std::string all = "1.0runner01-412-1,5-Android-1-walker02-300-1,5-Android-0%end%none-";
+    EXPECT_EQ(
+        testing::ProofClient::readUntil(*c, [&](const std::string& got) { return got.size() >= all.size(); }),
+        all);
+    EXPECT_EQ(proofs(ProofCount::Verified), 1u);
+    EXPECT_NE(renderPrometheus(server->counters()).find("tessaro_proofs_total{outcome=\"verified\"} 1\n"),
+              std::string::npos);
+    EXPECT_EQ(server->counters().verifySeconds.count(), 1u);
+}
+
+TEST_P(Proofs, NoProofMarksAnotherPlayersRowOrABestItDoesNotProve) {
+    startServer();
+    const int32_t runner = client->upload("runner01", 412);
+    const int32_t walker = client->upload("walker02", 300);
+    ASSERT_GT(runner, 0);
+    ASSERT_GT(walker, 0);
+    ASSERT_EQ(client->prove(runner, proofText("runner01", 412)), "verified-412-");
+    // runner01's run sent under walker02's id: copied, or replayed from a watch.
+    const std::string watched = client->watch("runner01");
+    const std::string replayed = watched.substr(watched.find('-') + 1);
+    struct Case {
+        const char* what;
+        int32_t id;
+        std::string proof;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"copied onto another player", walker, proofText("runner01", 300), "refused-pseudo mismatch-"},
+        {"someone else's replayed", walker, replayed, "refused-pseudo mismatch-"},
+        {"in another case", walker, proofText("WALKER02", 300), "refused-pseudo mismatch-"},
+        {"for no row", 4242, proofText("runner01", 412), "refused-unknown id-"},
+        {"refused by the verifier", walker, proofText("walker02", 300, "standin refuse frames differ\n"),
+         "refused-frames differ-"},
+        {"replayed to another score", walker, proofText("walker02", 300, "standin score 301\n"),
+         "refused-score differs-"},
+        {"not the best", walker, proofText("walker02", 250), "stored-250-"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(client->prove(c.id, c.proof), c.reply) << c.what;
+    EXPECT_EQ(client->table(), "runner01-412-1,5-Android-1-walker02-300-1,5-Android-0%end%");
+    // A higher best uploaded without a proof clears the mark, and the watch with it.
+    ASSERT_EQ(client->upload("runner01", 500, runner), runner);
+    EXPECT_EQ(client->table(), "runner01-500-1,5-Android-0-walker02-300-1,5-Android-0%end%");
+    EXPECT_EQ(client->watch("runner01"), "none-");
+    EXPECT_EQ(proofs(ProofCount::Verified), 1u);
+    EXPECT_EQ(proofs(ProofCount::Stored), 1u);
+    EXPECT_EQ(proofs(ProofCount::Refused), 6u);
+}
+
+TEST_P(Proofs, EachVersionGoesToItsOwnVerifierAndOneWithNoneIsRefused) {
+    ServerSettings s;
+    s.verifiers = {{"1.0", standin}, {"1.1", "/nonexistent/tessaro-1.1"}};
+    startServer(s);
+    const int32_t id = client->upload("runner01", 412);
+    EXPECT_EQ(client->prove(id, proofText("runner01", 412, "", "0.9")), "refused-another version-");
+    EXPECT_EQ(client->prove(id, proofText("runner01", 412, "", "1.1")), "refused-verifier unavailable-");
+    EXPECT_EQ(client->prove(id, proofText("runner01", 412, "", "1.0")), "verified-412-");
+}
+
+TEST_P(Proofs, RequireListsOnlyVerifiedRowsInBothTablesFromTheStoreToo) {
+    ServerSettings s;
+    s.proofs = ProofMode::Require;
+    startServer(s);
+    const int32_t runner = client->upload("runner01", 412);
+    const int32_t walker = client->upload("walker02", 300);
+    ASSERT_GT(client->upload("skater03", 200), 0);
+    EXPECT_EQ(client->table("s"), "%null%%end%");
+    EXPECT_EQ(client->table("t"), "%null%%end%");
+    ASSERT_EQ(client->prove(walker, proofText("walker02", 300)), "verified-300-");
+    EXPECT_EQ(client->table("s"), "walker02-300-1,5-Android%end%");
+    EXPECT_EQ(client->table("t"), "walker02-300-1,5-Android-1%end%");
+    ASSERT_EQ(client->prove(runner, proofText("runner01", 412)), "verified-412-");
+    ASSERT_EQ(client->upload("runner01", 450, runner), runner); // now unproven: it goes
+    EXPECT_EQ(client->table("s"), "walker02-300-1,5-Android%end%");
+    // A new server reads the same from the store.
+    stopServer();
+    startServer(s);
+    EXPECT_EQ(client->table("s"), "walker02-300-1,5-Android%end%");
+    EXPECT_EQ(client->table("t"), "walker02-300-1,5-Android-1%end%");
+}
+
+TEST_P(Proofs, WithProofsOffAProofIsRefusedAndNothingIsMarkedOrWatched) {
+    startServer();
+    const int32_t runner = client->upload("runner01", 412);
+    ASSERT_EQ(client->prove(runner, proofText("runner01", 412)), "verified-412-");
+    stopServer();
+    ServerSettings s;
+    s.proofs = ProofMode::Off;
+    startServer(s);
+    EXPECT_EQ(client->prove(runner, proofText("runner01", 412)), "refused-proofs off-");
+    EXPECT_EQ(client->table("t"), "runner01-412-1,5-Android-0%end%");
+    EXPECT_EQ(client->watch("runner01"), "none-");
+    EXPECT_EQ(server->counters().verifySeconds.count(), 0u); // no verifier ran
+}
+
+TEST_P(Proofs, AFullQueueAnswersBusyAtOnceAndTheQueuedProofsAreStillVerified) {
+    ServerSettings s;
+    s.verifyWorkers = 1;
+    s.verifyQueue = 1;
+    startServer(s);
+    const int32_t runner = client->upload("runner01", 412);
+    const std::string gate =
+        std::filesystem::temp_directory_path() / ("tessaro-gate-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(GetParam() == testing::Backend::Sqlite));
+    std::filesystem::remove(gate);
+    std::filesystem::remove(gate + ".started");
+    const std::string held = proofText("runner01", 412, "standin wait " + gate + "\n");
+    auto running = std::async(std::launch::async, [&] { return client->prove(runner, held); });
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(gate + ".started"); }));
+    auto queued =
+        std::async(std::launch::async, [&] { return client->prove(runner, proofText("runner01", 400)); });
+    ASSERT_TRUE(eventually([&] { return server->counters().proofsWaiting.load() == 1; }));
+    EXPECT_EQ(client->prove(runner, proofText("runner01", 412)), "busy-");
+    // Uploads and tables go on meanwhile.
+    EXPECT_GT(client->upload("walker02", 300), 0);
+    EXPECT_EQ(client->table("s"), "runner01-412-1,5-Android-walker02-300-1,5-Android%end%");
+    { std::ofstream(gate).put('x'); }
+    EXPECT_EQ(running.get(), "verified-412-");
+    EXPECT_EQ(queued.get(), "stored-400-");
+    EXPECT_EQ(proofs(ProofCount::Busy), 1u);
+    std::filesystem::remove(gate);
+    std::filesystem::remove(gate + ".started");
+}
+
+TEST_P(Proofs, HostileProofsAreEachRefusedWithinTheirBoundsWhileTheServerServesOthers) {
+    ServerSettings s;
+    s.verifyTimeoutMs = 1500;
+    s.verifyMemoryMiB = 256;
+    s.readTimeoutMs = 1000;
+    startServer(s);
+    const int32_t id = client->upload("runner01", 412);
+    ASSERT_GT(id, 0);
+    auto announced = [&](size_t bytes, const std::string& body) {
+        return "p-" + std::to_string(id) + "-" + std::to_string(bytes) + "-" + body;
+    };
+    auto proof = [&](const std::string& text) { return announced(text.size(), text); };
+    std::string junk(2 << 20, '\0');
+    for (size_t i = 0; i < junk.size(); ++i)
+        junk[i] = static_cast<char>((i * 2654435761u) >> 13);
+    std::string crowded = proofText("runner01", 412);
+    crowded.resize(crowded.size() - std::string("120 key down d\n160 key up d\n").size());
+    std::string millionEvents = crowded;
+    while (crowded.size() < maxProofBytes - 20)
+        crowded += "120 key down d\n";
+    for (int i = 0; i < 1'000'000; ++i)
+        millionEvents += "120 key down d\n";
+    std::string endless = proofText("runner01", 412);
+    endless.replace(endless.find("frames 5230"), 11, "frames 99999999999999999999");
+    std::string unterminated = proofText("runner01", 412);
+    unterminated.pop_back();
+    std::string crlf;
+    for (char ch : proofText("runner01", 412))
+        crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reply; // the start of it
+    };
+    const Case cases[] = {
+        {"2 MiB of junk", announced(junk.size(), junk), "refused-too large-"},
+        {"1 MiB of junk", announced(maxProofBytes, junk.substr(0, maxProofBytes)), "refused-not a proof-"},
+        {"an endless frame count", proof(endless), "refused-too long-"},
+        {"a million events on one frame", proof(millionEvents), "refused-too large-"},
+        {"a frame crowded with events up to the limit", proof(crowded), "refused-too many events on line "},
+        {"a last line cut short", proof(unterminated), "refused-malformed last line-"},
+        {"lines ending in CR LF", proof(crlf), "refused-another proof format-"},
+        {"a pseudo line broken in two", proof("tessaro-proof 1\nversion 1.0\npseu\ndo runner01\nscore 412\n"),
+         "refused-no pseudo line-"},
+        {"invalid UTF-8 in the pseudo", proof(proofText("runner\xC0\xAF", 412)),
+         "refused-malformed pseudo line-"},
+        {"invalid UTF-8 in the events", proof(proofText("runner01", 412) + "170 key down \xFF\xFE\n"),
+         "refused-invalid UTF?8-"}, // a "-" of a reason would end it on the wire
+        {"a verifier that hangs", proof(proofText("runner01", 412, "standin hang\n")),
+         "refused-verifier timed out-"},
+        {"a verifier that spins", proof(proofText("runner01", 412, "standin spin\n")),
+         "refused-verifier timed out-"},
+        {"a verifier that eats memory", proof(proofText("runner01", 412, "standin eat\n")),
+         "refused-verifier failed-"},
+        {"a verifier that prints garbage", proof(proofText("runner01", 412, "standin garbage\n")),
+         "refused-verifier failed-"},
+        {"a verifier that prints without end", proof(proofText("runner01", 412, "standin spew\n")),
+         "refused-verifier failed-"},
+        {"a proof sent too slowly", announced(1000, proofText("runner01", 412)), ""}, // closed, no reply
+    };
+    for (const Case& c : cases) {
+        auto hostile = std::async(std::launch::async, [&] { return client->untilClosed(c.bytes); });
+        // Everyone else is served meanwhile.
+        EXPECT_EQ(client->table("s").substr(0, 24), "runner01-412-1,5-Android") << c.what;
+        EXPECT_GT(client->upload("other" + std::to_string(&c - cases), 10), 0) << c.what;
+        const std::string reply = hostile.get();
+        EXPECT_EQ(reply.substr(0, std::string(c.reply).size()), c.reply)
+            << c.what << ": " << reply.substr(0, 80);
+        if (!*c.reply) {
+            EXPECT_EQ(reply, "") << c.what;
+        }
+    }
+    // Nothing of it marked the row, and the verifiers that were killed are gone.
+    EXPECT_EQ(client->table("t").substr(0, 27), "runner01-412-1,5-Android-0-");
+    EXPECT_EQ(proofs(ProofCount::Verified), 0u);
+    EXPECT_EQ(client->prove(id, proofText("runner01", 412)), "verified-412-");
+}
+
+} // namespace
+} // namespace tessaro::server
