@@ -82,7 +82,7 @@ void colorTop100::readSceneLayout() {
     if (layoutRead_)
         return;
     layoutRead_ = true;
-    const std::array<Text*, 3> figures[2] = {{Android, IOS, Desktop}, {Android2, IOS2, Desktop2}};
+    const auto figures = lines();
     for (size_t side = 0; side < 2; ++side)
         for (size_t i = 0; i < 3; ++i) {
             GameObject* line = figures[side][i] ? figures[side][i]->gameObject().parent() : nullptr;
@@ -119,7 +119,7 @@ void colorTop100::ChangeDesktop(const std::vector<PlayerScore>& players, int des
 
 void colorTop100::showPlatforms(int android, int ios, int desktop) {
     readSceneLayout();
-    const std::array<Text*, 3> figures[2] = {{Android, IOS, Desktop}, {Android2, IOS2, Desktop2}};
+    const auto figures = lines();
     const bool shown[3] = {android > 0, ios > 0, desktop > 0};
     for (size_t side = 0; side < 2; ++side) {
         size_t place = 0;

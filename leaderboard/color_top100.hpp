@@ -45,6 +45,10 @@ class colorTop100 : public ComponentOf<colorTop100> {
     Color GetColor(float n) const { return colorFor(n); } // colour of a figure
     // The places of each panel's lines as the scene laid them out, and the desktop average's own ink.
     void readSceneLayout();
+    // Each panel's figures, in the order of their lines.
+    std::array<std::array<Text*, 3>, 2> lines() const {
+        return {{{Android, IOS, Desktop}, {Android2, IOS2, Desktop2}}};
+    }
     std::array<std::array<Vec2, 3>, 2> places_{};
     Color plainInk_{1, 1, 1, 1};
     bool layoutRead_ = false;

@@ -779,15 +779,7 @@ void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 cam
             continue;
         glEnable(GL_BLEND);
         if (t->outline.a > 0.002f) {
-            Color ring{t->outline.r, t->outline.g, t->outline.b, t->outline.a * fade};
-            for (float radius = th * 0.07f; radius > 0.25f; radius -= 1.5f) {
-                int steps = std::clamp(static_cast<int>(std::ceil(radius * 6.2832f / 1.5f)), 8, 48);
-                for (int i = 0; i < steps; ++i) {
-                    float a = static_cast<float>(i) * 6.2832f / static_cast<float>(steps);
-                    rect(sx - tw / 2 + radius * std::cos(a), sy - th / 2 + radius * std::sin(a), tw, th, ring,
-                         0, tex->texture, 0, 1, 1, 0);
-                }
-            }
+            textRing(sx - tw / 2, sy - th / 2, tw, th, withAlpha(t->outline, fade), tex->texture, th * 0.07f);
         } else {
             rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture,
                  0, 1, 1, 0);
@@ -820,6 +812,18 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
     ++stats_.widgets;
 }
 
+// The letters drawn in the ring's colour all round them, out to `width` pixels, on rings close enough that
+// no gap shows between two of their copies; the letters go over them.
+void Renderer::textRing(float x, float y, float w, float h, Color ring, GLuint texture, float width) {
+    for (float radius = width; radius > 0.25f; radius -= 1.5f) {
+        int steps = std::clamp(static_cast<int>(std::ceil(radius * 6.2832f / 1.5f)), 8, 48);
+        for (int k = 0; k < steps; ++k) {
+            float a = static_cast<float>(k) * 6.2832f / static_cast<float>(steps);
+            rect(x + radius * std::cos(a), y + radius * std::sin(a), w, h, ring, 0, texture, 0, 1, 1, 0);
+        }
+    }
+}
+
 Renderer::Box Renderer::text(std::string_view s, float x, float y, float w, float h, int px, bool bold,
                              int align, Color c, bool shrinkToFit, float stretch, Color outline,
                              float outlinePx) {
@@ -836,19 +840,8 @@ Renderer::Box Renderer::text(std::string_view s, float x, float y, float w, floa
     }
     float tx = std::round(align == 0 ? x : (align == 2 ? x + w - tw : x + (w - tw) / 2));
     float ty = std::round(y + (h - th) / 2);
-    if (outline.a > 0.002f && outlinePx >= 0.5f) {
-        // The letters drawn in the outline's colour all round, on rings close enough that no gap shows
-        // between two of their copies, then the letters over them.
-        Color ring{outline.r, outline.g, outline.b, outline.a * c.a};
-        for (float radius = outlinePx; radius > 0.25f; radius -= 1.5f) {
-            int steps = std::clamp(static_cast<int>(std::ceil(radius * 6.2832f / 1.5f)), 8, 48);
-            for (int k = 0; k < steps; ++k) {
-                float a = static_cast<float>(k) * 6.2832f / static_cast<float>(steps);
-                rect(tx + radius * std::cos(a), ty + radius * std::sin(a), tw, th, ring, 0, tex->texture, 0,
-                     1, 1, 0);
-            }
-        }
-    }
+    if (outline.a > 0.002f && outlinePx >= 0.5f)
+        textRing(tx, ty, tw, th, withAlpha(outline, c.a), tex->texture, outlinePx);
     rect(tx, ty, tw, th, c, 0, tex->texture, 0, 1, 1, 0);
     return {tx, ty, tw, th};
 }

@@ -137,6 +137,7 @@ class Renderer {
     // letters, outlinePx screen pixels thick. Returns where the text went (0 high: nowhere).
     Box text(std::string_view s, float x, float y, float w, float h, int px, bool bold, int align, Color c,
              bool shrinkToFit = true, float stretch = 1, Color outline = {0, 0, 0, 0}, float outlinePx = 0);
+    void textRing(float x, float y, float w, float h, Color ring, GLuint texture, float width);
     Mesh makeMesh(const MeshData& data);
     void pointInstances(size_t first); // the bound mesh's instance attributes start at that instance
     void drawInstances();
