@@ -271,7 +271,9 @@ void Skin::update() {
         // After a key chose a skin, a pointer left where it was does not take the choice back.
         if (keyChoice_ && input.mousePosition() != keyChoiceMouse_)
             keyChoice_ = false;
-        if (!keyChoice_)
+        // A phone's pointer is where the last finger was; a desktop mouse hovers, and passing over the grid
+        // on the way to BACK must not dress the cube. Its presses are fingers, picked just below.
+        if (!keyChoice_ && !input.pointerOver())
             pick(input.mousePosition(), false);
         for (int i = 0; i < input.touchCount(); ++i)
             pick(input.getTouch(i).position, true);

@@ -207,6 +207,24 @@ TEST(SkinShop, TappingAnOwnedSkinWearsItAndALockedBlockChangesNothing) {
     }
 }
 
+// A desktop mouse passing over the grid, on its way to BACK or the arrows, dresses nothing: only its press
+// (a finger) wears the skin under it.
+TEST(SkinShop, AMouseHoveringOverASkinWearsItOnlyWhenPressed) {
+    CollectionFixture g;
+    g.prefs.setInt("Vert", 1);
+    g.openShop();
+    Skin& skin = g.skin();
+    ASSERT_EQ(skin.worn(), 0);
+    const Vec2 vert = g.onScreen(*skin.PrésentationSkin[1]);
+    g.input.push({g.frame() + 1, InputEvent::Kind::Pointer, {}, 1, vert}); // the mouse over the window
+    g.rt.runFrames(5);
+    EXPECT_EQ(skin.worn(), 0);
+    EXPECT_EQ(g.prefs.getInt(keys::Skin), 0);
+    g.tapAt(vert);
+    EXPECT_EQ(skin.worn(), 1);
+    EXPECT_EQ(g.prefs.getInt(keys::Skin), 1);
+}
+
 // The worn skin steps towards the camera and spins in its own line, within its rarity's band: the skins of
 // the page's top and bottom lines, stepping straight ahead, spilled over the page's edge and its arrows.
 TEST(SkinShop, TheWornSkinStaysInItsLineOnEveryLineOfThePage) {
