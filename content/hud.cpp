@@ -110,7 +110,9 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     auto& menuAnim = menu.addComponent<Animator>();
     int shown = menuAnim.addState("Shown", slideClip(&menu, {0, 0}, {0, 0}, 1, 1, 0));
     int hidden = menuAnim.addState("Hidden", slideClip(&menu, {0, 0}, {0, -1100}, 1, 0, kScreenSlideSeconds));
-    int back = menuAnim.addState("Back", slideClip(&menu, {0, -1100}, {0, 0}, 0, 1, kScreenSlideSeconds));
+    // Back from a screen, which goes at once: the menu is whole at its place from the first frame, faint, and
+    // fades in (sliding in from below the window, its first frames showed nothing over the world).
+    int back = menuAnim.addState("Back", slideClip(&menu, {0, 0}, {0, 0}, 0.35f, 1, kScreenSlideSeconds));
     menuAnim.addParameter(names::param::Active, true);
     menuAnim.addTransition({shown, hidden, {{names::param::Active, false}}});
     menuAnim.addTransition({back, hidden, {{names::param::Active, false}}});

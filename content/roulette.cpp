@@ -1,9 +1,11 @@
 #include "collection/new_cube_reompense.hpp"
 #include "collection/skin.hpp"
 #include "collection/tirage.hpp"
+#include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
 #include "content/collection_look.hpp"
+#include "content/held_view.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/physics2d.hpp"
@@ -149,6 +151,9 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
                                  .collider = false});
     fond.setActive(false);
     reward.Fond = &fond;
+    auto& hold = reward.gameObject().addComponent<HeldView>();
+    hold.camera = cam.animator;
+    hold.backdrop = &fond;
     GameObject& sparks = s.create("Reward particles");
     sparks.transform().setPosition(at + Vec3{0, -1.8f, 1.5f});
     auto& particles = sparks.addComponent<ParticleSystem>();
@@ -209,23 +214,29 @@ void buildRoulette(Scene& s, const CollectionParts& parts) {
 
     auto* hud = named<GestionHUD>(s, HUDManager);
     Cam& cam = *parts.cam;
-    auto openRoulette = [&skin, &draw] {
+    // The roulette's scene part and its controls show once the camera is about there: the flights to it,
+    // from the menu and from the shop, pass where its wall and its strip stand.
+    auto& arrival = s.create("Roulette arrival").addComponent<ArrivalScenery>();
+    arrival.onScreen = false;
+    arrival.camera = parts.player->Camera ? &parts.player->Camera->transform() : nullptr;
+    arrival.eye = kRouletteOrigin + kRouletteCameraOffset;
+    arrival.arrived.add([&skin, &draw] {
         skin.Roullette();
         draw.affichaRoullette();
-    };
+    });
     if (auto* entry = named<Button>(s, RouletteButton))
-        entry->onClick.add(openRoulette);
+        entry->onClick.add([&arrival] { arrival.expect(); });
     // The shop's buy control leaves the shop for the roulette, the camera going straight from one to the
     // other.
     GameObject* shop = s.findAny(HUD_Skin);
     if (skin.BuySkinButton)
-        skin.BuySkinButton->onClick.add([&skin, &cam, shop, hud, openRoulette] {
+        skin.BuySkinButton->onClick.add([&skin, &cam, shop, hud, &arrival] {
             skin.RemoveBloc();
             if (shop)
                 shop->setActive(false);
             cam.desactivateSkin();
             cam.activeAmélioration();
-            openRoulette();
+            arrival.expect();
             if (hud)
                 hud->BasiqueToRoullette();
         });

@@ -53,11 +53,11 @@ void addCollectionViews(Animator& anim, GameObject& camObject, int menu) {
     const Pose shop{kShopCameraPosition, lookEuler(kShopCameraPosition, kShopCameraPosition + Vec3{0, 0, 1})};
     const Pose roulette{rouletteEye, lookEuler(rouletteEye, kRouletteOrigin)};
     const Pose viewer{viewerEye, lookEuler(viewerEye, kViewerOrigin)};
-    auto clip = [&](Pose a, Pose b) {
-        return moveClip(&camObject, a.position, b.position, a.euler, b.euler, 1.f);
+    auto clip = [&](Pose a, Pose b, float seconds = kViewFlightSeconds) {
+        return moveClip(&camObject, a.position, b.position, a.euler, b.euler, seconds);
     };
-    using names::param::Amélioration, names::param::Skin, names::param::SkinShow;
-    for (const char* p : {Skin, Amélioration, SkinShow})
+    using names::param::Amélioration, names::param::Presenting, names::param::Skin, names::param::SkinShow;
+    for (const char* p : {Skin, Amélioration, SkinShow, Presenting})
         anim.addParameter(p);
     // Each view: the states that arrive at it (from the menu, from another view) and its way back.
     struct View {
@@ -70,7 +70,8 @@ void addCollectionViews(Animator& anim, GameObject& camObject, int menu) {
     const char* names[] = {"Skin view", "Upgrades and roulette view", "Owned skins view"};
     for (int i = 0; i < 3; ++i) {
         View& v = views[i];
-        v.arrivals.push_back(anim.addState(names[i], clip(menuPose, v.pose)));
+        v.arrivals.push_back(anim.addState(
+            names[i], clip(menuPose, v.pose, i == 0 ? kShopFlightSeconds : kViewFlightSeconds)));
         v.back = anim.addState(std::string(names[i]) + " back", clip(v.pose, menuPose));
         anim.addTransition({menu, v.arrivals[0], {{v.param, true}}});
         anim.addTransition({v.back, menu, {}, true});
@@ -93,9 +94,10 @@ void addCollectionViews(Animator& anim, GameObject& camObject, int menu) {
     for (int i = 0; i < 3; ++i)
         for (int st : views[links[i].from].arrivals)
             anim.addTransition({st, linkState[i], links[i].when});
+    // The roulette's view is also the reward's: held while the reward closes (HeldView).
     for (const View& v : views)
         for (int st : v.arrivals)
-            anim.addTransition({st, v.back, {{v.param, false}}});
+            anim.addTransition({st, v.back, {{v.param, false}, {Presenting, false}}});
 }
 
 struct World {

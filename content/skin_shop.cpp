@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "collection/skin.hpp"
+#include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
 #include "content/collection_look.hpp"
@@ -69,12 +70,13 @@ void buildGrid(Scene& s, Skin& skin) {
     auto& view = root.addComponent<CloseUpView>();
     view.camera = skin.mainCamera;
     view.places.push_back({kShopCameraPosition, kShopDepth, kShopPortraitPixelsPerUnit});
-    block(s, {.name = "Skin shop backdrop",
-              .position = kShopOrigin + Vec3{-10, -1, 3},
-              .scale = {80, 40, 0.5f},
-              .material = &coloured(s, "Skin shop backdrop", Color::rgb8(60, 70, 100)),
-              .collider = false,
-              .parent = &root});
+    GameObject& backdrop = block(s, {.name = names::object::ShopBackdrop,
+                                     .position = kShopOrigin + Vec3{-10, -1, 3},
+                                     .scale = {80, 40, 0.5f},
+                                     .material = &coloured(s, "Skin shop backdrop", Color::rgb8(60, 70, 100)),
+                                     .collider = false,
+                                     .parent = &root});
+    backdrop.setActive(false); // with the shop's screen, once the camera is there
     GameObject& anchor = s.create(names::object::RepèreSkin, &root);
     anchor.transform().setLocalPosition({kShopAnchorX, 0, 0});
     auto& body = anchor.addComponent<Rigidbody>();
@@ -253,6 +255,10 @@ void buildSkinShop(Scene& s, const CollectionParts& parts) {
     if (!shop)
         return;
     buildScreen(s, skin, *shop, skin.mainCamera ? skin.mainCamera->fieldOfView : 60.f);
+    auto& arrival = shop->addComponent<ArrivalScenery>();
+    arrival.scenery = {s.findAny(ShopBackdrop)};
+    arrival.camera = skin.mainCamera ? &skin.mainCamera->transform() : nullptr;
+    arrival.eye = kShopCameraPosition;
 
     // The worn skin turning above the SKINS entry of the menu.
     auto* entry = named<Button>(s, SkinsButton);

@@ -2,6 +2,7 @@
 
 #include "collection/myskin.hpp"
 #include "collection/skin.hpp"
+#include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
 #include "content/collection_look.hpp"
@@ -38,11 +39,12 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     anchor.transform().setPosition(kViewerOrigin);
     Material& wall = coloured(s, "Skin viewer backdrop", Color::rgb8(70, 82, 120));
     wall.surface = {.pattern = SurfacePattern::Rings, .ink = Color::rgb8(84, 98, 140), .tiles = 3};
-    block(s, {.name = "Skin viewer backdrop",
-              .position = kViewerOrigin + Vec3{-3, 0, 0},
-              .scale = {0.5f, 20, 30},
-              .material = &wall,
-              .collider = false});
+    GameObject& backdrop = block(s, {.name = "Skin viewer backdrop",
+                                     .position = kViewerOrigin + Vec3{-3, 0, 0},
+                                     .scale = {0.5f, 20, 30},
+                                     .material = &wall,
+                                     .collider = false});
+    backdrop.setActive(false); // with the viewer's screen, once the camera is there
 
     auto& viewer = s.create(Viewer).addComponent<myskin>();
     viewer.skin = &skin;
@@ -57,6 +59,10 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     GameObject* root = s.findAny(Canvas_Principale);
     GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, {1080, 1920});
     viewer.HUD_MySkin = &screen;
+    auto& arrival = screen.addComponent<ArrivalScenery>();
+    arrival.scenery = {&backdrop};
+    arrival.camera = player.Camera ? &player.Camera->transform() : nullptr;
+    arrival.eye = kViewerOrigin + kViewerCameraOffset;
     const float window =
         kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
     framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "collection/skin.hpp"
+#include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
 #include "content/values.hpp"
@@ -56,17 +57,23 @@ void buildUpgradesStage(Scene& s, const CollectionParts& parts) {
     turning.skin = parts.skin;
     stage.setActive(false);
 
+    // The stage shows once the camera is there (the flight from the menu passes where its backdrop
+    // stands), dressed in the skin worn now, which the roulette may have changed, and goes with the screen.
+    if (GameObject* screen = s.findAny(HUD_Upgrades)) {
+        auto& arrival = screen->addComponent<ArrivalScenery>();
+        arrival.scenery = {&stage};
+        arrival.camera = parts.player && parts.player->Camera ? &parts.player->Camera->transform() : nullptr;
+        arrival.eye = eye;
+        arrival.arrived.add([&turning] { turning.ChangementSkin(); });
+    }
     GameObject* blur = s.findAny(MenuBlur);
     if (auto* entry = named<Button>(s, UpgradesButton))
-        entry->onClick.add([&stage, &turning, blur] {
-            stage.setActive(true);
-            turning.ChangementSkin(); // the skin worn now, which the roulette may have changed
+        entry->onClick.add([blur] {
             if (blur)
                 blur->setActive(false);
         });
     if (auto* back = named<Button>(s, UpgradesBack))
-        back->onClick.add([&stage, blur] {
-            stage.setActive(false);
+        back->onClick.add([blur] {
             if (blur)
                 blur->setActive(true);
         });

@@ -50,8 +50,14 @@ inline constexpr Vec3 kRouletteCameraOffset{0, 1.6f, -6}; // a little above: the
 // point of the view (-1 to 1 across and up) and this far from the camera.
 inline constexpr Vec2 kUpgradesCubeInView{-0.6f, -0.05f};
 inline constexpr float kUpgradesCubeDepth = 7;
-inline constexpr float kUpgradesCubeSize = 1.3f;  // about a sixth of the view's height, turning
-inline constexpr Vec3 kViewerOrigin{-40, 30, 40}; // the viewer's anchor; its slides run along z
+inline constexpr float kUpgradesCubeSize = 1.3f; // about a sixth of the view's height, turning
+// The camera's flight from the menu to the shop ends as the shop's screen shows (GestionHUD's 1.2 s), the
+// others in a second, when their screens show.
+inline constexpr float kShopFlightSeconds = 1.2f;
+inline constexpr float kViewFlightSeconds = 1;
+// The viewer's anchor (its slides run along z), far enough left that the flights between it and the shop
+// pass well clear of the shop's grid.
+inline constexpr Vec3 kViewerOrigin{-60, 30, 40};
 inline constexpr Vec3 kViewerCameraOffset{3.2f, 0.25f,
                                           0}; // close enough for the side panels to hide the slides' ends
 

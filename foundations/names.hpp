@@ -30,6 +30,7 @@ inline constexpr char Started[] = "Started";           // camera: the start anim
 inline constexpr char Skin[] = "Skin";                 // camera: at the skin shop view
 inline constexpr char Amélioration[] = "Amélioration"; // camera: at the upgrades view
 inline constexpr char SkinShow[] = "SkinShow";         // camera: at the owned-skin viewer
+inline constexpr char Presenting[] = "Presenting";     // camera: held at the reward while it closes
 inline constexpr char exit[] = "exit";                 // the exit fade that covers a restart
 } // namespace param
 
@@ -207,6 +208,7 @@ inline constexpr char DailyClose[] = "Daily close"; // closes the daily panel, w
 
 // The skin collection: the shop, the roulette, the reward screen and the owned-skin viewer.
 inline constexpr char HUD_MySkin[] = "HUD_MySkin";              // the owned-skin viewer screen
+inline constexpr char ShopBackdrop[] = "Skin shop backdrop";    // behind the shop's grid
 inline constexpr char HUD_Récompense[] = "HUD_Récompense";      // the new cube reward screen
 inline constexpr char BuySkinButton[] = "BuySkinButton";        // the shop's way to the roulette
 inline constexpr char BuySkinPrice[] = "BuySkinPrice";          // the next draw's price, in the shop

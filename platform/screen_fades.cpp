@@ -99,7 +99,9 @@ void ScreenFades::update(Scene& scene, double now) {
         if (e.leaving && e.handedAt >= 0)
             f = 1 - eased(static_cast<float>(since(e.handedAt, e.handedFrame)) / kOut);
         if (e.entering) {
-            float t = static_cast<float>(since(e.enteredAt, e.enteredFrame)) - (e.waits ? kOut : 0);
+            // Counted from a frame before: a screen is drawn, faintly, from its first frame, and takes over
+            // in the frame the leaving one is gone (never a frame with neither).
+            float t = static_cast<float>(since(e.enteredAt, e.enteredFrame)) + kFrame - (e.waits ? kOut : 0);
             if (t >= kIn)
                 e.entering = false;
             else

@@ -2,7 +2,8 @@
 // How screens come and go as the window draws them. A screen that shows while another is leaving (its
 // opacity falling, as the main menu's does when it slides away) waits for it: the leaving one is drawn
 // fading out quickly (kOut), then the new one fades in (kIn), each eased in and out, so no frame shows two
-// screens over each other half laid out. A screen that shows with nothing leaving only fades in. The
+// screens over each other half laid out, nor neither. A screen that shows with nothing leaving only fades
+// in, drawn faintly from its first frame. The
 // first frame of a scene shows its screens as they are: after a reload the menu is whole at once.
 // Drawn only: presses, the keyboard, the bot and the animations see every screen as the game has it.
 #include <array>
@@ -16,8 +17,9 @@ class GameObject;
 
 class ScreenFades {
   public:
-    static constexpr float kOut = 0.12f; // seconds: a leaving screen, once a new one has come
-    static constexpr float kIn = 0.18f;  // seconds: a new screen
+    static constexpr float kOut = 0.12f;   // seconds: a leaving screen, once a new one has come
+    static constexpr float kIn = 0.18f;    // seconds: a new screen
+    static constexpr float kFrame = 0.01f; // seconds: a frame of the game's 100 a second
 
     // Once a frame before drawing; now: real seconds. Without a clock that moves (0 every frame) each
     // update counts as a hundredth of a second.

@@ -38,7 +38,7 @@ struct CollectionFixture : GameFixture {
     }
     void openRoulette() {
         press(names::object::RouletteButton);
-        ASSERT_TRUE(runUntil([&] { return shown(names::object::Launch); }, 400));
+        ASSERT_TRUE(runUntil([&] { return shown(names::object::HUD_roullette); }, 400));
     }
     // Taps a point of the screen (pixels of `window`) through a real touch.
     void tapAt(Vec2 at) {
