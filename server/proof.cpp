@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/line_text.hpp"
 #include "server/request.hpp"
 
 namespace tessaro::server {
@@ -209,10 +210,13 @@ std::optional<ProofHeader> readProofHeader(std::string_view proof, int32_t maxSc
                 return fail("malformed version line");
             h.version = std::string(value);
         } else if (key == "pseudo") {
-            // The rest of the line as it stands: a pseudo never holds a line break.
-            if (++pseudos > 1 || value.empty() || value.size() > maxPseudoBytes || !isPlainText(value))
+            // The rest of the line, its escapes read back (a pseudo the server took holds no control,
+            // so only "\\" occurs); what is left must be a pseudo's plain text.
+            auto pseudo = unescapeLine(value);
+            if (++pseudos > 1 || !pseudo || pseudo->empty() || pseudo->size() > maxPseudoBytes ||
+                !isPlainText(*pseudo))
                 return fail("malformed pseudo line");
-            h.pseudo = std::string(value);
+            h.pseudo = std::move(*pseudo);
         } else if (key == "score") {
             auto score = plainInteger(value, maxScore);
             if (++scores > 1 || !score)

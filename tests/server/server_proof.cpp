@@ -35,6 +35,10 @@ TEST(ProofHeader, WhoseRunAndTheClaimedScoreAreReadAndAmbiguousOnesRefused) {
     h = readProofHeader("tessaro-proof 1\nversion 1.0\npseudo caf\xC3\xA9 au lait\nscore 7\n", 100, &why);
     ASSERT_TRUE(h) << why;
     EXPECT_EQ(h->pseudo, "caf\xC3\xA9 au lait");
+    // Written as the game writes texts into a line: a backslash doubled, a control escaped.
+    h = readProofHeader("tessaro-proof 1\nversion 1.0\npseudo back\\\\slash\nscore 7\n", 100, &why);
+    ASSERT_TRUE(h) << why;
+    EXPECT_EQ(h->pseudo, "back\\slash");
     // Header lines after the first input event are the replay's business, not the header's.
     h = readProofHeader(proofWith("") + "pseudo mallory1\n", 10'000'000, &why);
     ASSERT_TRUE(h) << why;
@@ -60,6 +64,9 @@ TEST(ProofHeader, WhoseRunAndTheClaimedScoreAreReadAndAmbiguousOnesRefused) {
         {"tessaro-proof 1\nversion 1.0\npseudo runner\xFF\nscore 4\n", "malformed pseudo line"},
         {"tessaro-proof 1\nversion 1.0\npseudo run\xE2\x80\xAEner\nscore 4\n", "malformed pseudo line"},
         {"tessaro-proof 1\nversion 1.0\npseudo \nscore 4\n", "malformed pseudo line"},
+        {"tessaro-proof 1\nversion 1.0\npseudo run\\nner01\nscore 4\n",
+         "malformed pseudo line"}, // a line break
+        {"tessaro-proof 1\nversion 1.0\npseudo runner\\q1\nscore 4\n", "malformed pseudo line"}, // no escape
         {"tessaro-proof 1\nversion 1.0\npseudo runner01\nscore -4\n", "malformed score line"},
         {"tessaro-proof 1\nversion 1.0\npseudo runner01\nscore 1001\n", "malformed score line"}, // > max
         {"tessaro-proof 1\nversion 1 0\npseudo runner01\nscore 4\n", "malformed version line"},

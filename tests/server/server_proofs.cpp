@@ -5,11 +5,13 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
 #include "server/server.hpp"
 #include "tests/server/backends.hpp"
+#include "tests/server/child_process.hpp"
 #include "tests/server/eventually.hpp"
 #include "tests/server/proof_client.hpp"
 
@@ -21,6 +23,102 @@ using testing::eventually;
 using testing::proofText;
 
 const std::string standin = TESSARO_VERIFIER_STANDIN;
+const std::string game = TESSARO_BIN; // the real verifier: tessaro --verify -
+
+// A sanitizer's shadow memory takes far more address space than any limit a verifier should have.
+constexpr bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+// A game played by the bot against the server: the id it was given, its best, and its best's proof.
+struct Played {
+    int32_t id = 0;
+    int32_t best = 0;
+    std::string proof;
+};
+
+int32_t jsonNumber(const std::string& line, const std::string& key) {
+    const size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + key.size() + 3);
+}
+
+Played play(uint16_t port, const std::string& pseudo, int seed) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tessaro-proofs-" + std::to_string(::getpid()) + "-" + pseudo);
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string out = (dir / "out.txt").string();
+    const int status =
+        testing::runToEnd({game, "--headless", "--autopilot", "--games", "3", "--seed", std::to_string(seed),
+                           "--server", "127.0.0.1:" + std::to_string(port), "--pseudo", pseudo, "--data-dir",
+                           (dir / "data").string(), "--log", (dir / "log.txt").string()},
+                          out);
+    EXPECT_EQ(status, 0) << testing::readFile(out);
+    Played p;
+    std::string last;
+    for (size_t at = 0, nl; (nl = testing::readFile(out).find('\n', at)) != std::string::npos; at = nl + 1) {
+        const std::string line = testing::readFile(out).substr(at, nl - at);
+        if (line.rfind("{\"game\":", 0) == 0)
+            last = line;
+    }
+    p.id = jsonNumber(last, "player_id");
+    p.best = jsonNumber(last, "high_score");
+    p.proof = testing::readFile((dir / "data" / "best.run").string());
+    std::filesystem::remove_all(dir);
+    return p;
+}
+
+// Each row's mark in a reply to "t", by pseudo.
+std::map<std::string, std::string> marks(const std::string& table) {
+    std::vector<std::string> fields;
+    for (size_t at = 0, end; at < table.size(); at = end + 1) {
+        end = std::min(table.find('-', at), table.find("%end%", at));
+        fields.push_back(table.substr(at, end - at));
+        if (table.compare(end, 5, "%end%") == 0)
+            break;
+    }
+    std::map<std::string, std::string> out;
+    for (size_t i = 0; i + 4 < fields.size(); i += 5)
+        out[fields[i]] = fields[i + 4];
+    return out;
+}
+
+// The proof's line that starts so, replaced.
+std::string replaceLine(const std::string& proof, const std::string& start, const std::string& with) {
+    const size_t at = proof.rfind("\n" + start) + 1;
+    return proof.substr(0, at) + with + proof.substr(proof.find('\n', at));
+}
+
+// The first steering press moved later by some frames, among the lines where it then belongs.
+std::string moveFirstPress(const std::string& proof, int64_t by) {
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = proof.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(proof.substr(at, nl - at));
+    auto frameOf = [](const std::string& l) -> int64_t {
+        const size_t digits = l.find_first_not_of("0123456789");
+        return digits == 0 || digits == std::string::npos ? -1 : std::stoll(l.substr(0, digits));
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int64_t frame = frameOf(lines[i]);
+        const std::string rest = frame < 0 ? "" : lines[i].substr(lines[i].find(' '));
+        if (rest != " key down q" && rest != " key down d")
+            continue;
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+        size_t to = i;
+        while (to < lines.size() && frameOf(lines[to]) >= 0 && frameOf(lines[to]) <= frame + by)
+            ++to;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(to), std::to_string(frame + by) + rest);
+        break;
+    }
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    return out;
+}
 
 class Proofs : public testing::OnEachBackend {
   protected:
@@ -53,6 +151,8 @@ class Proofs : public testing::OnEachBackend {
     }
 
     uint64_t proofs(ProofCount outcome) const { return server->counters().proofCount(outcome); }
+    // A table of hostile proofs sent while other clients are served; real: to tessaro --verify.
+    void hostileProofs(bool real);
 
     std::unique_ptr<ScoreServer> server;
     std::unique_ptr<testing::ProofClient> client;
@@ -134,6 +234,50 @@ TEST_P(Proofs, NoProofMarksAnotherPlayersRowOrABestItDoesNotProve) {
     EXPECT_EQ(proofs(ProofCount::Refused), 6u);
 }
 
+TEST_P(Proofs, AGamesOwnBestIsVerifiedByTheGameAndEveryChangedCopyIsRefusedWithItsReason) {
+    ServerSettings s;
+    s.verifiers = {{"", game}};
+    if (sanitized())
+        s.verifyMemoryMiB = 0;
+    startServer(s);
+    const Played runner = play(server->port(), "runner01", 4);
+    ASSERT_GT(runner.id, 0);
+    ASSERT_GT(runner.best, 0);
+    ASSERT_NE(runner.proof.find("\npseudo runner01\n"), std::string::npos) << runner.proof.substr(0, 200);
+    const int32_t walker = client->upload("walker02", 10);
+    EXPECT_EQ(marks(client->table()),
+              (std::map<std::string, std::string>{{"runner01", "0"}, {"walker02", "0"}}));
+    const std::string raised =
+        replaceLine(runner.proof, "score ", "score " + std::to_string(runner.best + 1));
+    struct Case {
+        const char* what;
+        int32_t id;
+        std::string proof;
+        std::vector<std::string> replies;
+    };
+    const Case cases[] = {
+        {"its score raised by one", runner.id, raised, {"refused-score differs-"}},
+        {"a steering press moved",
+         runner.id,
+         moveFirstPress(runner.proof, 150),
+         {"refused-score differs-", "refused-frames differ-"}},
+        {"another version",
+         runner.id,
+         replaceLine(runner.proof, "version ", "version 0.9"),
+         {"refused-another version-"}},
+        {"copied onto another player", walker, runner.proof, {"refused-pseudo mismatch-"}},
+        {"as it is", runner.id, runner.proof, {"verified-" + std::to_string(runner.best) + "-"}},
+    };
+    for (const Case& c : cases) {
+        const std::string reply = client->prove(c.id, c.proof);
+        EXPECT_NE(std::find(c.replies.begin(), c.replies.end(), reply), c.replies.end())
+            << c.what << ": " << reply;
+    }
+    EXPECT_EQ(marks(client->table()),
+              (std::map<std::string, std::string>{{"runner01", "1"}, {"walker02", "0"}}));
+    EXPECT_EQ(client->watch("runner01"), std::to_string(runner.proof.size()) + "-" + runner.proof);
+}
+
 TEST_P(Proofs, EachVersionGoesToItsOwnVerifierAndOneWithNoneIsRefused) {
     ServerSettings s;
     s.verifiers = {{"1.0", standin}, {"1.1", "/nonexistent/tessaro-1.1"}};
@@ -209,10 +353,20 @@ TEST_P(Proofs, AFullQueueAnswersBusyAtOnceAndTheQueuedProofsAreStillVerified) {
     std::filesystem::remove(gate + ".started");
 }
 
-TEST_P(Proofs, HostileProofsAreEachRefusedWithinTheirBoundsWhileTheServerServesOthers) {
+// Who refuses a hostile proof: the server (its own reason, whatever the verifier), the verifier (the
+// stand-in's reason, any with the real one), or only the stand-in playing a broken verifier.
+enum class Judge { Server, Verifier, StandinOnly };
+
+void Proofs::hostileProofs(bool real) {
     ServerSettings s;
-    s.verifyTimeoutMs = 1500;
-    s.verifyMemoryMiB = 256;
+    if (real) {
+        s.verifiers = {{"", game}};
+        if (sanitized())
+            s.verifyMemoryMiB = 0;
+    } else {
+        s.verifyTimeoutMs = 1500;
+        s.verifyMemoryMiB = 256;
+    }
     s.readTimeoutMs = 1000;
     startServer(s);
     const int32_t id = client->upload("runner01", 412);
@@ -241,50 +395,66 @@ TEST_P(Proofs, HostileProofsAreEachRefusedWithinTheirBoundsWhileTheServerServesO
     struct Case {
         const char* what;
         std::string bytes;
+        Judge judge;
         const char* reply; // the start of it
     };
     const Case cases[] = {
-        {"2 MiB of junk", announced(junk.size(), junk), "refused-too large-"},
-        {"1 MiB of junk", announced(maxProofBytes, junk.substr(0, maxProofBytes)), "refused-not a proof-"},
-        {"an endless frame count", proof(endless), "refused-too long-"},
-        {"a million events on one frame", proof(millionEvents), "refused-too large-"},
-        {"a frame crowded with events up to the limit", proof(crowded), "refused-too many events on line "},
-        {"a last line cut short", proof(unterminated), "refused-malformed last line-"},
-        {"lines ending in CR LF", proof(crlf), "refused-another proof format-"},
+        {"2 MiB of junk", announced(junk.size(), junk), Judge::Server, "refused-too large-"},
+        {"1 MiB of junk", announced(maxProofBytes, junk.substr(0, maxProofBytes)), Judge::Server,
+         "refused-not a proof-"},
+        {"a million events on one frame", proof(millionEvents), Judge::Server, "refused-too large-"},
+        {"lines ending in CR LF", proof(crlf), Judge::Server, "refused-another proof format-"},
         {"a pseudo line broken in two", proof("tessaro-proof 1\nversion 1.0\npseu\ndo runner01\nscore 412\n"),
-         "refused-no pseudo line-"},
-        {"invalid UTF-8 in the pseudo", proof(proofText("runner\xC0\xAF", 412)),
+         Judge::Server, "refused-no pseudo line-"},
+        {"invalid UTF-8 in the pseudo", proof(proofText("runner\xC0\xAF", 412)), Judge::Server,
          "refused-malformed pseudo line-"},
+        {"a proof sent too slowly", announced(1000, proofText("runner01", 412)), Judge::Server,
+         ""}, // closed, no reply
+        {"an endless frame count", proof(endless), Judge::Verifier, "refused-too long-"},
+        {"a frame crowded with events up to the limit", proof(crowded), Judge::Verifier,
+         "refused-too many events on line "},
+        {"a last line cut short", proof(unterminated), Judge::Verifier, "refused-malformed last line-"},
         {"invalid UTF-8 in the events", proof(proofText("runner01", 412) + "170 key down \xFF\xFE\n"),
-         "refused-invalid UTF?8-"}, // a "-" of a reason would end it on the wire
-        {"a verifier that hangs", proof(proofText("runner01", 412, "standin hang\n")),
+         Judge::Verifier, "refused-invalid UTF?8-"}, // a "-" of a reason would end it on the wire
+        {"a verifier that hangs", proof(proofText("runner01", 412, "standin hang\n")), Judge::StandinOnly,
          "refused-verifier timed out-"},
-        {"a verifier that spins", proof(proofText("runner01", 412, "standin spin\n")),
+        {"a verifier that spins", proof(proofText("runner01", 412, "standin spin\n")), Judge::StandinOnly,
          "refused-verifier timed out-"},
         {"a verifier that eats memory", proof(proofText("runner01", 412, "standin eat\n")),
-         "refused-verifier failed-"},
+         Judge::StandinOnly, "refused-verifier failed-"},
         {"a verifier that prints garbage", proof(proofText("runner01", 412, "standin garbage\n")),
-         "refused-verifier failed-"},
+         Judge::StandinOnly, "refused-verifier failed-"},
         {"a verifier that prints without end", proof(proofText("runner01", 412, "standin spew\n")),
-         "refused-verifier failed-"},
-        {"a proof sent too slowly", announced(1000, proofText("runner01", 412)), ""}, // closed, no reply
+         Judge::StandinOnly, "refused-verifier failed-"},
     };
     for (const Case& c : cases) {
+        if (real && c.judge == Judge::StandinOnly)
+            continue;
+        const std::string expected = real && c.judge == Judge::Verifier ? "refused-" : c.reply;
         auto hostile = std::async(std::launch::async, [&] { return client->untilClosed(c.bytes); });
         // Everyone else is served meanwhile.
         EXPECT_EQ(client->table("s").substr(0, 24), "runner01-412-1,5-Android") << c.what;
         EXPECT_GT(client->upload("other" + std::to_string(&c - cases), 10), 0) << c.what;
         const std::string reply = hostile.get();
-        EXPECT_EQ(reply.substr(0, std::string(c.reply).size()), c.reply)
-            << c.what << ": " << reply.substr(0, 80);
-        if (!*c.reply) {
+        EXPECT_EQ(reply.substr(0, expected.size()), expected) << c.what << ": " << reply.substr(0, 80);
+        if (expected.empty()) {
             EXPECT_EQ(reply, "") << c.what;
         }
     }
-    // Nothing of it marked the row, and the verifiers that were killed are gone.
+    // Nothing of it marked the row, and the server still verifies.
     EXPECT_EQ(client->table("t").substr(0, 27), "runner01-412-1,5-Android-0-");
     EXPECT_EQ(proofs(ProofCount::Verified), 0u);
-    EXPECT_EQ(client->prove(id, proofText("runner01", 412)), "verified-412-");
+    if (!real) {
+        EXPECT_EQ(client->prove(id, proofText("runner01", 412)), "verified-412-");
+    }
+}
+
+TEST_P(Proofs, HostileProofsAreEachRefusedWithinTheirBoundsWhileTheServerServesOthers) {
+    hostileProofs(false);
+}
+
+TEST_P(Proofs, HostileProofsAreEachRefusedByTheGamesOwnVerifierToo) {
+    hostileProofs(true);
 }
 
 } // namespace
