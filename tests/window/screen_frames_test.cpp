@@ -259,6 +259,19 @@ struct ScreenFrames : tessaro::testing::GameWindowTest {
         EXPECT_NEAR(firstTitle.y, now->y, 1) << to.title << " moved after its first frame";
         EXPECT_NEAR(firstTitle.w, now->w, 1) << to.title << " grew after its first frame";
     }
+    // Frames until `done` (at most `limit`), none of one flat colour, through reloads too.
+    void framesUntil(const std::string& what, const std::function<bool()>& done, int limit = 800) {
+        SCOPED_TRACE(what);
+        for (int i = 0; i < limit && !done(); ++i) {
+            rt->frame();
+            const double flat = flatShare(game.frame);
+            if (flat > 0.95) {
+                ADD_FAILURE() << "frame " << i << " is one flat colour (" << flat * 100 << " %)";
+                writeShot(what, i);
+            }
+        }
+        EXPECT_TRUE(done()) << "not done in " << limit << " frames";
+    }
     void writeShot(const std::string& what, int i) {
         if (shots++ < 8)
             game.shot("screen_frames_" + std::to_string(shots) + "_" + std::to_string(i) + ".png");
@@ -318,14 +331,35 @@ TEST_F(ScreenFrames, TheCollectionsScreensStandWholeAndTheirFlightsCrossNothing)
           [&] { return fond.activeInHierarchy() && (cam->position() - rewardView).length() < 0.01f; });
 }
 
-TEST_F(ScreenFrames, ThePauseScreenIsWholeFromItsFirstFrame) {
-    ASSERT_TRUE(game.startRun());
-    rt->runFrames(100);
-    key("escape");
-    watch("PAUSE", {names::object::Hud_Pause, "Pause title", names::object::PauseHome},
-          names::object::HUD_Basique);
-    EXPECT_NE(drawnOf(object(names::object::PauseRestart)), nullptr);
-    EXPECT_NE(drawnOf(object(names::object::Resume)), nullptr);
+// The daily reward's panel, over the menu at a scene's start, and back to the menu.
+TEST_F(ScreenFrames, TheDailyPanelIsWholeFromItsFirstFrame) {
+    object(names::object::PanelDailyRecompense).setActive(true);
+    watch("DAILY", {names::object::PanelDailyRecompense, "Daily title", names::object::DailyClose},
+          names::object::HUD_Principale);
+    press(names::object::DailyClose);
+    watch("COLLECT", kMenu, names::object::PanelDailyRecompense);
+}
+
+// The pause screen whole from its first frame; HOME and RESTART leave through the exit fade, never a flat
+// frame, into the menu or the next run.
+TEST_F(ScreenFrames, ThePauseScreenIsWholeAndItsWaysOutNeverFlat) {
+    for (bool restart : {false, true}) {
+        ASSERT_TRUE(game.startRun());
+        rt->runFrames(100);
+        key("escape");
+        watch("PAUSE", {names::object::Hud_Pause, "Pause title", names::object::PauseHome},
+              names::object::HUD_Basique);
+        EXPECT_NE(drawnOf(object(names::object::PauseRestart)), nullptr);
+        EXPECT_NE(drawnOf(object(names::object::Resume)), nullptr);
+        press(restart ? names::object::PauseRestart : names::object::PauseHome);
+        const int64_t loads = rt->sceneLoads();
+        framesUntil(restart ? "RESTART" : "HOME", [&] {
+            if (rt->sceneLoads() == loads)
+                return false;
+            return restart ? game.player().Strt : rt->scene().find(names::object::Play) != nullptr;
+        });
+        rt->runFrames(100);
+    }
 }
 
 // From the end of a run to the next one through PLAY AGAIN: the game-over screen whole from its first frame
@@ -342,18 +376,7 @@ TEST_F(ScreenFrames, FromAGameOverThroughPlayAgainToTheNextRunNoFrameIsFlat) {
     EXPECT_NE(drawnOf(object(names::object::GameOverMenu)), nullptr);
     key("return");
     const int64_t loads = rt->sceneLoads();
-    int frames = 0;
-    for (; frames < 800 && !(rt->sceneLoads() != loads && game.player().Strt); ++frames) {
-        rt->frame();
-        const double flat = flatShare(game.frame);
-        if (flat > 0.95) {
-            ADD_FAILURE() << "frame " << frames << " after PLAY AGAIN is one flat colour (" << flat * 100
-                          << " %)";
-            writeShot("PLAY AGAIN", frames);
-        }
-    }
-    EXPECT_NE(rt->sceneLoads(), loads);
-    EXPECT_TRUE(game.player().Strt) << "the next run never started";
+    framesUntil("PLAY AGAIN", [&] { return rt->sceneLoads() != loads && game.player().Strt; });
 }
 
 } // namespace
