@@ -149,6 +149,8 @@ std::string renderPrometheus(const ServerCounters& c) {
                  number(c.proofs[i].load(std::memory_order_relaxed)));
     e.single("tessaro_proofs_waiting", "gauge", "Proofs waiting for a verifier now.",
              std::to_string(c.proofsWaiting.load(std::memory_order_relaxed)));
+    e.single("tessaro_proof_bytes_receiving", "gauge", "Bytes announced by the proofs being received now.",
+             std::to_string(c.proofBytesReceiving.load(std::memory_order_relaxed)));
     e.single("tessaro_connections_open", "gauge", "Connections being served now.",
              std::to_string(c.open.load(std::memory_order_relaxed)));
     e.single("tessaro_connections_accepted_total", "counter", "Connections accepted.",

@@ -58,9 +58,10 @@ struct ServerCounters {
     std::atomic<uint64_t> unknownIds{0};
     std::atomic<uint64_t> pseudoMismatches{0};
     std::atomic<uint64_t> pseudosTaken{0};
-    std::atomic<uint64_t> storeFailures{0}; // uploads refused because the store failed
-    std::atomic<int64_t> open{0};           // connections being served now
-    std::atomic<int64_t> proofsWaiting{0};  // proofs queued for a verifier now
+    std::atomic<uint64_t> storeFailures{0};      // uploads refused because the store failed
+    std::atomic<int64_t> open{0};                // connections being served now
+    std::atomic<int64_t> proofsWaiting{0};       // proofs queued for a verifier now
+    std::atomic<int64_t> proofBytesReceiving{0}; // announced bytes of the proofs being received now
 
     std::atomic<uint64_t> commits{0};           // transactions that held at least one upload
     std::atomic<uint64_t> commitFailures{0};    // of those, the ones that committed nothing

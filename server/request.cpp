@@ -193,8 +193,11 @@ Request parseProof(std::string_view buffer) {
         r.consumed = pos;
         return r;
     }
-    if (buffer.size() - pos < static_cast<size_t>(*bytes))
-        return {};
+    if (buffer.size() - pos < static_cast<size_t>(*bytes)) {
+        Request waiting;
+        waiting.announced = static_cast<size_t>(*bytes);
+        return waiting;
+    }
     Request r;
     r.kind = RequestKind::Proof;
     r.proofId = *id;

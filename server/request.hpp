@@ -52,6 +52,7 @@ struct Request {
     int32_t proofId = 0;    // Proof: the row the proof is for
     std::string_view proof; // Proof: its bytes, inside the buffer given to parseRequest
     std::string pseudo;     // Watch: the pseudo as the table shows it
+    size_t announced = 0;   // Incomplete, a proof whose header has come: the bytes it announced
 };
 
 // Field limits in bytes: a field that grows past its limit is refused before its separator arrives, so a

@@ -147,6 +147,17 @@ struct ScoreServer::Impl {
         std::lock_guard lock(ratesMutex);
         return rates.allow(key, clock.now());
     }
+    // Proof bytes being received, counted at their announced size.
+    bool reserveProofBytes(size_t n) {
+        std::atomic<int64_t>& receiving = counters.proofBytesReceiving;
+        int64_t now = receiving.load();
+        do {
+            if (static_cast<size_t>(now) + n > settings.maxProofBytesReceiving)
+                return false;
+        } while (!receiving.compare_exchange_weak(now, now + static_cast<int64_t>(n)));
+        return true;
+    }
+    void releaseProofBytes(size_t n) { counters.proofBytesReceiving.fetch_sub(static_cast<int64_t>(n)); }
     bool openFor(const std::string& key) {
         std::lock_guard lock(connectionsMutex);
         return perAddress.open(key);
@@ -199,6 +210,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     ~Session() override {
+        releaseProof();
         loop_.sessions.erase(this);
         server_.closedFor(key_);
         server_.counters.open.fetch_sub(1, std::memory_order_relaxed);
@@ -363,9 +375,16 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
         reply(std::make_shared<const std::string>(std::move(text)), pendingConsumed_, true);
     }
 
+    void releaseProof() {
+        if (reservedProof_ > 0)
+            server_.releaseProofBytes(reservedProof_);
+        reservedProof_ = 0;
+    }
+
     void proof(const Request& request) {
         requestType_ = RequestType::Proof;
         pendingConsumed_ = request.consumed;
+        releaseProof(); // the queue bounds it from here
         ServerCounters& c = server_.counters;
         if (server_.settings.proofs == ProofMode::Off) {
             c.countProof(ProofCount::Refused);
@@ -474,6 +493,17 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
             requestStart_ = Clock::now();
         switch (request.kind) {
         case RequestKind::Incomplete:
+            // A proof's header has come: its bytes are reserved while they come, or it waits for room.
+            if (request.announced > 0 && reservedProof_ == 0) {
+                if (!server_.reserveProofBytes(request.announced)) {
+                    requestType_ = RequestType::Proof;
+                    requestStart_ = Clock::now();
+                    server_.counters.countProof(ProofCount::Busy);
+                    answerProof("busy-");
+                    return;
+                }
+                reservedProof_ = request.announced;
+            }
             read();
             return;
         case RequestKind::Bad:
@@ -578,6 +608,7 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     uint64_t timerGeneration_ = 0;
     size_t pendingConsumed_ = 0; // bytes of the upload (or proof, or watch) waiting for its outcome
     int32_t proofScore_ = 0;     // the score the proof being verified claims
+    size_t reservedProof_ = 0;   // the proof being received, as announced
     Clock::time_point requestStart_;
     RequestType requestType_ = RequestType::Version;
     bool waitingStore_ = false;
@@ -741,8 +772,12 @@ void ScoreServer::Impl::describeProofs() {
     line << ", " << static_cast<int64_t>(pool.workers) << " verifiers at once, "
          << static_cast<int64_t>(pool.queue) << " waiting at most";
     for (const VerifierChoice& c : pool.verifiers) {
-        line << "; " << (c.version.empty() ? std::string("every version") : "version " + c.version) << ": "
-             << c.path;
+        const bool alone = pool.verifiers.size() == 1;
+        line << "; "
+             << (!c.version.empty() ? "version " + c.version
+                 : alone            ? std::string("every version")
+                                    : std::string("every other version"))
+             << ": " << c.path;
     }
     log.info(line);
     for (const VerifierChoice& c : pool.verifiers) {

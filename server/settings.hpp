@@ -45,6 +45,9 @@ struct ServerSettings {
     int verifyQueue = 16;                  // proofs waiting for one; more are answered "busy"
     int verifyTimeoutMs = 20'000;          // a verifier's wall-clock time, and (rounded up) its CPU time
     int verifyMemoryMiB = 512;             // a verifier's address space; 0: no limit
+    // Proofs being received hold at most this much together (each its announced size); past it a proof
+    // is answered busy from its header. Not an option (tests lower it).
+    size_t maxProofBytesReceiving = size_t{64} << 20;
 };
 
 // The verifier when none is named: `tessaro` beside this program's executable (as installed), or the

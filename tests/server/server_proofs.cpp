@@ -449,6 +449,59 @@ void Proofs::hostileProofs(bool real) {
     }
 }
 
+TEST_P(Proofs, ProofsBeingReceivedShareABoundedRoomAndOneBeyondItIsBusyFromItsHeader) {
+    ServerSettings s;
+    s.maxProofBytesReceiving = (size_t{3} << 20) / 2;
+    startServer(s);
+    const int32_t id = client->upload("runner01", 412);
+    std::string proof = proofText("runner01", 412);
+    while (proof.size() < maxProofBytes)
+        proof += "pref Filler text " + std::string(40, 'a') + "\n";
+    proof.resize(maxProofBytes - 1);
+    proof += "\n";
+    const std::string header = "p-" + std::to_string(id) + "-" + std::to_string(proof.size()) + "-";
+    // The first comes slowly: its room is taken from its header on.
+    auto slow = client->connect();
+    ASSERT_TRUE(slow);
+    slow->send(header + proof.substr(0, 1000), 5s);
+    ASSERT_TRUE(
+        eventually([&] { return server->counters().proofBytesReceiving.load() == int64_t(proof.size()); }));
+    EXPECT_EQ(client->untilClosed(header), "busy-");
+    EXPECT_EQ(client->prove(id, proofText("runner01", 412)), "verified-412-"); // a small one fits beside it
+    slow->send(std::string_view(proof).substr(1000), 5s);
+    EXPECT_EQ(testing::ProofClient::readToClose(*slow), "verified-412-");
+    EXPECT_EQ(server->counters().proofBytesReceiving.load(), 0);
+}
+
+TEST_P(Proofs, AGracefulStopAnswersTheProofBeingVerifiedAndAStopAtOnceKillsItsVerifier) {
+    ServerSettings s;
+    s.verifyTimeoutMs = 600'000; // only a stop ends the verifier that waits for ever
+    startServer(s);
+    const int32_t id = client->upload("runner01", 412);
+    const std::string gate =
+        std::filesystem::temp_directory_path() /
+        ("tessaro-stop-" + std::to_string(::getpid()) + "-" + testing::backendName({GetParam(), 0}));
+    std::filesystem::remove(gate);
+    std::filesystem::remove(gate + ".started");
+    const std::string held = proofText("runner01", 412, "standin wait " + gate + "\n");
+    auto proof = std::async(std::launch::async, [&] { return client->prove(id, held); });
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(gate + ".started"); }));
+    server->stop();
+    { std::ofstream(gate).put('x'); }
+    EXPECT_EQ(proof.get(), "verified-412-");
+    stopServer();
+
+    startServer(s);
+    std::filesystem::remove(gate);
+    std::filesystem::remove(gate + ".started");
+    auto killed = std::async(std::launch::async, [&] { return client->prove(id, held); });
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(gate + ".started"); }));
+    server->stopNow();
+    EXPECT_EQ(killed.get(), ""); // closed unanswered
+    stopServer();                // and the verifier, which would wait for ever, is gone with the server
+    std::filesystem::remove(gate + ".started");
+}
+
 TEST_P(Proofs, HostileProofsAreEachRefusedWithinTheirBoundsWhileTheServerServesOthers) {
     hostileProofs(false);
 }

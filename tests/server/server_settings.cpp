@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "server/settings.hpp"
 
@@ -71,8 +72,10 @@ TEST(ServerSettings, ProofsAreVerifiedByDefaultByTheGameBesideTheServer) {
     EXPECT_EQ(d.proofs, ProofMode::Verify);
     EXPECT_EQ(d.verifyWorkers, 2);
     EXPECT_TRUE(d.verifiers.empty()); // the default is found when the server starts
+    // Beside the program; in a build tree, the game's build beside the server's (this test's) folder.
     const std::string path = defaultVerifierPath();
     EXPECT_TRUE(path.ends_with("/tessaro")) << path;
+    EXPECT_EQ(::access(path.c_str(), X_OK), 0) << path;
     ParsedArguments p = parseArguments({"--proofs", "require", "--verifier", "/opt/tessaro-1.0/bin/tessaro",
                                         "--verifier", "1.1=/opt/t=1.1/tessaro", "--verifier",
                                         "2.0=relative/tessaro", "--verify-workers", "8", "--verify-queue",
