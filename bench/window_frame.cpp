@@ -501,8 +501,10 @@ BENCHMARK(BM_WindowMenuFrame)->Args({1280, 720, 0})->Args({3840, 2160, 0})->Unit
 // What the menu's blur costs: whole menu frames (logic, drawing, swap) with the blurred backdrop shown,
 // against the same menu with the backdrop hidden, one of each in turn in the same loop, so the shared
 // machine's load falls on both alike. The reference is the very frame the player would see without the
-// blur: the same world and widgets but the backdrop; the difference is the blur's shrunk copy of the
-// screen, its two passes and the layer laid back over the screen.
+// blur: the same world and widgets but the backdrop. The blurred side keeps the world drawn small and its
+// blurred copy (the sharp world would be hidden under it), redoes them where the menu's turning gems
+// and the record's fireworks moved (blur_repairs; whole: blur_rebuilds), and lays the blurred copy over
+// the window.
 static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     if (skipIfNoWindow(state))
         return;
@@ -525,7 +527,7 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     struct Side {
         double seconds = 0;
         long long allocs = 0;
-        int blurs = 0;
+        int blurs = 0, rebuilds = 0, repairs = 0;
     } blurred, reference;
     auto measure = [&](Side& side, bool shown) {
         backdrop->setActive(shown);
@@ -536,7 +538,14 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
         side.allocs += bench::allocations.load() - a0;
         side.seconds += std::chrono::duration<double>(t1 - t0).count();
         side.blurs += g.renderer->stats().blurs;
+        side.rebuilds += g.renderer->stats().blurRebuilds;
+        side.repairs += g.renderer->stats().blurRepairs;
     };
+    // Each side's first frames compile the software renderer's shader variants for its framebuffers.
+    for (int i = 0; i < 4; ++i) {
+        backdrop->setActive(i % 2 == 0);
+        g.rt->frame();
+    }
     bool blurFirst = true; // taking turns at going first: neither frame always follows the other
     for (auto _ : state) {
         measure(blurFirst ? blurred : reference, blurFirst);
@@ -552,6 +561,8 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     state.counters["reference_ms"] = reference.seconds * 1e3 / n;
     state.counters["blur_over_reference"] = blurred.seconds / reference.seconds;
     state.counters["allocs_per_frame"] = static_cast<double>(blurred.allocs) / n;
+    state.counters["blur_rebuilds"] = blurred.rebuilds; // blurred copies made whole
+    state.counters["blur_repairs"] = blurred.repairs;   // and redone where the world moved
     state.counters["reference_allocs_per_frame"] = static_cast<double>(reference.allocs) / n;
 }
 BENCHMARK(BM_WindowMenuBlurOverReference)->Args({1280, 720})->Iterations(100)->Unit(benchmark::kMillisecond);

@@ -320,6 +320,8 @@ Renderer::~Renderer() {
     releaseWorldLook();
     glDeleteFramebuffers(2, blur_.fbo);
     glDeleteTextures(2, blur_.tex);
+    if (blur_.depth)
+        glDeleteRenderbuffers(1, &blur_.depth);
     if (blur_.program)
         glDeleteProgram(blur_.program);
     for (GLuint p : {meshProgram_, surfaceProgram_, uiProgram_, pointProgram_})
@@ -439,12 +441,20 @@ bool Renderer::init(std::string* err) {
         arrowPictures_[kind] = pictureTexture(arrowPixels(64, kind), 64);
 
     pointData_.reserve(8 * 4096);
+    textQuads_.reserve(64);
     renderers_.reserve(2048);
     staged_.reserve(2048);
     surfacedStaged_.reserve(256);
     surfaceMaterials_.reserve(256);
     instances_.reserve(2048);
     translucentMeshes_.reserve(256);
+    worldKey_.reserve(16 * 1024);
+    blur_.worldKey.reserve(16 * 1024);
+    blur_.staged.reserve(2048);
+    blur_.surfaced.reserve(256);
+    blur_.shadows.reserve(2048);
+    blur_.damage.reserve(64);
+    blur_.points.reserve(8 * 4096);
     if (!initWorldLook(err) || !texts_.init(err))
         return false;
     ok_ = true;
@@ -491,19 +501,38 @@ void Renderer::draw(Scene& scene, int width, int height, float dt, double realTi
     collect(scene);
     fades_.update(scene, realTime);
     glViewport(0, 0, width, height);
-    drawWorld(width, height, dt, realTime);
+    // The world is keyed only where a blurred copy of it may be reused: in the menus, not in a run.
+    keying_ = blur_.kept || blurredLastFrame_;
+    worldKey_.clear();
+    stageWorld(width, height, dt, realTime);
+    worldPending_ = true;
     drawUi(width, height, realTime);
+    drawWorldNow(); // a frame without widgets
+    blurredLastFrame_ = stats_.blurs > 0;
+    // A kept copy that no longer shows the world goes (and the keying with it, once no blur is drawn).
+    if (blur_.kept && stats_.blurs == 0 && worldKey_ != blur_.worldKey)
+        blur_.kept = false;
 }
 
-void Renderer::drawWorld(int width, int height, float dt, double realTime) {
+// What the world will draw this frame, found without drawing it: the camera's view, the visible meshes,
+// their shadows, the particles moved on by dt and the 3D texts placed. The world is drawn when something
+// is first drawn over it (drawWorldNow), into the blur's small copy where the blur covers it all, or not
+// at all where a kept blurred copy covers it.
+void Renderer::stageWorld(int width, int height, float dt, double realTime) {
     Color bg = camera_ ? camera_->backgroundColor : Color::rgb8(120, 190, 240);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(bg.r, bg.g, bg.b, 1);
+    stagedBackground_ = bg;
+    stagedTime_ = static_cast<float>(std::fmod(realTime, 1000.0));
+    key(bg);
+    key(camera_ != nullptr);
+    staged_.clear();
+    surfacedStaged_.clear();
+    surfaceMaterials_.clear();
+    shadows_.clear();
+    textQuads_.clear();
     if (!camera_) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pointData_.clear(); // no view: the particles wait, as they always did
         return;
     }
-    glClear(GL_DEPTH_BUFFER_BIT); // the sky clears the colours
 
     const Transform& ct = camera_->transform();
     Vec3 camPos = ct.position();
@@ -520,7 +549,6 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     float fogEnd = std::clamp(camera_->fogEnd, nearP + 1, farP);
     float fogStart = std::clamp(camera_->fogStart, 0.f, fogEnd - 1);
     world_.look = worldLook(bg, camera_->fogColor.value_or(bg));
-    Color fog = world_.look.horizon;
     world_.view = view;
     world_.viewProj = viewProj;
     world_.camPos = camPos;
@@ -533,22 +561,13 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
     world_.tanY = tanY;
     world_.fogStart = fogStart;
     world_.fogEnd = fogEnd;
-    drawSky();
-
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE); // the view may mirror the winding; meshes are closed anyway
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(meshProgram_);
-    applyLight(mu_);
+    stagedProj_ = proj;
+    stagedFovY_ = fovY;
+    key(world_); // the sky, the light, the fog and the camera's view
     stageShadows();
 
     // Pixels per world unit at a depth of one, for the spheres' levels of detail.
     float pixelsPerUnit = static_cast<float>(height) * 0.5f / tanY;
-    staged_.clear();
-    surfacedStaged_.clear();
-    surfaceMaterials_.clear();
     for (MeshRenderer* r : renderers_) {
         const Transform& t = r->transform();
         Vec3 s = t.lossyScale();
@@ -586,16 +605,94 @@ void Renderer::drawWorld(int width, int height, float dt, double realTime) {
         st.instance.color = r->material->color;
     }
     stats_.meshes = static_cast<int>(staged_.size() + surfacedStaged_.size());
+    if (keying_) {
+        // The meshes and their shadows are compared one by one (gl_blur.cpp); here, what holds for all.
+        static_assert(sizeof(Surface) == 12 * 4, "surfaces are keyed by their bytes: no padding");
+        key(staged_.size());
+        key(surfacedStaged_.size());
+        key(shadows_.size());
+        for (const Material* m : surfaceMaterials_)
+            key(m->surface);
+    }
+    stepParticles(dt);
+    stageTexts3d(viewProj, width, height, camPos, fovY);
+}
+
+// The staged world drawn into the bound framebuffer, of that size: the window's, or the blur's small
+// copy, where a world the blur covers all over costs its pixels at the copy's size. What the staging
+// placed in the window's pixels (the 3D texts) is scaled to it.
+void Renderer::drawStagedWorld(int width, int height, const CopyRect* only) {
+    worldPending_ = false;
+    Color bg = stagedBackground_;
+    glViewport(0, 0, width, height);
+    if (only) { // the rest of the framebuffer already shows this world
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(only->x0, only->y0, only->x1 - only->x0, only->y1 - only->y0);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    if (!camera_) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glClear(GL_DEPTH_BUFFER_BIT); // the sky clears the colours
+    drawSky();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE); // the view may mirror the winding; meshes are closed anyway
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(meshProgram_);
+    applyLight(mu_);
     drawInstances();
     if (!surfacedStaged_.empty()) {
         glUseProgram(surfaceProgram_);
         applyLight(su_.lit);
-        glUniform1f(su_.time, static_cast<float>(std::fmod(realTime, 1000.0)));
+        glUniform1f(su_.time, stagedTime_);
         drawSurfaces();
     }
-    drawParticles(view, proj, height, fovY, dt);
+    drawParticles(height);
     glDisable(GL_DEPTH_TEST);
-    drawTexts3d(viewProj, width, height, camPos, fovY, fog);
+    if (textQuads_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const int windowW = screenW_, windowH = screenH_;
+    const float kx = static_cast<float>(width) / static_cast<float>(windowW);
+    const float ky = static_cast<float>(height) / static_cast<float>(windowH);
+    screenW_ = width;
+    screenH_ = height;
+    glEnable(GL_BLEND);
+    for (const TextQuad& q : textQuads_) {
+        // A ring round the letters where the text has one, else a soft shadow below them.
+        if (q.outline.a > 0.002f)
+            textRing(q.x * kx, q.y * ky, q.w * kx, q.h * ky, q.outline, q.texture, q.h * ky * 0.07f);
+        else
+            rect((q.x + 2 * q.k) * kx, (q.y - 2 * q.k) * ky, q.w * kx, q.h * ky, {0, 0, 0, 0.25f * q.fade}, 0,
+                 q.texture, 0, 1, 1, 0);
+        rect(q.x * kx, q.y * ky, q.w * kx, q.h * ky, q.color, 0, q.texture, 0, 1, 1, 0);
+        ++stats_.texts3d;
+    }
+    screenW_ = windowW;
+    screenH_ = windowH;
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::drawWorldNow() {
+    if (!worldPending_)
+        return;
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    drawStagedWorld(screenW_, screenH_);
+    stats_.worldDrawn = true;
+    // Back to the widget pass's state.
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 // The visible meshes in as few draws as there are meshes: the opaque ones grouped by mesh (scene order
@@ -688,7 +785,9 @@ void Renderer::drawSurfaces() {
     }
 }
 
-void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt) {
+// The particles moved on by dt (game time: they stand still in a paused game), into pointData_; the
+// emitters not seen this frame are forgotten.
+void Renderer::stepParticles(float dt) {
     pointData_.clear();
     for (ParticleSystem* ps : systems_) {
         Emitter& em = emitters_[ps->gameObject().id()];
@@ -730,14 +829,18 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
     }
     for (auto it = emitters_.begin(); it != emitters_.end();)
         it = it->second.seenFrame != frame_ ? emitters_.erase(it) : std::next(it);
+}
+
+void Renderer::drawParticles(int height) {
     if (pointData_.empty())
         return;
     stats_.particles = static_cast<int>(pointData_.size() / 8);
     glEnable(GL_PROGRAM_POINT_SIZE);
     glUseProgram(pointProgram_);
-    glUniformMatrix4fv(pu_.view, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(pu_.proj, 1, GL_FALSE, proj.m);
-    glUniform1f(pu_.pointScale, static_cast<float>(height) / (2 * std::tan(fovY * 3.14159265f / 360.f)));
+    glUniformMatrix4fv(pu_.view, 1, GL_FALSE, world_.view.m);
+    glUniformMatrix4fv(pu_.proj, 1, GL_FALSE, stagedProj_.m);
+    glUniform1f(pu_.pointScale,
+                static_cast<float>(height) / (2 * std::tan(stagedFovY_ * 3.14159265f / 360.f)));
     glBindVertexArray(pointVao_);
     glBindBuffer(GL_ARRAY_BUFFER, pointVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(pointData_.size() * sizeof(float)),
@@ -747,8 +850,8 @@ void Renderer::drawParticles(const Mat4& view, const Mat4& proj, int height, flo
     glDepthMask(GL_TRUE);
 }
 
-void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog) {
-    (void)fog;
+// The 3D texts facing the camera, placed in the window's pixels (their textures made now).
+void Renderer::stageTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY) {
     float projScale = 1.f / std::tan(fovY * 3.14159265f / 360.f);
     for (TextMesh* t : texts3d_) {
         Vec3 p = t->transform().position();
@@ -777,15 +880,15 @@ void Renderer::drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 cam
         float tw = static_cast<float>(tex->w) * k, th = static_cast<float>(tex->h) * k;
         if (sx + tw / 2 < 0 || sx - tw / 2 > static_cast<float>(width))
             continue;
-        glEnable(GL_BLEND);
-        if (t->outline.a > 0.002f) {
-            textRing(sx - tw / 2, sy - th / 2, tw, th, withAlpha(t->outline, fade), tex->texture, th * 0.07f);
-        } else {
-            rect(sx - tw / 2 + 2 * k, sy - th / 2 - 2 * k, tw, th, {0, 0, 0, 0.25f * fade}, 0, tex->texture,
-                 0, 1, 1, 0);
+        if (keying_) {
+            key(t->text.data(), t->text.size());
+            const float placed[] = {sx,           sy,           tw,           th,          k,
+                                    fade,         t->color.r,   t->color.g,   t->color.b,  t->color.a,
+                                    t->outline.r, t->outline.g, t->outline.b, t->outline.a};
+            key(placed);
         }
-        rect(sx - tw / 2, sy - th / 2, tw, th, withAlpha(t->color, fade), 0, tex->texture, 0, 1, 1, 0);
-        ++stats_.texts3d;
+        textQuads_.push_back({sx - tw / 2, sy - th / 2, tw, th, k, fade, withAlpha(t->color, fade),
+                              withAlpha(t->outline, fade), tex->texture});
     }
 }
 
@@ -795,6 +898,7 @@ void Renderer::rect(float x, float y, float w, float h, Color c, float radius, G
                     float v0, float u1, float v1) {
     if (w <= 0 || h <= 0 || c.a <= 0.002f)
         return;
+    drawWorldNow(); // what a widget is drawn over
     glUseProgram(uiProgram_);
     glUniform2f(uu_.screen, static_cast<float>(screenW_), static_cast<float>(screenH_));
     glUniform4f(uu_.rect, x, y, w, h);

@@ -47,7 +47,7 @@ Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlan
 
 // Compiles and links a program from its two shaders; 0 (and why in err) on failure.
 GLuint link(const char* vertexShader, const char* fragmentShader, std::string* err);
-// The blur's one-axis Gaussian pass (gl_blur.cpp).
+// The blur's Gaussian pass (gl_blur.cpp).
 GLuint linkBlurProgram(std::string* err);
 
 struct DrawStats {
@@ -56,7 +56,10 @@ struct DrawStats {
     int widgets = 0;
     int texts3d = 0;
     int particles = 0;
-    int blurs = 0; // widgets that blurred what is behind them (the menu's background)
+    int blurs = 0;           // widgets that blurred what is behind them (the menu's background)
+    int blurRebuilds = 0;    // of those, the ones that made their blurred copy anew, whole
+    int blurRepairs = 0;     // the ones that redid their kept copy only where the world behind changed
+    bool worldDrawn = false; // the 3D world drawn into the window (not where a blur over all of it hid it)
     int shadows = 0;
 };
 
@@ -84,6 +87,11 @@ class Renderer {
     // Each frame's drawn widgets go into that list (cleared at each draw; null: none are kept). For
     // tests: what the window really shows of the screens.
     void recordWidgets(std::vector<DrawnWidget>* into) { record_ = into; }
+    // For tests: every blur copies the window's picture and blurs that, as a blur over part of the window
+    // does; none draws the world straight into its small copy, none keeps its copy.
+    void blurTheWindowsPicture(bool on) { blurTheWindow_ = on; }
+    // For tests: the next blur makes its copy anew, whole (to compare a kept or repaired one with).
+    void forgetBlurredCopy() { blur_.kept = false; }
 
   private:
     struct Mesh {
@@ -119,11 +127,26 @@ class Renderer {
     struct Box {
         float x = 0, y = 0, w = 0, h = 0;
     };
+    // A rectangle of the blur's small copy, in its texels: [x0, x1) x [y0, y1).
+    struct CopyRect {
+        int x0, y0, x1, y1;
+    };
+    // A 3D text as staged: its quad in the window's pixels (bottom-left corner), its scale from the
+    // rasterised size, its colour and its ring's faded with distance.
+    struct TextQuad {
+        float x, y, w, h, k, fade;
+        Color color, outline;
+        GLuint texture;
+    };
 
     void collect(Scene& scene);
-    void drawWorld(int width, int height, float dt, double realTime);
-    void drawParticles(const Mat4& view, const Mat4& proj, int height, float fovY, float dt);
-    void drawTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY, Color fog);
+    void stageWorld(int width, int height, float dt, double realTime);
+    // only: the part of the framebuffer to draw (null: all of it).
+    void drawStagedWorld(int width, int height, const CopyRect* only = nullptr);
+    void drawWorldNow(); // the staged world into the window, unless it is drawn already
+    void stepParticles(float dt);
+    void drawParticles(int height);
+    void stageTexts3d(const Mat4& viewProj, int width, int height, Vec3 camPos, float fovY);
     void drawUi(int width, int height, double realTime);
     // lift: screen pixels a lifted or pushed button above moves the tree by; fade: the drawn opacity
     // factor of the screen it belongs to (ScreenFades).
@@ -160,6 +183,18 @@ class Renderer {
     // Blurs what is drawn so far inside the rectangle (screen pixels) by a widget material's strength;
     // unit: screen pixels per reference pixel (gl_blur.cpp).
     void blurBehind(float x, float y, float w, float h, float strength, float unit);
+    // Where the world drawn small differs from the kept one, into blur_.damage (texels of a bw x bh copy,
+    // widened by reach); false where that cannot be bounded (then the copy is redone whole).
+    bool blurDamage(int bw, int bh, int reach);
+    // What all of this frame's world shares (the sky, the view, the light, the counts of meshes and
+    // shadows, the surfaces, the 3D texts), appended to worldKey_ while keying_: a kept blurred copy is
+    // only repaired while its key stays the very same bytes.
+    void key(const void* bytes, size_t size) {
+        if (keying_)
+            worldKey_.insert(worldKey_.end(), static_cast<const uint8_t*>(bytes),
+                             static_cast<const uint8_t*>(bytes) + size);
+    }
+    template <class T> void key(const T& value) { key(&value, sizeof value); }
 
     TextCache texts_;
     std::string capitals_; // a label's text in capitals, drawn (its room kept from frame to frame)
@@ -221,13 +256,30 @@ class Renderer {
     std::vector<uint8_t> flipped_;
     GLuint pickerSquare_ = 0, hueStrip_ = 0;
     float pickerSquareHue_ = -1; // the hue the square's texture shows
-    // The blur's quarter-size copies of the screen (ping-pong) and its pass program.
+    // The blur's small copies (the picture behind, then it blurred) and its pass program. Where the blur
+    // covers the world alone, both are kept with what they were drawn from: the world's key (what all of
+    // it shares), its meshes, shadows and particles (compared one by one, to redo only where one moved),
+    // the window's size and the blur's spacing and scale (any change: made anew, whole).
     struct Blur {
         GLuint program = 0;
         GLint source = -1, step = -1;
         GLuint fbo[2] = {}, tex[2] = {};
+        GLuint depth = 0; // the first copy's, for a world drawn straight into it
         int w = 0, h = 0;
+        bool kept = false; // tex[0] holds the world drawn small, tex[1] it blurred, from what follows
+        std::vector<uint8_t> worldKey;
+        std::vector<Staged> staged, surfaced;
+        std::vector<ShadowInstance> shadows;
+        std::vector<float> points; // the particles, as pointData_
+        float time = 0;            // the light sweeps' clock
+        int screenW = 0, screenH = 0, downscale = 0;
+        float spacing = 0;
+        std::vector<CopyRect> damage; // where the copy is redone this frame
     } blur_;
+    std::vector<uint8_t> worldKey_;
+    bool blurTheWindow_ = false;
+    bool keying_ = false; // this frame's world is keyed (a blur was drawn last frame, or one is kept)
+    bool blurredLastFrame_ = false;
     std::vector<float> pointData_;
     std::unordered_map<uint64_t, Emitter> emitters_;
     uint64_t frame_ = 0;
@@ -243,6 +295,11 @@ class Renderer {
     std::vector<Instance> instances_;               // the same, grouped as they are drawn
     std::vector<int> translucentMeshes_;
     std::vector<TextMesh*> texts3d_;
+    std::vector<TextQuad> textQuads_;
+    bool worldPending_ = false; // staged and not drawn yet
+    Color stagedBackground_;
+    Mat4 stagedProj_;
+    float stagedFovY_ = 60, stagedTime_ = 0;
     std::vector<ParticleSystem*> systems_;
     std::vector<Canvas*> canvases_;
     std::vector<ScissorBox> scissors_;

@@ -4,10 +4,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
+#include "foundations/time_scale.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/gestion_flou.hpp"
 #include "tests/window/game_window.hpp"
@@ -52,7 +55,7 @@ struct MenuBlurWindow : tessaro::testing::GameWindowTest {
 
 TEST_F(MenuBlurWindow, TheWorldBehindTheMenuIsBlurredUntilARunStartsThenTheBlurFadesOut) {
     Runtime& rt = *game.rt;
-    rt.runFrames(30);
+    rt.runFrames(300); // the track ahead of the standing cube is built a piece a frame
     Scene& scene = rt.scene();
     gestionFlou* blur = nullptr;
     for (Component* c : scene.componentList())
@@ -96,6 +99,149 @@ TEST_F(MenuBlurWindow, TheWorldBehindTheMenuIsBlurredUntilARunStartsThenTheBlurF
         rt.frame();
     EXPECT_LE(blur->flou->getFloat(names::property::Size), blur->minimum);
     EXPECT_EQ(game.renderer->stats().blurs, 0);
+}
+
+// How two pictures of the same size differ, channel by channel: the largest difference, the mean one,
+// and the share of channels off by more than 8.
+struct Difference {
+    int largest = 0;
+    double mean = 0, over8 = 0;
+};
+Difference difference(const Image24& a, const Image24& b) {
+    Difference d;
+    double sum = 0, over = 0;
+    for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i) {
+        int e = std::abs(static_cast<int>(a.rgb[i]) - static_cast<int>(b.rgb[i]));
+        d.largest = std::max(d.largest, e);
+        sum += e;
+        over += e > 8;
+    }
+    if (!a.rgb.empty()) {
+        d.mean = sum / static_cast<double>(a.rgb.size());
+        d.over8 = over / static_cast<double>(a.rgb.size());
+    }
+    return d;
+}
+
+// Behind a blur that covers the whole window the world is drawn straight into the blur's small copy, not
+// into the window: the backdrop looks as the window's picture shrunk and blurred did.
+TEST_F(MenuBlurWindow, TheWorldDrawnSmallForTheBlurLooksAsTheWindowsPictureShrunk) {
+    game.rt->runFrames(30);
+    const sdl::DrawStats& stats = game.renderer->stats();
+    ASSERT_EQ(stats.blurs, 1);
+    EXPECT_FALSE(stats.worldDrawn) << "the sharp world is drawn under a blur that hides it";
+    Image24 small = game.frame;
+
+    game.renderer->blurTheWindowsPicture(true);
+    game.draw(); // the same frame again, the world into the window, shrunk from there
+    EXPECT_TRUE(stats.worldDrawn);
+    Image24 shrunk = game.window->readPixels();
+    ASSERT_EQ(small.rgb.size(), shrunk.rgb.size());
+    // Alike but for a far obstacle of a pixel or less, which one drawing catches and the other misses.
+    Difference d = difference(small, shrunk);
+    EXPECT_LT(d.mean, 0.5);
+    EXPECT_LT(d.over8, 0.005);
+    EXPECT_LE(d.largest, 48);
+}
+
+// A world standing still behind the menu keeps its blurred copy, laid again as it is; whatever changes
+// what is behind makes it anew, and a copy made anew of the same world is the kept one to the last pixel.
+TEST_F(MenuBlurWindow, AStillWorldKeepsItsBlurredCopyUntilWhatIsBehindChanges) {
+    Runtime& rt = *game.rt;
+    rt.runFrames(300); // the track ahead of the standing cube is built a piece a frame
+    Scene& scene = rt.scene();
+    // The world stands still: game time stopped (the gems' spin), the plinth turning by frames hidden.
+    setGameTimeScale(rt.time(), 0);
+    scene.findAny(names::object::MenuGemPlinth)->setActive(false);
+    rt.runFrames(3);
+    const sdl::DrawStats& stats = game.renderer->stats();
+    rt.frame();
+    ASSERT_EQ(stats.blurs, 1);
+    ASSERT_EQ(stats.blurRebuilds + stats.blurRepairs, 0) << "a still world's blurred copy is redone";
+    EXPECT_FALSE(stats.worldDrawn) << "the world is drawn under its kept blurred copy";
+    const Image24 kept = game.frame;
+
+    Camera* camera = nullptr;
+    for (Camera* c : scene.drawables().cameras)
+        if (c->isActiveAndEnabled())
+            camera = c;
+    ASSERT_TRUE(camera);
+    Transform& cube = content::player(scene)->transform();
+    gestionFlou* flou = nullptr;
+    for (Component* c : scene.componentList())
+        if (auto* b = dynamic_cast<gestionFlou*>(c))
+            flou = b;
+    ASSERT_TRUE(flou && flou->flou);
+    const Color sky = camera->backgroundColor;
+    const Vec3 at = cube.position();
+    const float fogStart = camera->fogStart;
+    const float strength = flou->flou->getFloat(names::property::Size);
+    // A change of what all the world shares makes the copy anew, whole; a mesh that moves has it redone
+    // where it was and where it is.
+    struct Change {
+        const char* what;
+        bool whole;
+        std::function<void()> make, undo;
+    };
+    const Change changes[] = {
+        {"the sky's colour (a theme)", true, [&] { camera->backgroundColor = Color::rgb8(250, 200, 120); },
+         [&] { camera->backgroundColor = sky; }},
+        {"the camera's fog", true, [&] { camera->fogStart = fogStart / 4; },
+         [&] { camera->fogStart = fogStart; }},
+        // Above its maximum, which the blur's fade leaves alone.
+        {"the blur's strength", true, [&] { flou->flou->setFloat(names::property::Size, strength + 1); },
+         [&] { flou->flou->setFloat(names::property::Size, strength); }},
+        {"a mesh moved", false,
+         [&] {
+             cube.setPosition(at + Vec3{0, 0, 0.6f});
+         },
+         [&] { cube.setPosition(at); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        for (int back = 0; back < 2; ++back) {
+            (back ? c.undo : c.make)();
+            rt.frame();
+            EXPECT_EQ(stats.blurRebuilds, c.whole ? 1 : 0);
+            EXPECT_EQ(stats.blurRepairs, c.whole ? 0 : 1);
+            if (back)
+                EXPECT_EQ(difference(game.frame, kept).largest, 0)
+                    << "redone, the copy differs from the kept one";
+            else
+                EXPECT_GT(difference(game.frame, kept).largest, 0) << "the change does not show";
+        }
+        rt.frame();
+        EXPECT_EQ(stats.blurRebuilds + stats.blurRepairs, 0);
+        EXPECT_EQ(difference(game.frame, kept).largest, 0);
+    }
+
+    // Another window size makes it anew, and so does the way back.
+    for (int i = 0; i < 2; ++i) {
+        game.renderer->draw(scene, i == 0 ? game.w / 2 : game.w, i == 0 ? game.h / 2 : game.h, 0, 0);
+        EXPECT_EQ(stats.blurRebuilds, 1);
+    }
+    rt.frame();
+    EXPECT_EQ(stats.blurRebuilds + stats.blurRepairs, 0);
+    EXPECT_EQ(difference(game.frame, kept).largest, 0);
+}
+
+// The menu as it is, its gems turning: each frame redoes the blur only where they moved, and shows the
+// very picture of the same frame with its blurred copy made anew, whole.
+TEST_F(MenuBlurWindow, TheTurningGemsRedoTheBlurWhereTheyMoveToTheLastPixelOfACopyMadeWhole) {
+    Runtime& rt = *game.rt;
+    rt.runFrames(300); // the track ahead of the standing cube is built a piece a frame
+    const sdl::DrawStats& stats = game.renderer->stats();
+    for (int i = 0; i < 6; ++i) {
+        rt.runFrames(7);
+        ASSERT_EQ(stats.blurs, 1);
+        EXPECT_EQ(stats.blurRepairs, 1);
+        EXPECT_EQ(stats.blurRebuilds, 0);
+        const Image24 repaired = game.frame;
+        game.renderer->forgetBlurredCopy();
+        game.draw(); // the same frame again
+        EXPECT_EQ(stats.blurRebuilds, 1);
+        EXPECT_EQ(difference(game.window->readPixels(), repaired).largest, 0) << "frame " << i;
+    }
 }
 
 } // namespace
