@@ -235,6 +235,7 @@ std::optional<ProofHeader> readProofHeader(std::string_view proof, int32_t maxSc
 
 Verdict readVerdict(std::string_view output) {
     Verdict v;
+    v.reason = "verifier failed";
     FlatJson json(output);
     if (!json.read() || json.verifyCount != 1 || !json.verify.isText)
         return v;
@@ -245,11 +246,12 @@ Verdict readVerdict(std::string_view output) {
         v.kind = Verdict::Kind::Ok;
         v.score = static_cast<int32_t>(json.score.number);
         v.frames = json.frames.number;
+        v.reason.clear();
     } else if (json.verify.text == "refused") {
         if (json.reasonCount != 1 || !json.reason.isText)
             return v;
         v.kind = Verdict::Kind::Refused;
-        v.reason = json.reason.text;
+        v.reason = replyReason(json.reason.text);
     }
     return v;
 }

@@ -39,16 +39,20 @@ struct ProofHeader {
 // texts into a line (platform/line_text.hpp). On failure, reason says why in a short ASCII phrase.
 std::optional<ProofHeader> readProofHeader(std::string_view proof, int32_t maxScore, std::string* reason);
 
-// The one JSON line a verifier prints: {"verify":"ok","score":S,"frames":F} or
-// {"verify":"refused","reason":"..."}. Anything else (garbage, two lines, a value of the wrong kind)
-// is unreadable.
+// What came of a verification. Ok: the proof replayed to `score` in `frames`. Refused: the verifier
+// refused the proof (or the server did for it). Failed: the verifier did not say (it crashed, passed a
+// limit, printed something else, or could not be started). reason is the wire's word for it.
 struct Verdict {
-    enum class Kind { Ok, Refused, Unreadable };
-    Kind kind = Kind::Unreadable;
+    enum class Kind { Ok, Refused, Failed };
+    Kind kind = Kind::Failed;
     int32_t score = 0;
     int64_t frames = 0;
     std::string reason;
 };
+
+// The one JSON line a verifier prints: {"verify":"ok","score":S,"frames":F} or
+// {"verify":"refused","reason":"..."}, its reason as a reply may carry it (replyReason). Anything else
+// (garbage, two lines, a value of the wrong kind) is a failure: "verifier failed".
 Verdict readVerdict(std::string_view output);
 
 // A reason as it may stand in a "refused-<reason>-" reply: printable ASCII without the protocol's "-"

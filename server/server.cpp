@@ -94,7 +94,7 @@ struct ScoreServer::Impl {
           metrics(main().io, counters, log, metricsLimits(settings)), store(st),
           table(settings.tableSize, settings.maxTableBytes, tableRules(settings)),
           verifiers(poolSettings(settings), counters, log,
-                    [this](VerifyJob&& job, Verification&& v) { verified(std::move(job), std::move(v)); }) {
+                    [this](VerifyJob&& job, Verdict&& v) { verified(std::move(job), std::move(v)); }) {
         limits.maxScore = settings.maxScore;
         versionReply = std::make_shared<const std::string>(settings.versionText);
         // Long enough for every proof queued before it and its own verification, then its store.
@@ -140,7 +140,7 @@ struct ScoreServer::Impl {
     void handTo(std::shared_ptr<UploadWaiter>&& waiter, std::function<void(UploadWaiter&)>&& call);
     // On a verifier's thread: a proof that replayed goes to the store, any other outcome to its
     // connection.
-    void verified(VerifyJob&& job, Verification&& v);
+    void verified(VerifyJob&& job, Verdict&& v);
     void describeProofs();
     // Keyed by addressKey: an IPv6 client counts by its /64.
     bool allowUpload(const std::string& key) {
@@ -286,12 +286,12 @@ class ScoreServer::Impl::Session : public std::enable_shared_from_this<Session>,
     }
 
     // A proof the verifier did not pass (or could not judge), on the loop's thread.
-    void verificationEnded(const Verification& v) {
+    void verificationEnded(const Verdict& v) {
         waitingProof_ = false;
         if (closed_)
             return;
-        server_.counters.countProof(v.kind == Verification::Kind::Refused ? ProofCount::Refused
-                                                                          : ProofCount::Failed);
+        server_.counters.countProof(v.kind == Verdict::Kind::Refused ? ProofCount::Refused
+                                                                     : ProofCount::Failed);
         answerProof("refused-" + v.reason + "-");
     }
 
@@ -745,13 +745,13 @@ void ScoreServer::Impl::handTo(std::shared_ptr<UploadWaiter>&& waiter,
     asio::post(loops[loop]->io, [waiter = std::move(waiter), call = std::move(call)] { call(*waiter); });
 }
 
-void ScoreServer::Impl::verified(VerifyJob&& job, Verification&& v) {
+void ScoreServer::Impl::verified(VerifyJob&& job, Verdict&& v) {
     // The verifier replays the proof; its score line is what the server read. They must agree.
-    if (v.kind == Verification::Kind::Ok && v.score != job.run.score) {
-        v.kind = Verification::Kind::Refused;
+    if (v.kind == Verdict::Kind::Ok && v.score != job.run.score) {
+        v.kind = Verdict::Kind::Refused;
         v.reason = "score differs";
     }
-    if (v.kind == Verification::Kind::Ok) {
+    if (v.kind == Verdict::Kind::Ok) {
         job.run.frames = v.frames;
         writers.front()->submit(
             PendingProof{std::move(job.run), std::move(job.waiter)}); // the free one takes it

@@ -11,32 +11,22 @@ namespace {
 
 constexpr auto warningInterval = std::chrono::seconds(10);
 
-Verification failed(const char* reason) {
-    Verification v;
-    v.kind = Verification::Kind::Failed;
+Verdict failed(const char* reason) {
+    Verdict v;
     v.reason = reason;
     return v;
 }
 
 } // namespace
 
-Verification judge(const VerifierRun& run) {
+Verdict judge(const VerifierRun& run) {
     switch (run.end) {
     case VerifierRun::End::Exited: {
-        const Verdict verdict = readVerdict(run.output);
-        Verification v;
-        if (verdict.kind == Verdict::Kind::Ok && run.status == 0) {
-            v.kind = Verification::Kind::Ok;
-            v.score = verdict.score;
-            v.frames = verdict.frames;
-            return v;
-        }
-        if (verdict.kind == Verdict::Kind::Refused && run.status == 1) {
-            v.kind = Verification::Kind::Refused;
-            v.reason = replyReason(verdict.reason);
-            return v;
-        }
-        return failed("verifier failed");
+        // What it printed and how it ended must agree.
+        Verdict v = readVerdict(run.output);
+        const bool agree = (v.kind == Verdict::Kind::Ok && run.status == 0) ||
+                           (v.kind == Verdict::Kind::Refused && run.status == 1);
+        return agree ? v : failed("verifier failed");
     }
     case VerifierRun::End::Signalled:
         // Its CPU time ran out (SIGXCPU at the soft limit).
@@ -130,7 +120,7 @@ void VerifierPool::work() {
             ++running_;
             counters_.proofsWaiting.store(static_cast<int64_t>(queue_.size()), std::memory_order_relaxed);
         }
-        Verification v = verify(job);
+        Verdict v = verify(job);
         {
             std::lock_guard lock(mutex_);
             --running_;
@@ -139,11 +129,11 @@ void VerifierPool::work() {
     }
 }
 
-Verification VerifierPool::verify(const VerifyJob& job) {
+Verdict VerifierPool::verify(const VerifyJob& job) {
     const std::string* path = verifierFor(job.run.version);
     if (!path) {
-        Verification v;
-        v.kind = Verification::Kind::Refused;
+        Verdict v;
+        v.kind = Verdict::Kind::Refused;
         v.reason = "another version";
         return v;
     }
@@ -152,8 +142,8 @@ Verification VerifierPool::verify(const VerifyJob& job) {
                     settings_.limits, &abandon_);
     if (run.end != VerifierRun::End::NotStarted && run.end != VerifierRun::End::Cancelled)
         counters_.verifySeconds.observe(run.seconds);
-    Verification v = judge(run);
-    if (v.kind == Verification::Kind::Failed && run.end != VerifierRun::End::Cancelled)
+    Verdict v = judge(run);
+    if (v.kind == Verdict::Kind::Failed && run.end != VerifierRun::End::Cancelled)
         warn(*path, run);
     return v;
 }

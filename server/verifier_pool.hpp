@@ -29,19 +29,8 @@ struct VerifierPoolSettings {
     VerifierLimits limits;
 };
 
-// What came of a verification. Ok: the proof replayed to `score` in `frames`. Refused: the verifier
-// refused the proof, or no verifier takes its version. Failed: the verifier did not say (it crashed,
-// passed a limit, printed something else, or could not be started); reason is the wire's word for it.
-struct Verification {
-    enum class Kind { Ok, Refused, Failed };
-    Kind kind = Kind::Failed;
-    int32_t score = 0;
-    int64_t frames = 0;
-    std::string reason;
-};
-
 // What one run of a verifier says, read from how it ended and what it printed.
-Verification judge(const VerifierRun& run);
+Verdict judge(const VerifierRun& run);
 
 struct VerifyJob {
     ProvenRun run; // its version picks the verifier; the proof is what it is handed
@@ -52,7 +41,7 @@ class VerifierPool {
   public:
     // Called on a worker thread with each job and its outcome; it takes the waiter on (never dropped
     // on the worker's thread).
-    using Done = std::function<void(VerifyJob&&, Verification&&)>;
+    using Done = std::function<void(VerifyJob&&, Verdict&&)>;
 
     VerifierPool(VerifierPoolSettings settings, ServerCounters& counters, Log& log, Done done);
     ~VerifierPool();
@@ -72,7 +61,7 @@ class VerifierPool {
 
   private:
     void work();
-    Verification verify(const VerifyJob& job);
+    Verdict verify(const VerifyJob& job);
     void warn(const std::string& path, const VerifierRun& run);
 
     const VerifierPoolSettings settings_;

@@ -78,7 +78,7 @@ TEST(ProofHeader, WhoseRunAndTheClaimedScoreAreReadAndAmbiguousOnesRefused) {
     }
 }
 
-TEST(ProofVerdict, OnlyTheVerifiersOwnTwoLinesAreReadAndEverythingElseIsUnreadable) {
+TEST(ProofVerdict, OnlyTheVerifiersOwnTwoLinesAreReadAndEverythingElseIsAFailure) {
     Verdict ok = readVerdict("{\"verify\":\"ok\",\"score\":412,\"frames\":5230}\n");
     ASSERT_EQ(ok.kind, Verdict::Kind::Ok);
     EXPECT_EQ(ok.score, 412);
@@ -96,7 +96,7 @@ TEST(ProofVerdict, OnlyTheVerifiersOwnTwoLinesAreReadAndEverythingElseIsUnreadab
           "{\"verify\":\"ok\",\"verify\":\"refused\",\"score\":1,\"frames\":1}", "{\"verify\":\"maybe\"}",
           "{\"verify\":\"refused\"}", "{\"verify\":\"ok\",\"score\":1,\"frames\":1} trailing",
           "{\"verify\":\"ok\",\"score\":1,\"frames\":{\"a\":1}}", "[{\"verify\":\"ok\"}]"})
-        EXPECT_EQ(readVerdict(unreadable).kind, Verdict::Kind::Unreadable) << unreadable;
+        EXPECT_EQ(readVerdict(unreadable).kind, Verdict::Kind::Failed) << unreadable;
     // A reason cannot break the reply it goes into.
     EXPECT_EQ(replyReason("malformed line 12"), "malformed line 12");
     EXPECT_EQ(replyReason("a-b%c\nd\xC3\xA9"), "a?b?c?d??");
@@ -109,32 +109,32 @@ TEST(ProofJudge, HowAVerifierEndedSaysWhatCameOfTheProof) {
         VerifierRun::End end;
         int status;
         const char* output;
-        Verification::Kind kind;
+        Verdict::Kind kind;
         const char* reason;
     };
     const Case cases[] = {
-        {VerifierRun::End::Exited, 0, "{\"verify\":\"ok\",\"score\":5,\"frames\":9}\n",
-         Verification::Kind::Ok, ""},
+        {VerifierRun::End::Exited, 0, "{\"verify\":\"ok\",\"score\":5,\"frames\":9}\n", Verdict::Kind::Ok,
+         ""},
         {VerifierRun::End::Exited, 1, "{\"verify\":\"refused\",\"reason\":\"score differs\"}\n",
-         Verification::Kind::Refused, "score differs"},
+         Verdict::Kind::Refused, "score differs"},
         // What it printed and how it ended must agree.
-        {VerifierRun::End::Exited, 1, "{\"verify\":\"ok\",\"score\":5,\"frames\":9}\n",
-         Verification::Kind::Failed, "verifier failed"},
-        {VerifierRun::End::Exited, 0, "{\"verify\":\"refused\",\"reason\":\"x\"}\n",
-         Verification::Kind::Failed, "verifier failed"},
-        {VerifierRun::End::Exited, 0, "hello", Verification::Kind::Failed, "verifier failed"},
-        {VerifierRun::End::Signalled, SIGSEGV, "", Verification::Kind::Failed, "verifier failed"},
-        {VerifierRun::End::Signalled, SIGXCPU, "", Verification::Kind::Failed, "verifier timed out"},
-        {VerifierRun::End::TimedOut, 0, "", Verification::Kind::Failed, "verifier timed out"},
-        {VerifierRun::End::TooMuch, 0, "", Verification::Kind::Failed, "verifier failed"},
-        {VerifierRun::End::NotStarted, 0, "", Verification::Kind::Failed, "verifier unavailable"},
+        {VerifierRun::End::Exited, 1, "{\"verify\":\"ok\",\"score\":5,\"frames\":9}\n", Verdict::Kind::Failed,
+         "verifier failed"},
+        {VerifierRun::End::Exited, 0, "{\"verify\":\"refused\",\"reason\":\"x\"}\n", Verdict::Kind::Failed,
+         "verifier failed"},
+        {VerifierRun::End::Exited, 0, "hello", Verdict::Kind::Failed, "verifier failed"},
+        {VerifierRun::End::Signalled, SIGSEGV, "", Verdict::Kind::Failed, "verifier failed"},
+        {VerifierRun::End::Signalled, SIGXCPU, "", Verdict::Kind::Failed, "verifier timed out"},
+        {VerifierRun::End::TimedOut, 0, "", Verdict::Kind::Failed, "verifier timed out"},
+        {VerifierRun::End::TooMuch, 0, "", Verdict::Kind::Failed, "verifier failed"},
+        {VerifierRun::End::NotStarted, 0, "", Verdict::Kind::Failed, "verifier unavailable"},
     };
     for (const Case& c : cases) {
         VerifierRun run;
         run.end = c.end;
         run.status = c.status;
         run.output = c.output;
-        const Verification v = judge(run);
+        const Verdict v = judge(run);
         EXPECT_EQ(v.kind, c.kind) << c.output << " " << describe(c.end);
         EXPECT_EQ(v.reason, c.reason) << c.output << " " << describe(c.end);
     }
