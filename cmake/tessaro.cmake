@@ -21,5 +21,11 @@ function(tessaro_test name dir labels)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+  set(env "")
+  if(labels STREQUAL "window")
+    # Mesa's software renderer starts a drawing thread per core in every window: tests run side by side
+    # would otherwise ask for far more threads than the machine has, and crawl.
+    set(env ENVIRONMENT "LP_NUM_THREADS=2")
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" TIMEOUT 300 ${env} DISCOVERY_TIMEOUT 60)
 endfunction()
