@@ -157,11 +157,11 @@ struct ScreenFrames : tessaro::testing::GameWindowTest {
         game.readBack = true;
         game.prefs.setInt(keys::Coin, 500); // a draw to buy
         rt = game.rt.get();
-        cam = &rt->scene().find(names::object::MainCamera)->transform();
         rt->runFrames(60);
     }
     Runtime* rt = nullptr;
-    Transform* cam = nullptr;
+    // The camera of the scene now (a reload makes another).
+    Transform& camera() { return rt->scene().findAny(names::object::MainCamera)->transform(); }
     int shots = 0;
 
     GameObject& object(const std::string& name) {
@@ -210,6 +210,7 @@ struct ScreenFrames : tessaro::testing::GameWindowTest {
         GameObject& title = object(to.title);
         GameObject& control = object(to.control);
         GameObject* before = left.empty() ? nullptr : &object(left);
+        Transform* cam = &camera();
         Vec3 lastPos = cam->position();
         Quat lastRot = cam->rotation();
         int standing = 0, first = -1;
@@ -326,6 +327,7 @@ TEST_F(ScreenFrames, TheCollectionsScreensStandWholeAndTheirFlightsCrossNothing)
     press(names::object::Wear);
     // Until the menu comes back, 1.7 s later, the presented skin on its backdrop, seen from where it was
     // presented, is the picture in between.
+    Transform* cam = &camera();
     const Vec3 rewardView = cam->position();
     watch("WEAR", kMenu, names::object::HUD_Récompense, 600,
           [&] { return fond.activeInHierarchy() && (cam->position() - rewardView).length() < 0.01f; });
@@ -344,8 +346,10 @@ TEST_F(ScreenFrames, TheDailyPanelIsWholeFromItsFirstFrame) {
 // frame, into the menu or the next run.
 TEST_F(ScreenFrames, ThePauseScreenIsWholeAndItsWaysOutNeverFlat) {
     for (bool restart : {false, true}) {
+        game.drawing = false; // to the run, not watched here
         ASSERT_TRUE(game.startRun());
         rt->runFrames(100);
+        game.drawing = true;
         key("escape");
         watch("PAUSE", {names::object::Hud_Pause, "Pause title", names::object::PauseHome},
               names::object::HUD_Basique);
@@ -358,7 +362,6 @@ TEST_F(ScreenFrames, ThePauseScreenIsWholeAndItsWaysOutNeverFlat) {
                 return false;
             return restart ? game.player().Strt : rt->scene().find(names::object::Play) != nullptr;
         });
-        rt->runFrames(100);
     }
 }
 
@@ -366,8 +369,10 @@ TEST_F(ScreenFrames, ThePauseScreenIsWholeAndItsWaysOutNeverFlat) {
 // (its title, PLAY AGAIN and MENU), the exit fade over the world, the reloaded menu, and the next run
 // starting; not one frame of one flat colour.
 TEST_F(ScreenFrames, FromAGameOverThroughPlayAgainToTheNextRunNoFrameIsFlat) {
+    game.drawing = false; // to the run, not watched here
     ASSERT_TRUE(game.startRun());
     rt->runFrames(100);
+    game.drawing = true;
     Deplacemennt& p = game.player();
     Vec3 at = p.transform().position();
     p.transform().setPosition({at.x, at.y, 11}); // over the edge: the cube falls
