@@ -104,6 +104,8 @@ class UiNavigation {
     void setKeysInUse(bool inUse) { shown_ = inUse; } // a replay takes up how its run was played
     // The widget that has the focus while it shows (0: none).
     uint64_t focused() const { return shown_ ? focus_ : 0; }
+    // The object of the screen that answered the keys at the last frame (0: none).
+    uint64_t currentScreen() const { return screen_; }
 
   private:
     ScreenControls* current(Scene& scene);

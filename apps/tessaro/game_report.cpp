@@ -81,6 +81,23 @@ void GameReport::sceneStarted() {
     GameObject* sharing = rt_.scene().findAny(names::object::Screenshot);
     screenshot_ = sharing ? sharing->getComponent<screenshot>() : nullptr;
     capturesSeen_ = 0;
+    screenSeen_ = 0;
+}
+
+// The screen that answers the keys, each time another one comes in front: where a script's presses land.
+void GameReport::screenLine() {
+    if (!screens)
+        return;
+    uint64_t id = rt_.navigation().currentScreen();
+    if (id == screenSeen_)
+        return;
+    screenSeen_ = id;
+    GameObject* o = id ? rt_.scene().get(id) : nullptr;
+    if (!o)
+        return;
+    std::fprintf(out_, "{\"screen\":%s,\"frame\":%lld}\n", jsonText(o->name()).c_str(),
+                 static_cast<long long>(rt_.time().frameCount()));
+    std::fflush(out_);
 }
 
 // The collection a game or scene line carries: the wallet, the worn skin, the skins owned.
@@ -185,6 +202,7 @@ void GameReport::afterFrame() {
     reportPurchases();
     reportDraws();
     screenshotLine();
+    screenLine();
     Deplacemennt* p = player_;
     if (!p)
         return;

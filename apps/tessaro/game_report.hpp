@@ -1,7 +1,8 @@
 #pragma once
 // The JSON lines tessaro prints: one per finished game (at its game over), one per scene run, one each
-// time the leaderboard table is drawn (a sort, a search), with its rows in the order drawn, and one per
-// purchase and per daily reward paid.
+// time the leaderboard table is drawn (a sort, a search), with its rows in the order drawn, one per
+// purchase and per daily reward paid, and, when asked for (--screens), one each time another screen comes
+// to answer the keys.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -33,6 +34,7 @@ class GameReport {
     // A scene run ends (reload or exit): its line.
     void sceneEnded();
     int gamesFinished() const { return games_; }
+    bool screens = false; // --screens: a line each time another screen answers the keys
     // Called after each game line, with the number of games finished so far.
     std::function<void(int)> onGame;
     double wallSeconds() const;
@@ -71,6 +73,8 @@ class GameReport {
     int64_t drawsSeen_ = 0;
     int draws_ = 0;
     void screenshotLine(); // {"screenshot":PATH,"width":W,"height":H} per capture
+    uint64_t screenSeen_ = 0;
+    void screenLine(); // {"screen":NAME,"frame":F} when another screen answers the keys
 };
 
 } // namespace tessaro::app

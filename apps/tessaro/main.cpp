@@ -345,6 +345,7 @@ int main(int argc, char** argv) {
         rt.setInputSource(input.get());
 
         app::GameReport report(rt, stdout);
+        report.screens = opt.screens;
         report.onGame = [&](int games) {
             input->gamesFinished(games);
             if (opt.games && games >= *opt.games)

@@ -27,6 +27,10 @@ int parsePanelOption(std::string_view a, const char* next, Options& o, std::stri
         o.devTools = true;
         return 1;
     }
+    if (a == "--screens") {
+        o.screens = true;
+        return 1;
+    }
     if (a != "--settings" && a != "--capture-at")
         return 0;
     if (!next) {
@@ -146,6 +150,8 @@ const char* usageText() {
            "                        frame-rate readout\n"
            "  --capture-at FRAME    the bot presses the capture control at that frame (window only): the\n"
            "                        screen goes to screenshot.png in the data folder\n"
+           "  --screens             also print {\"screen\":NAME,\"frame\":F} each time another screen\n"
+           "                        comes to answer the keys (where a script's presses land)\n"
            "  --verify FILE         replay a run's proof (FILE, or - for standard input) in memory and "
            "print\n"
            "                        {\"verify\":\"ok\",\"score\":S,\"frames\":F} (exit 0), else\n"

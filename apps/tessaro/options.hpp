@@ -51,6 +51,7 @@ struct Options {
     std::optional<int64_t> captureAt;   // --capture-at: the bot presses the capture control at that frame
     bool trailer = false;               // --trailer: the filming show of skins and decors plays
     bool devTools = false;              // --dev-tools: the developer's colour tool in the main menu
+    bool screens = false;               // --screens: a line each time another screen answers the keys
     // A run's proof to check (a file, or "-" for standard input).
     std::optional<std::string> verifyFile;
 };

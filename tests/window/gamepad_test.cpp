@@ -13,28 +13,13 @@
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
 #include "tests/window/game_window.hpp"
+#include "tests/window/virtual_pad.hpp"
 
 using namespace tessaro;
 
 namespace {
 
-struct Pad {
-    int index = -1;
-    SDL_Joystick* joystick = nullptr;
-    bool plug() {
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                          SDL_CONTROLLER_BUTTON_MAX, 0);
-        joystick = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
-        return joystick != nullptr;
-    }
-    void unplug() {
-        SDL_JoystickClose(joystick);
-        joystick = nullptr;
-        SDL_JoystickDetachVirtual(index);
-    }
-    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick, b, down); }
-    void axis(SDL_GameControllerAxis a, Sint16 v) { SDL_JoystickSetVirtualAxis(joystick, a, v); }
-};
+using Pad = tessaro::testing::VirtualPad;
 
 bool shown(Scene& s, const char* name) {
     for (auto& o : s.objects())
