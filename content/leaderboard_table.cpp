@@ -37,6 +37,10 @@ constexpr Column kBestColumn{-55, 190};
 constexpr Column kAverageColumn{150, 210};
 constexpr Column kPointsColumn{345, 180};
 constexpr Column kFriendColumn{590, 250};
+// Within the name column of a row: the verified mark before the name, WATCH after it.
+constexpr Column kMarkColumn{-622, 36};
+constexpr Column kRowNameColumn{-430, 340};
+constexpr Column kWatchColumn{-205, 100};
 
 const Color kRowColor{0.08f, 0.09f, 0.14f, 0.78f};
 const Color kHeaderInk = kInk;
@@ -54,7 +58,17 @@ GameObject& rowTemplate(Scene& s, GameObject& parent) {
     auto& score = row.addComponent<newPlayerScore>();
     score.Rank = &cell(s, row, "Rank", kRankColumn, TextAlign::Center);
     score.Rank->bold = true;
-    score.PlayerName = &cell(s, row, "PlayerName", kNameColumn, TextAlign::Left);
+    score.PlayerName = &cell(s, row, "PlayerName", kRowNameColumn, TextAlign::Left);
+    // A verified row (the server replayed its best): a mark, and WATCH to see that run.
+    Text& mark = cell(s, row, "verifiedMark", kMarkColumn, TextAlign::Center, 34);
+    mark.text = "\u2714";
+    mark.color = Color::rgb8(120, 230, 140);
+    mark.gameObject().setActive(false);
+    score.verifiedMark = &mark.gameObject();
+    Button& watch = button(s, &row, names::object::WatchRun, "WATCH",
+                           {{0.5f, 0.5f}, {kWatchColumn.x, 0}, {kWatchColumn.width, 60}}, kAccent);
+    watch.gameObject().setActive(false);
+    score.buttonWatch = &watch;
     score.highScore = &cell(s, row, "highScore", kBestColumn, TextAlign::Center);
     score.averageScore = &cell(s, row, "averageScore", kAverageColumn, TextAlign::Center);
     score.Points = &cell(s, row, "Points", kPointsColumn, TextAlign::Center);
@@ -225,6 +239,9 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
          {static_cast<Widget*>(&search), headers.getComponent<Widget>(), static_cast<Widget*>(&view)})
         w->rect.portrait = portraitAt({{0.5f, 0.5f}, {-kTableX, 0}, w->rect.size});
     server.colorTop100 = &platformPanel(s, *screen);
+    // What became of the last WATCH (downloading, nothing to watch), under the list.
+    server.watchStatus =
+        &label(s, screen, "watchStatus", "", {{0.5f, 0.5f}, {kTableX, -480}, {1200, 56}}, 34, kInk);
     walletCopy(s, *screen, "Ranking wallet");
     newHighScoreList(s, server);
 

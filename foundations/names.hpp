@@ -119,6 +119,7 @@ inline constexpr char SortBest[] = "Sort best";
 inline constexpr char SortAverage[] = "Sort average";
 inline constexpr char SortPoints[] = "Sort points";
 inline constexpr char PlatformSwitch[] = "Platform switch";
+inline constexpr char WatchRun[] = "buttonWatch"; // a verified row's WATCH
 inline constexpr char ClassementBack[] = "Classement back";
 inline constexpr char PseudoLecture[] = "PseudoLecture";
 // Pause, settings, tutorial, review and sharing.

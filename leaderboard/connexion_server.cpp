@@ -15,6 +15,7 @@
 #include "leaderboard/table_text.hpp"
 #include "platform/line_text.hpp"
 #include "platform/run_journal.hpp"
+#include "platform/run_viewer.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/unicode.hpp"
@@ -70,6 +71,12 @@ class QueuedLines final : public LogSink {
 // or requests, so a slow server never makes workers pile up.
 constexpr std::string_view kFetchLane = "leaderboard fetch";
 constexpr std::string_view kUploadLane = "leaderboard upload";
+constexpr std::string_view kProofLane = "leaderboard proof";
+constexpr std::string_view kWatchLane = "leaderboard watch";
+
+// A proof the server could not take yet (busy, unreachable) is sent again at a later scene, this many
+// times at most.
+constexpr int kProofAttempts = 5;
 
 // The run journal's channels: whether the client is online at load, what a frame step took from the
 // workers, and the connection as a handler read it.
@@ -77,6 +84,7 @@ constexpr std::string_view kLoadChannel = "leaderboard.load";
 constexpr std::string_view kObservationChannel = "leaderboard";
 constexpr std::string_view kViewChannel = "leaderboard.view";
 constexpr std::string_view kPromptChannel = "leaderboard.prompt"; // the prompt says the last pseudo was taken
+constexpr std::string_view kWatchChannel = "leaderboard.watch";   // what became of a WATCH (never the proof)
 // A replay knows that an id came, never which: a proof holds nothing that identifies the player.
 constexpr int32_t kReplayedId = 0;
 
@@ -214,12 +222,25 @@ struct Session {
     std::mutex spareMutex;
     std::vector<PlayerScore> spareRows;
 
-    // The proof of the player's best waiting to be sent (empty: none), the score it claims, and how many
-    // times the server could not take it yet.
+    // The server answered the table with marks by closing: an older server; the Parts' table from now on.
+    std::atomic<bool> noMarks{false};
+
+    // The proof of the player's best waiting to be sent (empty: none), the score it claims, how many
+    // times the server could not take it yet, and whether a job sends it now. After a failed attempt it
+    // waits for a client of a later scene (a serial past waitPast). And the best the server last took.
     std::mutex proofMutex;
     std::string proof;
     int32_t proofScore = -1;
     int proofAttempts = 0;
+    bool proofInFlight = false;
+    uint64_t proofWaitPast = 0;
+    int32_t uploadedBest = -1;
+    std::atomic<uint64_t> clients{0}; // the clients' serials, one per scene
+    // The proofs' outcomes go to whichever client's frame step comes next: a scene may end meanwhile.
+    QueuedLines proofLines;
+    Log proofLog;
+    Session() { proofLog.addSink(&proofLines); }
+    ~Session() { proofLog.removeSink(&proofLines); }
 
     void keepUnclaimed(const std::string& name, int32_t id) {
         std::lock_guard lock(mutex);
@@ -307,6 +328,11 @@ struct ClientState {
     std::atomic<bool> pseudoRefused{false};
     // The last exchange got no answer from the server (no connection, or none that replied in time).
     std::atomic<bool> unreachable{false};
+    uint64_t serial = 0; // this client's among the session's, fixed at load
+    // A WATCH's download, announced by watched (under mutex).
+    std::optional<protocol::WatchOutcome> watch;
+    std::string watchPseudo;
+    std::atomic<bool> watched{false};
 
     // Fixed at load, before the first worker starts. The network is not owned: its owner (main, a test)
     // stops the workers' service before it destroys the network. The default clock of the exchanges is
@@ -349,7 +375,23 @@ void fetchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, 
             if (session.table.rows.capacity() < session.spareRows.capacity())
                 std::swap(session.table.rows, session.spareRows);
         }
-        outcome = protocol::version(*connected.connection, settings, log, &session.table);
+        const bool marks = !session.noMarks.load();
+        outcome = protocol::version(*connected.connection, settings, log, &session.table, marks);
+        if (marks && outcome.marksRefused) {
+            // An older server: the Parts' table, on a new connection, for the rest of the session.
+            session.noMarks.store(true);
+            log.info("the server has no table with marks: the table as the older servers give it");
+            connected.connection->close();
+            settings = state->settings;
+            settings.AppliVersion = outcome.AppliVersion;
+            connected = protocol::connectForExchange(*state->network, address, port, settings);
+            if (!connected.connection) {
+                log.info("Connexion echoué !");
+                log.info(LogLine() << "the connection failed: " << connected.error);
+                return;
+            }
+            outcome = protocol::version(*connected.connection, settings, log, &session.table, false);
+        }
     }
     connected.connection->close();
     std::lock_guard lock(state->mutex);
@@ -430,7 +472,13 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
                 *state->network, address, port, [&] { return now; }, state->settings, log);
             if (!next.ok)
                 log.info(LogLine() << "the newer best goes up with the next upload: " << next.error);
+            else
+                sent.HighScore = now.HighScore;
         }
+    }
+    if (outcome.ok) {
+        std::lock_guard proofLock(session.proofMutex);
+        session.uploadedBest = sent.HighScore; // a proof of this best may go now
     }
     const int32_t sentId = sent.Id;
     const std::string& sentName = sent.Name;
@@ -459,6 +507,78 @@ void uploadWorker(const std::shared_ptr<ClientState>& state, NetAddress address,
     }
 }
 
+void watchWorker(const std::shared_ptr<ClientState>& state, NetAddress address, uint16_t port,
+                 std::string pseudo) {
+    Log& log = state->log;
+    protocol::ClientSettings settings = state->settings;
+    settings.exchangeTimeout = std::chrono::seconds(30); // up to a megabyte
+    protocol::WatchOutcome outcome =
+        protocol::downloadProof(*state->network, address, port, pseudo, settings);
+    if (outcome.ok)
+        log.info(LogLine() << "the run of " << pseudo << " is downloaded ("
+                           << static_cast<int64_t>(outcome.proof.size()) << " bytes)");
+    else if (outcome.none)
+        log.info(LogLine() << "the server has no verified run of " << pseudo);
+    else
+        log.info(LogLine() << "the run of " << pseudo << " could not be downloaded: " << outcome.error);
+    std::lock_guard lock(state->mutex);
+    state->watch = std::move(outcome);
+    state->watchPseudo = std::move(pseudo);
+    state->watched.store(true, std::memory_order_release);
+}
+
+void proofWorker(const std::shared_ptr<Session>& session, Network* network, NetAddress address, uint16_t port,
+                 protocol::ClientSettings settings, int32_t id, uint64_t serial, const std::string& proof,
+                 int32_t score) {
+    Log& log = session->proofLog;
+    // The server answers once the proof is replayed and its result stored: it may take a while.
+    settings.receiveTimeout = std::chrono::seconds(30);
+    settings.exchangeTimeout = std::chrono::seconds(40);
+    protocol::ProofOutcome outcome = protocol::sendProof(*network, address, port, id, proof, settings);
+    bool done = true; // answered (or never will be): the proof goes
+    switch (outcome.reply) {
+    case protocol::ProofReply::Verified:
+        log.info(LogLine() << "the proof of the best of " << score << " is verified: the table marks it");
+        break;
+    case protocol::ProofReply::Stored:
+        log.info(LogLine() << "the proof of the best of " << score
+                           << " replayed on the server, but the table holds another best: no mark");
+        break;
+    case protocol::ProofReply::Refused:
+        log.warning(LogLine() << "the server refused the proof of the best of " << score << ": "
+                              << outcome.reason);
+        break;
+    case protocol::ProofReply::Busy:
+        log.info(LogLine() << "the server is busy: the proof of the best of " << score
+                           << " goes again later");
+        done = false;
+        break;
+    case protocol::ProofReply::Unanswered:
+        if (outcome.closedSilently) {
+            log.info(LogLine() << "the server takes no proofs (an older server): the best of " << score
+                               << " stays unproven");
+        } else {
+            log.info(LogLine() << "the proof of the best of " << score
+                               << " was not sent: " << outcome.reason);
+            done = false;
+        }
+        break;
+    }
+    std::lock_guard lock(session->proofMutex);
+    session->proofInFlight = false;
+    if (session->proof != proof)
+        return; // a newer best's proof came meanwhile
+    if (!done && ++session->proofAttempts < kProofAttempts) {
+        session->proofWaitPast = serial; // again from a later scene
+        return;
+    }
+    if (!done)
+        log.info(LogLine() << "the proof of the best of " << score << " is given up after " << kProofAttempts
+                           << " attempts");
+    session->proof.clear();
+    session->proofScore = -1;
+}
+
 } // namespace
 
 void offerProof(Workers& workers, std::string proof, int32_t score) {
@@ -484,8 +604,9 @@ ConnexionServer::ConnexionServer(const ConnexionServer& o)
       imageHighScore(o.imageHighScore), imageAverageScore(o.imageAverageScore), imagePoint(o.imagePoint),
       up(o.up), down(o.down), upAndDown(o.upAndDown), motClé(o.motClé), colorTop100(o.colorTop100),
       PseudoLecture(o.PseudoLecture), referenceLecture(o.referenceLecture), lectureBox(o.lectureBox),
-      contentTop(o.contentTop), contentEnd(o.contentEnd), lectureSpeed(o.lectureSpeed),
-      lectureHeight(o.lectureHeight), state_(std::make_shared<leaderboard::ClientState>()) {}
+      watchStatus(o.watchStatus), contentTop(o.contentTop), contentEnd(o.contentEnd),
+      lectureSpeed(o.lectureSpeed), lectureHeight(o.lectureHeight),
+      state_(std::make_shared<leaderboard::ClientState>()) {}
 
 ConnexionServer::~ConnexionServer() {
     // From here on the workers' results are dropped, except an id not yet stored.
@@ -517,6 +638,7 @@ void ConnexionServer::references(References& r) {
     r(TESSARO_REF(PseudoLecture), Need::Optional);    // no new-high-score list
     r(TESSARO_REF(referenceLecture), Need::Optional); // no new-high-score list
     r(TESSARO_REF(lectureBox), Need::Optional);       // the list is all there is of it
+    r(TESSARO_REF(watchStatus), Need::Optional);      // a WATCH says nothing on the screen
 }
 
 std::string ConnexionServer::storePage() const {
@@ -556,6 +678,7 @@ void ConnexionServer::awake() {
     state_->network = network;
     state_->workers = workers;
     state_->session = workers->shared<leaderboard::Session>();
+    state_->serial = ++state_->session->clients;
     state_->log.addSink(&state_->lines, rt.log().lowestLevel()); // queue no line the log leaves out
     std::string error;
     if (!leaderboard::resolveServer(*network, *state_->session, settings.leaderboardHost, addresses, error)) {
@@ -738,6 +861,8 @@ void ConnexionServer::update() {
     if (journal_ && !journal_->replaying())
         noteObservation(lowerVersion, tableTaken, idArrived, pseudoRefused, refusedTaken, claimed,
                         unreachable);
+    takeWatch();
+    sendProofIfDue();
     followNewHighScore();
 }
 
@@ -832,6 +957,102 @@ void ConnexionServer::drainWorkerLog() {
     Log& log = runtime().log();
     for (auto& [level, line] : state_->lines.take())
         log.write(level, line);
+    if (state_->session)
+        for (auto& [level, line] : state_->session->proofLines.take())
+            log.write(level, line);
+}
+
+void ConnexionServer::Watch(const std::string& pseudo) {
+    const std::string shown = leaderboard::plain(pseudo);
+    if (watchStatus)
+        watchStatus->text = "Downloading " + shown + "'s run...";
+    if (replaying())
+        return; // what became of it comes from the journal
+    if (!ip || !state_->workers) {
+        if (watchStatus)
+            watchStatus->text = shown + "'s run cannot be downloaded now";
+        return;
+    }
+    runtime().log().info(LogLine() << "WATCH " << shown << ": the run is asked for");
+    state_->workers->submit(leaderboard::kWatchLane,
+                            [state = state_, address = *ip, p = static_cast<uint16_t>(port), pseudo] {
+                                leaderboard::watchWorker(state, address, p, pseudo);
+                            });
+}
+
+void ConnexionServer::takeWatch() {
+    // What became of a WATCH: a label's text, noted (never the proof); the run goes to the viewer.
+    std::string what, pseudo, proof;
+    if (replaying()) {
+        std::optional<std::string> note = journal_->take(leaderboard::kWatchChannel);
+        if (!note)
+            return;
+        size_t space = note->find(' ');
+        what = note->substr(0, space);
+        pseudo = space == std::string::npos ? std::string() : note->substr(space + 1);
+    } else {
+        if (!state_->watched.exchange(false, std::memory_order_acq_rel))
+            return;
+        std::optional<protocol::WatchOutcome> outcome;
+        {
+            std::lock_guard lock(state_->mutex);
+            outcome = std::exchange(state_->watch, std::nullopt);
+            pseudo = state_->watchPseudo;
+        }
+        if (!outcome)
+            return;
+        what = outcome->ok ? "ok" : outcome->none ? "none" : "failed";
+        proof = std::move(outcome->proof);
+        if (journal_)
+            journal_->note(leaderboard::kWatchChannel, what + " " + pseudo);
+    }
+    const std::string shown = leaderboard::plain(pseudo);
+    if (watchStatus)
+        watchStatus->text = what == "ok"     ? std::string()
+                            : what == "none" ? shown + "'s run cannot be watched"
+                                             : shown + "'s run cannot be downloaded now";
+    if (what == "ok" && !replaying()) {
+        if (RunViewer* viewer = runtime().viewer())
+            viewer->watch(std::move(proof), pseudo);
+        else
+            runtime().log().info("no window to watch the run in");
+    }
+}
+
+void ConnexionServer::sendProofIfDue() {
+    if (replaying() || !ip || !state_->workers || !state_->session || !state_->network)
+        return;
+    int32_t id = -1;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = state_->Id;
+    }
+    if (id < 0)
+        return; // the proof goes with the player's id, once an upload brought it
+    std::shared_ptr<leaderboard::Session> session = state_->session;
+    std::string proof;
+    int32_t score = -1;
+    {
+        std::lock_guard lock(session->proofMutex);
+        // Only once the server holds the best it proves; after a failed attempt, from a later scene.
+        if (session->proof.empty() || session->proofInFlight || session->proofWaitPast >= state_->serial ||
+            session->uploadedBest != session->proofScore)
+            return;
+        proof = session->proof;
+        score = session->proofScore;
+        session->proofInFlight = true;
+    }
+    runtime().log().info(LogLine() << "the proof of the best of " << score << " goes to the server");
+    auto submitted = state_->workers->submit(
+        leaderboard::kProofLane,
+        [session, network = state_->network, address = *ip, p = static_cast<uint16_t>(port),
+         settings = state_->settings, id, serial = state_->serial, proof, score] {
+            leaderboard::proofWorker(session, network, address, p, settings, id, serial, proof, score);
+        });
+    if (submitted == Workers::Submitted::Refused) {
+        std::lock_guard lock(session->proofMutex);
+        session->proofInFlight = false;
+    }
 }
 
 bool ConnexionServer::claimUnclaimedId() {

@@ -107,6 +107,7 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     GameObject* PseudoLecture = nullptr;           // template of one line of the new-high-score list
     GameObject* referenceLecture = nullptr;        // parent of that list, moved up as the list scrolls by
     GameObject* lectureBox = nullptr; // the list's box and caption, shown only while the list has lines
+    Text* watchStatus = nullptr;      // what became of the last WATCH (downloading, none to watch...)
     // The scroll bounds, in the content's local y: the list at its top, and the end of the list (the
     // content stops at contentEnd minus the last row's local y).
     float contentTop = 300;
@@ -145,6 +146,8 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void NewHighScoreDefilement(); // the list of the players whose best is below the player's
     // The leaderboard screen opens: the table shows, best first the first time, else as last drawn.
     void openTable();
+    // A verified row's WATCH: downloads the row's proof on a worker; the runtime's viewer plays it.
+    void Watch(const std::string& pseudo);
 
     // What tools and tests read of the view.
     const std::vector<PlayerScore>& drawnTable() const { return classement; }
@@ -181,6 +184,8 @@ class ConnexionServer : public ComponentOf<ConnexionServer> {
     void FindMyClassement(); // the player's rank from the table
     void refreshView();
     void drainWorkerLog();
+    void sendProofIfDue();   // the proof of the best, once the server holds that best (a job of its own)
+    void takeWatch();        // what became of a WATCH's download
     bool claimUnclaimedId(); // true when it took the id an earlier client's upload brought back
     // The run's journal: recording, what the frame step took from the workers is noted; replaying, it
     // is taken from the journal instead of the workers (which a replay has none of).

@@ -151,6 +151,7 @@ GameObject* ConnexionServer::drawRow(size_t i, const PlayerScore& row, float& p)
     cell->ChangeHighScore(row.highScore);
     cell->ChangeAverageScore(row.scoreMoyen);
     cell->ChangePoint(row.point);
+    cell->ChangeVerified(row.verified);
     if (leaderboard::equalsIgnoringCase(row.Name, runtime().prefs().getString(keys::Name))) {
         cell->ChangeColor();
     } else {

@@ -20,12 +20,29 @@ void newPlayerScore::references(References& r) {
     r(TESSARO_REF(_buttonAddFriends));
     r(TESSARO_REF(textAddFriends));
     r(TESSARO_REF(connexionServer), Need::Optional); // set when the row is drawn
+    r(TESSARO_REF(verifiedMark), Need::Optional);    // verified rows look like the others
+    r(TESSARO_REF(buttonWatch), Need::Optional);     // no watching from the table
 }
 
 void newPlayerScore::awake() {
     // Each drawn row is a copy that loads here; the template itself never does.
     if (_buttonAddFriends)
         _buttonAddFriends->onClick.add([this] { removeOrAdd(); });
+    if (buttonWatch)
+        buttonWatch->onClick.add([this] { Watch(); });
+}
+
+void newPlayerScore::ChangeVerified(bool verified) {
+    verified_ = verified;
+    if (verifiedMark)
+        verifiedMark->setActive(verified);
+    if (buttonWatch)
+        buttonWatch->gameObject().setActive(verified);
+}
+
+void newPlayerScore::Watch() {
+    if (verified_ && connexionServer)
+        connexionServer->Watch(name_);
 }
 
 void newPlayerScore::ChangeName(std::string_view name) {

@@ -27,6 +27,8 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     Button* _buttonAddFriends = nullptr;        // the add-friend button; its colour is the friend state
     Text* textAddFriends = nullptr;             // the button's label: "Add Friend" or "Added"
     ConnexionServer* connexionServer = nullptr; // the leaderboard client, set when the row is drawn
+    GameObject* verifiedMark = nullptr;         // the mark of a row whose best the server verified
+    Button* buttonWatch = nullptr;              // WATCH: plays the verified row's run
     Color myColor{1, 1, 0, 1};                  // the own row's highlight: opaque yellow
 
     void ChangeName(std::string_view name);  // the name label, as plain text
@@ -38,6 +40,8 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     void removeOrAdd();                      // the add-friend button: removes a friend, adds anyone else
     void AddToFriends();                     // stores the row's player at the first free friend key
     void removeFriends();                    // deletes the row's player from the friend keys, kept packed
+    void ChangeVerified(bool verified);      // the mark and WATCH show on a verified row only
+    void Watch();                            // WATCH: the client downloads the row's proof and plays it
 
     // The button shows the row as a friend's.
     bool isFriend() const;
@@ -46,6 +50,7 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
     const std::string& name() const { return name_; }
     int rank() const { return rank_; }
     int best() const { return best_; }
+    bool verified() const { return verified_; }
 
     void awake() override;
     void references(References& r) override;
@@ -53,6 +58,7 @@ class newPlayerScore : public ComponentOf<newPlayerScore> {
   private:
     std::string name_;
     int rank_ = 0, best_ = 0;
+    bool verified_ = false;
 };
 
 } // namespace tessaro

@@ -181,8 +181,9 @@ FetchOutcome failure(std::string error, Log& log) {
 
 void decodeUtf8Into(std::string_view bytes, std::string& out);
 
-FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log& log, TableBuffers* given) {
-    NetResult sent = exchange.send(connection, "s");
+FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log& log, TableBuffers* given,
+                           bool withMarks) {
+    NetResult sent = exchange.send(connection, withMarks ? "t" : "s");
     if (!sent.ok())
         return failure("the table request could not be sent: " + describe(sent), log);
 
@@ -195,6 +196,12 @@ FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log
     while (end == std::string::npos) {
         size_t before = bytes.size();
         NetResult got = exchange.receive(connection, bytes);
+        if (!got.ok() && withMarks && got.status == NetStatus::Closed && bytes.empty()) {
+            FetchOutcome outcome; // an older server: it closes on a request it does not know
+            outcome.marksRefused = true;
+            outcome.error = "the server closed on the table with marks";
+            return outcome;
+        }
         if (!got.ok())
             return failure("the table reply ended before \"%end%\": " + describe(got), log);
         // The marker may straddle two reads: look again from just before the new bytes.
@@ -207,7 +214,8 @@ FetchOutcome tableExchange(Connection& connection, const Exchange& exchange, Log
     decodeUtf8Into(std::string_view(bytes).substr(0, end), buffers.text);
     log.debug(buffers.text);
     FetchOutcome outcome;
-    outcome.status = parseTable(buffers.text, exchange.settings().isBuiled, log, buffers, &outcome.error);
+    outcome.status =
+        parseTable(buffers.text, exchange.settings().isBuiled, log, buffers, &outcome.error, withMarks);
     outcome.rows = std::move(buffers.rows);
     buffers.rows.clear(); // moved from: empty in every implementation, said so here
     return outcome;
@@ -331,16 +339,17 @@ void adPlayer(std::vector<PlayerScore>& table, std::string_view name, int32_t hi
     table.emplace_back(std::string(name), highScore, static_cast<double>(average), std::string(platform));
 }
 
-FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log) {
+FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log, bool withMarks) {
     TableBuffers buffers;
     FetchOutcome outcome;
-    outcome.status = parseTable(text, isBuiled, log, buffers, &outcome.error);
+    outcome.status = parseTable(text, isBuiled, log, buffers, &outcome.error, withMarks);
     outcome.rows = std::move(buffers.rows);
     return outcome;
 }
 
 FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuffers& buffers,
-                       std::string* error) {
+                       std::string* error, bool withMarks) {
+    const size_t perRow = withMarks ? 5 : 4;
     std::vector<PlayerScore>& rows = buffers.rows;
     std::vector<TableBuffers::Cut>& cuts = buffers.cuts;
     std::vector<std::pair<int32_t, uint32_t>>& order = buffers.order;
@@ -356,7 +365,7 @@ FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuff
         return FetchStatus::Failure;
     };
     // First the fields, read and checked; the rows are built once the order is known, each in its place.
-    std::string_view group[4];
+    std::string_view group[5];
     size_t inGroup = 0, fields = 0;
     size_t pos = 0;
     while (pos <= text.size()) {
@@ -370,7 +379,7 @@ FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuff
         if (fields++ == 0 && field.find(nullMarker) != std::string_view::npos)
             return FetchStatus::EmptyTable;
         group[inGroup++] = field;
-        if (inGroup < 4)
+        if (inGroup < perRow)
             continue;
         inGroup = 0;
         auto highScore = readInteger(group[1]);
@@ -381,12 +390,13 @@ FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuff
         if (!average)
             log.error("Il y a un gros problème !");
         order.emplace_back(*highScore, static_cast<uint32_t>(cuts.size()));
-        cuts.push_back({group[0], group[3], average.value_or(0.0f)});
+        cuts.push_back({group[0], group[3], average.value_or(0.0f), withMarks && group[4] == "1"});
     }
     if (fields == 0)
         return fail("the table reply holds no field");
     if (inGroup != 0)
-        return fail("the table reply has " + std::to_string(fields) + " fields, not a multiple of four");
+        return fail("the table reply has " + std::to_string(fields) + " fields, not a multiple of " +
+                    (withMarks ? "five" : "four"));
     // Small keys sorted, then every row built once where it belongs: moving whole rows around costs more
     // than the parse itself on large tables.
     std::stable_sort(order.begin(), order.end(),
@@ -394,6 +404,7 @@ FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuff
     for (const auto& [highScore, index] : order) {
         const TableBuffers::Cut& cut = cuts[index];
         adPlayer(rows, cut.name, highScore, cut.average, cut.platform);
+        rows.back().verified = cut.verified;
     }
     return FetchStatus::Table;
 }
@@ -413,13 +424,13 @@ NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chr
 }
 
 FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log,
-                          TableBuffers* buffers) {
+                          TableBuffers* buffers, bool withMarks) {
     Exchange exchange(settings);
-    return tableExchange(connection, exchange, log, buffers);
+    return tableExchange(connection, exchange, log, buffers, withMarks);
 }
 
-FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log,
-                     TableBuffers* buffers) {
+FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log, TableBuffers* buffers,
+                     bool withMarks) {
     Exchange exchange(settings);
     std::string appli = normaliseDecimal(settings.AppliVersion, settings.isBuiled);
 
@@ -461,7 +472,7 @@ FetchOutcome version(Connection& connection, const ClientSettings& settings, Log
         outcome.AppliVersion = appli;
         return outcome;
     }
-    FetchOutcome outcome = tableExchange(connection, exchange, log, buffers);
+    FetchOutcome outcome = tableExchange(connection, exchange, log, buffers, withMarks);
     outcome.AppliVersion = appli;
     return outcome;
 }
@@ -590,6 +601,158 @@ UploadOutcome uploadScore(Network& network, const NetAddress& address, uint16_t 
     log.info("Connection effectué");
     UploadOutcome outcome = uploadExchange(*connected.connection, takeValues(), settings, log);
     connected.connection->close();
+    return outcome;
+}
+
+// ---- Run proofs ------------------------------------------------------------------------------------
+
+std::string composeProofRequest(int32_t id, std::string_view proof) {
+    std::string out = "p-" + std::to_string(id) + "-" + std::to_string(proof.size()) + "-";
+    out.append(proof);
+    return out;
+}
+
+ProofOutcome parseProofReply(std::string_view text) {
+    ProofOutcome outcome;
+    auto fieldAfter = [&](std::string_view head) -> std::optional<std::string_view> {
+        if (!text.starts_with(head) || text.size() < head.size() + 1 || text.back() != separator)
+            return std::nullopt;
+        return text.substr(head.size(), text.size() - head.size() - 1);
+    };
+    if (text == "busy-") {
+        outcome.reply = ProofReply::Busy;
+        return outcome;
+    }
+    for (auto [head, reply] : {std::pair{std::string_view("verified-"), ProofReply::Verified},
+                               std::pair{std::string_view("stored-"), ProofReply::Stored}}) {
+        if (auto f = fieldAfter(head)) {
+            if (auto score = readInteger(*f)) {
+                outcome.reply = reply;
+                outcome.score = *score;
+                return outcome;
+            }
+        }
+    }
+    if (auto reason = fieldAfter("refused-")) {
+        outcome.reply = ProofReply::Refused;
+        outcome.reason = unicode::plain(reason->substr(0, 200));
+        return outcome;
+    }
+    outcome.reason = text.empty()
+                         ? "the server closed the connection without a reply"
+                         : "the reply \"" + unicode::plain(excerpt(text)) + "\" is not one of a proof's";
+    return outcome;
+}
+
+ProofOutcome sendProof(Network& network, const NetAddress& address, uint16_t port, int32_t id,
+                       std::string_view proof, const ClientSettings& limits) {
+    ProofOutcome outcome;
+    ClientSettings settings = limits;
+    ConnectResult connected = connectForExchange(network, address, port, settings);
+    if (!connected.connection) {
+        outcome.reason = "connect failed: " + connected.error;
+        return outcome;
+    }
+    Exchange exchange(settings);
+    NetResult sent = exchange.send(*connected.connection, composeProofRequest(id, proof));
+    if (!sent.ok()) {
+        outcome.reason = "the proof could not be sent: " + describe(sent);
+        connected.connection->close();
+        return outcome;
+    }
+    std::string bytes;
+    for (;;) {
+        NetResult got = exchange.receive(*connected.connection, bytes);
+        if (got.status == NetStatus::Closed)
+            break;
+        if (!got.ok()) {
+            connected.connection->close();
+            outcome.reason = "no reply to the proof: " + describe(got);
+            return outcome;
+        }
+        if (bytes.size() > 512) {
+            connected.connection->close();
+            outcome.reason = "the reply to the proof is longer than any of a proof's";
+            return outcome;
+        }
+    }
+    connected.connection->close();
+    outcome = parseProofReply(decodeUtf8(bytes));
+    outcome.closedSilently = bytes.empty();
+    return outcome;
+}
+
+std::optional<std::string> composeWatchRequest(std::string_view pseudo) {
+    if (pseudo.empty() || pseudo.find_first_of("-%") != std::string_view::npos)
+        return std::nullopt;
+    return "w-" + std::string(pseudo) + "-";
+}
+
+WatchOutcome downloadProof(Network& network, const NetAddress& address, uint16_t port,
+                           std::string_view pseudo, const ClientSettings& limits) {
+    WatchOutcome outcome;
+    std::optional<std::string> request = composeWatchRequest(pseudo);
+    if (!request) {
+        outcome.error = "the pseudo cannot be asked for";
+        return outcome;
+    }
+    ClientSettings settings = limits;
+    ConnectResult connected = connectForExchange(network, address, port, settings);
+    if (!connected.connection) {
+        outcome.error = "connect failed: " + connected.error;
+        return outcome;
+    }
+    Connection& c = *connected.connection;
+    Exchange exchange(settings);
+    NetResult sent = exchange.send(c, *request);
+    if (!sent.ok()) {
+        c.close();
+        outcome.error = "the request could not be sent: " + describe(sent);
+        return outcome;
+    }
+    std::string bytes;
+    size_t length = 0, bodyAt = std::string::npos;
+    for (;;) {
+        if (bodyAt == std::string::npos) {
+            size_t dash = bytes.find(separator);
+            if (dash != std::string::npos) {
+                std::string_view head = std::string_view(bytes).substr(0, dash);
+                if (head == "none") {
+                    c.close();
+                    outcome.none = true;
+                    return outcome;
+                }
+                auto n = head.find_first_not_of("0123456789") == std::string_view::npos && !head.empty() &&
+                                 head.size() <= 8
+                             ? readInteger(head)
+                             : std::nullopt;
+                if (!n || *n < 1 || static_cast<size_t>(*n) > maxProofBytes) {
+                    c.close();
+                    outcome.error =
+                        "the reply \"" + unicode::plain(excerpt(head)) + "\" is no proof's length";
+                    return outcome;
+                }
+                length = static_cast<size_t>(*n);
+                bodyAt = dash + 1;
+            } else if (bytes.size() > 16) {
+                c.close();
+                outcome.error = "the reply starts with no proof's length";
+                return outcome;
+            }
+        }
+        if (bodyAt != std::string::npos && bytes.size() >= bodyAt + length)
+            break;
+        NetResult got = exchange.receive(c, bytes);
+        if (!got.ok()) {
+            c.close();
+            outcome.closedSilently = got.status == NetStatus::Closed && bytes.empty();
+            outcome.error = "the proof ended early: " + describe(got);
+            return outcome;
+        }
+    }
+    c.close();
+    outcome.ok = true;
+    outcome.proof = bytes.substr(bodyAt, length);
     return outcome;
 }
 

@@ -94,6 +94,9 @@ enum class FetchStatus { Outdated, Table, EmptyTable, Failure };
 
 struct FetchOutcome {
     FetchStatus status = FetchStatus::Failure;
+    // Asked for the table with marks ("t"), the server closed without a byte: an older server, which
+    // only has the Parts' table ("s").
+    bool marksRefused = false;
     std::vector<PlayerScore> rows; // Table only: highest high score first
     std::string error;             // Failure only: already logged as a warning
     // The application's version text normalised by the version check (empty when it did not get there);
@@ -114,6 +117,7 @@ struct TableBuffers {
     struct Cut {
         std::string_view name, platform;
         float average;
+        bool verified;
     };
     std::vector<Cut> cuts;
     std::vector<std::pair<int32_t, uint32_t>> order; // high score, index into cuts
@@ -121,11 +125,12 @@ struct TableBuffers {
 
 // Parses the text of a table reply that precedes "%end%": the rows sorted by high score (highest first,
 // ties keep the server's order), an empty table, or a failure. Failures are logged as warnings; an
-// unreadable average becomes 0 after the error line "Il y a un gros problème !".
-FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log);
+// unreadable average becomes 0 after the error line "Il y a un gros problème !". A table with marks
+// (the reply to "t") has a fifth field a row, "1" for a verified row ("0" or anything else: not).
+FetchOutcome parseTable(std::string_view text, bool isBuiled, Log& log, bool withMarks = false);
 // The same into buffers.rows (emptied on anything but a table); a failure's message goes to error.
 FetchStatus parseTable(std::string_view text, bool isBuiled, Log& log, TableBuffers& buffers,
-                       std::string* error = nullptr);
+                       std::string* error = nullptr, bool withMarks = false);
 
 // One receive of at most receiveBufferSize bytes within the time-out; appends the bytes received.
 NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chrono::milliseconds timeout);
@@ -135,16 +140,17 @@ NetResult receiveFromServer(Connection& connection, std::string& bytes, std::chr
 ConnectResult connectForExchange(Network& network, const NetAddress& address, uint16_t port,
                                  ClientSettings& settings);
 
-// The table fetch: sends "s", gathers reads until "%end%" (bounded by maxTableBytes and the time-outs),
-// logs the table text and parses it. With buffers, the fetch works in them and the outcome's rows are
-// taken from buffers->rows (give a spent table back there for the next fetch to fill).
+// The table fetch: sends "s" (or "t", the table with the verified marks), gathers reads until "%end%"
+// (bounded by maxTableBytes and the time-outs), logs the table text and parses it. With buffers, the
+// fetch works in them and the outcome's rows are taken from buffers->rows (give a spent table back
+// there for the next fetch to fill).
 FetchOutcome receiveTable(Connection& connection, const ClientSettings& settings, Log& log,
-                          TableBuffers* buffers = nullptr);
+                          TableBuffers* buffers = nullptr, bool withMarks = false);
 
 // The version check on a freshly connected connection, then, when the client is up to date, the table
 // fetch on the same connection. Logs the server's and the client's version as warnings.
 FetchOutcome version(Connection& connection, const ClientSettings& settings, Log& log,
-                     TableBuffers* buffers = nullptr);
+                     TableBuffers* buffers = nullptr, bool withMarks = false);
 
 // ---- Upload ----------------------------------------------------------------------------------------
 
@@ -196,6 +202,51 @@ UploadOutcome uploadExchange(Connection& connection, const UploadRequest& reques
 UploadOutcome uploadScore(Network& network, const NetAddress& address, uint16_t port,
                           const std::function<UploadRequest()>& takeValues, const ClientSettings& settings,
                           Log& log);
+
+// ---- Run proofs ------------------------------------------------------------------------------------
+
+// A proof is at most this long, on the wire as in the file.
+inline constexpr size_t maxProofBytes = 1 << 20;
+
+enum class ProofReply {
+    Verified,   // "verified-<score>-": it replayed to its score, and marks the row
+    Stored,     // "stored-<score>-": it replayed, but its score is not the row's best: no mark
+    Refused,    // "refused-<reason>-"
+    Busy,       // "busy-": the server's verifications are full; send it again later
+    Unanswered, // no reply the client can read: a network failure, or an older server
+};
+
+struct ProofOutcome {
+    ProofReply reply = ProofReply::Unanswered;
+    int32_t score = 0;  // verified, stored
+    std::string reason; // refused: the server's reason (plain text); unanswered: what went wrong
+    // The server closed the connection without a byte: an older server, which takes no proofs.
+    bool closedSilently = false;
+};
+
+// "p-<id>-<bytes>-" then the proof's bytes.
+std::string composeProofRequest(int32_t id, std::string_view proof);
+// The reply's text as the server closes on it.
+ProofOutcome parseProofReply(std::string_view text);
+// On a connection of its own: sends the proof with the player's id and reads the reply (at most 512
+// bytes, until the server closes; the server answers once the proof is verified).
+ProofOutcome sendProof(Network& network, const NetAddress& address, uint16_t port, int32_t id,
+                       std::string_view proof, const ClientSettings& settings);
+
+struct WatchOutcome {
+    bool ok = false;   // proof holds the row's verified proof
+    bool none = false; // the server has none for the row ("none-")
+    std::string proof;
+    std::string error; // neither: what went wrong
+    bool closedSilently = false;
+};
+
+// "w-<pseudo>-"; nullopt when the pseudo would break the framing (empty, "-" or "%").
+std::optional<std::string> composeWatchRequest(std::string_view pseudo);
+// On a connection of its own: asks for the row's proof and reads "<bytes>-" and as many bytes (at most
+// maxProofBytes), or "none-".
+WatchOutcome downloadProof(Network& network, const NetAddress& address, uint16_t port,
+                           std::string_view pseudo, const ClientSettings& settings);
 
 } // namespace protocol
 } // namespace tessaro

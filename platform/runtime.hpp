@@ -46,6 +46,7 @@ namespace tessaro {
 class PhysicsWorld;
 class RewardedVideoService;
 class RunJournal;
+class RunViewer;
 class Network;
 class Workers;
 class KeyBindings;
@@ -93,6 +94,7 @@ class Runtime {
         ScreenReader* screen = nullptr;  // none: no screen to read (headless)
         DataDirectory* files = nullptr;  // the writable data folder (default: in memory)
         RunJournal* journal = nullptr;   // what outside exchanges brought (none: nothing kept)
+        RunViewer* viewer = nullptr;     // plays another player's run (none: nothing to watch on)
         PhysicsFactory physics;
         AppSettings settings;
         uint64_t seed = 1;
@@ -156,6 +158,7 @@ class Runtime {
     ScreenReader* screen() { return services_.screen; }
     DataDirectory& files() { return *files_; }
     RunJournal* journal() { return services_.journal; }
+    RunViewer* viewer() { return services_.viewer; }
     Display& display() { return display_; }
     Pictures& pictures() { return pictures_; }
     const UiNavigation& navigation() const { return nav_; }

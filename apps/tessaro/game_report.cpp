@@ -188,7 +188,8 @@ void GameReport::tableLine() {
                 ",\"name\":" + jsonText(row->PlayerName ? row->PlayerName->text : row->name()) +
                 ",\"best\":" + std::to_string(row->best()) +
                 ",\"friend\":" + (row->isFriend() ? "true" : "false") + ",\"me\":" +
-                (!row->buttonAddFriends || row->buttonAddFriends->activeSelf() ? "false" : "true") + "}";
+                (!row->buttonAddFriends || row->buttonAddFriends->activeSelf() ? "false" : "true") +
+                ",\"verified\":" + (row->verified() ? "true" : "false") + "}";
     }
     line += "]}\n";
     std::fputs(line.c_str(), out_);

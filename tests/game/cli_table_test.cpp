@@ -46,7 +46,7 @@ TEST_F(Cli, TheBotAddsFriendsSortsAndSearchesTheTableAfterItsGamesAndARecordingR
     // The first drawing: best first, from rank 1.
     EXPECT_EQ(
         table.front().rfind("{\"table\":[{\"rank\":1,\"name\":\"player000\",\"best\":5000,\"friend\":false,"
-                            "\"me\":false},",
+                            "\"me\":false,\"verified\":false},",
                             0),
         0u)
         << table.front();
@@ -55,8 +55,10 @@ TEST_F(Cli, TheBotAddsFriendsSortsAndSearchesTheTableAfterItsGamesAndARecordingR
                            [&](auto& l) { return l.find(text) != std::string::npos; });
     };
     EXPECT_TRUE(
-        has("{\"table\":[{\"rank\":5,\"name\":\"player004\",\"best\":4852,\"friend\":false,\"me\":false}]}"));
-    EXPECT_TRUE(has("{\"rank\":5,\"name\":\"player004\",\"best\":4852,\"friend\":true,\"me\":false}"));
+        has("{\"table\":[{\"rank\":5,\"name\":\"player004\",\"best\":4852,\"friend\":false,\"me\":false,"
+            "\"verified\":false}]}"));
+    EXPECT_TRUE(has(
+        "{\"rank\":5,\"name\":\"player004\",\"best\":4852,\"friend\":true,\"me\":false,\"verified\":false}"));
     EXPECT_TRUE(has("{\"table\":[{\"rank\":100,\"name\":\"player099\","));
     // The search last: the ten pseudos that hold it, with their ranks in the table.
     const std::string& last = table.back();

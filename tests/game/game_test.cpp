@@ -455,7 +455,7 @@ TEST(Game, TheSameSeedAndInputReplayTheSameGame) {
 // The simulation of a scripted game, pinned. A change that alters any position of any object fails here:
 // if the change is meant (new content, new rules), put the new value in, saying why in the commit.
 TEST(Game, GoldenHashOfAScriptedGame) {
-    EXPECT_EQ(scriptedGameHash(7), 15788683300779085281ull);
+    EXPECT_EQ(scriptedGameHash(7), 17890554658585722257ull);
 }
 
 } // namespace

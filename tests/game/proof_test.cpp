@@ -281,9 +281,9 @@ TEST_F(Cli, OnlyANewBestWritesAProofAndItHoldsNothingOfThePlayerButThePseudo) {
         }
     const std::string log = slurp(dir / "state" / "tessaro" / "tessaro.log.1") + this->log();
     size_t written = 0;
-    for (size_t at = log.find("the proof of the best of "); at != std::string::npos;
-         at = log.find("the proof of the best of ", at + 1))
-        ++written;
+    for (const std::string& l : lines(log))
+        written += l.find("the proof of the best of ") != std::string::npos &&
+                   l.find(" is written to ") != std::string::npos;
     EXPECT_EQ(written, static_cast<size_t>(newBests));
 
     const std::string proof = slurp(dir / "data" / std::string(app::kProofFile));

@@ -22,6 +22,7 @@
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/run_journal.hpp"
+#include "platform/run_viewer.hpp"
 #include "platform/runtime.hpp"
 #include "platform/scene.hpp"
 #include "platform/threads/thread_workers.hpp"
@@ -42,10 +43,14 @@ class ScriptedNetwork final : public Network {
     std::string table = "%null%%end%";
     std::string id = "17";
     bool refuse = false;
-    std::chrono::milliseconds trickle{0}; // set before the connections open
-    std::map<int, std::string> tableFor;  // by connection number, set before that connection opens
-    std::map<int, std::string> idFor;     // the id reply, by connection number ("": closed without one)
-    std::set<int> refuseConnections;      // connection numbers refused as if the server were down
+    bool marks = true;                      // it answers "t"; false: an older server, which closes on it
+    std::string markedTable;                // its reply to "t" (empty: the table's rows, none verified)
+    std::string proofReply = "verified-0-"; // to a proof ("p"); empty: it closes, as an older server
+    std::string watchReply = "none-";       // to a WATCH ("w")
+    std::chrono::milliseconds trickle{0};   // set before the connections open
+    std::map<int, std::string> tableFor;    // by connection number, set before that connection opens
+    std::map<int, std::string> idFor;       // the id reply, by connection number ("": closed without one)
+    std::set<int> refuseConnections;        // connection numbers refused as if the server were down
 
     ResolveResult resolve(std::string_view) override { return {{NetAddress::loopbackV4()}, {}}; }
     ConnectResult connect(const NetAddress&, uint16_t, std::chrono::milliseconds) override {
@@ -108,12 +113,34 @@ class ScriptedNetwork final : public Network {
         std::lock_guard lock(mutex_);
         return connects_;
     }
-    int uploads() {
+    int uploads() { return count('z'); }
+    int count(char kind) {
         std::lock_guard lock(mutex_);
         int n = 0;
         for (auto& r : requests_)
-            n += r[0] == 'z';
+            n += !r.empty() && r[0] == kind;
         return n;
+    }
+
+    // A table reply with a fifth field, "0", after each row's four.
+    static std::string withMarks(const std::string& table) {
+        size_t end = table.find("%end%");
+        if (table.find("%null%") != std::string::npos || end == std::string::npos)
+            return table;
+        std::string out;
+        int fields = 0;
+        for (size_t at = 0; at < end;) {
+            size_t dash = table.find('-', at);
+            if (dash == std::string::npos || dash > end)
+                dash = end;
+            if (dash > at) {
+                out += table.substr(at, dash - at) + "-";
+                if (++fields % 4 == 0)
+                    out += "0-";
+            }
+            at = dash + 1;
+        }
+        return out + "%end%";
     }
 
   private:
@@ -140,7 +167,17 @@ class ScriptedNetwork final : public Network {
             const std::string& table = own != net_.tableFor.end() ? own->second : net_.table;
             auto ownId = net_.idFor.find(number_);
             const std::string& id = ownId != net_.idFor.end() ? ownId->second : net_.id;
-            std::string reply = last_ == "v" ? net_.version : last_ == "s" ? table : id;
+            // "t": the same table with each row's mark, "0" (none verified); without marks, the
+            // connection closes, as a server of the Parts' protocol closes on a request it does not know.
+            const char kind = last_.empty() ? 0 : last_[0];
+            std::string reply = last_ == "v"   ? net_.version
+                                : last_ == "s" ? table
+                                : last_ == "t" ? (!net_.marks                ? ""
+                                                  : net_.markedTable.empty() ? withMarks(table)
+                                                                             : net_.markedTable)
+                                : kind == 'p'  ? net_.proofReply
+                                : kind == 'w'  ? net_.watchReply
+                                               : id;
             if (last_.empty() || sent_ >= reply.size())
                 return {NetStatus::Closed, 0, 0};
             size_t n = std::min(capacity, reply.size() - sent_);
@@ -230,6 +267,7 @@ class ClientFixture : public ::testing::Test {
         services.settings.leaderboardPort = port;
         services.settings.appVersion = std::move(appVersion);
         services.journal = journal;
+        services.viewer = viewer;
         rt = std::make_unique<Runtime>(services);
         capture = std::make_unique<test::CaptureLog>(rt->log());
         rt->registerScene("Client", [this](Scene& s) {
@@ -248,6 +286,7 @@ class ClientFixture : public ::testing::Test {
         services.network = &net;
         services.workers = &workers;
         services.physics = [] { return makeBulletPhysicsWorld(); };
+        services.viewer = viewer;
         rt = std::make_unique<Runtime>(services);
         capture = std::make_unique<test::CaptureLog>(rt->log());
         content::registerScenes(*rt);
@@ -313,6 +352,7 @@ class ClientFixture : public ::testing::Test {
     RecordingUrlOpener urls;
     std::function<void(ConnexionServer&)> tweak;
     RunJournal* journal = nullptr; // given to the runtime load() builds
+    RunViewer* viewer = nullptr;   // and the one loadSampleScene() builds
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<test::CaptureLog> capture;
 };

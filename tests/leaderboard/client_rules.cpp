@@ -348,7 +348,7 @@ TEST_F(ClientRules, ServerTextReachesTheLogAsPlainTextAndLongLinesAreCut) {
     for (const auto& line : capture->lines) {
         EXPECT_EQ(line.text.find_first_of("\x1b\n"), std::string::npos) << line.text;
         EXPECT_LE(line.text.size(), 2100u);
-        if (line.text.rfind("bad?[2J?name-900-1-IOS-player100", 0) == 0) {
+        if (line.text.rfind("bad?[2J?name-900-1-IOS-0-player100", 0) == 0) { // the table with marks
             cut = true;
             EXPECT_NE(line.text.find(" bytes cut)"), std::string::npos);
         }

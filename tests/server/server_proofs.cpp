@@ -245,8 +245,9 @@ TEST_P(Proofs, AGamesOwnBestIsVerifiedByTheGameAndEveryChangedCopyIsRefusedWithI
     ASSERT_GT(runner.best, 0);
     ASSERT_NE(runner.proof.find("\npseudo runner01\n"), std::string::npos) << runner.proof.substr(0, 200);
     const int32_t walker = client->upload("walker02", 10);
+    // The game sent its own proof once its best was uploaded: its row is marked, a socket's upload not.
     EXPECT_EQ(marks(client->table()),
-              (std::map<std::string, std::string>{{"runner01", "0"}, {"walker02", "0"}}));
+              (std::map<std::string, std::string>{{"runner01", "1"}, {"walker02", "0"}}));
     const std::string raised =
         replaceLine(runner.proof, "score ", "score " + std::to_string(runner.best + 1));
     struct Case {

@@ -1,6 +1,7 @@
 #pragma once
-// A score server played by a test on a loopback port: it answers "v" with a version, "s" with a fixed
-// table and an upload with the id 5, one connection at a time, until it is destroyed.
+// A score server of the Parts' protocol played by a test on a loopback port: it answers "v" with a
+// version, "s" with a fixed table and an upload with the id 5, and closes on any other request (the
+// table with marks, a proof), one connection at a time, until it is destroyed.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -58,6 +59,8 @@ class FakeScoreServer {
                 ssize_t n = ::recv(c, buf, sizeof buf, 0);
                 if (n <= 0)
                     break;
+                if (buf[0] != 'v' && buf[0] != 's' && buf[0] != 'z')
+                    break; // as the Parts' server does on a request it does not know ("t", "p", "w")
                 const std::string& reply = buf[0] == 'v' ? version_ : buf[0] == 's' ? table_ : id_;
                 ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
                 if (buf[0] == 'z')
