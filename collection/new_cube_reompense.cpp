@@ -3,7 +3,7 @@
 #include "collection/skin.hpp"
 #include "collection/skin_catalogue.hpp"
 #include "platform/runtime.hpp"
-#include "run/cam.hpp" // only the camera's inline view switch: no link to the run's library
+#include "run/cam.hpp"
 #include "shell/gestion_hud.hpp"
 
 namespace tessaro {

@@ -11,6 +11,7 @@
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
+#include "run/run_links.hpp"
 
 namespace tessaro {
 
@@ -18,7 +19,7 @@ class GestionAnimation;
 class affichageCube;
 class tirage;
 
-class Skin : public ComponentOf<Skin> {
+class Skin final : public ComponentOf<Skin, SkinShopLink> {
   public:
     GameObject* Player = nullptr;
     // Catalogue templates in catalogue order; each name is also its ownership key.
@@ -47,14 +48,14 @@ class Skin : public ComponentOf<Skin> {
     std::optional<Vec3> gridEye;
 
     // --- operations ---
-    void checkif();
+    void checkif() override;
     void UpdateskinPrice() { checkif(); }
     void affichage();
     void affichagePourcentage();
     void RemoveBloc();
     void MoveToRight();
     void MoveToleft();
-    void changeSkin(int color);
+    void changeSkin(int color) override;
     void ChangeSkin(GameObject* skin);
     void Roullette();
     void GetAllSkin();

@@ -159,7 +159,7 @@ void buildMissionsScreen(Scene& s, GameObject& screen, Button&) {
         c->setEnabled(false);
 
     auto& stats = screen.addComponent<Ui_score>();
-    stats.skin = player ? player->SkinScript : nullptr;
+    stats.skin = named<Skin>(s, names::object::SkinShop);
     statisticsCard(s, screen, stats);
 
     Ui_score* panelStats = &stats;

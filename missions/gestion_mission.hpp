@@ -10,6 +10,7 @@
 #include "foundations/keys.hpp"
 #include "platform/component.hpp"
 #include "platform/math.hpp"
+#include "run/run_links.hpp"
 
 namespace tessaro {
 
@@ -42,7 +43,7 @@ const MissionRule* missionRule(std::string_view code);
 // Missions of that kind completed; an edited count below 0 reads as 0 (targets and rewards stay positive).
 int32_t missionsCompleted(const Preferences& prefs, const MissionRule& rule);
 
-class GestionMission : public ComponentOf<GestionMission> {
+class GestionMission final : public ComponentOf<GestionMission, MissionPanelLink> {
   public:
     int32_t actualObjectif = 0;                    // the current mission's target, reported by its kind
     int32_t actuallProgression = 0;                // its shown progress
@@ -65,14 +66,14 @@ class GestionMission : public ComponentOf<GestionMission> {
     GameObject* emeraude = nullptr;                // template of the flat gem of the bursts
     int32_t nbrSpawn = 50;                         // gems per burst
 
-    void firstActive();                 // sets up the first mission of a new player
-    void ChangeMission();               // sets up the kind named by the saved current code
-    void Get();                         // the claim: pays and moves on, once the target is passed
-    void AffichageMissionHUD();         // refreshes the mission screen
-    void AffichageMissionPause();       // fills the pause screen's mission labels
-    void MissionCompleted();            // a kind reached its target at the end of a game
-    void animationEmeraude();           // a gem burst from the reward label
-    void AnimationEmeraudeRecompense(); // a gem burst over the main menu
+    void firstActive();                    // sets up the first mission of a new player
+    void ChangeMission();                  // sets up the kind named by the saved current code
+    void Get();                            // the claim: pays and moves on, once the target is passed
+    void AffichageMissionHUD();            // refreshes the mission screen
+    void AffichageMissionPause() override; // fills the pause screen's mission labels
+    void MissionCompleted();               // a kind reached its target at the end of a game
+    void animationEmeraude();              // a gem burst from the reward label
+    void AnimationEmeraudeRecompense();    // a gem burst over the main menu
 
     // Claims paid in this scene (the bot and the run's report read them).
     int claims() const { return claims_; }

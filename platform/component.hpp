@@ -204,15 +204,19 @@ template <class T> class NotCopied : public T {
     NotCopied& operator=(const NotCopied&) { return *this; }
 };
 
-template <class T> class ComponentOf : public Component {
+// Base is Component, or an abstract component that declares all a lower subsystem calls in T, so that
+// it reaches T without including it (the run's SkinShopLink, which the skin shop implements).
+template <class T, class Base = Component> class ComponentOf : public Base {
+    static_assert(std::is_base_of_v<Component, Base>);
+
   public:
     ComponentOf() {
-        phases_ = componentPhases<T>();
-        drawKind_ = componentDrawKind<T>();
+        this->phases_ = componentPhases<T>();
+        this->drawKind_ = componentDrawKind<T>();
     }
-    ComponentOf(const ComponentOf& o) : Component(o) {
-        phases_ = componentPhases<T>();
-        drawKind_ = componentDrawKind<T>();
+    ComponentOf(const ComponentOf& o) : Base(o) {
+        this->phases_ = componentPhases<T>();
+        this->drawKind_ = componentDrawKind<T>();
     }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "foundations/saturating.hpp"
 #include "foundations/saved_progress.hpp"
 #include "foundations/time_scale.hpp"
 #include "leaderboard/connexion_server.hpp"
-#include "missions/gestion_mission.hpp"
 #include "platform/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/enrengistrement.hpp"

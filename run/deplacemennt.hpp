@@ -11,15 +11,14 @@
 #include "platform/render.hpp"
 #include "platform/scene.hpp"
 #include "platform/widgets.hpp"
+#include "run/run_links.hpp"
 
 namespace tessaro {
 
 class Cam;
 class ConnexionServer;
 class videoRecompense;
-class GestionMission;
 class Changement_decore;
-class Skin;
 class gestionFlou;
 class Enrengistrement;
 class sortieDePause;
@@ -95,9 +94,9 @@ class Deplacemennt : public ComponentOf<Deplacemennt> {
     tessaro::Cam* Cam = nullptr;                   // follow camera
     ConnexionServer* connexionServer = nullptr;    // leaderboard client, uploads at game over
     videoRecompense* restart = nullptr;            // revive video, offered at game over
-    GestionMission* gestionMission = nullptr;      // mission manager, fills the pause screen's panel
+    MissionPanelLink* gestionMission = nullptr;    // mission manager, fills the pause screen's panel
     Changement_decore* ChangementDecore = nullptr; // decor themes, refreshed in the menu
-    Skin* SkinScript = nullptr;                    // skin shop, refreshed in the menu
+    SkinShopLink* SkinScript = nullptr;            // skin shop, refreshed in the menu
     tessaro::gestionFlou* gestionFlou = nullptr;   // menu blur, faded out when a run starts
     tessaro::sortieDePause* sortieDePause = nullptr; // the resume countdown, stopped by any pause
     HighScore* highScore = nullptr; // the best and the restart, for a run left from the pause

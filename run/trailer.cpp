@@ -1,6 +1,5 @@
 #include "run/trailer.hpp"
 
-#include "collection/skin.hpp"
 #include "platform/runtime.hpp"
 #include "track/changement_decore.hpp"
 

@@ -3,16 +3,16 @@
 // small display effects: `insane` removes its object a moment after it starts, `Presentation` and
 // `munBehavijour` keep display objects turning.
 #include "platform/component.hpp"
+#include "run/run_links.hpp"
 
 namespace tessaro {
 
 class Changement_decore;
-class Skin;
 
 class trailer : public ComponentOf<trailer> {
   public:
     Changement_decore* changementDecore = nullptr; // the decor themes
-    Skin* skin = nullptr;                          // the skin catalogue
+    SkinShopLink* skin = nullptr;                  // the skin catalogue
     float time = 0; // the delay of the next change the show schedules, growing as it schedules them
 
     void peau(int id, float time);   // after `time` seconds of game time, wear skin id

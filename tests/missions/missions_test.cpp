@@ -224,7 +224,7 @@ TEST_F(Statistics, SharesOfSkinsAndMissionsWithTheirBars) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skinText);
-        std::vector<GameObject*>& catalogue = g.player().SkinScript->Skin1;
+        std::vector<GameObject*>& catalogue = stats().skin->Skin1;
         ASSERT_EQ(catalogue.size(), 33u);
         for (size_t i = 0; i < catalogue.size(); ++i)
             g.prefs.setInt(catalogue[i]->name(), static_cast<int>(i) < c.skins ? 1 : 0);
