@@ -1,6 +1,11 @@
-# tessaro_library(NAME DIR DEPS...): a static library of every .cpp in DIR (not its subfolders).
+# tessaro_library(NAME DIR DEPS... [EXCLUDE FILES...]): a static library of every .cpp in DIR (not its
+# subfolders), but the EXCLUDE ones (full paths: a library of their own).
 function(tessaro_library name dir)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "EXCLUDE")
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(arg_EXCLUDE)
+    list(REMOVE_ITEM sources ${arg_EXCLUDE})
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
@@ -9,7 +14,7 @@ function(tessaro_library name dir)
     set(scope INTERFACE)
   endif()
   target_include_directories(${name} ${scope} ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} ${scope} ${ARGN})
+  target_link_libraries(${name} ${scope} ${arg_UNPARSED_ARGUMENTS})
 endfunction()
 
 # tessaro_test(NAME DIR LABELS DEPS...): one test program per folder, each case registered with ctest.
