@@ -60,6 +60,9 @@ WindowHandle openWindow(const Options&, Log&, Runtime::Services&) {
 int runWindow(Runtime&, GameReport&, const RunLimits&, const Options&, EventInput&, WindowSession&) {
     return 2;
 }
+int watchInWindow(WindowSession&, const std::string&, const std::string&, const KeyBindings&, Log&) {
+    return 2;
+}
 #endif
 
 } // namespace tessaro::app

@@ -17,6 +17,8 @@
 #include "apps/tessaro/window_run.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
+#include "leaderboard/protocol.hpp"
+#include "leaderboard/table_text.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/freedesktop/freedesktop_notifications.hpp"
 #include "platform/headless/headless_video.hpp"
@@ -74,6 +76,85 @@ int verify(const std::string& file) {
     else
         std::printf("{\"verify\":\"refused\",\"reason\":\"%s\"}\n", r.reason.c_str());
     return r.ok ? 0 : 1;
+}
+
+bool parseServer(const std::string& text, AppSettings& s, std::string& error);
+
+std::string jsonQuoted(std::string_view s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char b[8];
+            std::snprintf(b, sizeof b, "\\u%04x", c);
+            out += b;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// --watch-file, --watch: a run's proof from a file, or the named player's verified one from the server;
+// played in the window, or headless replayed and told in one JSON line.
+int watch(const app::Options& opt, const AppSettings& settings, const KeyBindings& keys, Log& log) {
+    std::string proof, whose = opt.watchName;
+    auto refuse = [&](const std::string& reason) {
+        if (opt.headless)
+            std::printf("{\"watch\":%s,\"verified\":false,\"reason\":%s}\n", jsonQuoted(whose).c_str(),
+                        jsonQuoted(reason).c_str());
+        else
+            std::fprintf(stderr, "tessaro: %s\n", reason.c_str());
+        return 1;
+    };
+    if (!opt.watchFile.empty()) {
+        std::ifstream in(opt.watchFile, std::ios::binary);
+        if (!in)
+            return refuse("cannot read the proof " + opt.watchFile);
+        std::string text(app::kMaxProofBytes + 1, '\0');
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<size_t>(in.gcount()));
+        if (text.size() > app::kMaxProofBytes)
+            return refuse(opt.watchFile + " is larger than a proof may be");
+        proof = std::move(text);
+        std::string reason;
+        if (auto parsed = app::parseProof(proof, reason))
+            whose = parsed->pseudo;
+    } else {
+        PosixNetwork network;
+        std::optional<NetAddress> address = NetAddress::parse(settings.leaderboardHost);
+        if (!address) {
+            ResolveResult r = network.resolve(settings.leaderboardHost);
+            if (!r.ok())
+                return refuse("the server " + settings.leaderboardHost + " cannot be found");
+            address = r.addresses.front();
+        }
+        protocol::ClientSettings limits;
+        limits.exchangeTimeout = std::chrono::seconds(30); // up to a megabyte
+        protocol::WatchOutcome got = protocol::downloadProof(
+            network, *address, static_cast<uint16_t>(settings.leaderboardPort), whose, limits);
+        if (got.none)
+            return refuse("no verified run");
+        if (!got.ok)
+            return refuse(got.closedSilently ? "the server has no runs to watch" : "unreachable");
+        log.info(LogLine() << "the run of " << leaderboard::plainText(whose) << " is downloaded ("
+                           << static_cast<int64_t>(got.proof.size()) << " bytes)");
+        proof = std::move(got.proof);
+    }
+    if (opt.headless) {
+        app::ReplayResult r = app::verifyProof(proof, TESSARO_VERSION);
+        if (!r.ok)
+            return refuse(r.reason);
+        std::printf("{\"watch\":%s,\"score\":%d,\"verified\":true}\n", jsonQuoted(whose).c_str(), r.score);
+        return 0;
+    }
+    Runtime::Services services;
+    app::WindowHandle window = app::openWindow(opt, log, services);
+    if (!window)
+        return 1;
+    return app::watchInWindow(*window, proof, whose, keys, log);
 }
 
 bool parseServer(const std::string& text, AppSettings& s, std::string& error) {
@@ -164,7 +245,7 @@ int main(int argc, char** argv) {
         }
     } sinksOff{log, &terminal, logFile.get()};
     log.info(LogLine() << "tessaro " << TESSARO_VERSION << " started");
-    if (opt.headless && !opt.frames && !opt.games && opt.inputFile.empty())
+    if (opt.headless && !opt.frames && !opt.games && opt.inputFile.empty() && opt.watchName.empty())
         std::fprintf(stderr, "tessaro: --headless without --frames or --games stops after %lld frames\n",
                      static_cast<long long>(app::kDefaultHeadlessFrames));
 
@@ -212,6 +293,10 @@ int main(int argc, char** argv) {
             log.info(LogLine() << "keys from " << file.string());
         }
     }
+
+    // Watching a run touches nothing of the player's: no saved progress, no data folder.
+    if (!opt.watchFile.empty() || !opt.watchName.empty())
+        return watch(opt, settings, keys, log);
 
     std::filesystem::path dataDir =
         opt.dataDir.empty() ? defaultDataDir() : std::filesystem::path(opt.dataDir);

@@ -156,6 +156,10 @@ const char* usageText() {
            "print\n"
            "                        {\"verify\":\"ok\",\"score\":S,\"frames\":F} (exit 0), else\n"
            "                        {\"verify\":\"refused\",\"reason\":\"...\"} (exit 1)\n"
+           "  --watch-file FILE     play a run's proof in the window (the back control or a click ends it)\n"
+           "  --watch NAME          download NAME's verified run from --server and play it; with\n"
+           "                        --headless, replay it and print "
+           "{\"watch\":\"NAME\",\"score\":S,\"verified\":true}\n"
            "  --version             the game's version\n"
            "  --help                this text\n";
 }
@@ -197,6 +201,18 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(v))
                 return std::nullopt;
             o.verifyFile = std::string(v);
+        } else if (a == "--watch-file") {
+            if (!value(v))
+                return std::nullopt;
+            o.watchFile = v;
+        } else if (a == "--watch") {
+            if (!value(v))
+                return std::nullopt;
+            if (v.empty()) {
+                error = "--watch needs a pseudo";
+                return std::nullopt;
+            }
+            o.watchName = v;
         } else if (a == "--input") {
             if (!value(v))
                 return std::nullopt;
@@ -366,6 +382,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
     }
     if (o.headless && o.captureAt) {
         error = "--capture-at needs a window: headless there is no screen to read";
+        return std::nullopt;
+    }
+    if (!o.watchFile.empty() && !o.watchName.empty()) {
+        error = "--watch-file and --watch: one run at a time";
+        return std::nullopt;
+    }
+    if (!o.watchFile.empty() && o.headless) {
+        error = "--watch-file plays in the window: without one, check the proof with --verify";
         return std::nullopt;
     }
     if (o.games && !o.autopilot && o.inputFile.empty()) {

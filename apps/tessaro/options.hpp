@@ -52,8 +52,11 @@ struct Options {
     bool trailer = false;               // --trailer: the filming show of skins and decors plays
     bool devTools = false;              // --dev-tools: the developer's colour tool in the main menu
     bool screens = false;               // --screens: a line each time another screen answers the keys
-    // A run's proof to check (a file, or "-" for standard input).
+    // A run's proof to check (a file, or "-" for standard input); one to watch from a file, or a
+    // player's verified one downloaded from the server.
     std::optional<std::string> verifyFile;
+    std::string watchFile;
+    std::string watchName;
 };
 
 // The leaderboard screen's column headers that --sort presses, left to right.

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "apps/tessaro/window_run.hpp"
+#include "apps/tessaro/window_session.hpp"
+#include "apps/tessaro/window_watch.hpp"
 #include "content/sounds.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "platform/desktop/url_review_service.hpp"
@@ -23,20 +25,6 @@
 #include "platform/user_dirs.hpp"
 
 namespace tessaro::app {
-
-struct WindowSession {
-    std::unique_ptr<sdl::Window> window;
-    sdl::RealClock clock;
-    SimulatedClock simulated; // --simulated-clock: one frame is one frame of game time, however long it takes
-    std::unique_ptr<sdl::SdlAudio> audio;
-    // The desktop's ways out of the game: the browser, the store's page for a rating, the clipboard.
-    std::unique_ptr<XdgUrlOpener> urls;
-    std::unique_ptr<UrlReviewService> review;
-    sdl::ClipboardShare share;
-    std::unique_ptr<sdl::WindowScreen> screen;
-    std::filesystem::path placementFile; // where the window's place is kept between launches
-    Log* log = nullptr;
-};
 
 void WindowSessionDeleter::operator()(WindowSession* w) const {
     if (!w)
@@ -115,6 +103,7 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
     services.review = session->review.get();
     services.share = &session->share;
     services.screen = session->screen.get();
+    services.viewer = &session->viewer;
     return session;
 }
 
@@ -167,6 +156,18 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         report.afterFrame();
         if (limits.afterFrame)
             limits.afterFrame();
+        // WATCH brought a run: it plays in the window, the game standing still until it is over.
+        if (std::optional<WindowViewer::Request> watch = session.viewer.take()) {
+            SDL_ShowCursor(SDL_ENABLE); // a click ends it
+            cursorShown = true;
+            WatchEnd watched = watchRun(*session.window, renderer, input, events, rt.time().frameCount(),
+                                        watch->proof, watch->whose, rt.input().bindings(), log);
+            if (watched.quit) {
+                log.info("window closed");
+                rt.shutdown();
+                break;
+            }
+        }
         sdl::WindowSignals s = input.takeSignals();
         if (rt.input().getKeyDown(control::Fullscreen)) // F11, from the keyboard or a script
             window.toggleFullscreen();
@@ -204,6 +205,21 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
     rt.onFrameDrawn = nullptr;
     rt.setInputSource(&events);
     return 0;
+}
+
+int watchInWindow(WindowSession& session, const std::string& proof, const std::string& whose,
+                  const KeyBindings& keys, Log& log) {
+    sdl::Renderer renderer(log);
+    std::string err;
+    if (!renderer.init(&err)) {
+        std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
+        return 1;
+    }
+    EventInput none; // no game to hand the window back to
+    sdl::WindowInput input(*session.window, none, &log);
+    SDL_ShowCursor(SDL_ENABLE);
+    WatchEnd end = watchRun(*session.window, renderer, input, none, 0, proof, whose, keys, log);
+    return end.played ? 0 : 1;
 }
 
 } // namespace tessaro::app

@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/options.hpp"
 #include "platform/input_events.hpp"
+#include "platform/key_bindings.hpp"
 #include "platform/runtime.hpp"
 #include "platform/workers.hpp"
 
@@ -41,5 +43,8 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
 // Runs the game in the window. The window's own events join the scripted and bot events in input.
 int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Options& options,
               EventInput& input, WindowSession& window);
+// Plays a run's proof in the window and returns (--watch-file, --watch): 0 when it played.
+int watchInWindow(WindowSession& window, const std::string& proof, const std::string& whose,
+                  const KeyBindings& keys, Log& log);
 
 } // namespace tessaro::app

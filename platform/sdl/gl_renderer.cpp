@@ -514,6 +514,18 @@ void Renderer::draw(Scene& scene, int width, int height, float dt, double realTi
         blur_.kept = false;
 }
 
+void Renderer::drawOverlay(Scene& scene, int width, int height, double realTime) {
+    if (!ok_ || width <= 0 || height <= 0)
+        return;
+    screenW_ = width;
+    screenH_ = height;
+    collect(scene);
+    glViewport(0, 0, width, height);
+    worldPending_ = false; // the world under it is another scene's, drawn already
+    keying_ = false;
+    drawUi(width, height, realTime);
+}
+
 // What the world will draw this frame, found without drawing it: the camera's view, the visible meshes,
 // their shadows, the particles moved on by dt and the 3D texts placed. The world is drawn when something
 // is first drawn over it (drawWorldNow), into the blur's small copy where the blur covers it all, or not

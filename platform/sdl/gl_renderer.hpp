@@ -82,6 +82,8 @@ class Renderer {
     // Draws the scene into the current framebuffer of the given size. dt: game seconds of this frame
     // (particles move by it); realTime: seconds, for the caret's blink and the light sweeps on materials.
     void draw(Scene& scene, int width, int height, float dt, double realTime);
+    // Draws only the scene's interface over what the framebuffer holds (a banner over another scene).
+    void drawOverlay(Scene& scene, int width, int height, double realTime);
     const DrawStats& stats() const { return stats_; }
     const TextCache& texts() const { return texts_; }
     // Each frame's drawn widgets go into that list (cleared at each draw; null: none are kept). For

@@ -184,7 +184,7 @@ void EventTranslator::releaseAll(int64_t frame, EventInput& out) {
     pads_.releaseAll(frame, out);
 }
 
-void WindowInput::beginFrame(int64_t frame, Input& input) {
+void WindowInput::pump(int64_t frame, EventInput& into) {
     int ww = 1, wh = 1, dw = 1, dh = 1;
     window_.windowSize(ww, wh);
     window_.drawableSize(dw, dh);
@@ -196,12 +196,20 @@ void WindowInput::beginFrame(int64_t frame, Input& input) {
         if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
             e.type == SDL_MOUSEWHEEL)
             lastPointerTicks_ = SDL_GetTicks();
-        translator_.handle(e, frame, events_, signals_);
+        translator_.handle(e, frame, into, signals_);
     }
-    translator_.flushMoves(frame, events_);
+    translator_.flushMoves(frame, into);
     // Typed text is an event too, so --record keeps it.
     if (!translator_.typedText().empty())
-        events_.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
+        into.push({frame, InputEvent::Kind::Text, std::string(translator_.typedText()), 0, {}});
+}
+
+void WindowInput::releaseAll(int64_t frame, EventInput& into) {
+    translator_.releaseAll(frame, into);
+}
+
+void WindowInput::beginFrame(int64_t frame, Input& input) {
+    pump(frame, events_);
     // The window's size and its mouse are events too, when they change, so a recorded window run
     // replays exactly: the drawable's size, then the mouse, which stands where this frame's presses do
     // not put the pointer (a scripted wheel turns where its line says, as a real one turns where the

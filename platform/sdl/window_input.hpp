@@ -77,6 +77,12 @@ class WindowInput : public InputSource {
     WindowInput(Window& window, EventInput& events, Log* log = nullptr)
         : window_(window), events_(events), translator_(log) {}
     void beginFrame(int64_t frame, Input& input) override;
+    // The window's events of this moment translated into `into` (the game's queue, or another's while
+    // something else has the window: a run being watched).
+    void pump(int64_t frame, EventInput& into);
+    // Lets go of the held keys and presses, in `into`'s queue (the game's, before the window goes to
+    // something else: nothing stays held in it meanwhile).
+    void releaseAll(int64_t frame, EventInput& into);
     // Signals gathered since the last call.
     WindowSignals takeSignals() {
         WindowSignals s = signals_;

@@ -41,6 +41,10 @@ TEST_F(Cli, BadOptionsAreRefusedWithExitCode2AndSayWhy) {
              Case{"--log-level verbose", "--log-level takes debug, info, warning or error"},
              Case{"--log-level console", "--log-level takes debug, info, warning or error"},
              Case{"--log-level", "needs a value"},
+             Case{"--watch-file best.run", "plays in the window"},
+             Case{"--watch ''", "--watch needs a pseudo"},
+             Case{"--watch a --watch-file b", "one run at a time"},
+             Case{"--verify", "needs a value"},
          }) {
         Result r = run(std::string("--headless ") + c.args);
         EXPECT_EQ(r.status, 2) << c.args;

@@ -277,6 +277,23 @@ TEST_P(Proofs, AGamesOwnBestIsVerifiedByTheGameAndEveryChangedCopyIsRefusedWithI
     EXPECT_EQ(marks(client->table()),
               (std::map<std::string, std::string>{{"runner01", "1"}, {"walker02", "0"}}));
     EXPECT_EQ(client->watch("runner01"), std::to_string(runner.proof.size()) + "-" + runner.proof);
+    // The game downloads that run and replays it headless; a row without a verified run has none.
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("tessaro-watch-" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    for (const auto& [pseudo, line] :
+         {std::pair{std::string("runner01"), "{\"watch\":\"runner01\",\"score\":" +
+                                                 std::to_string(runner.best) + ",\"verified\":true}\n"},
+          std::pair{
+              std::string("walker02"),
+              std::string("{\"watch\":\"walker02\",\"verified\":false,\"reason\":\"no verified run\"}\n")}}) {
+        testing::runToEnd({game, "--headless", "--watch", pseudo, "--server",
+                           "127.0.0.1:" + std::to_string(server->port()), "--log", out + ".log"},
+                          out + pseudo);
+        EXPECT_EQ(testing::readFile(out + pseudo), line) << pseudo;
+        std::filesystem::remove(out + pseudo);
+    }
+    std::filesystem::remove(out + ".log");
 }
 
 TEST_P(Proofs, EachVersionGoesToItsOwnVerifierAndOneWithNoneIsRefused) {
