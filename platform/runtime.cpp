@@ -164,7 +164,7 @@ void Runtime::frame() {
     float screenW = static_cast<float>(input_.screenWidth()),
           screenH = static_cast<float>(input_.screenHeight());
     nav_.beforePointer(scene, input_, ui_);
-    ui_.process(scene, input_, screenW, screenH);
+    ui_.process(scene, input_, screenW, screenH, time_.unscaledDeltaTime_);
     nav_.process(scene, input_, ui_, screenW, screenH, time_.unscaledDeltaTime_);
     ui_.animate(scene, time_.unscaledDeltaTime_, screenW, screenH);
     scene.updateAll();

@@ -300,7 +300,7 @@ void UiPointer::endEdit(Scene& scene) {
     }
 }
 
-void UiPointer::type(Scene& scene, const Input& input) {
+void UiPointer::type(Scene& scene, const Input& input, float realSeconds) {
     if (!focusedField_)
         return;
     InputField* f = widgetOf<InputField>(scene, focusedField_);
@@ -312,6 +312,13 @@ void UiPointer::type(Scene& scene, const Input& input) {
     }
     std::string_view typed = input.typedText();
     bool back = input.getKeyDown("backspace");
+    // Held on, it goes on erasing, as in any text box: a pseudo is cleared without a press a letter.
+    if (back || !input.physicalKey("backspace")) {
+        backspaceHeldFor_ = 0;
+    } else if ((backspaceHeldFor_ += realSeconds) >= kKeyRepeatDelay) {
+        backspaceHeldFor_ -= kKeyRepeatEvery;
+        back = true;
+    }
     if (!typed.empty() || back) {
         std::string t = f->text();
         if (back)
@@ -336,7 +343,8 @@ void UiPointer::editField(Scene& scene, InputField& field) {
     focusedField_ = field.gameObject().id();
 }
 
-void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH) {
+void UiPointer::process(Scene& scene, const Input& input, float screenW, float screenH, float realSeconds) {
+    type(scene, input, realSeconds);
     press(scene, input, screenW, screenH);
     showPointer(scene, input, screenW, screenH);
 }
@@ -368,7 +376,6 @@ void UiPointer::showPointer(Scene& scene, const Input& input, float screenW, flo
 }
 
 void UiPointer::press(Scene& scene, const Input& input, float screenW, float screenH) {
-    type(scene, input);
     dragging_ = false;
     auto hitAt = [&](Kind only, Vec2 at) { return pressableAt(scene, only, at, screenW, screenH); };
     if (input.wheel() != 0) {

@@ -56,14 +56,20 @@ void scrollIntoView(const Widget& w, float screenW, float screenH);
 // it once it has moved further than a tap would (the button then does not click). The content glides on
 // after the drag and slows down (ScrollView::inertia). The mouse wheel turns the scroll view under the
 // pointer. A press on a text input field focuses it: typed text is appended, "backspace" removes the
-// last character, "return" (or a press elsewhere) ends the edit. Widgets drawn later (higher in the
-// scene order) take the press first, and none under a screen drawn above its own takes it
-// (coveredByScreenAbove: a panel's veil holds every press it covers). Fingers played by keys (kKeyFinger
+// last character (held on, one after another), "return" (or a press elsewhere) ends the edit. Widgets drawn
+// later (higher in the scene order) take the press first, and none under a screen drawn above its own takes
+// it (coveredByScreenAbove: a panel's veil holds every press it covers). Fingers played by keys (kKeyFinger
 // and up) press nothing. The button under the mouse pointer (Input::pointerOver) shows hovered, and the
 // one a press holds, while the press stays over it, held (Button::pointer).
+// A key held on repeats after this long, then once every kKeyRepeatEvery (real seconds): a focus
+// direction, Backspace in a field.
+inline constexpr float kKeyRepeatDelay = 0.45f;
+inline constexpr float kKeyRepeatEvery = 0.08f;
+
 class UiPointer {
   public:
-    void process(Scene& scene, const Input& input, float screenW, float screenH);
+    // realSeconds: the frame's real length, for a Backspace held on (0: no repeat).
+    void process(Scene& scene, const Input& input, float screenW, float screenH, float realSeconds = 0);
     // After process, once a frame: the drag's speed, and the glide of a released scroll view over dt
     // real seconds.
     void animate(Scene& scene, float dt, float screenW, float screenH);
@@ -77,7 +83,7 @@ class UiPointer {
     void press(Scene& scene, const Input& input, float screenW, float screenH);
     // The button under the mouse pointer is hovered, the one a press holds is held (their looks).
     void showPointer(Scene& scene, const Input& input, float screenW, float screenH);
-    void type(Scene& scene, const Input& input);
+    void type(Scene& scene, const Input& input, float realSeconds);
     void endEdit(Scene& scene);
     uint64_t pressedObject_ = 0;
     uint64_t pointerOn_ = 0; // the button whose look the pointer sets (hovered or held)
@@ -91,7 +97,8 @@ class UiPointer {
     float dragMoved_ = 0; // reference pixels the drag moved its content this frame
     uint64_t glideView_ = 0;
     uint64_t focusedField_ = 0;
-    bool pickerStrip_ = false; // the pressed colour picker's press began on its hue strip
+    float backspaceHeldFor_ = 0; // how long Backspace has been held (past the delay: until the next repeat)
+    bool pickerStrip_ = false;   // the pressed colour picker's press began on its hue strip
 };
 
 } // namespace tessaro

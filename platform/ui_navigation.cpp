@@ -406,9 +406,9 @@ Vec2 UiNavigation::directionPressed(const Input& input, bool editing, float real
         return {};
     }
     heldFor_ += realSeconds;
-    if (heldFor_ < kRepeatDelay)
+    if (heldFor_ < kKeyRepeatDelay)
         return {};
-    heldFor_ -= kRepeatEvery;
+    heldFor_ -= kKeyRepeatEvery;
     return repeating_;
 }
 

@@ -116,8 +116,6 @@ class UiNavigation {
     Widget* following(Widget& from, int step, float screenW, float screenH);
     // The focus direction pressed this frame, or repeated while it is held on.
     Vec2 directionPressed(const Input& input, bool editing, float realSeconds);
-    static constexpr float kRepeatDelay = 0.45f; // held this long, a direction starts repeating
-    static constexpr float kRepeatEvery = 0.08f; // then once every this long
     uint64_t screen_ = 0;
     uint64_t focus_ = 0;
     bool shown_ = false;

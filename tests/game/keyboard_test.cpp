@@ -160,6 +160,28 @@ TEST(Keyboard, ThePromptTakesTypingWithoutAClickSpaceTypesReturnConfirmsEscapeDe
     EXPECT_TRUE(shown(g.rt.scene(), "HUD_Principale"));
 }
 
+// Backspace held on goes on erasing, as in any text box: one letter at the press, then, past a short
+// while, one after another until it is let go.
+TEST(Keyboard, BackspaceHeldInThePromptErasesOneLetterAfterAnother) {
+    GameFixture g;
+    g.rt.runFrames(3);
+    g.rt.scene().find("HUD_Principale")->setActive(false);
+    g.rt.scene().findAny(names::object::Pseudo)->setActive(true);
+    g.rt.runFrames(2);
+    InputField* field = g.rt.scene().find("newPseudo")->getComponent<InputField>();
+    g.input.push({g.frame() + 1, InputEvent::Kind::Text, "runner player", 0, {}});
+    g.rt.runFrames(1);
+    ASSERT_EQ(field->text(), "runner player");
+    g.holdKey("backspace", true);
+    g.rt.runFrames(40); // 0.41 s: not repeating yet
+    EXPECT_EQ(field->text(), "runner playe");
+    g.rt.runFrames(60); // 1.01 s: 0.45 s, then one letter every 0.08 s: seven more
+    EXPECT_EQ(field->text(), "runne");
+    g.holdKey("backspace", false);
+    g.rt.runFrames(60);
+    EXPECT_EQ(field->text(), "runne");
+}
+
 // A "-" or "%" typed into the pseudo goes at once (the protocol's separator and marker): the prompt says
 // why the key seemed to do nothing, and a pseudo typed on is kept.
 TEST(Keyboard, ASeparatorTypedIntoThePromptIsRefusedWithItsReason) {
