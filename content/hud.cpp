@@ -281,9 +281,11 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     buildPauseScreens(s, *root, *overlay, p);
 
     // Mission reward banner: on the game-over screen (the main canvas is not drawn then), beside the
-    // scores.
+    // scores; over the title in a portrait window's column, where beside them it covered the best score
+    // and ran off the window's edge.
     GameObject& banner =
         panel(s, &over, "RécompensedeMission", {{0.85f, 0.56f}, {0, 0}, {420, 190}}, {1, 1, 1, 0.9f});
+    banner.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.88f}, {0, 0}, {420, 190}});
     p.NomDeMIssion = &label(s, &banner, "NomDeMIssion", "", {{0.5f, 0.72f}, {0, 0}, {400, 60}}, 36, kInk);
     p.NomDeMIssion->bold = true;
     auto& bannerGem = s.create("RécompensedeMission gem", &banner).addComponent<Image>();

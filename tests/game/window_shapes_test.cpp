@@ -248,7 +248,7 @@ TEST_F(Screens, TheRunItsPauseAndItsEndShowWholeInEveryWindowWithTheHudInItsCorn
     g.tapKey("p");
     GameObject* over = g.rt.scene().findAny(names::object::HUD_GameOver);
     ASSERT_TRUE(g.runUntil([&] { return over->activeInHierarchy(); }, 20000));
-    for (const char* shown : {"share", "skip", names::object::HUD_reward})
+    for (const char* shown : {"share", "skip", names::object::HUD_reward, "RécompensedeMission"})
         g.rt.scene().findAny(shown)->setActive(true);
     expectWholeInEveryShape(g.rt.scene(), "game over");
 }
