@@ -4,7 +4,9 @@
 
 #include "content/economy.hpp"
 #include "content/economy_ui.hpp"
+#include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "platform/runtime.hpp"
 #include "run/deplacemennt.hpp"
 #include "shell/gestion_hud.hpp"
 #include "track/changement_decore.hpp"
@@ -28,6 +30,16 @@ void preview(Scene& s, GameObject& card, const ColorDécor& theme, const std::st
     swatch(s, &view, name + " ground", {{0.5f, 0.19f}, {0, 0}, {250, 96}}, theme.groundMaterial);
     swatch(s, &view, name + " obstacle", {{0.4f, 0.3f}, {0, 0}, {44, 44}}, theme.ObstacleMaterial);
     gemIcon(s, &view, name + " gem", {{0.68f, 0.26f}, {0, 0}, {38, 38}}, theme.Emeraude);
+}
+
+// A theme the wallet cannot pay has its BUY out of reach, dimmed and passed by the focus, as the upgrades'
+// and the roulette's are: pressed, it did nothing and said nothing.
+void showAffordable(Changement_decore& decor) {
+    const int wallet = decor.runtime().prefs().getInt(keys::Coin);
+    GameObject* buy[] = {decor.Buy10k, decor.Buy100k, decor.Buy40k}; // in kPaidDecors' order
+    for (size_t i = 0; i < std::size(kPaidDecors) && i < std::size(buy); ++i)
+        if (Button* b = buy[i] ? buy[i]->getComponent<Button>() : nullptr)
+            b->interactable = wallet > kPaidDecors[i].price;
 }
 
 } // namespace
@@ -91,7 +103,10 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
         void (Changement_decore::*op)() = id == 1   ? &Changement_decore::buy10k
                                           : id == 2 ? &Changement_decore::buy100k
                                                     : &Changement_decore::buy40K;
-        purchase.onClick.add([decor, op] { (decor->*op)(); });
+        purchase.onClick.add([decor, op] {
+            (decor->*op)();
+            showAffordable(*decor);
+        });
         set.onClick.add([decor, op] { (decor->*op)(); });
     }
 
@@ -101,6 +116,7 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
     if (Button* entry = named<Button>(s, names::object::DecorButton)) {
         entry->onClick.add([decor, attention] {
             decor->affichage();
+            showAffordable(*decor);
             if (attention)
                 attention->DecorAnimation(false);
         });

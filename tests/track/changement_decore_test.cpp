@@ -72,6 +72,26 @@ TEST_F(Decor, APaidThemeNeedsMoreThanItsPriceAndIsAppliedByTheNextPress) {
     EXPECT_EQ(g.prefs.getInt(keys::decor), 3);
 }
 
+// DECOR opened from the menu: the BUY of a theme the wallet cannot pay (strictly more than its price) is out
+// of reach, as the upgrades' are; a purchase spends the wallet and the BUYs left follow it.
+TEST_F(Decor, OnlyTheThemesTheWalletCanPayHaveTheirBuyWithinReach) {
+    g.rt.runFrames(5);
+    g.prefs.setInt(keys::Coin, 30001);
+    g.press(names::object::DecorButton);
+    ASSERT_TRUE(g.runUntil([&] { return shown(names::object::HUD_Decor); }, 200));
+    auto reachable = [&](const char* buy) {
+        return g.rt.scene().findAny(buy)->getComponent<Button>()->interactable;
+    };
+    EXPECT_TRUE(reachable(names::object::Buy10k));
+    EXPECT_TRUE(reachable(names::object::Buy100k)); // 30000
+    EXPECT_FALSE(reachable(names::object::Buy40k)); // 40000
+    g.rt.runFrames(100);
+    g.press(names::object::Buy100k);
+    EXPECT_EQ(g.prefs.getInt(keys::Coin), 1);
+    EXPECT_FALSE(reachable(names::object::Buy10k)); // 1 gem left
+    EXPECT_FALSE(reachable(names::object::Buy40k));
+}
+
 TEST_F(Decor, AppliedThemeRecoloursTheWorldAndComesBackWithTheScene) {
     Changement_decore& d = decor();
     const ColorDécor& night = d.colorDécor[2];
