@@ -52,6 +52,7 @@ std::string upper(std::string s) {
 // without keys of that device leaves its prompt for a finger).
 struct Prompts {
     std::string finger, right, left, avoid, goRight, confirm;
+    std::string swipesOnly; // the steering question: the keys steer as they say, whatever is chosen
 };
 
 Prompts promptsFor(const KeyBindings& b, bool pad) {
@@ -63,6 +64,8 @@ Prompts promptsFor(const KeyBindings& b, bool pad) {
         p.finger = "PRESS " + finger.front() + " (THE FINGER ON THE SCREEN)";
     std::string right = either(keyCaptions(b, names::input::SteerRight, pad)),
                 left = either(keyCaptions(b, names::input::SteerLeft, pad));
+    if (!right.empty())
+        p.swipesOnly = "For swipes only: " + right + " always goes right";
     if (!right.empty())
         p.right = "press " + right + " to go to the right";
     if (!left.empty())
@@ -170,7 +173,7 @@ void pauseSkip(Scene& s, Tutoriel& t, Deplacemennt& p) {
 }
 
 // The screen that asks, once, which way the steering goes; it comes back to the menu.
-void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial) {
+void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial, const Texts& texts) {
     using namespace names::object;
     // In a portrait window a column: the two choices one above the other.
     GameObject& screen = screenPanel(s, &root, HUD_CHooseMode, kDialog, {1080, 1920});
@@ -179,9 +182,11 @@ void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial) {
                         {{0.5f, 0.78f}, {0, 0}, {1400, 130}}, 90, kSoft);
     title.bold = true;
     title.rect.portrait = portraitAt({{0.5f, 0.7f}, {0, 0}, {1000, 130}});
-    label(s, &screen, "Choose mode hint", "You can change it later in the settings.",
-          {{0.5f, 0.66f}, {0, 0}, {1400, 70}}, 40, kSoft)
-        .rect.portrait = portraitAt({{0.5f, 0.64f}, {0, 0}, {1000, 70}});
+    Text& hint = label(s, &screen, "Choose mode hint", "You can change it later in the settings.",
+                       {{0.5f, 0.66f}, {0, 0}, {1400, 70}}, 40, kSoft);
+    hint.rect.portrait = portraitAt({{0.5f, 0.64f}, {0, 0}, {1000, 70}});
+    // The choice turns swipes only: to a player of the keys or a pad it says so, naming the keys.
+    namesTheControls(hint, texts.keys.swipesOnly, texts.pad.swipesOnly);
     struct Choice {
         const char* name;
         const char* caption;
@@ -219,10 +224,10 @@ Tutoriel& buildTutorial(Scene& s, GameObject& cube, Deplacemennt& p) {
     t.Player = &p;
     t.rb = p.rb;
     t.HUD_Principale = s.findAny(HUD_Principale);
-    buildDirectionScreen(s, root, t);
-
     Texts texts{promptsFor(s.runtime().input().bindings(), false),
                 promptsFor(s.runtime().input().bindings(), true)};
+    buildDirectionScreen(s, root, t, texts);
+
     // Any touch takes this hint away (and shows the first panel): it has no button of its own. So does the
     // finger's key, confirm or a steering key.
     Text* text = nullptr;

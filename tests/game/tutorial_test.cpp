@@ -109,6 +109,29 @@ TEST_F(FirstGame, TheDirectionIsAskedOnceInsteadOfTheMenu) {
     EXPECT_FALSE(shown(names::object::HUD_CHooseMode));
 }
 
+// The choice turns swipes only (a key steers the same way whichever is chosen): to a player of the keys or
+// a pad the question says so, naming the keys; a finger reads the designers' line.
+TEST_F(FirstGame, TheDirectionQuestionTellsAPlayerOfTheKeysThatItTurnsSwipesOnly) {
+    Text* hint = g.rt.scene().findAny("Choose mode hint")->getComponent<Text>();
+    const std::pair<const char*, const char*> cases[] = {
+        {"tab", "For swipes only: D or \u2192 always goes right"},
+        {"pad_rb", "For swipes only: D-PAD \u2192 or STICK \u2192 always goes right"},
+        {nullptr, "You can change it later in the settings."},
+    };
+    for (const auto& [key, said] : cases) {
+        SCOPED_TRACE(key ? key : "a touch");
+        if (key) {
+            g.tapKey(key);
+        } else {
+            g.input.push({g.frame() + 1, InputEvent::Kind::TouchBegan, {}, 0, {960, 1000}});
+            g.input.push({g.frame() + 2, InputEvent::Kind::TouchEnded, {}, 0, {960, 1000}});
+            g.rt.runFrames(2);
+        }
+        ASSERT_TRUE(shown(names::object::HUD_CHooseMode));
+        EXPECT_EQ(hint->text, said);
+    }
+}
+
 // The question comes over the pseudo prompt: a press beside its two choices, where the prompt's LATER lies
 // under it, must not put the prompt away unseen.
 TEST_F(FirstGame, TheDirectionScreenKeepsItsPressesFromThePromptUnderIt) {
