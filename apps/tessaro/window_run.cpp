@@ -3,6 +3,7 @@
 // every frame. The window opens where it was left.
 #ifdef TESSARO_HAS_WINDOW
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -25,6 +26,11 @@
 #include "platform/user_dirs.hpp"
 
 namespace tessaro::app {
+
+namespace {
+// When the program started (its static objects are made before main runs).
+const std::chrono::steady_clock::time_point kLaunched = std::chrono::steady_clock::now();
+} // namespace
 
 void WindowSessionDeleter::operator()(WindowSession* w) const {
     if (!w)
@@ -151,6 +157,14 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         rt.frame();
         // After the frame's end: what reads the screen at the end of a frame (a capture) reads it drawn.
         window.swap();
+        if (f == 0) { // how long the player waits for the game to show, and what it showed
+            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                            kLaunched);
+            const sdl::DrawStats& drawn = renderer.stats();
+            log.info(LogLine() << "first frame drawn " << static_cast<int64_t>(ms.count())
+                               << " ms after the launch (" << drawn.widgets << " widgets, " << drawn.meshes
+                               << " meshes)");
+        }
         if (limits.settle)
             limits.settle();
         report.afterFrame();
