@@ -94,8 +94,7 @@ WindowHandle openWindow(const Options& options, Log& log, Runtime::Services& ser
         }
     }
     session->window = std::move(window);
-    session->audio = std::make_unique<sdl::SdlAudio>(log);
-    content::addGameSounds(*session->audio);
+    session->audio = std::make_unique<sdl::SdlAudio>(log); // its device opens once the game shows
     if (options.simulatedClock)
         services.clock = &session->simulated;
     else
@@ -123,6 +122,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
         std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
         return 1;
     }
+
     log.info(LogLine() << "window open (" << SDL_GetCurrentVideoDriver() << "), OpenGL "
                        << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
                        << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
@@ -155,6 +155,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
     int64_t loadsAtLastGame = -1;
     for (int64_t f = 0; f < limits.frames; ++f) {
         rt.frame();
+
         // After the frame's end: what reads the screen at the end of a frame (a capture) reads it drawn.
         window.swap();
         if (f == 0) { // how long the player waits for the game to show, and what it showed
@@ -164,6 +165,8 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
             log.info(LogLine() << "first frame drawn " << static_cast<int64_t>(ms.count())
                                << " ms after the launch (" << drawn.widgets << " widgets, " << drawn.meshes
                                << " meshes)");
+            // The sound now: the device opens and the clips are made aside, the music comes in once made.
+            session.audio->start([](AudioDevice& device) { content::addGameSounds(device); });
         }
         if (limits.settle)
             limits.settle();

@@ -172,7 +172,8 @@ struct BulletPhysicsWorld::Impl {
     }
 
     explicit Impl(PhysicsWorld& owner)
-        : owner(owner), dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
+        : owner(owner), config(poolSizes()), dispatcher(&config),
+          world(&dispatcher, &broadphase, &solver, &config) {
         world.setGravity({0, 0, 0}); // gravity is integrated per body, with the rest of the forces
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -199,6 +200,16 @@ struct BulletPhysicsWorld::Impl {
         for (auto& c : colliders)
             if (c->object)
                 world.removeCollisionObject(c->object.get());
+    }
+
+    // Bullet's pools of contact manifolds and collision algorithms hold 4096 of each by default, some 4 MB
+    // written at once: the game's bodies touch a few dozen things at most (and past the pool Bullet
+    // allocates more).
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
     }
 
     PhysicsWorld& owner;

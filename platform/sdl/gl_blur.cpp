@@ -188,7 +188,7 @@ void Renderer::blurBehind(float x, float y, float w, float h, float strength, fl
         }
         for (int i = 0; i < 2; ++i) {
             glBindTexture(GL_TEXTURE_2D, blur_.tex[i]);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, bw, bh, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -285,15 +285,12 @@ void Renderer::blurBehind(float x, float y, float w, float h, float strength, fl
         blur_.spacing = spacing;
     }
 
-    // Laid opaque without blending: the picture below is not read (and the same pixels come out).
+    // Laid as the widgets' pictures are (blended, a texture of their kind): the software renderer makes
+    // one program of each state and format it meets, which a window's start pays for.
+    glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (cover >= 1)
-        glDisable(GL_BLEND);
-    else
-        glEnable(GL_BLEND);
     float fw = static_cast<float>(screenW_), fh = static_cast<float>(screenH_);
     rect(x, y, w, h, {1, 1, 1, cover}, 0, blur_.tex[1], x / fw, y / fh, (x + w) / fw, (y + h) / fh);
-    glEnable(GL_BLEND);
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
 }
