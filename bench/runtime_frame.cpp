@@ -126,9 +126,10 @@ BENCHMARK(BM_RuntimeFrameOverHandLoop)->Unit(benchmark::kMicrosecond);
 // 250 watchers beside its movers (7 references each into the long-lived objects, as the game's referrers
 // hold some 700 in all), and a popup template: an object with two children, one of them moving. Before
 // each removal frame a copy is made (not timed, its allocations not counted: making it is not removal's
-// work) and wired into the first watcher, then asked to go; the frame that follows removes it. The
-// reference is the very next frame, which removes nothing: the ratio is what a removal adds to a frame.
-// Each iteration runs one of each, so the shared machine's load falls on both alike.
+// work) and wired into the first watcher, then asked to go; the frame that follows removes it and clears
+// the watcher's two references into it, the others kept (checked). The reference is the very next frame,
+// which removes nothing: the ratio is what a removal adds to a frame. Each iteration runs one of each, so
+// the shared machine's load falls on both alike.
 static void BM_RuntimeFrameWithARemovalOverPlainFrame(benchmark::State& state) {
     Runtime rt({});
     rt.registerScene("Bench", [](Scene& s) {
@@ -179,6 +180,8 @@ static void BM_RuntimeFrameWithARemovalOverPlainFrame(benchmark::State& state) {
         auto t2 = Clock::now();
         if (scene.objectCount() != objects)
             return state.SkipWithError("a removal frame left its copy in the scene");
+        if (watcher->popup || watcher->popupMover || !watcher->screen || !watcher->mover)
+            return state.SkipWithError("a removal frame did not clear the references into its copy alone");
         removalSeconds += std::chrono::duration<double>(t1 - t0).count();
         plainSeconds += std::chrono::duration<double>(t2 - t1).count();
     }

@@ -31,7 +31,9 @@ struct Collision;
 //         r(TESSARO_REF(Skin), Need::Optional); // no attention animation: the entry never calls for it
 //     }
 // The scene derives from that one declaration the copy of a template (references into the copied tree
-// move to the copy) and the check at load (a required reference content left null is reported).
+// move to the copy), the check at load (a required reference content left null is reported) and the
+// removal of an object (every reference into the object, its transform or its components, wherever it
+// is held, reads null from the end of the frame that removes it: none is left pointing at freed memory).
 enum class Need : uint8_t {
     Required, // the component cannot do its work without it: reported at load when null
     Optional, // null is a valid setting
@@ -161,6 +163,8 @@ class Component {
     enum Phase : uint8_t { kFixed = 1, kFrame = 2, kGui = 4, kAllPhases = 7 }; // as componentPhases()
     uint8_t phases_ = kAllPhases;
     DrawKind drawKind_ = DrawKind::None;
+    // Whether the class declares references: a removal walks only the components that do.
+    bool declaresReferences_ = true;
 
   private:
     friend class GameObject;
@@ -184,6 +188,11 @@ template <class T> constexpr uint8_t componentPhases() {
     if (!std::is_same_v<decltype(&T::onGui), void (Component::*)()>)
         p |= 4;
     return p;
+}
+
+// Whether T (or a class between it and Component) has a references declaration of its own.
+template <class T> constexpr bool componentDeclaresReferences() {
+    return !std::is_same_v<decltype(&T::references), void (Component::*)(References&)>;
 }
 
 template <class T> constexpr DrawKind componentDrawKind() {
@@ -213,10 +222,12 @@ template <class T, class Base = Component> class ComponentOf : public Base {
     ComponentOf() {
         this->phases_ = componentPhases<T>();
         this->drawKind_ = componentDrawKind<T>();
+        this->declaresReferences_ = componentDeclaresReferences<T>();
     }
     ComponentOf(const ComponentOf& o) : Base(o) {
         this->phases_ = componentPhases<T>();
         this->drawKind_ = componentDrawKind<T>();
+        this->declaresReferences_ = componentDeclaresReferences<T>();
     }
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));

@@ -12,7 +12,8 @@
 //   6. presses on widgets (the pointer, then the keyboard and gamepad on the current screen), the glide
 //      of a scroll view, the frame step of every component, then timed sequences that are due;
 //   7. animation, then the user-interface pass (gui) and the frame hook (drawing);
-//   8. end-of-frame sequences, then removals of destroyed objects.
+//   8. end-of-frame sequences, then removals of destroyed objects (the references declared into them
+//      become null).
 #include <functional>
 #include <map>
 #include <memory>

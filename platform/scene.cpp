@@ -238,8 +238,11 @@ Scene::Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> p
     guiList_.reserve(64);
     drawables_.meshes.reserve(1024);
     drawables_.widgets.reserve(256);
+    referrers_.reserve(512);
     pendingStart_.reserve(256);
     pendingDestroy_.reserve(64);
+    destroyWalk_.reserve(64);
+    doomed_.reserve(64);
 }
 
 Scene::~Scene() {
@@ -260,6 +263,7 @@ Scene::~Scene() {
     for (Component* c : componentList_)
         sequences_.stopAll(c);
     componentList_.clear();
+    referrers_.clear();
     fixedList_.clear();
     frameList_.clear();
     guiList_.clear();
@@ -347,6 +351,8 @@ GameObject& Scene::instantiate(const GameObject& tmpl, GameObject* parent, bool 
 
 void Scene::registerComponent(Component* c) {
     componentList_.push_back(c);
+    if (c->declaresReferences_)
+        referrers_.push_back(c);
     switch (c->drawKind()) {
     case DrawKind::None:
         break;
@@ -466,13 +472,14 @@ void Scene::applicationPause(bool paused) {
 void Scene::destroy(GameObject& object) {
     if (object.destroyPending_)
         return;
-    std::vector<GameObject*> stack{&object};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
+    destroyWalk_.clear();
+    destroyWalk_.push_back(&object);
+    while (!destroyWalk_.empty()) {
+        GameObject* o = destroyWalk_.back();
+        destroyWalk_.pop_back();
         o->destroyPending_ = true;
         for (GameObject* child : o->children_)
-            stack.push_back(child);
+            destroyWalk_.push_back(child);
     }
     pendingDestroy_.push_back(&object);
 }
@@ -499,23 +506,26 @@ void Scene::flushDestroyed() {
     // Every object marked for removal goes, wherever it sits now (it may have been moved to another
     // parent, or created under a doomed one, after the removal was asked for). The set is fixed first:
     // removals asked for by a teardown step go at the end of the next frame.
-    std::vector<GameObject*> doomed;
+    doomed_.clear();
     for (auto& o : objects_)
         if (o->destroyPending_) {
             o->gone_ = true;
-            doomed.push_back(o.get());
+            doomed_.push_back(o.get());
         }
-    for (GameObject* o : doomed) {
+    for (GameObject* o : doomed_) {
         if (o->parent_ && !o->parent_->gone_)
             std::erase(o->parent_->children_, o);
         destroyNow(*o);
     }
+    doomed_.clear();
     for (auto& o : objects_)
         if (!o->gone_ && o->parent_ && o->parent_->gone_)
             o->parent_ = nullptr; // made during teardown
+    clearReferencesIntoRemoved();
     std::erase_if(pendingStart_, [](Component* c) { return c->removed_; });
     auto removed = [](Component* c) { return c->removed_; };
     std::erase_if(componentList_, removed);
+    std::erase_if(referrers_, removed);
     std::erase_if(fixedList_, removed);
     std::erase_if(frameList_, removed);
     std::erase_if(guiList_, removed);

@@ -171,7 +171,8 @@ class Scene {
     // kCopySuffix. active = false: the copy starts deactivated, before any of its components load (pools).
     GameObject& instantiate(const GameObject& tmpl, GameObject* parent = nullptr, bool active = true);
     static constexpr std::string_view kCopySuffix = "(Clone)";
-    // Removal takes effect at the end of the frame.
+    // Removal takes effect at the end of the frame: the object and its children go, and every declared
+    // reference into them (objects, transforms, components) is set to null (see References).
     void destroy(GameObject& object);
 
     // First active object with that name / tag, in creation order.
@@ -216,6 +217,7 @@ class Scene {
     void registerComponent(Component* c);
     void componentActivated(Component& c, bool active);
     void destroyNow(GameObject& object);
+    void clearReferencesIntoRemoved();
     // One per-step call on each started, live component of a step list.
     template <class Step> static void runStep(const std::vector<Component*>& list, Step step);
     GameObject& copyTree(const GameObject& src, GameObject* parent,
@@ -231,8 +233,12 @@ class Scene {
     // The components with a fixed step, a frame step or a gui pass, in scene order.
     std::vector<Component*> fixedList_, frameList_, guiList_;
     Drawables drawables_;
+    // The components whose class declares references, in scene order: what a removal walks.
+    std::vector<Component*> referrers_;
     std::vector<Component*> pendingStart_;
     std::vector<GameObject*> pendingDestroy_;
+    // Scratch lists of a removal, kept so that removing allocates nothing.
+    std::vector<GameObject*> destroyWalk_, doomed_;
     std::vector<std::unique_ptr<Material>> materials_;
     ObjectId nextId_ = 1;
     uint64_t transformEpoch_ = 1;

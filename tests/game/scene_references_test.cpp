@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "content/builders.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -47,6 +48,16 @@ void pairTrees(GameObject& from, GameObject& to, std::unordered_map<void*, void*
         pairTrees(*from.children()[i], *to.children()[i], copyOf, components);
 }
 
+// Every object, transform and component of a tree.
+void addParts(GameObject& tree, std::unordered_set<void*>& parts) {
+    parts.insert(&tree);
+    parts.insert(&tree.transform());
+    for (auto& c : tree.components())
+        parts.insert(c.get());
+    for (GameObject* child : tree.children())
+        addParts(*child, parts);
+}
+
 TEST(SceneReferences, LoadingTheSampleSceneLeavesNoRequiredReferenceUnwired) {
     Runtime rt{{}};
     test::CaptureLog log{rt.log()};
@@ -87,6 +98,45 @@ TEST(SceneReferences, ACopyOfAnyTreeOfTheSceneRefersIntoTheCopy) {
     // Both kinds occur: the scene's templates point inside themselves, its screens' users outside.
     EXPECT_GT(inside, 20u);
     EXPECT_GT(outside, 50u);
+}
+
+// The trees of the loaded scene removed one by one, each at the end of a frame of its own (no step runs
+// between, so nothing that stays acts on what it lost): after each, no declared reference of what stays,
+// in any of the game's declarations, points at the removed tree's objects, transforms or components.
+TEST(SceneReferences, RemovingAnyTreeOfTheSceneLeavesNoReferenceIntoIt) {
+    test::GameFixture g;
+    g.rt.runFrames(5);
+    Scene& s = g.rt.scene();
+    test::CaptureLog log{g.rt.log()};
+    std::vector<ObjectId> roots;
+    for (auto& o : s.objects())
+        if (!o->parent())
+            roots.push_back(o->id());
+    size_t cleared = 0;
+    for (ObjectId id : roots) {
+        GameObject* root = s.get(id);
+        if (!root)
+            continue; // removed by a teardown step of an earlier tree
+        std::unordered_set<void*> parts;
+        addParts(*root, parts);
+        size_t into = 0;
+        for (Component* c : s.componentList())
+            for (void* t : declared(*c).targets)
+                into += parts.count(t);
+        const std::string name = root->name();
+        s.destroy(*root);
+        s.flushDestroyed();
+        cleared += into;
+        for (Component* c : s.componentList()) {
+            DeclaredTargets d = declared(*c);
+            for (size_t i = 0; i < d.targets.size(); ++i)
+                EXPECT_EQ(parts.count(d.targets[i]), 0u)
+                    << "removing " << name << " left " << c->gameObject().name() << " " << d.fields[i];
+        }
+    }
+    EXPECT_EQ(s.objectCount(), 0u);
+    EXPECT_GT(cleared, 200u); // the screens, pools and managers point across trees
+    EXPECT_TRUE(log.contains("Reference into a removed object cleared"));
 }
 
 // Points at one thing of each kind.

@@ -200,6 +200,110 @@ TEST_F(Fixture, RequiredReferencesLeftNullAreReportedOnceAtLoadByObjectComponent
                         "Unwired reference: object \"hidden user\", component Wired, field screen"));
 }
 
+// Points at one thing of each kind, in single fields, a list and a field of each item, and reads every
+// target each frame: one left pointing at a removed object is a use after free (the sanitizer build).
+struct Holder : ComponentOf<Holder> {
+    struct Item {
+        Transform* at = nullptr;
+    };
+    GameObject* object = nullptr;
+    Transform* place = nullptr;
+    Probe* probe = nullptr;
+    Material* look = nullptr;
+    std::vector<GameObject*> list;
+    std::vector<Item> items;
+    Probe* needed = nullptr;
+    size_t reads = 0;
+    void update() override {
+        auto read = [&](const std::string& name) { reads += name.size(); };
+        if (object)
+            read(object->name());
+        if (place)
+            read(place->gameObject().name());
+        if (probe)
+            read(probe->gameObject().name());
+        if (look)
+            read(look->name());
+        for (GameObject* o : list)
+            if (o)
+                read(o->name());
+        for (Item& item : items)
+            if (item.at)
+                read(item.at->gameObject().name());
+        if (needed)
+            read(needed->gameObject().name());
+    }
+    void references(References& r) override {
+        r(TESSARO_REF(object), Need::Optional);
+        r(TESSARO_REF(place), Need::Optional);
+        r(TESSARO_REF(probe), Need::Optional);
+        r(TESSARO_REF(look), Need::Optional);
+        r(TESSARO_REF(list), Need::Optional);
+        for (size_t i = 0; i < items.size(); ++i)
+            r.entry(items[i].at, "items.at", i, Need::Optional);
+        r(TESSARO_REF(needed));
+    }
+};
+
+// Wires, as it is torn down, a holder's reference to its own object: the clearing comes after teardown.
+struct LastWord : ComponentOf<LastWord> {
+    Holder* holder = nullptr;
+    void onDestroy() override { holder->object = &gameObject(); }
+    void references(References& r) override { r(TESSARO_REF(holder)); }
+};
+
+TEST_F(Fixture, ARemovalClearsEveryDeclaredReferenceIntoWhatGoesAndNothingElse) {
+    test::CaptureLog log{rt.log()};
+    load([](Scene& s) {
+        GameObject& keeper = s.create("keeper");
+        keeper.addComponent<Probe>();
+        GameObject& doomed = s.create("doomed");
+        GameObject& part = s.create("part", &doomed); // goes with its parent
+        Probe& partProbe = part.addComponent<Probe>();
+        auto& h = s.create("holder").addComponent<Holder>();
+        h.object = &part;
+        h.place = &doomed.transform();
+        h.probe = &partProbe;
+        h.look = &s.material("Black");
+        h.list = {&keeper, &doomed, nullptr, &part};
+        h.items = {{&keeper.transform()}, {&part.transform()}};
+        h.needed = keeper.getComponent<Probe>();
+        doomed.addComponent<LastWord>().holder = &h;
+    });
+    rt.runFrames(2);
+    Scene& s = rt.scene();
+    GameObject* keeper = s.find("keeper");
+    GameObject* doomed = s.find("doomed");
+    auto& h = *s.find("holder")->getComponent<Holder>();
+    // Added at run time, and wired after the removal was asked for: cleared all the same.
+    auto& late = s.find("keeper")->addComponent<Holder>();
+    late.needed = keeper->getComponent<Probe>();
+    s.destroy(*doomed);
+    late.object = doomed;
+    late.needed = doomed->children()[0]->getComponent<Probe>();
+    const size_t readsBefore = h.reads;
+    rt.frame();
+    ASSERT_EQ(s.objectCount(), 2u); // keeper, holder
+    EXPECT_EQ(h.object, nullptr);   // wired again by the teardown step
+    EXPECT_EQ(h.place, nullptr);
+    EXPECT_EQ(h.probe, nullptr);
+    EXPECT_EQ(h.look, s.findMaterial("Black")); // materials outlive every object
+    EXPECT_EQ(h.list, (std::vector<GameObject*>{keeper, nullptr, nullptr, nullptr})); // places kept
+    ASSERT_EQ(h.items.size(), 2u);
+    EXPECT_EQ(h.items[0].at, &keeper->transform());
+    EXPECT_EQ(h.items[1].at, nullptr);
+    EXPECT_EQ(h.needed, keeper->getComponent<Probe>());
+    EXPECT_EQ(late.object, nullptr);
+    EXPECT_EQ(late.needed, nullptr);
+    // The optional ones go quietly; the required one leaves its component as an unwired one would.
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(log.has(
+        LogLevel::Warning,
+        "Reference into a removed object cleared: object \"keeper\", component Holder, field needed"));
+    rt.runFrames(3); // the holders read what they still point at
+    EXPECT_GT(h.reads, readsBefore);
+}
+
 TEST_F(Fixture, AValueWrittenUnchangedIsNoChangeOfTheTransform) {
     load([](Scene& s) {
         GameObject& parent = s.create("parent");
