@@ -25,7 +25,9 @@ class WindowViewer : public RunViewer {
     struct Request {
         std::string proof, whose;
     };
-    void watch(std::string proof, std::string whose) override { pending_ = Request{std::move(proof), std::move(whose)}; }
+    void watch(std::string proof, std::string whose) override {
+        pending_ = Request{std::move(proof), std::move(whose)};
+    }
     std::optional<Request> take() { return std::exchange(pending_, std::nullopt); }
 
   private:

@@ -12,7 +12,7 @@ namespace tessaro::app {
 
 namespace {
 
-constexpr double kEndShownSeconds = 4; // the run's end stays on the screen this long
+constexpr double kEndShownSeconds = 4;      // the run's end stays on the screen this long
 constexpr double kMostBehindSeconds = 0.25; // a replay this far behind its pace goes on from now
 
 // "ESCAPE OR B": the keys and pad buttons the player's back control has.
@@ -37,8 +37,9 @@ struct Banner {
             GameObject& canvas = s.create("Watch banner canvas");
             canvas.addComponent<Canvas>();
             GameObject& strip = content::screenPanel(s, &canvas, "Watch banner", {0, 0, 0, 0});
-            GameObject& bar = content::panel(s, &strip, "Watch banner strip", {{0.5f, 0}, {0, 75}, {1920, 150}},
-                                             Color{0.08f, 0.09f, 0.14f, 0.82f});
+            GameObject& bar =
+                content::panel(s, &strip, "Watch banner strip", {{0.5f, 0}, {0, 75}, {1920, 150}},
+                               Color{0.08f, 0.09f, 0.14f, 0.82f});
             title = &content::label(s, &bar, "Watch banner title",
                                     "WATCHING " + leaderboard::plainText(whose) + "'S RUN",
                                     {{0.5f, 0.64f}, {0, 0}, {1800, 70}}, 54, Color::white());
@@ -60,8 +61,8 @@ WatchEnd watchRun(sdl::Window& window, sdl::Renderer& renderer, sdl::WindowInput
     std::string reason;
     std::optional<Proof> proof = parseProof(text, reason, TESSARO_VERSION);
     if (!proof) {
-        log.alert(LogLine() << "the run of " << leaderboard::plainText(whose) << " cannot be played here: "
-                            << reason);
+        log.alert(LogLine() << "the run of " << leaderboard::plainText(whose)
+                            << " cannot be played here: " << reason);
         return end;
     }
     end.played = true;
@@ -111,7 +112,8 @@ WatchEnd watchRun(sdl::Window& window, sdl::Renderer& renderer, sdl::WindowInput
                 log.info(LogLine() << "the watched run ends with " << end.result.score << " after "
                                    << end.result.frames << " frames"
                                    << (end.result.ok ? ", as its proof says" : ": " + end.result.reason));
-                banner.hint->text = "THE RUN ENDS WITH " + std::to_string(end.result.score) + ". " + back + ": BACK";
+                banner.hint->text =
+                    "THE RUN ENDS WITH " + std::to_string(end.result.score) + ". " + back + ": BACK";
             }
         } else {
             if (now() - endedAt > kEndShownSeconds)

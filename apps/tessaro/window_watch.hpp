@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "apps/tessaro/proof_replay.hpp"
-#include "platform/sdl/sdl_window.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/log.hpp"
 #include "platform/sdl/gl_renderer.hpp"
+#include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_input.hpp"
 
 namespace tessaro::app {
@@ -26,8 +26,8 @@ struct WatchEnd {
 // click or a touch ends it. The window's events go to the watch meanwhile (input's held keys are let go
 // of in the game's queue first).
 WatchEnd watchRun(sdl::Window& window, sdl::Renderer& renderer, sdl::WindowInput& input, EventInput& game,
-                  int64_t gameFrame, std::string_view proof, const std::string& whose, const KeyBindings& keys,
-                  Log& log);
+                  int64_t gameFrame, std::string_view proof, const std::string& whose,
+                  const KeyBindings& keys, Log& log);
 
 } // namespace tessaro::app
 #endif
