@@ -3,6 +3,9 @@
 #include "content/builders.hpp"
 #include "content/palette.hpp"
 #include "foundations/names.hpp"
+#include "platform/key_bindings.hpp"
+#include "platform/runtime.hpp"
+#include "platform/ui_navigation.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/pause_menu.hpp"
 #include "run/sortie_de_pause.hpp"
@@ -45,8 +48,17 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     p.sortieDePause = &countdown;
 
     GameObject& holdPause = screenPanel(s, &root, ScreenPause, {0.08f, 0.09f, 0.14f, 0.35f});
-    label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN", {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64,
-          kSoft);
+    Text& hold = label(s, &holdPause, "Hold hint", "KEEP A FINGER ON THE SCREEN",
+                       {{0.5f, 0.5f}, {0, 0}, {1400, 100}}, 64, kSoft);
+    // A player of the keys or a pad holds the key that stands for the finger: the hint names it.
+    auto holding = [&](bool pad) {
+        std::vector<std::string> finger = keyCaptions(s.runtime().input().bindings(), control::Finger, pad);
+        return finger.empty() ? std::string() : "HOLD " + finger.front() + " (THE FINGER ON THE SCREEN)";
+    };
+    auto& device = hold.gameObject().addComponent<DeviceText>();
+    device.label = &hold;
+    device.keys = holding(false);
+    device.pad = holding(true);
     holdPause.setActive(false);
     p.ScreenPause = &holdPause;
 }

@@ -215,6 +215,7 @@ TEST(Keyboard, TheFingerKeyHoldsHoldToPlayAndTheSlowMotionKeyPlaysTheDoubleTap) 
     g.rt.runFrames(3);
     EXPECT_EQ(g.rt.time().timeScale(), 0.f); // no finger: time stands
     EXPECT_TRUE(shown(g.rt.scene(), "ScreenPause"));
+    EXPECT_EQ(g.rt.scene().findAny("Hold hint")->getComponent<Text>()->text, "KEEP A FINGER ON THE SCREEN");
     g.holdKey("space", true);
     g.rt.runFrames(3);
     EXPECT_EQ(g.rt.time().timeScale(), 1.f);
@@ -225,6 +226,9 @@ TEST(Keyboard, TheFingerKeyHoldsHoldToPlayAndTheSlowMotionKeyPlaysTheDoubleTap) 
     g.holdKey("space", false);
     g.rt.runFrames(2);
     EXPECT_EQ(g.rt.time().timeScale(), 0.f);
+    // The hint names the key to a player of the keys (PLAY was a touch: it first spoke of a finger).
+    EXPECT_EQ(g.rt.scene().findAny("Hold hint")->getComponent<Text>()->text,
+              "HOLD SPACE (THE FINGER ON THE SCREEN)");
 
     // Slow motion without hold-to-play: one press of its key, and time slows, as after a double tap.
     GameFixture s;
