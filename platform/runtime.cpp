@@ -214,6 +214,7 @@ CarriedState Runtime::carriedState() const {
     c.pointerOver = input_.pointerOver();
     c.keysInUse = nav_.keysInUse();
     c.gestures = gestures_.state();
+    c.handover = handover_;
     return c;
 }
 
@@ -237,6 +238,7 @@ void Runtime::restoreCarriedState(const CarriedState& c) {
     input_.setPointerOver(c.pointerOver);
     nav_.setKeysInUse(c.keysInUse);
     gestures_.restore(c.gestures);
+    nextHandover_ = c.handover; // the scene loaded next takes it
 }
 
 } // namespace tessaro

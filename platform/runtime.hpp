@@ -69,6 +69,7 @@ struct CarriedState {
     bool pointerOver = false;
     bool keysInUse = false;
     KeyGestures::State gestures;
+    std::string handover; // what the scene before told it (handOver)
 };
 using PhysicsFactory = std::function<std::unique_ptr<PhysicsWorld>()>;
 
@@ -134,8 +135,8 @@ class Runtime {
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-    // Between frames (or before the first): what the next scene would take over, and taking such a state
-    // up (a replay of one scene, before its scene is loaded).
+    // What the scene being built takes over (from onSceneBuilding), and taking such a state up (a replay
+    // of one scene, before its scene is loaded).
     CarriedState carriedState() const;
     void restoreCarriedState(const CarriedState& state);
 

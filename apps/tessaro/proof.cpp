@@ -210,6 +210,8 @@ std::string formatProof(const Proof& p) {
         out += phaseName(t.phase);
         out += t.endPending ? " 1\n" : " 0\n";
     }
+    if (!c.handover.empty())
+        line("state handover " + escapeLine(c.handover));
     if (p.input.hoverKnown) {
         out += "state hover ";
         put(out, p.input.hover.x);
@@ -529,6 +531,11 @@ std::optional<Proof> parseProof(std::string_view text, std::string& reason,
                     return malformed(i);
                 c.keysInUse = w[2] == "keys";
                 c.gestures = {finger == 1, taps};
+            } else if (w[1] == "handover") {
+                auto note = unescapeLine(rest(15));
+                if (!note || note->empty() || !c.handover.empty())
+                    return malformed(i);
+                c.handover = std::move(*note);
             } else if (w[1] == "key") {
                 if (w.size() != 4 || !validKeyName(w[2]) || (w[3] != "held" && w[3] != "up") ||
                     c.keys.size() >= 48)

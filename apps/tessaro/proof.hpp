@@ -15,6 +15,7 @@
 //     state key NAME held|up                  the keys met before, in the order met
 //     state touch FINGER X Y PHASE 0|1        a touch down as the scene was built
 //     state hover X Y over|away               the window's mouse
+//     state handover NOTE                     what the scene before told it (PLAY AGAIN's)
 //     pref KEY int|float|text VALUE           every saved value the scene starts from (KEY: \s for a space)
 //     score 412                               the score the game ended with
 //     frames 5230                             the frames from the scene's start to that game over

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -302,4 +303,26 @@ TEST_F(Cli, AFilmingRunKeepsNoProof) {
     Result r = run("--headless --autopilot --games 1 --seed 2 --trailer " + data());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "data" / std::string(app::kProofFile)));
+}
+
+// PLAY AGAIN starts the next scene's run at once, by what the scene before told it: the proof of a best
+// set in such a scene (its Return still held as the scene came) replays to it.
+TEST_F(Cli, ARunStartedByPlayAgainKeepsAProofThatVerifies) {
+    const std::string script = (dir / "again.txt").string();
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(script);
+        out << "1 key down d\n560 key up d\n"; // off the track: a first game of 0
+        for (int f = 700; f < 3200; f += 40)
+            out << f << " key down return\n" << f + 3 << " key up return\n";
+    }
+    Result r = run("--headless --start --frames 4000 --input " + script + " " + returning());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> games = gameLines(r.out);
+    ASSERT_GE(games.size(), 2u) << r.out;
+    const std::string proof = slurp(dir / "data" / std::string(app::kProofFile));
+    EXPECT_NE(proof.find("\nstate handover play again\n"), std::string::npos) << proof.substr(0, 600);
+    app::ReplayResult replayed = app::verifyProof(proof, "1.0");
+    EXPECT_TRUE(replayed.ok) << replayed.reason;
+    EXPECT_EQ(replayed.score, number(games.back(), "high_score"));
 }
