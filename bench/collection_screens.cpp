@@ -10,7 +10,7 @@
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "platform/render.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace tessaro;
 

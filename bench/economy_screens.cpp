@@ -11,7 +11,7 @@
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/menu_screens.hpp"
 #include "track/changement_decore.hpp"
 #include "track/object_pooler.hpp"

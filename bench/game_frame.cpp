@@ -16,6 +16,7 @@
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 

@@ -30,6 +30,8 @@
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/headless_video.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
+#include "platform/headless/recording_notifications.hpp"
 #include "platform/notifications.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/threads/frame_synced_workers.hpp"

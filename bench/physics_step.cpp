@@ -22,6 +22,7 @@
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/physics.hpp"
 #include "run/deplacemennt.hpp"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 using namespace tessaro;
 

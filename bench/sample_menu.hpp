@@ -5,7 +5,8 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro::bench {
 

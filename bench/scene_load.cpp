@@ -13,6 +13,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 
 using namespace tessaro;
 

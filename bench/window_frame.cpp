@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "bench/alloc_counter.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 
 #ifdef TESSARO_HAS_WINDOW
 #include <SDL.h>
@@ -36,8 +37,8 @@
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_window.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/deplacemennt.hpp"
 #include "tests/support/table_rows.hpp"
 #include "tests/window/xvfb_display.hpp"

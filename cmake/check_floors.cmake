@@ -1,7 +1,8 @@
 # Keeps the tree's folders one way: a file includes from its own folder or from a folder on a lower floor,
 # and a target links only targets of its own folder or of lower floors. ctest runs it on the tree
 # (Build.NoIncludeOrLinkRunsUpAFloor):
-#   cmake -DROOT=<tree> -DCORE=<the core's file stems> [-DLINKS=<file>] -P cmake/check_floors.cmake
+#   cmake -DROOT=<tree> -DCORE=<the core's files from platform/, no extension> [-DLINKS=<file>]
+#         -P cmake/check_floors.cmake
 # LINKS lists the targets' direct links, one "target path dep:path..." a line, each path where the
 # target's first source is (written at configure time by tessaro_write_links). Every break is printed;
 # the check fails if there is one.
@@ -20,12 +21,18 @@ set(floors
   "apps 8"
   "tests 9"
   "bench 10" "fuzz 10")
-# The back ends (platform/<name>/) stand beside the game's floors, just above platform/: they use the
-# platform and each other, and only these folders use them.
+# The platform's own parts stand on its floor with it: the service interfaces (platform/ itself), the
+# runtime, the UI toolkit, the utilities and the headless stand-ins. They use one another, but the
+# utilities use only themselves, the interfaces and the stand-ins know no widget, and the stand-ins are
+# used only by the runtime (what it falls back on for a service it is not given), the back ends and the
+# back ends' users.
+set(platform_parts runtime ui util headless)
+# The back ends (every other platform/<name>/) stand beside the game's floors, just above platform/: they
+# use the platform and each other, and only these folders use them.
 set(back_end_floor 1)
 set(back_end_users apps tests bench fuzz)
-# The platform's core (platform/<stem>.hpp and .cpp for each stem of CORE, library tessaro_core) uses
-# only itself, and the server uses nothing else of the tree.
+# The platform's core (platform/<path>.hpp and .cpp for each path of CORE, from platform/, library
+# tessaro_core) uses only itself, and the server uses nothing else of the tree.
 set(core_library tessaro_core)
 
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
@@ -42,9 +49,23 @@ function(folder_of path out)
   endif()
 endfunction()
 
+# Whether a folder is the platform itself or one of its parts (not a back end).
+function(platform_part folder out)
+  set(part FALSE)
+  if(folder STREQUAL "platform")
+    set(part TRUE)
+  elseif(folder MATCHES "^platform/(.+)$" AND CMAKE_MATCH_1 IN_LIST platform_parts)
+    set(part TRUE)
+  endif()
+  set(${out} ${part} PARENT_SCOPE)
+endfunction()
+
 function(floor_of folder out)
   set(found "")
-  if(folder MATCHES "^platform/")
+  platform_part("${folder}" part)
+  if(part)
+    set(found 0)
+  elseif(folder MATCHES "^platform/")
     set(found ${back_end_floor})
   else()
     foreach(entry IN LISTS floors)
@@ -58,19 +79,40 @@ function(floor_of folder out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# A file's path from platform/ without its extension (util/log), as CORE names the core; else empty.
+function(core_name path out)
+  set(name "")
+  if(path MATCHES "^platform/(.+)\\.[^./]+$")
+    set(name "${CMAKE_MATCH_1}")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+
 # Empty when `from` may use `to` (two folders), else why not.
 function(why_not from to out)
   set(why "")
   floor_of("${from}" from_floor)
   floor_of("${to}" to_floor)
+  platform_part("${from}" from_part)
+  platform_part("${to}" to_part)
+  set(stand_in_users platform/runtime ${back_end_users})
   if(from STREQUAL to)
   elseif(to_floor STREQUAL "")
     set(why "${to}/ has no floor")
+  elseif(from STREQUAL "platform/util" AND NOT to STREQUAL "platform/util")
+    set(why "the platform's utilities use only themselves")
+  elseif(to STREQUAL "platform/headless")
+    if(NOT from IN_LIST stand_in_users AND (from_part OR NOT from MATCHES "^platform/"))
+      set(why "platform/headless/ holds the stand-ins, which only the runtime, the back ends and ${back_end_users} use")
+    endif()
+  elseif(to_part)
+    if(to STREQUAL "platform/ui" AND (from STREQUAL "platform" OR from STREQUAL "platform/headless"))
+      set(why "the service interfaces and their stand-ins know no widget")
+    endif()
   elseif(to MATCHES "^platform/")
-    if(NOT from MATCHES "^platform/" AND NOT from IN_LIST back_end_users)
+    if(from_part OR (NOT from MATCHES "^platform/" AND NOT from IN_LIST back_end_users))
       set(why "${to}/ is a back end, which only ${back_end_users} and the other back ends use")
     endif()
-  elseif(from MATCHES "^platform/" AND to STREQUAL "platform")
   elseif(NOT to_floor LESS from_floor)
     set(why "${to}/ (floor ${to_floor}) is not below ${from}/ (floor ${from_floor})")
   endif()
@@ -99,9 +141,9 @@ foreach(file IN LISTS files)
     continue()
   endif()
   get_filename_component(dir "${file}" DIRECTORY)
-  get_filename_component(stem "${file}" NAME_WE)
+  core_name("${file}" name)
   set(in_core FALSE)
-  if(from STREQUAL "platform" AND stem IN_LIST CORE)
+  if(name AND name IN_LIST CORE)
     set(in_core TRUE)
   endif()
   file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
@@ -129,8 +171,9 @@ foreach(file IN LISTS files)
     endif()
     folder_of("${target}" to)
     why_not("${from}" "${to}" why)
-    get_filename_component(target_stem "${target}" NAME_WE)
-    if(why STREQUAL "" AND to STREQUAL "platform" AND NOT target_stem IN_LIST CORE)
+    core_name("${target}" target_name)
+    platform_part("${to}" to_part)
+    if(why STREQUAL "" AND to_part AND NOT target_name IN_LIST CORE)
       if(in_core)
         set(why "the platform's core uses only itself")
       elseif(from STREQUAL "server")

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "foundations/saturating.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -7,8 +7,8 @@
 
 #include "foundations/keys.hpp"
 #include "platform/preferences.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

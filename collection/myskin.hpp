@@ -2,10 +2,10 @@
 // The owned-skin viewer (`myskin`): one owned skin at a time floats in front of the camera with its rarity
 // below; next and previous slide it out to one side while the next owned skin slides in from the other
 // (`MySkinPresentation`), and a finger turns it.
-#include "platform/component.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -2,7 +2,7 @@
 
 #include "collection/skin.hpp"
 #include "collection/skin_catalogue.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/cam.hpp"
 #include "shell/gestion_hud.hpp"
 

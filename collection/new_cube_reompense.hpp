@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "platform/audio.hpp"
-#include "platform/component.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

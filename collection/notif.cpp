@@ -1,6 +1,6 @@
 #include "collection/notif.hpp"
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -2,7 +2,7 @@
 // The daily reminder, sent through the platform's local notification service.
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -7,7 +7,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/saturating.hpp"
 #include "foundations/saved_progress.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -7,7 +7,7 @@
 // when the player closes it, and a reminder is scheduled for when the next window opens, 12 hours later.
 #include <cstdint>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -5,8 +5,8 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "shell/gestion_hud.hpp"
 
 namespace tessaro {

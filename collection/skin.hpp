@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/run_links.hpp"
 
 namespace tessaro {

@@ -1,7 +1,7 @@
 #include "collection/skin_catalogue.hpp"
 
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

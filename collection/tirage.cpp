@@ -8,7 +8,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "foundations/saturating.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -10,10 +10,10 @@
 
 #include "collection/skin_catalogue.hpp"
 #include "platform/audio.hpp"
-#include "platform/component.hpp"
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -1,6 +1,6 @@
 #include "content/arrival_scenery.hpp"
 
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro::content {
 

@@ -7,9 +7,9 @@
 // a visit and the scenery's own controls end it.
 #include <vector>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro::content {
 

@@ -1,7 +1,7 @@
 #include "content/economy.hpp"
 #include "foundations/names.hpp"
-#include "platform/animation.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 

@@ -3,12 +3,12 @@
 // description.
 #include <string>
 
-#include "platform/animation.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
-#include "platform/ui_navigation.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/ui_navigation.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 
@@ -88,7 +88,7 @@ template <class T> T* named(Scene& s, std::string_view name) {
     GameObject* o = s.findAny(name);
     return o ? o->getComponent<T>() : nullptr;
 }
-// How a screen answers the keyboard and the gamepad (platform/ui_navigation.hpp): confirm presses
+// How a screen answers the keyboard and the gamepad (platform/ui/ui_navigation.hpp): confirm presses
 // defaultButton unless the focus is elsewhere, back and pause press theirs; play marks the run's screen.
 struct ControlsDef {
     Button* defaultButton = nullptr;

@@ -5,9 +5,9 @@
 // makes.
 #include <vector>
 
-#include "platform/component.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Skin;

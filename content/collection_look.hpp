@@ -5,8 +5,8 @@
 
 #include "collection/skin_catalogue.hpp"
 #include "content/builders.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 

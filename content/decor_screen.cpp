@@ -6,7 +6,7 @@
 #include "content/economy_ui.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
 #include "shell/gestion_hud.hpp"
 #include "track/changement_decore.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The developer's colour tool: its DEV entry in the main menu and its screen (a developer build or
 // --dev-tools only).
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Changement_decore;

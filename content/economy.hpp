@@ -3,7 +3,7 @@
 // the statistics panel, and the daily reward's panel. Each in a file of its own.
 #include <vector>
 
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Animator;

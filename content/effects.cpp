@@ -7,7 +7,7 @@
 #include "content/builders.hpp"
 #include "content/palette.hpp"
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/trailer.hpp"
 #include "track/changement_decore.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The small effects of the scene: the gem turning over the start line, the "GO!" that the start control
 // shows for a moment, the sounds of the roulette and of the rewards, and the filming show.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Changement_decore;

@@ -3,10 +3,10 @@
 #include "content/builders.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
-#include "platform/animation.hpp"
 #include "platform/material_properties.hpp"
 #include "platform/render.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro::content {

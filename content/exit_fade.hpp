@@ -2,9 +2,9 @@
 // The exit fade that covers the reload at the end of a game: the world blurs under a veil of the sky's
 // colour, the theme's, while the game-over screen fades out over it, so the frames up to the reload keep
 // the world in sight and the reloaded menu, over its own blurred world, follows without a flat frame.
-#include "platform/component.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 class Camera;

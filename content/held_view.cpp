@@ -1,7 +1,7 @@
 #include "content/held_view.hpp"
 
 #include "foundations/names.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro::content {
 

@@ -3,8 +3,8 @@
 // 1.7 s after KEEP or WEAR): leaving at once, it flew through the won skin and the backdrop still there,
 // then stood at the menu's place with neither the menu nor its buttons, the backdrop at the view's edge.
 // It leaves once the backdrop has gone, with the menu sliding in over the flight.
-#include "platform/animation.hpp"
-#include "platform/component.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro::content {
 

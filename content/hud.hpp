@@ -1,7 +1,7 @@
 #pragma once
 // The user interface of "SampleScene": the main canvas with the menu, the in-game screen, the game-over
 // and pause screens, and the screens that later features fill.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Animator;

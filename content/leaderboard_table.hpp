@@ -2,8 +2,8 @@
 // The leaderboard screen's table ("Classement"): the search field, the column headers with their sort
 // icons, the rows' scroll view and row template, the platform panel; and the new-high-score list on the
 // game-over screen.
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 

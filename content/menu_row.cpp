@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro::content {
 

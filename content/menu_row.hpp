@@ -4,8 +4,8 @@
 // came, and the six others would otherwise stand left of the middle, under PLAY.
 #include <vector>
 
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 

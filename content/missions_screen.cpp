@@ -8,7 +8,7 @@
 #include "missions/gestion_mission.hpp"
 #include "missions/mission_kinds.hpp"
 #include "missions/ui_score.hpp"
-#include "platform/physics2d.hpp"
+#include "platform/ui/physics2d.hpp"
 #include "run/deplacemennt.hpp"
 #include "track/obstacles_pickups.hpp"
 

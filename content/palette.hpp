@@ -1,6 +1,6 @@
 #pragma once
 // The interface's colours and the full-screen size, shared by the screens.
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro::content {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The pause screen (resume, the sound switch), the resume countdown and the hold-to-play hint.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Deplacemennt;

@@ -3,8 +3,8 @@
 #include "content/builders.hpp"
 #include "content/palette.hpp"
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_navigation.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_navigation.hpp"
 
 namespace tessaro::content {
 

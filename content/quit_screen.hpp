@@ -1,6 +1,6 @@
 #pragma once
 // The main menu's question whether to quit, which back (Escape, B) asks there.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro::content {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The review prompt's panel over the main menu.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro::content {
 

@@ -2,7 +2,7 @@
 // "SampleScene", the game's one scene, as declarative code.
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 class Skin;

@@ -1,7 +1,7 @@
 #pragma once
 // The settings screen's controls, on the screen the SETTINGS entry opens, and the background music.
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::content {
 

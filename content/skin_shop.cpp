@@ -9,9 +9,9 @@
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/ui_navigation.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_navigation.hpp"
 #include "run/deplacemennt.hpp"
 #include "shell/gestion_hud.hpp"
 

@@ -4,7 +4,7 @@
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "track/object_pooler.hpp"
 #include "track/obstacles_pickups.hpp"
 #include "track/spawn.hpp"

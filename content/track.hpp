@@ -1,6 +1,6 @@
 #pragma once
 // The track's pools, spawner and markers.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Spawn;

@@ -5,7 +5,7 @@
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The first game's tutorial: the steering direction screen, the panels and hints over the run, and the
 // go-right hint volume on the track.
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 class Deplacemennt;

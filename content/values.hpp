@@ -1,6 +1,6 @@
 #pragma once
 // Tuning values the game logic leaves to the scene, written down once, each with its reason.
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro::content {
 

@@ -6,7 +6,7 @@
 
 #include "content/economy_ui.hpp"
 #include "foundations/names.hpp"
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro::content {

@@ -1,7 +1,7 @@
 #pragma once
 // Runs the economy migration when the scene loads.
 #include "foundations/saved_progress.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundations/keys.hpp"
-#include "platform/log.hpp"
 #include "platform/preferences.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 

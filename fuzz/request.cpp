@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 #include "server/proof.hpp"
 #include "server/pseudo_key.hpp"
 #include "server/request.hpp"

@@ -25,7 +25,7 @@
 #include <unistd.h>
 #include <utility>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 #include "server/pseudo_key.hpp"
 #include "server/server.hpp"
 #include "server/sqlite_store.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "leaderboard/table_orders.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "leaderboard/protocol.hpp"
-#include "platform/component.hpp"
-#include "platform/math.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

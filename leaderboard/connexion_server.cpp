@@ -13,12 +13,12 @@
 #include "leaderboard/color_top100.hpp"
 #include "leaderboard/pseudo_rules.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/line_text.hpp"
 #include "platform/run_journal.hpp"
 #include "platform/run_viewer.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
-#include "platform/unicode.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/util/line_text.hpp"
+#include "platform/util/unicode.hpp"
 #include "platform/workers.hpp"
 
 namespace tessaro {

@@ -39,11 +39,11 @@
 #include "leaderboard/input_field_name.hpp"
 #include "leaderboard/protocol.hpp"
 #include "leaderboard/pseudo_rules.hpp"
-#include "platform/component.hpp"
 #include "platform/net.hpp"
 #include "platform/render.hpp"
-#include "platform/settings.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/runtime/settings.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -10,8 +10,8 @@
 #include "leaderboard/new_player_score.hpp"
 #include "leaderboard/table_orders.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

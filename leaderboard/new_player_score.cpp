@@ -5,8 +5,8 @@
 #include "foundations/keys.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

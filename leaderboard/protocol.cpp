@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro {
 namespace protocol {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/log.hpp"
 #include "platform/net.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 

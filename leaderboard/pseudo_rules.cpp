@@ -4,7 +4,7 @@
 
 #include "leaderboard/input_field_name.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro::leaderboard {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro::leaderboard {
 

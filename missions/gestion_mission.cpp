@@ -5,8 +5,8 @@
 
 #include "foundations/saturating.hpp"
 #include "missions/mission_kinds.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "foundations/keys.hpp"
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/util/math.hpp"
 #include "run/run_links.hpp"
 
 namespace tessaro {

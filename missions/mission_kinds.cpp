@@ -3,7 +3,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/saturating.hpp"
 #include "missions/gestion_mission.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

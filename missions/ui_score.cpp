@@ -11,8 +11,8 @@
 #include "foundations/saturating.hpp"
 #include "foundations/saved_progress.hpp"
 #include "missions/gestion_mission.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

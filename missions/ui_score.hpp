@@ -4,7 +4,7 @@
 // each) and the average of the two. Filled from the saved preferences each time the panel opens.
 #include <cstdint>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

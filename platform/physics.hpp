@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 
@@ -140,30 +140,5 @@ class PhysicsWorld {
 
 // Calls the contact callbacks of the components on both objects of every contact of the last step.
 void dispatchContacts(PhysicsWorld& world);
-
-// A world without collisions: bodies integrate their velocity and forces, nothing ever touches.
-class NullPhysicsWorld : public PhysicsWorld {
-  public:
-    void addCollider(Collider&) override {}
-    void removeCollider(Collider&) override {}
-    void addBody(Rigidbody& rb) override;
-    void removeBody(Rigidbody& rb) override;
-    void bodySettingsChanged(Rigidbody&) override {}
-    Vec3 velocity(const Rigidbody& rb) const override { return rb.storedVelocity; }
-    void setVelocity(Rigidbody& rb, Vec3 v) override { rb.storedVelocity = v; }
-    Vec3 angularVelocity(const Rigidbody& rb) const override { return rb.storedAngularVelocity; }
-    void setAngularVelocity(Rigidbody& rb, Vec3 w) override { rb.storedAngularVelocity = w; }
-    void addForce(Rigidbody& rb, Vec3 force, ForceMode mode) override;
-    void addTorque(Rigidbody&, Vec3, ForceMode) override {}
-    void step(float dt) override;
-    const std::vector<ContactEvent>& contacts() const override { return none_; }
-    std::optional<RaycastHit> raycast(Vec3, Vec3, float, const Collider*, bool) override {
-        return std::nullopt;
-    }
-
-  private:
-    std::vector<Rigidbody*> bodies_;
-    std::vector<ContactEvent> none_;
-};
 
 } // namespace tessaro

@@ -1,6 +1,6 @@
 #include "platform/preferences.hpp"
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 
@@ -200,19 +200,6 @@ std::map<std::string, PrefValue, std::less<>> Preferences::snapshot() const {
         if (auto value = e.stored())
             out.emplace(e.key, std::move(*value));
     return out;
-}
-
-bool MemoryPreferencesStorage::commit(bool clearFirst, const std::vector<PrefChange>& batch) {
-    if (clearFirst)
-        saved.clear();
-    for (auto& c : batch) {
-        if (c.value)
-            saved[c.key] = *c.value;
-        else
-            saved.erase(c.key);
-    }
-    ++commits;
-    return true;
 }
 
 } // namespace tessaro

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.hpp"
 #include "platform/material_properties.hpp"
-#include "platform/math.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

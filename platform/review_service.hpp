@@ -41,14 +41,4 @@ class DeferredReviewService : public ReviewService {
     std::vector<std::function<void()>> due_;
 };
 
-// Headless: remembers the requests and launches, and completes them at the next frame (a request fails
-// while `failRequests` is set).
-class RecordingReviewService : public DeferredReviewService {
-  public:
-    std::unique_ptr<ReviewManager> create() override;
-    int requests = 0;
-    int launches = 0;
-    bool failRequests = false;
-};
-
 } // namespace tessaro

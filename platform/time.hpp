@@ -48,11 +48,4 @@ class Clock {
     virtual double beginFrame(int targetFrameRate) = 0;
 };
 
-class SimulatedClock : public Clock {
-  public:
-    double beginFrame(int targetFrameRate) override {
-        return 1.0 / (targetFrameRate > 0 ? targetFrameRate : 60);
-    }
-};
-
 } // namespace tessaro

@@ -12,11 +12,4 @@ class UrlOpener {
     virtual void open(std::string_view url) = 0;
 };
 
-// Headless: remembers the addresses instead of opening them.
-class RecordingUrlOpener : public UrlOpener {
-  public:
-    void open(std::string_view url) override { opened.emplace_back(url); }
-    std::vector<std::string> opened;
-};
-
 } // namespace tessaro

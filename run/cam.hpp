@@ -2,8 +2,8 @@
 // The follow camera: animated in the menus, it sets the run flag once its start animation has brought it
 // behind the cube, then follows at a fixed offset; at game over it drifts away on a body of its own.
 #include "foundations/names.hpp"
-#include "platform/animation.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -9,7 +9,7 @@
 #include "foundations/saved_progress.hpp"
 #include "foundations/time_scale.hpp"
 #include "leaderboard/connexion_server.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/enrengistrement.hpp"
 #include "run/game_over.hpp"

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/animation.hpp"
 #include "platform/audio.hpp"
 #include "platform/input.hpp"
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/run_links.hpp"
 
 namespace tessaro {

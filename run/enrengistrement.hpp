@@ -1,7 +1,7 @@
 #pragma once
 // Game records: one score per finished game, the number of games, and the average recomputed at every
 // scene start.
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -2,7 +2,7 @@
 
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over_choice.hpp"

@@ -3,10 +3,10 @@
 // (`videoRecompense`), the restart with its exit animation (`rewind`) and a canvas switch (`Ui_Game`).
 #include <memory>
 
-#include "platform/animation.hpp"
 #include "platform/physics.hpp"
 #include "platform/rewarded_video.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

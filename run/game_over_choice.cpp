@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/runtime.hpp"
-#include "platform/ui_navigation.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_navigation.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over.hpp"
 

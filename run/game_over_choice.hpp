@@ -5,8 +5,8 @@
 // always did. While the offer stands (the restart countdown runs with the revive button shown, or a video
 // shown has not ended) the revive button is the confirm and the screen's line counts the offer down;
 // after it the line counts down to the menu, and once a choice is made it says which comes.
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

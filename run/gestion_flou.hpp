@@ -1,8 +1,8 @@
 #pragma once
 // Menu background blur: fades out once a run starts, by a fixed amount per fixed step.
 #include "foundations/names.hpp"
-#include "platform/component.hpp"
 #include "platform/render.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -1,8 +1,8 @@
 #include "run/hud_pulse.hpp"
 
 #include "foundations/keys.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro {

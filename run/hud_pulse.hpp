@@ -2,7 +2,7 @@
 // The run's HUD answers the game: the gem counter pulses at each gem picked up, the score once it passes
 // the best score held when the scene began (a new best). A pulse swells the label quickly and eases it
 // back within kSeconds, as drawn only (Widget::drawScale): the layout and the game do not see it.
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

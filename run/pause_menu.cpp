@@ -1,7 +1,7 @@
 #include "run/pause_menu.hpp"
 
 #include "foundations/sound_switch.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

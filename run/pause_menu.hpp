@@ -1,7 +1,7 @@
 #pragma once
 // The pause screen's sound switch. It writes the saved switch and the listener volume at once.
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -1,9 +1,9 @@
 #include "run/play_again_start.hpp"
 
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/ui_navigation.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_navigation.hpp"
 
 namespace tessaro {
 

@@ -3,8 +3,8 @@
 // is pressed as soon as the menu takes a press: in the scene's second frame (the first shows the menu
 // whole, as after any reload), or once a panel shown at the scene's start (the daily reward, the pseudo
 // prompt, the review prompt) has been answered, so the run starts as that press of PLAY starts it.
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -2,7 +2,7 @@
 // What the run calls in the two subsystems above it, each an abstract component that the subsystem's own
 // component implements and the scene wires: the run includes neither collection/ nor missions/, which
 // include the run (they pay through the player controller and read its figures of the game).
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The way out of the pause: a three-second countdown shown in large digits, counted in real time (the
 // game time stands still meanwhile), after which the run goes on.
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

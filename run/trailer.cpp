@@ -1,6 +1,6 @@
 #include "run/trailer.hpp"
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "track/changement_decore.hpp"
 
 namespace tessaro {

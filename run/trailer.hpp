@@ -2,7 +2,7 @@
 // A scripted show of skins and decors for filming the game (`trailer`, in a scene that holds it), and
 // small display effects: `insane` removes its object a moment after it starts, `Presentation` and
 // `munBehavijour` keep display objects turning.
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 #include "run/run_links.hpp"
 
 namespace tessaro {

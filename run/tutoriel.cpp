@@ -7,7 +7,7 @@
 #include "foundations/names.hpp"
 #include "foundations/time_scale.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro {

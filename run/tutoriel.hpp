@@ -13,8 +13,8 @@
 // on that side (on the other side when that one runs off the track), keeps it there until it has passed
 // the obstacle, and gives the steering back. The hold itself starts and ends by the rays ahead.
 #include "platform/physics.hpp"
-#include "platform/scene.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/scene.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -5,7 +5,7 @@
 #include <pthread.h>
 #include <thread>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 #include "server/listener.hpp"
 #include "server/server.hpp"
 

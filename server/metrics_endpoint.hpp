@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 #include "server/asio.hpp"
 #include "server/metrics.hpp"
 

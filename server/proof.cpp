@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "platform/line_text.hpp"
+#include "platform/util/line_text.hpp"
 #include "server/request.hpp"
 
 namespace tessaro::server {

@@ -36,7 +36,7 @@ struct ProofHeader {
 // The header of a proof: its first line is "tessaro-proof 1"; then lines "KEY VALUE" up to the first
 // input event (a line starting with a digit). "version", "pseudo" and "score" must each be there exactly
 // once (two would leave it open which one the replay read); the pseudo is escaped as the game writes
-// texts into a line (platform/line_text.hpp). On failure, reason says why in a short ASCII phrase.
+// texts into a line (platform/util/line_text.hpp). On failure, reason says why in a short ASCII phrase.
 std::optional<ProofHeader> readProofHeader(std::string_view proof, int32_t maxScore, std::string* reason);
 
 // What came of a verification. Ok: the proof replayed to `score` in `frames`. Refused: the verifier

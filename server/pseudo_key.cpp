@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro::server {
 

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 #include "server/proof.hpp"
 #include "server/pseudo_key.hpp"
 

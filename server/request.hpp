@@ -69,7 +69,7 @@ Request parseRequest(std::string_view buffer, const RequestLimits& limits);
 std::optional<size_t> countUtf8(std::string_view text);
 
 // Plain text as every player will read it: valid UTF-8 with nothing that drives a terminal or hides,
-// reorders or breaks the text (see platform/unicode.hpp), and not the protocol's marker character.
+// reorders or breaks the text (see platform/util/unicode.hpp), and not the protocol's marker character.
 bool isPlainText(std::string_view text);
 
 // The table as the client reads it: rows "pseudo-best-average-platform" joined by "-", then "%end%";

@@ -13,8 +13,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/log.hpp"
 #include "platform/net.hpp"
+#include "platform/util/log.hpp"
 #include "server/metrics.hpp"
 #include "server/settings.hpp"
 #include "server/store.hpp"

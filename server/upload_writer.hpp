@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 #include "server/metrics.hpp"
 #include "server/store.hpp"
 #include "server/table_keeper.hpp"

@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 #include "server/proof.hpp"
 
 namespace tessaro::server {

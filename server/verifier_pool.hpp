@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 #include "server/metrics.hpp"
 #include "server/proof.hpp"
 #include "server/store.hpp"

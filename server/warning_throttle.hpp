@@ -11,7 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::server {
 

@@ -1,6 +1,6 @@
 #include "shell/change_volume.hpp"
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "platform/audio.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "foundations/keys.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -3,9 +3,9 @@
 // a panel that invites the player to rate the game (inAppReviewGoogle runs the rating).
 #include <memory>
 
-#include "platform/component.hpp"
 #include "platform/review_service.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -3,8 +3,8 @@
 // (`GestionAnimation`). Transitions wait in game time, then activate the arriving screen; hiding the
 // leaving screen is left to its own animation or to the widget that started the transition.
 #include "foundations/names.hpp"
-#include "platform/animation.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "foundations/names.hpp"
-#include "platform/animation.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/animation.hpp"
+#include "platform/ui/widgets.hpp"
 #include "shell/gestion_hud.hpp"
 
 namespace tessaro {

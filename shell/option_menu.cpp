@@ -4,7 +4,7 @@
 
 #include "foundations/keys.hpp"
 #include "foundations/sound_switch.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

@@ -2,8 +2,8 @@
 // The settings screen: steering sensitivity, the sound switch, hold-to-play, inverted steering and the
 // frame-rate readout. Every change is written to the saved progress at once; the store is the truth and
 // the widgets follow it.
-#include "platform/component.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -1,7 +1,7 @@
 #include "shell/reinitialisation.hpp"
 
 #include "foundations/names.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

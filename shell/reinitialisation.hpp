@@ -1,7 +1,7 @@
 #pragma once
 // Erases all progress. The scene is reloaded at once (after the store is written), so that nothing of the
 // old game is written back into the erased store: the next scene is a first launch.
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

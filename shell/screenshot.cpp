@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundations/time_scale.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

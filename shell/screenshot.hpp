@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 #include "platform/share_service.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

@@ -5,8 +5,8 @@
 
 #include "foundations/saturating.hpp"
 #include "platform/render.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 #include "shell/gestion_hud.hpp"
 #include "track/object_pooler.hpp"
 

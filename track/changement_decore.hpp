@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "foundations/keys.hpp"
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "platform/render.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro {
 

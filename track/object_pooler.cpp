@@ -1,7 +1,7 @@
 #include "track/object_pooler.hpp"
 
-#include "platform/log.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 

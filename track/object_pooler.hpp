@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/component.hpp"
+#include "platform/runtime/component.hpp"
 
 namespace tessaro {
 

@@ -1,6 +1,6 @@
 #include "track/obstacles_pickups.hpp"
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 

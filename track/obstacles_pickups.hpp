@@ -1,8 +1,8 @@
 #pragma once
 // Small behaviours carried by track pieces and short-lived objects: two obstacle motions, two gem spins
 // and three timed self-removals (one throws a flat gem across the screen).
-#include "platform/component.hpp"
-#include "platform/physics2d.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/ui/physics2d.hpp"
 
 namespace tessaro {
 

@@ -6,9 +6,9 @@
 #include "foundations/keys.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/log.hpp"
 #include "platform/render.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/util/log.hpp"
 #include "track/object_pooler.hpp"
 
 namespace tessaro {

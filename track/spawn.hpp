@@ -5,8 +5,8 @@
 // pooled copy moved into place; nothing is created or destroyed per frame.
 #include <cstdint>
 
-#include "platform/component.hpp"
-#include "platform/math.hpp"
+#include "platform/runtime/component.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 

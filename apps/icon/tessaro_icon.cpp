@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/image.hpp"
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 using namespace tessaro;
 

@@ -13,7 +13,7 @@
 
 #include "apps/tessaro/settings_request.hpp"
 #include "platform/input_events.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro::app {
 

@@ -6,8 +6,8 @@
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/tutoriel.hpp"
 

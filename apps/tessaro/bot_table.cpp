@@ -11,8 +11,8 @@
 #include "leaderboard/connexion_server.hpp"
 #include "leaderboard/new_player_score.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro::app {

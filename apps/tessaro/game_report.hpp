@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro {
 class Deplacemennt;

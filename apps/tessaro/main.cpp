@@ -22,14 +22,16 @@
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/freedesktop/freedesktop_notifications.hpp"
 #include "platform/headless/headless_video.hpp"
+#include "platform/headless/recording_notifications.hpp"
+#include "platform/headless/simulated_clock.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/log_file.hpp"
 #include "platform/png/disk_data_directory.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 #include "platform/threads/frame_synced_workers.hpp"
 #include "platform/threads/thread_workers.hpp"
-#include "platform/user_dirs.hpp"
+#include "platform/util/log_file.hpp"
+#include "platform/util/user_dirs.hpp"
 
 using namespace tessaro;
 

@@ -8,7 +8,7 @@
 
 #include "apps/tessaro/settings_request.hpp"
 #include "platform/calendar.hpp"
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::app {
 

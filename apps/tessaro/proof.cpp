@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "platform/key_bindings.hpp"
-#include "platform/line_text.hpp"
-#include "platform/unicode.hpp"
+#include "platform/util/line_text.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro::app {
 

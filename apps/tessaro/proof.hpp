@@ -24,7 +24,7 @@
 //     40 net leaderboard c1 m0 t\nrow ...     what the frame step took from the server's exchanges
 //     900 suspend | 950 resume                the window lost or got back the focus, before that frame
 //
-// Text values (pseudo, text prefs, net) escape what would break a line (platform/line_text.hpp). A
+// Text values (pseudo, text prefs, net) escape what would break a line (platform/util/line_text.hpp). A
 // proof holds no id, no friends, no rank: nothing that would let anyone upload as the player (the pseudo
 // is public; "Name" is among the prefs when the scene started with one). The game's score history is one
 // value, under the last game's key, holding the sum the average is made from.
@@ -44,7 +44,7 @@
 #include "platform/key_bindings.hpp"
 #include "platform/preferences.hpp"
 #include "platform/run_journal.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 
 namespace tessaro::app {
 

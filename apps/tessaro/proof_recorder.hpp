@@ -17,7 +17,7 @@
 #include "apps/tessaro/proof.hpp"
 #include "platform/data_directory.hpp"
 #include "platform/run_journal.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/time.hpp"
 
 namespace tessaro {

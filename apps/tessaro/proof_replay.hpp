@@ -11,10 +11,11 @@
 #include "apps/tessaro/game_calendar.hpp"
 #include "apps/tessaro/proof.hpp"
 #include "platform/headless/headless_video.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/log.hpp"
 #include "platform/preferences.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 class Deplacemennt;

@@ -23,7 +23,7 @@
 #include "platform/sdl/sdl_sharing.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_input.hpp"
-#include "platform/user_dirs.hpp"
+#include "platform/util/user_dirs.hpp"
 
 namespace tessaro::app {
 

@@ -9,7 +9,7 @@
 #include "apps/tessaro/options.hpp"
 #include "platform/input_events.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/workers.hpp"
 
 namespace tessaro::app {

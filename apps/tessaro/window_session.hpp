@@ -10,6 +10,7 @@
 
 #include "platform/desktop/url_review_service.hpp"
 #include "platform/desktop/xdg_url_opener.hpp"
+#include "platform/headless/simulated_clock.hpp"
 #include "platform/run_viewer.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "platform/sdl/sdl_audio.hpp"

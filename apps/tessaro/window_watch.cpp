@@ -5,8 +5,8 @@
 
 #include "content/builders.hpp"
 #include "leaderboard/table_text.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::app {
 

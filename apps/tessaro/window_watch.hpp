@@ -8,10 +8,10 @@
 
 #include "apps/tessaro/proof_replay.hpp"
 #include "platform/key_bindings.hpp"
-#include "platform/log.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 #include "platform/sdl/sdl_window.hpp"
 #include "platform/sdl/window_input.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::app {
 

@@ -9,8 +9,8 @@
 #include <unordered_set>
 
 #include "platform/bullet/dbvt_rebalance.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
 
 namespace tessaro {
 

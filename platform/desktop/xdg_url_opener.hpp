@@ -7,8 +7,8 @@
 
 #include <sys/types.h>
 
-#include "platform/log.hpp"
 #include "platform/url_opener.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 

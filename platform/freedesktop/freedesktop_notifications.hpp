@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.hpp"
 #include "platform/notifications.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/input_events.hpp"
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::sdl {
 

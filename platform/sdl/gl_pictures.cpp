@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/render.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "platform/sdl/gl_renderer.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::sdl {
 

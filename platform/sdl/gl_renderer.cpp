@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstddef>
 
-#include "platform/button_look.hpp"
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/button_look.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace tessaro::sdl {
 

@@ -11,12 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/log.hpp"
-#include "platform/math.hpp"
-#include "platform/screen_fades.hpp"
 #include "platform/sdl/gl_world_look.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
 #include "platform/sdl/text_cache.hpp"
+#include "platform/ui/screen_fades.hpp"
+#include "platform/util/log.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro {
 class Scene;

@@ -4,7 +4,7 @@
 // world's programs (gl_world_shaders.cpp): the plain and the surface materials share one lighting.
 #include <string>
 
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro::sdl {
 

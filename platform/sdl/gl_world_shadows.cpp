@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/render.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/scene.hpp"
 #include "platform/sdl/gl_renderer.hpp"
 
 namespace tessaro::sdl {

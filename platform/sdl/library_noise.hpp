@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::sdl {
 

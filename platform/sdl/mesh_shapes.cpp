@@ -3,7 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "platform/math.hpp"
+#include "platform/util/math.hpp"
 
 namespace tessaro::sdl {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/audio.hpp"
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::sdl {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/image.hpp"
-#include "platform/window_placement.hpp"
+#include "platform/util/window_placement.hpp"
 
 namespace tessaro::sdl {
 

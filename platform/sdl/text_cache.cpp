@@ -1,6 +1,6 @@
 #include "platform/sdl/text_cache.hpp"
 
-#include "platform/resources.hpp"
+#include "platform/util/resources.hpp"
 
 #include <algorithm>
 #include <functional>

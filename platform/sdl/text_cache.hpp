@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::sdl {
 
@@ -27,7 +27,7 @@ class TextCache {
   public:
     static constexpr size_t kCapacity = 384;
     static constexpr size_t kFontCapacity = 24;
-    // The font files, packaged with an installed game or the system's (platform/resources.hpp).
+    // The font files, packaged with an installed game or the system's (platform/util/resources.hpp).
     static constexpr const char* kRegular = "DejaVuSans.ttf";
     static constexpr const char* kBold = "DejaVuSans-Bold.ttf";
 

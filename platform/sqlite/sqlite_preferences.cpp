@@ -1,8 +1,9 @@
 #include "platform/sqlite/sqlite_preferences.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 
-#include "platform/log.hpp"
-#include "platform/user_dirs.hpp"
-#include "platform/writable_dir.hpp"
+#include "platform/util/log.hpp"
+#include "platform/util/user_dirs.hpp"
+#include "platform/util/writable_dir.hpp"
 
 #include <sqlite3.h>
 

@@ -9,7 +9,7 @@
 #include "collection/skin.hpp"
 #include "collection/tirage.hpp"
 #include "foundations/keys.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "shell/gestion_hud.hpp"
 #include "tests/game/game_fixture.hpp"
 

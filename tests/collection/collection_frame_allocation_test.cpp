@@ -9,8 +9,9 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/input_events.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/support/allocation_counter.hpp"
 
 using tessaro::test::allocations;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/audio.hpp"
+#include "platform/headless/recording_audio.hpp"
 #include "tests/collection/collection_fixture.hpp"
 
 using namespace tessaro;

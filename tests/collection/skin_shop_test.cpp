@@ -4,6 +4,7 @@
 #include <string>
 
 #include "collection/skin_catalogue.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/key_bindings.hpp"
 #include "tests/collection/collection_fixture.hpp"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "collection/gestion_upgrades.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/collection/collection_fixture.hpp"
 
 using namespace tessaro;

@@ -8,6 +8,7 @@
 #include "content/sounds.hpp"
 #include "foundations/names.hpp"
 #include "platform/audio.hpp"
+#include "platform/headless/recording_audio.hpp"
 
 using namespace tessaro;
 

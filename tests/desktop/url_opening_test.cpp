@@ -10,6 +10,7 @@
 
 #include "platform/desktop/url_review_service.hpp"
 #include "platform/desktop/xdg_url_opener.hpp"
+#include "platform/headless/recording_url_opener.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

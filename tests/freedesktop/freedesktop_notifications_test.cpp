@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/freedesktop/freedesktop_notifications.hpp"
+#include "platform/headless/fixed_calendar.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

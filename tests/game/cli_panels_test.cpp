@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "foundations/keys.hpp"
-#include "platform/log.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
+#include "platform/util/log.hpp"
 #include "tests/game/cli_fixture.hpp"
 
 using namespace tessaro;

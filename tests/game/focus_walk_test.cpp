@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "foundations/keys.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 #include "run/game_over.hpp"
 #include "tests/game/game_fixture.hpp"
 

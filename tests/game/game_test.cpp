@@ -7,6 +7,7 @@
 
 #include "foundations/keys.hpp"
 #include "foundations/time_scale.hpp"
+#include "platform/headless/recording_audio.hpp"
 #include "run/game_over.hpp"
 #include "run/game_over_choice.hpp"
 #include "shell/menu_screens.hpp"

@@ -4,6 +4,7 @@
 
 #include "foundations/keys.hpp"
 #include "platform/audio.hpp"
+#include "platform/headless/recording_audio.hpp"
 #include "run/game_over.hpp"
 #include "tests/game/game_fixture.hpp"
 

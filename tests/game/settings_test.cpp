@@ -8,6 +8,7 @@
 
 #include "foundations/keys.hpp"
 #include "platform/audio.hpp"
+#include "platform/headless/recording_audio.hpp"
 #include "tests/game/game_fixture.hpp"
 
 using namespace tessaro;

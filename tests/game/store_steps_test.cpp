@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "tests/collection/collection_fixture.hpp"
 #include "tests/support/store_figures.hpp"
 

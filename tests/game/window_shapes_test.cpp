@@ -9,7 +9,7 @@
 
 #include "content/menu_row.hpp"
 #include "foundations/keys.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 #include "tests/game/game_fixture.hpp"
 
 using namespace tessaro;

@@ -20,13 +20,15 @@
 #include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
 #include "platform/bullet/bullet_physics.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
+#include "platform/headless/recording_url_opener.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/run_journal.hpp"
 #include "platform/run_viewer.hpp"
-#include "platform/runtime.hpp"
-#include "platform/scene.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/runtime/scene.hpp"
 #include "platform/threads/thread_workers.hpp"
-#include "platform/widgets.hpp"
+#include "platform/ui/widgets.hpp"
 #include "tests/support/capture_log.hpp"
 
 namespace tessaro::testing {

@@ -1,6 +1,7 @@
 // The leaderboard in a run's journal: what the client took from its server's replies is noted with the
 // frame that took it, and a replay with no server at all takes the same from the journal, frame for
 // frame; the journal never holds the player's id.
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "tests/leaderboard/client_fixture.hpp"
 
 using namespace tessaro;

@@ -4,7 +4,7 @@
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/input_events.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/leaderboard/client_fixture.hpp"
 
 namespace tessaro::testing {

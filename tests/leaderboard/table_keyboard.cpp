@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/input_events.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/leaderboard/table_fixture.hpp"
 #include "tests/support/table_rows.hpp"
 

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "platform/bullet/bullet_physics.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/button_look.hpp"
+#include "platform/ui/button_look.hpp"
 
 using namespace tessaro;
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/input_events.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace tessaro;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/line_text.hpp"
 #include "platform/run_journal.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/util/line_text.hpp"
 
 using namespace tessaro;
 

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/log_file.hpp"
-#include "platform/writable_dir.hpp"
+#include "platform/util/log_file.hpp"
+#include "platform/util/writable_dir.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

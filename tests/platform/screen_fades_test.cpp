@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/runtime.hpp"
-#include "platform/screen_fades.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/ui_navigation.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/screen_fades.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/ui_navigation.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace tessaro;
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/input_events.hpp"
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace tessaro;
 

@@ -1,7 +1,7 @@
 // Strict UTF-8 and the characters that make a text show other than it reads.
 #include <gtest/gtest.h>
 
-#include "platform/unicode.hpp"
+#include "platform/util/unicode.hpp"
 
 namespace tessaro::unicode {
 namespace {

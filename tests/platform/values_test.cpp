@@ -6,8 +6,9 @@
 #include <set>
 
 #include "platform/calendar.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/preferences.hpp"
-#include "platform/random.hpp"
+#include "platform/util/random.hpp"
 #include "tests/support/capture_log.hpp"
 
 using namespace tessaro;

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/window_placement.hpp"
+#include "platform/util/window_placement.hpp"
 
 using namespace tessaro;
 namespace fs = std::filesystem;

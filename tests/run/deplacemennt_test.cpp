@@ -5,7 +5,7 @@
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/input_events.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
 #include "tests/support/capture_log.hpp"

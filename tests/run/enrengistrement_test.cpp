@@ -4,7 +4,8 @@
 #include <map>
 
 #include "foundations/keys.hpp"
-#include "platform/runtime.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "run/enrengistrement.hpp"
 #include "tests/support/capture_log.hpp"
 

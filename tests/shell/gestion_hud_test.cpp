@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/gestion_hud.hpp"
 
 using namespace tessaro;

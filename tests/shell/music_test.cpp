@@ -2,7 +2,8 @@
 // that goes on silently with one warning.
 #include <gtest/gtest.h>
 
-#include "platform/runtime.hpp"
+#include "platform/headless/recording_audio.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/music.hpp"
 #include "tests/support/capture_log.hpp"
 

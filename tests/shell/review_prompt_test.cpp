@@ -5,7 +5,10 @@
 #include <climits>
 
 #include "foundations/keys.hpp"
-#include "platform/runtime.hpp"
+#include "platform/headless/memory_preferences_storage.hpp"
+#include "platform/headless/recording_review_service.hpp"
+#include "platform/headless/recording_url_opener.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/feed_back.hpp"
 #include "tests/support/capture_log.hpp"
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "foundations/time_scale.hpp"
-#include "platform/runtime.hpp"
+#include "platform/headless/memory_data_directory.hpp"
+#include "platform/headless/recording_share_service.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "shell/screenshot.hpp"
 #include "tests/support/capture_log.hpp"
 

@@ -1,6 +1,7 @@
+#include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/log.hpp"
+#include "platform/util/log.hpp"
 
 namespace tessaro::test {
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "foundations/keys.hpp"
-#include "platform/runtime.hpp"
-#include "platform/ui_layout.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/ui_layout.hpp"
+#include "platform/ui/widgets.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "tests/support/allocation_counter.hpp"
 #include "tests/track/spawn_pools.hpp"

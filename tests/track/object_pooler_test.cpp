@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "tests/support/capture_log.hpp"
 #include "track/object_pooler.hpp"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "track/obstacles_pickups.hpp"
 
 using namespace tessaro;

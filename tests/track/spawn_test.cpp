@@ -5,7 +5,7 @@
 
 #include "leaderboard/connexion_server.hpp"
 #include "platform/render.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "tests/support/capture_log.hpp"
 #include "tests/track/spawn_pools.hpp"
 #include "track/object_pooler.hpp"

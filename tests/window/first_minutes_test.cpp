@@ -17,9 +17,10 @@
 
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
+#include "platform/headless/fixed_calendar.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/threads/thread_workers.hpp"
-#include "platform/ui_navigation.hpp"
+#include "platform/ui/ui_navigation.hpp"
 #include "run/deplacemennt.hpp"
 #include "run/game_over_choice.hpp"
 #include "run/tutoriel.hpp"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "run/deplacemennt.hpp"
 #include "tests/window/game_window.hpp"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "platform/math.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
+#include "platform/util/math.hpp"
 
 using namespace tessaro;
 using namespace tessaro::sdl;

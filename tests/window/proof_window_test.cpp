@@ -16,6 +16,7 @@
 #include "apps/tessaro/proof_replay.hpp"
 #include "apps/tessaro/window_watch.hpp"
 #include "platform/data_directory.hpp"
+#include "platform/headless/memory_data_directory.hpp"
 #include "platform/sdl/real_clock.hpp"
 #include "run/game_over.hpp"
 #include "tests/window/game_window.hpp"

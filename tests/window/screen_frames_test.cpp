@@ -16,7 +16,7 @@
 #include "content/values.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "run/game_over.hpp"
 #include "run/game_over_choice.hpp"
 #include "tests/window/game_window.hpp"

@@ -13,7 +13,7 @@
 #include "foundations/names.hpp"
 #include "platform/png/disk_data_directory.hpp"
 #include "platform/sdl/sdl_sharing.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "shell/screenshot.hpp"
 #include "tests/game/cli_fixture.hpp"
 #include "tests/window/game_window.hpp"

@@ -12,6 +12,7 @@
 
 #include "collection/skin.hpp"
 #include "foundations/names.hpp"
+#include "platform/headless/fixed_calendar.hpp"
 #include "tests/game/game_fixture.hpp"
 #include "tests/support/store_figures.hpp"
 #include "tests/window/game_window.hpp"

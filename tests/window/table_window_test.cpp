@@ -13,7 +13,7 @@
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/image.hpp"
 #include "platform/input_events.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/leaderboard/client_fixture.hpp"
 #include "tests/support/table_rows.hpp"
 #include "tests/window/game_window.hpp"

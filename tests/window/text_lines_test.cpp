@@ -2,8 +2,8 @@
 // each centred, so the name stands under the middle of the words above it, not at their left.
 #include <gtest/gtest.h>
 
-#include "platform/resources.hpp"
 #include "platform/sdl/text_cache.hpp"
+#include "platform/util/resources.hpp"
 
 using namespace tessaro;
 using namespace tessaro::sdl;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime.hpp"
-#include "platform/widgets.hpp"
+#include "platform/runtime/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace tessaro;
 

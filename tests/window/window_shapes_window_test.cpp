@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundations/names.hpp"
-#include "platform/ui_layout.hpp"
+#include "platform/ui/ui_layout.hpp"
 #include "tests/window/game_window.hpp"
 #include "tests/window/xvfb_display.hpp"
 

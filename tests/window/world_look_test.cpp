@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "platform/render.hpp"
-#include "platform/runtime.hpp"
+#include "platform/runtime/runtime.hpp"
 #include "tests/window/game_window.hpp"
 #include "tests/window/pixels.hpp"
 
