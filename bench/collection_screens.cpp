@@ -4,13 +4,13 @@
 // its screen still shows after the frames measured.
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/sample_menu.hpp"
 #include "collection/myskin.hpp"
 #include "collection/skin.hpp"
 #include "foundations/keys.hpp"
 #include "platform/render.hpp"
 #include "platform/ui/widgets.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace tessaro;
 
@@ -42,7 +42,7 @@ struct Menu : bench::SampleMenu {
 // The reference: the main menu with nothing open.
 static void BM_MenuFrame(benchmark::State& state) {
     Menu m;
-    const double allocs = bench::allocationsPerIteration(state, [&] { m.rt.frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { m.rt.frame(); });
     if (!m.shows(names::object::HUD_Principale))
         return state.SkipWithError("the main menu does not show");
     state.counters["allocs_per_frame"] = allocs;
@@ -76,7 +76,7 @@ static void BM_CollectionFrame(benchmark::State& state) {
     if (!clicked || !m.shows(screens[which]))
         return state.SkipWithError("the screen did not open");
     const int worn = m.skin().worn();
-    const double allocs = bench::allocationsPerIteration(state, [&] { m.rt.frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { m.rt.frame(); });
     if (!m.shows(screens[which]) || m.skin().worn() != worn)
         return state.SkipWithError("the screen closed, or a skin was put on, during the frames measured");
     state.counters["allocs_per_frame"] = allocs;

@@ -5,7 +5,6 @@
 // Each checks that its screen showed throughout, and the swaps that they left the same pieces.
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/sample_menu.hpp"
 #include "collection/panel_dayli_recompense.hpp"
 #include "content/sample_scene.hpp"
@@ -13,6 +12,7 @@
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "shell/menu_screens.hpp"
+#include "tests/support/allocation_counter.hpp"
 #include "track/changement_decore.hpp"
 #include "track/object_pooler.hpp"
 
@@ -73,7 +73,7 @@ constexpr const char* kPiecesChanged = "the swaps changed how many pieces the po
 // The reference: the main menu with nothing open.
 static void BM_MenuFrame(benchmark::State& state) {
     Menu m;
-    const double allocs = bench::allocationsPerIteration(state, [&] { m.rt.frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { m.rt.frame(); });
     if (!m.shows(names::object::HUD_Principale))
         return state.SkipWithError("the main menu does not show");
     state.counters["allocs_per_frame"] = allocs;
@@ -96,7 +96,7 @@ static void BM_ScreenOpenFrame(benchmark::State& state) {
     m.rt.runFrames(120); // the menu slid away, the screen stands
     if (!opened || !m.shows(screen))
         return state.SkipWithError("the screen did not open");
-    const double allocs = bench::allocationsPerIteration(state, [&] { m.rt.frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { m.rt.frame(); });
     if (!m.shows(screen))
         return state.SkipWithError("the screen closed during the frames measured");
     state.counters["allocs_per_frame"] = allocs;
@@ -112,7 +112,7 @@ static void BM_ThemeSwap(benchmark::State& state) {
     int theme = 1;
     size_t objects = m.rt.scene().objectCount();
     const auto before = pieces(*decor);
-    const double allocs = bench::allocationsPerIteration(state, [&] {
+    const double allocs = test::allocationsPerIteration(state, [&] {
         decor->ChangeDécorMaterial(theme);
         theme = 3 - theme;
         m.rt.frame();
@@ -146,7 +146,7 @@ static void BM_ThemeSwapByNewCopies(benchmark::State& state) {
             copy = &fresh;
         }
     };
-    const double allocs = bench::allocationsPerIteration(state, [&] {
+    const double allocs = test::allocationsPerIteration(state, [&] {
         const ColorDécor& t = decor->colorDécor[static_cast<size_t>(theme)];
         renew(decor->SpawnObstable, t.Obstacle, true);
         renew(decor->SpawnEmeraude, t.G_emeraude, false);

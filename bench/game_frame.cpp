@@ -11,7 +11,6 @@
 #include <string>
 
 #include "apps/tessaro/bot_input.hpp"
-#include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
@@ -19,6 +18,7 @@
 #include "platform/headless/memory_preferences_storage.hpp"
 #include "run/cam.hpp"
 #include "run/deplacemennt.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace tessaro;
 
@@ -95,7 +95,7 @@ static void BM_RunningFrame(benchmark::State& state) {
     if (!g.runAboveTheObstacles())
         return state.SkipWithError(kNoRun);
     Transform& t = g.player().transform();
-    const double allocs = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { g.rt->frame(); });
     if (!g.running())
         return state.SkipWithError(kNoRun);
     state.counters["allocs_per_frame"] = allocs;
@@ -121,11 +121,11 @@ static void BM_RunningFrameOverDirectCalls(benchmark::State& state) {
     int64_t fixedSteps = 0;
     for (auto _ : state) {
         int64_t steps = g.rt->time().fixedStepCount();
-        long long before = bench::allocations.load();
+        long long before = test::allAllocations.load();
         auto t0 = SteadyClock::now();
         g.rt->frame();
         auto t1 = SteadyClock::now();
-        allocs += bench::allocations.load() - before;
+        allocs += test::allAllocations.load() - before;
         steps = g.rt->time().fixedStepCount() - steps;
         fixedSteps += steps;
         for (; steps > 0; --steps) {
@@ -172,12 +172,12 @@ static void BM_LongRunLateOverEarly(benchmark::State& state) {
     double earlySeconds = 0, lateSeconds = 0;
     long long allocs = 0;
     auto block = [&](Game& g, double& seconds) {
-        long long a0 = bench::allocations.load();
+        long long a0 = test::allAllocations.load();
         double t0 = threadSeconds();
         for (int i = 0; i < kBlock; ++i)
             g.rt->frame();
         seconds += threadSeconds() - t0;
-        allocs += bench::allocations.load() - a0;
+        allocs += test::allAllocations.load() - a0;
     };
     bool lateFirst = true;
     for (auto _ : state) {
@@ -266,10 +266,10 @@ static void BM_SceneReload(benchmark::State& state) {
     const int64_t loads = g.rt->sceneLoads();
     long long allocs = 0;
     for (auto _ : state) {
-        long long before = bench::allocations.load();
+        long long before = test::allAllocations.load();
         g.rt->loadSceneAsync(names::SampleScene);
         g.rt->frame();
-        allocs += bench::allocations.load() - before;
+        allocs += test::allAllocations.load() - before;
     }
     if (g.rt->sceneLoads() - loads != static_cast<int64_t>(state.iterations()))
         return state.SkipWithError("a reload asked for did not happen in its frame");
@@ -291,12 +291,12 @@ static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
     const int64_t loads = g.rt->sceneLoads();
     size_t reloadedObjects = 0, firstObjects = 0;
     for (auto _ : state) {
-        long long a0 = bench::allocations.load();
+        long long a0 = test::allAllocations.load();
         auto t0 = SteadyClock::now();
         g.rt->loadSceneAsync(names::SampleScene);
         g.rt->frame();
         auto t1 = SteadyClock::now();
-        long long a1 = bench::allocations.load();
+        long long a1 = test::allAllocations.load();
         {
             Game first({}, saved);
             first.rt->frame();
@@ -305,7 +305,7 @@ static void BM_SceneReloadOverFirstLoad(benchmark::State& state) {
         auto t2 = SteadyClock::now();
         reloadedObjects = g.rt->scene().objectCount();
         reloadAllocs += a1 - a0;
-        firstAllocs += bench::allocations.load() - a1;
+        firstAllocs += test::allAllocations.load() - a1;
         reloadSeconds += seconds(t0, t1);
         firstSeconds += seconds(t1, t2);
     }

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "apps/tessaro/bot_input.hpp"
-#include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/headless/memory_preferences_storage.hpp"
 #include "platform/physics.hpp"
 #include "run/deplacemennt.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace tessaro;
 
@@ -225,12 +225,12 @@ class LockstepWorld : public PhysicsWorld {
             ++bareSteps;
         }
         auto t0 = Clock::now();
-        long long allocsBefore = bench::allocations.load();
+        long long allocsBefore = test::allAllocations.load();
         inner_->step(dt);
         auto t1 = Clock::now();
         if (measuring) {
             gameSeconds += std::chrono::duration<double>(t1 - t0).count();
-            allocs += bench::allocations.load() - allocsBefore;
+            allocs += test::allAllocations.load() - allocsBefore;
             ++steps;
         }
     }

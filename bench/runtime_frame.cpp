@@ -7,8 +7,8 @@
 #include <chrono>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace tessaro;
 
@@ -65,14 +65,14 @@ static void BM_RuntimeFrame(benchmark::State& state) {
     benchScene(rt);
     if (rt.scene().objectCount() != 10000)
         return state.SkipWithError("the scene does not hold its 10,000 objects");
-    long long before = bench::allocations.load();
+    long long before = test::allAllocations.load();
     int64_t frames = 0;
     for (auto _ : state) {
         rt.frame();
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(test::allAllocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_RuntimeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -95,11 +95,11 @@ static void BM_RuntimeFrameOverHandLoop(benchmark::State& state) {
     int64_t fixedSteps = 0;
     for (auto _ : state) {
         int64_t steps = rt.time().fixedStepCount();
-        long long before = bench::allocations.load();
+        long long before = test::allAllocations.load();
         auto t0 = Clock::now();
         rt.frame();
         auto t1 = Clock::now();
-        allocs += bench::allocations.load() - before;
+        allocs += test::allAllocations.load() - before;
         steps = rt.time().fixedStepCount() - steps;
         fixedSteps += steps;
         for (; steps > 0; --steps)
@@ -171,11 +171,11 @@ static void BM_RuntimeFrameWithARemovalOverPlainFrame(benchmark::State& state) {
         watcher->popup = &copy;
         watcher->popupMover = copy.getComponentInChildren<Mover>();
         scene.destroy(copy);
-        long long before = bench::allocations.load();
+        long long before = test::allAllocations.load();
         auto t0 = Clock::now();
         rt.frame();
         auto t1 = Clock::now();
-        allocs += bench::allocations.load() - before;
+        allocs += test::allAllocations.load() - before;
         rt.frame();
         auto t2 = Clock::now();
         if (scene.objectCount() != objects)

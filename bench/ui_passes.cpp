@@ -3,12 +3,12 @@
 // allocations each makes. Both run once a frame.
 #include <benchmark/benchmark.h>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/sample_menu.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/names.hpp"
 #include "platform/bullet/bullet_physics.hpp"
 #include "platform/runtime/runtime.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 using namespace tessaro;
 
@@ -25,7 +25,7 @@ static void BM_KeyboardPass(benchmark::State& state) {
         nav.process(m.rt.scene(), input, pointer, 1920, 1080);
         input.clearFrameEvents();
     }
-    const double allocs = bench::allocationsPerIteration(state, [&] {
+    const double allocs = test::allocationsPerIteration(state, [&] {
         nav.beforePointer(m.rt.scene(), input, pointer);
         nav.process(m.rt.scene(), input, pointer, 1920, 1080);
     });
@@ -43,6 +43,6 @@ static void BM_PointerPress(benchmark::State& state) {
     Touch t{0, TouchPhase::Began, {1900, 540}};
     input.setTouches(&t, 1);
     state.counters["allocs_per_pass"] =
-        bench::allocationsPerIteration(state, [&] { pointer.process(m.rt.scene(), input, 1920, 1080); });
+        test::allocationsPerIteration(state, [&] { pointer.process(m.rt.scene(), input, 1920, 1080); });
 }
 BENCHMARK(BM_PointerPress)->Unit(benchmark::kMicrosecond);

@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "bench/alloc_counter.hpp"
 #include "platform/headless/memory_preferences_storage.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 #ifdef TESSARO_HAS_WINDOW
 #include <SDL.h>
@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "apps/tessaro/bot_input.hpp"
-#include "bench/alloc_counter.hpp"
 #include "content/sample_scene.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
@@ -242,7 +241,7 @@ void wholeFrames(benchmark::State& state) {
     }
     g.rt->runFrames(20); // text textures of the new size
     uint64_t misses = g.renderer->texts().misses();
-    const double allocs = bench::allocationsPerIteration(state, [&] { g.rt->frame(); });
+    const double allocs = test::allocationsPerIteration(state, [&] { g.rt->frame(); });
     if (run ? !g.stillRunning() : !g.menuShows())
         return state.SkipWithError(run ? kNoRun : kNoMenu);
     if (g.renderer->stats().meshes == 0 || g.renderer->stats().widgets == 0)
@@ -532,11 +531,11 @@ static void BM_WindowMenuBlurOverReference(benchmark::State& state) {
     } blurred, reference;
     auto measure = [&](Side& side, bool shown) {
         backdrop->setActive(shown);
-        long long a0 = bench::allocations.load();
+        long long a0 = test::allAllocations.load();
         auto t0 = Clock::now();
         g.rt->frame();
         auto t1 = Clock::now();
-        side.allocs += bench::allocations.load() - a0;
+        side.allocs += test::allAllocations.load() - a0;
         side.seconds += std::chrono::duration<double>(t1 - t0).count();
         side.blurs += g.renderer->stats().blurs;
         side.rebuilds += g.renderer->stats().blurRebuilds;
@@ -600,7 +599,7 @@ static void BM_WindowTableFrame(benchmark::State& state) {
     bool turning = state.range(1) != 0;
     int notch = 0;
     uint64_t misses = g.renderer->texts().misses();
-    const double allocs = bench::allocationsPerIteration(state, [&] {
+    const double allocs = test::allocationsPerIteration(state, [&] {
         if (turning) {
             float way = notch++ % 40 < 20 ? -1.f : 1.f;
             g.bot->push({g.rt->time().frameCount() + 1, InputEvent::Kind::Wheel, {}, 0, at, way});
@@ -649,7 +648,7 @@ static void BM_WindowDraw(benchmark::State& state) {
     WindowGame& g = game();
     Scene& scene = g.fixedScene();
     g.renderer->draw(scene, 1280, 720, 0.01f, 0); // this frame's texts into the cache
-    const double allocs = bench::allocationsPerIteration(state, [&] {
+    const double allocs = test::allocationsPerIteration(state, [&] {
         g.renderer->draw(scene, 1280, 720, 0.01f, 0);
         glFinish();
     });

@@ -1,6 +1,8 @@
 #pragma once
-// Counts the allocations a test asks about: the global operator new is replaced, and counts while
-// `counting` is set. Include in exactly one file of a test program.
+// Counts allocations: the global operator new is replaced. A test counts the ones it asks about, while
+// `counting` is set (`allocations`, and where the first came from); a benchmark reads the count of every
+// allocation of the process (`allAllocations`, `allocationsPerIteration`). Include in exactly one file of
+// a test or benchmark program.
 #include <execinfo.h>
 
 #include <atomic>
@@ -10,6 +12,19 @@
 namespace tessaro::test {
 inline std::atomic<bool> counting{false};
 inline std::atomic<long> allocations{0};
+// Every allocation since the program started, counting or not.
+inline std::atomic<long long> allAllocations{0};
+
+// Runs step once per benchmark iteration; returns the allocations per iteration.
+template <class State, class Step> double allocationsPerIteration(State& state, Step step) {
+    long long before = allAllocations.load();
+    long long runs = 0;
+    for (auto _ : state) {
+        step();
+        ++runs;
+    }
+    return runs ? static_cast<double>(allAllocations.load() - before) / static_cast<double>(runs) : 0;
+}
 // Where the first allocation counted since allocations was last zeroed came from.
 inline void* firstAllocationFrames[48];
 inline std::atomic<int> firstAllocationDepth{0};
@@ -24,6 +39,7 @@ inline void printFirstAllocation() {
 // Out of line, so that the compiler does not pair these with the malloc and free inside them.
 namespace tessaro::test {
 inline void* countedAllocation(std::size_t n) noexcept {
+    allAllocations.fetch_add(1, std::memory_order_relaxed);
     // backtrace allocates with malloc, not through here.
     if (counting.load(std::memory_order_relaxed) && allocations.fetch_add(1, std::memory_order_relaxed) == 0)
         firstAllocationDepth = backtrace(firstAllocationFrames, 48);
