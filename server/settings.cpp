@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
-#include <iterator>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #include "platform/net.hpp"
@@ -84,228 +85,246 @@ int defaultIoThreads() {
     return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 4);
 }
 
+namespace {
+
+// The readers and defaults most options share: a number within bounds, a setting's value as --help shows it.
+template <auto Member, int64_t Low, int64_t High>
+bool readBounded(std::string_view option, const std::string& value, ParsedArguments& p) {
+    int64_t n = 0;
+    if (!readNumber(value, Low, High, n)) {
+        p.error = std::string(option) + " wants a number from " + std::to_string(Low) + " to " +
+                  std::to_string(High);
+        return false;
+    }
+    p.settings.*Member = static_cast<std::remove_reference_t<decltype(p.settings.*Member)>>(n);
+    return true;
+}
+template <auto Member> std::string shownNumber(const ServerSettings& d) {
+    return std::to_string(d.*Member);
+}
+template <auto Member> std::string shownText(const ServerSettings& d) {
+    return d.*Member;
+}
+std::string shownOff(const ServerSettings&) {
+    return "off";
+}
+
+bool fails(ParsedArguments& p, std::string why) {
+    p.error = std::move(why);
+    return false;
+}
+
+// Every option, in the order --help lists them.
+const ServerOption kOptions[] = {
+    {.name = "--bind",
+     .argument = "ADDRESS",
+     .help = "numeric IPv4 or IPv6 address to listen on",
+     .shownDefault = shownText<&ServerSettings::bind>,
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             if (!NetAddress::parse(value))
+                 return fails(p, "--bind wants a numeric address, not " + value);
+             p.settings.bind = value;
+             return true;
+         }},
+    {.name = "--port",
+     .argument = "N",
+     .help = "TCP port, 0 for any free port",
+     .shownDefault = shownNumber<&ServerSettings::port>,
+     .read = readBounded<&ServerSettings::port, 0, 65535>},
+    {.name = "--db",
+     .argument = "FILE|URI",
+     .help = "SQLite file holding the scores, or a postgresql:// URI",
+     .shownDefault = shownText<&ServerSettings::db>,
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             if (value.empty())
+                 return fails(p, "--db wants a file name");
+             p.settings.db = value;
+             return true;
+         }},
+    {.name = "--version-text",
+     .argument = "TEXT",
+     .help = "the reply to \"v\": the current game version",
+     .shownDefault = shownText<&ServerSettings::versionText>,
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             if (value.empty() || value.size() > 64)
+                 return fails(p, "--version-text wants 1 to 64 bytes");
+             p.settings.versionText = value;
+             return true;
+         }},
+    {.name = "--table-size",
+     .argument = "N",
+     .help = "rows in the reply to \"s\", 1 to 10000, within 1 MiB",
+     .shownDefault = shownNumber<&ServerSettings::tableSize>,
+     .read = readBounded<&ServerSettings::tableSize, 1, 10000>},
+    {.name = "--max-connections",
+     .argument = "N",
+     .help = "connections served at once; more are closed",
+     .shownDefault = shownNumber<&ServerSettings::maxConnections>,
+     .read = readBounded<&ServerSettings::maxConnections, 1, 100000>},
+    {.name = "--max-connections-per-address",
+     .argument = "N",
+     .help = "connections one address (an IPv6 /64) may hold at once; more are closed",
+     .shownDefault = shownNumber<&ServerSettings::maxConnectionsPerAddress>,
+     .read = readBounded<&ServerSettings::maxConnectionsPerAddress, 1, 100000>},
+    {.name = "--read-timeout-ms",
+     .argument = "N",
+     .help = "time a client has to send a whole request or take a reply",
+     .shownDefault = shownNumber<&ServerSettings::readTimeoutMs>,
+     .read = readBounded<&ServerSettings::readTimeoutMs, 10, 600000>},
+    {.name = "--upload-rate",
+     .argument = "N",
+     .help = "uploads, proofs and watches per address (an IPv6 /64) per minute; more close the connection",
+     .shownDefault = shownNumber<&ServerSettings::uploadRate>,
+     .read = readBounded<&ServerSettings::uploadRate, 1, 1000000>},
+    {.name = "--max-score",
+     .argument = "N",
+     .help = "best scores and averages above this are refused",
+     .shownDefault = shownNumber<&ServerSettings::maxScore>,
+     .read = readBounded<&ServerSettings::maxScore, 1, INT32_MAX>},
+    {.name = "--resend-window-s",
+     .argument = "N",
+     .help = "seconds in which a first upload sent again from its address gets the id it was given, 0: never",
+     .shownDefault = shownNumber<&ServerSettings::resendWindowS>,
+     .read = readBounded<&ServerSettings::resendWindowS, 0, 86400>},
+    {.name = "--metrics",
+     .argument = "ADDRESS:PORT",
+     .help = "serve Prometheus text at /metrics ([::1]:9100 for IPv6)",
+     .shownDefault = shownOff,
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             if (!readEndpoint(value, p.settings.metricsBind, p.settings.metricsPort))
+                 return fails(
+                     p, "--metrics wants ADDRESS:PORT with a numeric address ([::1]:9100 for IPv6), not " +
+                            value);
+             return true;
+         }},
+    {.name = "--table-refresh-ms",
+     .argument = "N",
+     .help = "how often the table is read again from the store",
+     .shownDefault = shownNumber<&ServerSettings::tableRefreshMs>,
+     .read = readBounded<&ServerSettings::tableRefreshMs, 10, 3'600'000>},
+    {.name = "--max-batch",
+     .argument = "N",
+     .help = "uploads committed in one transaction at most",
+     .shownDefault = shownNumber<&ServerSettings::maxBatch>,
+     .read = readBounded<&ServerSettings::maxBatch, 1, 1024>},
+    {.name = "--io-threads",
+     .argument = "N",
+     .help = "event loops serving the connections, 1 to 64 (on PostgreSQL, each with a database connection)",
+     .shownDefault = shownNumber<&ServerSettings::ioThreads>,
+     .read = readBounded<&ServerSettings::ioThreads, 1, 64>},
+    {.name = "--proofs",
+     .argument = "off|verify|require",
+     .help = "run proofs: refused; verified and marked in the \"t\" table; or only verified rows listed",
+     .shownDefault = [](const ServerSettings& d) { return std::string(describe(d.proofs)); },
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             auto mode = readProofMode(value);
+             if (!mode)
+                 return fails(p, "--proofs wants off, verify or require, not " + value);
+             p.settings.proofs = *mode;
+             return true;
+         }},
+    {.name = "--verifier",
+     .argument = "[VERSION=]PATH",
+     .help =
+         "the program replaying proofs (PATH --verify -), for that game version or every other; repeatable",
+     .shownDefault = [](const ServerSettings&) { return std::string("tessaro beside tessaro-server"); },
+     .read =
+         [](std::string_view, const std::string& value, ParsedArguments& p) {
+             VerifierChoice choice;
+             if (!readVerifier(value, choice))
+                 return fails(p, "--verifier wants PATH or VERSION=PATH, not " + value);
+             for (const VerifierChoice& c : p.settings.verifiers)
+                 if (c.version == choice.version)
+                     return fails(p, choice.version.empty()
+                                         ? "--verifier PATH (for every other version) is given twice"
+                                         : "--verifier " + choice.version + "=... is given twice");
+             p.settings.verifiers.push_back(std::move(choice));
+             return true;
+         }},
+    {.name = "--verify-workers",
+     .argument = "N",
+     .help = "verifier processes at once, 1 to 64",
+     .shownDefault = shownNumber<&ServerSettings::verifyWorkers>,
+     .read = readBounded<&ServerSettings::verifyWorkers, 1, 64>},
+    {.name = "--verify-queue",
+     .argument = "N",
+     .help = "proofs waiting for a verifier; more are answered busy",
+     .shownDefault = shownNumber<&ServerSettings::verifyQueue>,
+     .read = readBounded<&ServerSettings::verifyQueue, 0, 10000>},
+    {.name = "--verify-timeout-ms",
+     .argument = "N",
+     .help = "a verifier's wall-clock time, and its CPU time rounded up",
+     .shownDefault = shownNumber<&ServerSettings::verifyTimeoutMs>,
+     .read = readBounded<&ServerSettings::verifyTimeoutMs, 100, 3'600'000>},
+    {.name = "--verify-memory-mib",
+     .argument = "N",
+     .help = "a verifier's address space in MiB, 0 for no limit",
+     .shownDefault = shownNumber<&ServerSettings::verifyMemoryMiB>,
+     .read = readBounded<&ServerSettings::verifyMemoryMiB, 0, 1'048'576>},
+    {.name = "--version",
+     .takesValue = false,
+     .help = "print the server's version and stop",
+     .shownDefault = shownOff,
+     .read = [](std::string_view, const std::string&, ParsedArguments& p) { return p.version = true; }},
+    {.name = "--help",
+     .alias = "-h",
+     .takesValue = false,
+     .help = "this text",
+     .shownDefault = shownOff,
+     .read = [](std::string_view, const std::string&, ParsedArguments& p) { return p.help = true; }},
+};
+
+const ServerOption* findOption(const std::string& name) {
+    for (const ServerOption& o : kOptions)
+        if (name == o.name || (!o.alias.empty() && name == o.alias))
+            return &o;
+    return nullptr;
+}
+
+// Where a help text starts, unless the name and argument before it are longer.
+constexpr size_t kHelpColumn = 26;
+
+} // namespace
+
+std::span<const ServerOption> optionTable() {
+    return kOptions;
+}
+
 std::string helpText() {
-    ServerSettings d;
-    auto line = [](const char* option, const char* what, const std::string& value) {
-        std::string s = "  ";
-        s += option;
-        do
-            s += ' ';
-        while (s.size() < 26);
-        return s + what + " (default " + value + ")\n";
-    };
+    const ServerSettings d;
     std::string out = "Usage: tessaro-server [options]\n"
                       "The Tessaro leaderboard score server. Logs go to standard error.\n\nOptions:\n";
-    out += line("--bind ADDRESS", "numeric IPv4 or IPv6 address to listen on", d.bind);
-    out += line("--port N", "TCP port, 0 for any free port", std::to_string(d.port));
-    out += line("--db FILE|URI", "SQLite file holding the scores, or a postgresql:// URI", d.db);
-    out += line("--version-text TEXT", "the reply to \"v\": the current game version", d.versionText);
-    out += line("--table-size N", "rows in the reply to \"s\", 1 to 10000, within 1 MiB",
-                std::to_string(d.tableSize));
-    out += line("--max-connections N", "connections served at once; more are closed",
-                std::to_string(d.maxConnections));
-    out += line("--max-connections-per-address N",
-                "connections one address (an IPv6 /64) may hold at once; more are closed",
-                std::to_string(d.maxConnectionsPerAddress));
-    out += line("--read-timeout-ms N", "time a client has to send a whole request or take a reply",
-                std::to_string(d.readTimeoutMs));
-    out += line("--upload-rate N",
-                "uploads, proofs and watches per address (an IPv6 /64) per minute; more close the connection",
-                std::to_string(d.uploadRate));
-    out +=
-        line("--max-score N", "best scores and averages above this are refused", std::to_string(d.maxScore));
-    out += line("--resend-window-s N",
-                "seconds in which a first upload sent again from its address gets the id it was given, "
-                "0: never",
-                std::to_string(d.resendWindowS));
-    out += line("--metrics ADDRESS:PORT", "serve Prometheus text at /metrics ([::1]:9100 for IPv6)", "off");
-    out += line("--table-refresh-ms N", "how often the table is read again from the store",
-                std::to_string(d.tableRefreshMs));
-    out += line("--max-batch N", "uploads committed in one transaction at most", std::to_string(d.maxBatch));
-    out +=
-        line("--io-threads N",
-             "event loops serving the connections, 1 to 64 (on PostgreSQL, each with a database connection)",
-             std::to_string(d.ioThreads));
-    out += line("--proofs off|verify|require",
-                "run proofs: refused; verified and marked in the \"t\" table; or only verified rows listed",
-                describe(d.proofs));
-    out += line("--verifier [VERSION=]PATH",
-                "the program replaying proofs (PATH --verify -), for that game version or every other; "
-                "repeatable",
-                "tessaro beside tessaro-server");
-    out += line("--verify-workers N", "verifier processes at once, 1 to 64", std::to_string(d.verifyWorkers));
-    out += line("--verify-queue N", "proofs waiting for a verifier; more are answered busy",
-                std::to_string(d.verifyQueue));
-    out += line("--verify-timeout-ms N", "a verifier's wall-clock time, and its CPU time rounded up",
-                std::to_string(d.verifyTimeoutMs));
-    out += line("--verify-memory-mib N", "a verifier's address space in MiB, 0 for no limit",
-                std::to_string(d.verifyMemoryMiB));
-    out += line("--version", "print the server's version and stop", "off");
-    out += line("--help", "this text", "off");
+    for (const ServerOption& o : kOptions) {
+        std::string head = "  " + std::string(o.name);
+        if (!o.argument.empty())
+            head += " " + std::string(o.argument);
+        head.resize(std::max(kHelpColumn, head.size() + 1), ' ');
+        out += head + std::string(o.help) + " (default " + o.shownDefault(d) + ")\n";
+    }
     return out;
 }
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments) {
     ParsedArguments parsed;
-    ServerSettings& s = parsed.settings;
     for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& option = arguments[i];
-        if (option == "--help" || option == "-h") {
-            parsed.help = true;
-            continue;
-        }
-        if (option == "--version") {
-            parsed.version = true;
-            continue;
-        }
-        static const char* const known[] = {"--bind",
-                                            "--port",
-                                            "--db",
-                                            "--version-text",
-                                            "--table-size",
-                                            "--max-connections",
-                                            "--max-connections-per-address",
-                                            "--read-timeout-ms",
-                                            "--upload-rate",
-                                            "--max-score",
-                                            "--resend-window-s",
-                                            "--metrics",
-                                            "--table-refresh-ms",
-                                            "--max-batch",
-                                            "--io-threads",
-                                            "--proofs",
-                                            "--verifier",
-                                            "--verify-workers",
-                                            "--verify-queue",
-                                            "--verify-timeout-ms",
-                                            "--verify-memory-mib"};
-        if (std::find(std::begin(known), std::end(known), option) == std::end(known)) {
-            parsed.error = (option.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + option;
+        const std::string& name = arguments[i];
+        const ServerOption* option = findOption(name);
+        if (!option) {
+            parsed.error = (name.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + name;
             return parsed;
         }
-        if (i + 1 >= arguments.size()) {
-            parsed.error = option + " needs a value";
+        if (option->takesValue && i + 1 >= arguments.size()) {
+            parsed.error = name + " needs a value";
             return parsed;
         }
-        const std::string& value = arguments[++i];
-        int64_t n = 0;
-        auto number = [&](int64_t low, int64_t high) {
-            if (readNumber(value, low, high, n))
-                return true;
-            parsed.error =
-                option + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
-            return false;
-        };
-        if (option == "--bind") {
-            if (!NetAddress::parse(value)) {
-                parsed.error = "--bind wants a numeric address, not " + value;
-                return parsed;
-            }
-            s.bind = value;
-        } else if (option == "--port") {
-            if (!number(0, 65535))
-                return parsed;
-            s.port = static_cast<uint16_t>(n);
-        } else if (option == "--db") {
-            if (value.empty()) {
-                parsed.error = "--db wants a file name";
-                return parsed;
-            }
-            s.db = value;
-        } else if (option == "--version-text") {
-            if (value.empty() || value.size() > 64) {
-                parsed.error = "--version-text wants 1 to 64 bytes";
-                return parsed;
-            }
-            s.versionText = value;
-        } else if (option == "--table-size") {
-            if (!number(1, 10000))
-                return parsed;
-            s.tableSize = static_cast<int>(n);
-        } else if (option == "--max-connections") {
-            if (!number(1, 100000))
-                return parsed;
-            s.maxConnections = static_cast<int>(n);
-        } else if (option == "--max-connections-per-address") {
-            if (!number(1, 100000))
-                return parsed;
-            s.maxConnectionsPerAddress = static_cast<int>(n);
-        } else if (option == "--read-timeout-ms") {
-            if (!number(10, 600000))
-                return parsed;
-            s.readTimeoutMs = static_cast<int>(n);
-        } else if (option == "--upload-rate") {
-            if (!number(1, 1000000))
-                return parsed;
-            s.uploadRate = static_cast<int>(n);
-        } else if (option == "--max-score") {
-            if (!number(1, INT32_MAX))
-                return parsed;
-            s.maxScore = static_cast<int32_t>(n);
-        } else if (option == "--resend-window-s") {
-            if (!number(0, 86400))
-                return parsed;
-            s.resendWindowS = static_cast<int>(n);
-        } else if (option == "--metrics") {
-            if (!readEndpoint(value, s.metricsBind, s.metricsPort)) {
-                parsed.error =
-                    "--metrics wants ADDRESS:PORT with a numeric address ([::1]:9100 for IPv6), not " + value;
-                return parsed;
-            }
-        } else if (option == "--table-refresh-ms") {
-            if (!number(10, 3'600'000))
-                return parsed;
-            s.tableRefreshMs = static_cast<int>(n);
-        } else if (option == "--max-batch") {
-            if (!number(1, 1024))
-                return parsed;
-            s.maxBatch = static_cast<int>(n);
-        } else if (option == "--io-threads") {
-            if (!number(1, 64))
-                return parsed;
-            s.ioThreads = static_cast<int>(n);
-        } else if (option == "--proofs") {
-            auto mode = readProofMode(value);
-            if (!mode) {
-                parsed.error = "--proofs wants off, verify or require, not " + value;
-                return parsed;
-            }
-            s.proofs = *mode;
-        } else if (option == "--verifier") {
-            VerifierChoice choice;
-            if (!readVerifier(value, choice)) {
-                parsed.error = "--verifier wants PATH or VERSION=PATH, not " + value;
-                return parsed;
-            }
-            for (const VerifierChoice& c : s.verifiers) {
-                if (c.version == choice.version) {
-                    parsed.error = choice.version.empty()
-                                       ? "--verifier PATH (for every other version) is given twice"
-                                       : "--verifier " + choice.version + "=... is given twice";
-                    return parsed;
-                }
-            }
-            s.verifiers.push_back(std::move(choice));
-        } else if (option == "--verify-workers") {
-            if (!number(1, 64))
-                return parsed;
-            s.verifyWorkers = static_cast<int>(n);
-        } else if (option == "--verify-queue") {
-            if (!number(0, 10000))
-                return parsed;
-            s.verifyQueue = static_cast<int>(n);
-        } else if (option == "--verify-timeout-ms") {
-            if (!number(100, 3'600'000))
-                return parsed;
-            s.verifyTimeoutMs = static_cast<int>(n);
-        } else if (option == "--verify-memory-mib") {
-            if (!number(0, 1'048'576))
-                return parsed;
-            s.verifyMemoryMiB = static_cast<int>(n);
-        } else {
-            parsed.error = "unknown option " + option;
+        static const std::string none;
+        if (!option->read(option->name, option->takesValue ? arguments[++i] : none, parsed))
             return parsed;
-        }
     }
     return parsed;
 }

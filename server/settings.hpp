@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/proof.hpp"
@@ -63,6 +65,20 @@ struct ParsedArguments {
     bool version = false; // --version: print the server's version and stop
     std::string error;    // non-empty: the arguments cannot be used
 };
+
+// One option of the command line: its name, what follows it, its --help text with the default it shows,
+// and how its value is read. parseArguments, helpText and the README's check all come from the one table.
+struct ServerOption {
+    std::string_view name;     // "--port"
+    std::string_view alias;    // another name it answers to ("-h"), not listed
+    std::string_view argument; // what --help shows after the name ("N", "ADDRESS:PORT")
+    bool takesValue = true;
+    std::string_view help;
+    std::string (*shownDefault)(const ServerSettings& defaults) = nullptr; // "(default ...)" in --help
+    // Reads the value (empty for an option without one); false with parsed.error set when it is refused.
+    bool (*read)(std::string_view option, const std::string& value, ParsedArguments& parsed) = nullptr;
+};
+std::span<const ServerOption> optionTable();
 
 ParsedArguments parseArguments(const std::vector<std::string>& arguments);
 

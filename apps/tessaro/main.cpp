@@ -195,12 +195,12 @@ int main(int argc, char** argv) {
     std::string error;
     auto parsed = app::parseOptions(argc, argv, error);
     if (!parsed) {
-        std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), app::usageText());
+        std::fprintf(stderr, "tessaro: %s\n%s", error.c_str(), app::usageText().c_str());
         return 2;
     }
     app::Options opt = *parsed;
     if (opt.help) {
-        std::fputs(app::usageText(), stdout);
+        std::fputs(app::usageText().c_str(), stdout);
         return 0;
     }
 

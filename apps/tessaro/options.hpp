@@ -2,7 +2,9 @@
 // Command-line options of tessaro.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -65,8 +67,22 @@ inline constexpr int kTableHeaders = 5;
 // Frames a headless run without --frames or --games plays before it stops (10 s of game time).
 inline constexpr int64_t kDefaultHeadlessFrames = 1000;
 
+// One option: its name, what follows it, its --help text and how it is read. parseOptions, usageText and
+// the README's check all come from the one table of them.
+struct OptionSpec {
+    std::string_view name;     // "--seed"
+    std::string_view alias;    // another name it answers to ("-h"), not listed
+    std::string_view argument; // what --help shows after the name ("N", "FRAME FILE"); empty: a flag
+    int values = 0;            // the words it takes after its name
+    std::string_view help;     // a "\n" starts a line under the one before
+    // Reads its values into the options; false, with the error for the user, when they cannot be used.
+    bool (*read)(Options& o, const std::string_view* values, std::string& error) = nullptr;
+    std::string_view missing; // the error when its values are missing; empty: "option NAME needs a value"
+};
+std::span<const OptionSpec> optionTable();
+
 // Returns the options, or an error text for the user.
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
-const char* usageText();
+const std::string& usageText(); // every option of the table, for --help
 
 } // namespace tessaro::app

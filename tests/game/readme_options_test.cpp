@@ -1,12 +1,15 @@
-// The README against the programs: its option tables and each --help list the same options, both ways (an
-// option added to one program without its line in the README, or a line left for an option gone, fails),
-// and its table of controls names every control of keys.conf.
+// The README against the programs: its option tables and each program's table of options (from which its
+// parsing and --help come) hold the same options, both ways (an option added to one program without its
+// line in the README, or a line left for an option gone, fails), and its table of controls names every
+// control of keys.conf.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "apps/tessaro/options.hpp"
 #include "platform/key_bindings.hpp"
+#include "server/settings.hpp"
 #include "tests/game/cli_fixture.hpp"
 
 using namespace tessaro;
@@ -14,16 +17,15 @@ using namespace tessaro::test;
 
 namespace {
 
-// Every "--name" that starts an entry: "  --name ..." lines of a --help text, "| `--name" (and the
-// "`, `--other`" beside it) in a README table row.
-std::set<std::string> helpOptions(const std::string& help) {
+// Every option's name in a program's table.
+template <class Table> std::set<std::string> namesOf(const Table& table) {
     std::set<std::string> out;
-    for (const std::string& l : lines(help))
-        if (l.rfind("  --", 0) == 0)
-            out.insert(l.substr(2, l.find_first_of(" \t", 2) - 2));
+    for (const auto& option : table)
+        out.insert(std::string(option.name));
     return out;
 }
 
+// Every "--name" that starts an entry of a README table: "| `--name" (and the "`, `--other`" beside it).
 std::set<std::string> tableOptions(const std::string& section) {
     std::set<std::string> out;
     for (const std::string& l : lines(section)) {
@@ -48,17 +50,6 @@ std::string section(const std::string& readme, const std::string& heading) {
     return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-std::string helpOf(const char* program) {
-    std::string cmd = std::string(program) + " --help";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    while (size_t n = fread(buf, 1, sizeof buf, p))
-        out.append(buf, n);
-    EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << cmd;
-    return out;
-}
-
 std::string missing(const std::set<std::string>& from, const std::set<std::string>& in) {
     std::string out;
     for (const std::string& o : from)
@@ -69,20 +60,23 @@ std::string missing(const std::set<std::string>& from, const std::set<std::strin
 
 } // namespace
 
-TEST(Readme, DocumentsExactlyTheOptionsEachProgramsHelpLists) {
+TEST(Readme, DocumentsExactlyTheOptionsOfEachProgramsTable) {
     const std::string readme = slurp(TESSARO_README);
     ASSERT_FALSE(readme.empty()) << TESSARO_README;
     struct Program {
-        const char* binary;
+        const char* name;
+        std::set<std::string> options;
         const char* heading;
     };
-    for (Program p :
-         {Program{TESSARO_BIN, "## Running tessaro"}, Program{TESSARO_SERVER_BIN, "## The score server"}}) {
-        std::set<std::string> help = helpOptions(helpOf(p.binary));
+    for (const Program& p :
+         {Program{"tessaro", namesOf(app::optionTable()), "## Running tessaro"},
+          Program{"tessaro-server", namesOf(server::optionTable()), "## The score server"}}) {
         std::set<std::string> documented = tableOptions(section(readme, p.heading));
-        EXPECT_GT(help.size(), 10u) << p.binary;
-        EXPECT_EQ(missing(help, documented), "") << p.binary << ": listed by --help, not in the README";
-        EXPECT_EQ(missing(documented, help), "") << p.binary << ": in the README, not listed by --help";
+        EXPECT_GT(p.options.size(), 10u) << p.name;
+        EXPECT_EQ(missing(p.options, documented), "")
+            << p.name << ": in its table of options, not in the README";
+        EXPECT_EQ(missing(documented, p.options), "")
+            << p.name << ": in the README, not in its table of options";
     }
 }
 
