@@ -25,11 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Durability: WAL with synchronous=FULL. A commit appends its pages to the -wal file and fsyncs it once;
-// the commit record is the last frame, checksummed, so a process killed at any instant (or a power cut)
-// leaves either the whole transaction or none of it, and the main file is only rewritten by checkpoints
-// that are themselves restartable. This costs one fsync per flush instead of the three or four a rollback
-// journal needs, and the game never has to wait for a reader.
+// Durability: WAL with synchronous=NORMAL. A commit appends its pages to the -wal file, the commit record
+// being the last frame, checksummed, so a process killed at any instant leaves either the whole transaction
+// or none of it, and what a flush wrote is the system's before it returns: a crash of the game loses none
+// of it. The -wal is synced before each checkpoint copies it into the main file, and a clean close
+// checkpoints, so a quit leaves every flush on the disk; a power cut or a crash of the system may lose the
+// flushes since the last checkpoint, never a part of one and never the file. The frame that saves then waits
+// for no disk: an fsync at each flush (synchronous=FULL) cost the game over a millisecond or more on a
+// busy disk, where it waits for every other program's writes.
 constexpr const char* kSchema =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)";
 
@@ -288,11 +291,13 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
     if (ok && !corruptSchema)
         ok = readRows(loaded_, why) || fail(sqlite3_errcode(db_));
     if (ok && !corruptSchema)
-        ok = run("COMMIT") && run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=FULL");
+        ok = run("COMMIT") && run("PRAGMA journal_mode=WAL") && run("PRAGMA synchronous=NORMAL");
     if (ok && !corruptSchema)
         ok = prepareStatements() || fail(sqlite3_errcode(db_));
-    if (ok && !corruptSchema)
+    if (ok && !corruptSchema) {
+        startWriteAheadLog();
         return OpenResult::Ok;
+    }
 
     if (!sqlite3_get_autocommit(db_))
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -305,6 +310,21 @@ SqlitePreferencesStorage::OpenResult SqlitePreferencesStorage::openFile(std::str
         return OpenResult::Failed;
     reason = r;
     return OpenResult::Unusable;
+}
+
+// The first commit of a session creates the -wal and its -shm, writes the log's header and syncs it and
+// the folder: a few disk waits, which the game's first save (at a game over) would make in a frame. They
+// are made here, as the store opens, by writing the header page as it is. Best effort: where that fails
+// (a full disk) the store opens as before and the first save says what the disk refuses.
+void SqlitePreferencesStorage::startWriteAheadLog() {
+    sqlite3_stmt* stmt = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        version = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    if (version >= 0)
+        exec(("PRAGMA user_version=" + std::to_string(version)).c_str());
 }
 
 bool SqlitePreferencesStorage::prepareStatements() {

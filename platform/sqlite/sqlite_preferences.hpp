@@ -46,6 +46,7 @@ class SqlitePreferencesStorage : public PreferencesStorage {
     enum class OpenResult { Ok, Unusable, Failed };
     OpenResult openFile(std::string& reason, std::string& why);
     bool prepareStatements();
+    void startWriteAheadLog();
     bool readRows(PrefRows& out, std::string& why);
     void closeFile();
     void moveAside(const std::string& reason);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace tessaro {
@@ -118,6 +119,104 @@ std::chrono::system_clock::time_point fixedNow() {
     return std::chrono::system_clock::from_time_t(std::mktime(&t));
 }
 constexpr const char* kStamp = "20261223-142501";
+
+// The system's default VFS with every sync and every file opened counted: what a flush makes the game wait
+// for. Made the default while it lives, so the store opens through it.
+class CountingVfs {
+  public:
+    CountingVfs() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "tessaro-counting";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = open;
+        methods_ = {};
+        methods_.iVersion = 3;
+        methods_.xClose = [](sqlite3_file* f) {
+            int rc = inner(f)->pMethods ? inner(f)->pMethods->xClose(inner(f)) : SQLITE_OK;
+            f->pMethods = nullptr;
+            return rc;
+        };
+        methods_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) {
+            return inner(f)->pMethods->xRead(inner(f), b, n, at);
+        };
+        methods_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 at) {
+            return inner(f)->pMethods->xWrite(inner(f), b, n, at);
+        };
+        methods_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) {
+            return inner(f)->pMethods->xTruncate(inner(f), n);
+        };
+        methods_.xSync = [](sqlite3_file* f, int flags) {
+            ++owner(f)->syncs;
+            return inner(f)->pMethods->xSync(inner(f), flags);
+        };
+        methods_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) {
+            return inner(f)->pMethods->xFileSize(inner(f), n);
+        };
+        methods_.xLock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xLock(inner(f), l); };
+        methods_.xUnlock = [](sqlite3_file* f, int l) { return inner(f)->pMethods->xUnlock(inner(f), l); };
+        methods_.xCheckReservedLock = [](sqlite3_file* f, int* out) {
+            return inner(f)->pMethods->xCheckReservedLock(inner(f), out);
+        };
+        methods_.xFileControl = [](sqlite3_file* f, int op, void* arg) {
+            return inner(f)->pMethods->xFileControl(inner(f), op, arg);
+        };
+        methods_.xSectorSize = [](sqlite3_file* f) { return inner(f)->pMethods->xSectorSize(inner(f)); };
+        methods_.xDeviceCharacteristics = [](sqlite3_file* f) {
+            return inner(f)->pMethods->xDeviceCharacteristics(inner(f));
+        };
+        methods_.xShmMap = [](sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+            return inner(f)->pMethods->xShmMap(inner(f), page, size, extend, out);
+        };
+        methods_.xShmLock = [](sqlite3_file* f, int at, int n, int flags) {
+            return inner(f)->pMethods->xShmLock(inner(f), at, n, flags);
+        };
+        methods_.xShmBarrier = [](sqlite3_file* f) { inner(f)->pMethods->xShmBarrier(inner(f)); };
+        methods_.xShmUnmap = [](sqlite3_file* f, int remove) {
+            return inner(f)->pMethods->xShmUnmap(inner(f), remove);
+        };
+        methods_.xFetch = [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) {
+            return inner(f)->pMethods->xFetch(inner(f), at, n, out);
+        };
+        methods_.xUnfetch = [](sqlite3_file* f, sqlite3_int64 at, void* p) {
+            return inner(f)->pMethods->xUnfetch(inner(f), at, p);
+        };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~CountingVfs() {
+        sqlite3_vfs_unregister(&vfs_);
+        sqlite3_vfs_register(real_, 1);
+    }
+    CountingVfs(const CountingVfs&) = delete;
+    CountingVfs& operator=(const CountingVfs&) = delete;
+
+    int syncs = 0, opens = 0;
+
+  private:
+    struct File {
+        sqlite3_file base;
+        CountingVfs* owner;
+    };
+    static sqlite3_file* inner(sqlite3_file* f) {
+        return reinterpret_cast<sqlite3_file*>(reinterpret_cast<File*>(f) + 1);
+    }
+    static CountingVfs* owner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->owner; }
+    static int open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* self = static_cast<CountingVfs*>(vfs->pAppData);
+        File* file = reinterpret_cast<File*>(f);
+        file->base.pMethods = nullptr;
+        file->owner = self;
+        int rc = self->real_->xOpen(self->real_, name, inner(f), flags, outFlags);
+        if (inner(f)->pMethods)
+            file->base.pMethods = &self->methods_;
+        ++self->opens;
+        return rc;
+    }
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    sqlite3_io_methods methods_{};
+};
 
 class SqlitePrefsTest : public ::testing::Test {
   protected:
@@ -239,6 +338,34 @@ TEST_F(SqlitePrefsTest, DeletionsSurviveReopen) {
         ASSERT_TRUE(prefs.flush());
     }
     EXPECT_TRUE(sameBits(reopen(), PrefMap{{"firstLaunch", int32_t{1}}}));
+    EXPECT_EQ(sink.count(LogLevel::Error), 0) << sink.all();
+}
+
+// The game saves in its frames (a game over, a restart): a flush appends to the write-ahead log and waits
+// for no disk, its first one included (the log is started as the store opens). A clean close copies every
+// flush into the main file and syncs it, so a quit leaves nothing that only the system's memory holds.
+TEST_F(SqlitePrefsTest, AFlushWaitsForNoDiskAndACloseSyncsEveryFlush) {
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "a store saved before" : "a new store");
+        CountingVfs vfs;
+        std::optional<SqlitePreferencesStorage> storage(std::in_place, dir, &log, options());
+        ASSERT_TRUE(storage->isOpen());
+        Preferences prefs(&*storage, &log);
+        const int syncsAtOpen = vfs.syncs, opensAtOpen = vfs.opens;
+        for (int32_t i = 1; i <= 3; ++i) {
+            prefs.setInt("Coin", i);
+            prefs.setString("Name", std::string(static_cast<size_t>(i) * 3000, 'x')); // pages of its own
+            ASSERT_TRUE(prefs.flush());
+        }
+        EXPECT_EQ(vfs.syncs, syncsAtOpen);
+        EXPECT_EQ(vfs.opens, opensAtOpen); // no -wal or -shm made by the first flush
+        storage.reset();
+        EXPECT_GE(vfs.syncs, syncsAtOpen + 2); // the log before the copy, the main file after it
+        EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
+        PrefMap saved = reopen();
+        EXPECT_EQ(std::get<int32_t>(saved["Coin"]), 3);
+        EXPECT_EQ(std::get<std::string>(saved["Name"]).size(), 9000u);
+    }
     EXPECT_EQ(sink.count(LogLevel::Error), 0) << sink.all();
 }
 
