@@ -165,53 +165,12 @@ InputScript parseInputScript(std::string_view text) {
         std::string_view line = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         ++lineNo;
-        auto w = words(line);
-        if (w.size() == 2 && w[0] == "seed") {
-            uint64_t s = 0;
-            if (number(w[1], s))
-                script.seed = s;
-            else
-                script.errors.push_back("line " + std::to_string(lineNo) + ": bad seed");
-            continue;
-        }
-        if (!w.empty() && w[0] == "clock") {
-            std::string_view rest = line.substr(static_cast<size_t>(w[0].data() - line.data()) + w[0].size());
-            while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t'))
-                rest.remove_prefix(1);
-            while (!rest.empty() && (rest.back() == '\r' || rest.back() == ' '))
-                rest.remove_suffix(1);
-            if (auto t = parseDateTime(rest, kIsoTimePattern))
-                script.clock = *t;
-            else
-                script.errors.push_back("line " + std::to_string(lineNo) +
-                                        ": bad clock (YYYY-MM-DD HH:MM:SS)");
-            continue;
-        }
-        if (w.size() == 2 && w[0] == "frames") {
-            int64_t n = 0;
-            if (number(w[1], n) && n >= 0)
-                script.frames = n;
-            else
-                script.errors.push_back("line " + std::to_string(lineNo) + ": bad frames");
-            continue;
-        }
-        if (w.size() == 2 && w[0] == "video") {
-            if (w[1] == "rewarded" || w[1] == "skipped" || w[1] == "failed" || w[1] == "none")
-                script.video = std::string(w[1]);
-            else
-                script.errors.push_back("line " + std::to_string(lineNo) +
-                                        ": bad video (rewarded, skipped, failed or none)");
-            continue;
-        }
-        if (w.size() == 2 && w[0] == "advance-hours") {
-            double h = 0;
-            if (number(w[1], h) && std::isfinite(h))
-                script.advanceHours = h;
-            else
-                script.errors.push_back("line " + std::to_string(lineNo) + ": bad advance-hours");
-            continue;
-        }
         std::string err;
+        if (readRecordingSetupLine(line, script, err)) {
+            if (!err.empty())
+                script.errors.push_back("line " + std::to_string(lineNo) + ": " + err);
+            continue;
+        }
         if (auto e = parseInputEvent(line, &err))
             script.events.push_back(std::move(*e));
         else if (!err.empty())

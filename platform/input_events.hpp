@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/calendar.hpp"
 #include "platform/input.hpp"
+#include "platform/recording_header.hpp"
 
 namespace tessaro {
 
@@ -96,15 +96,8 @@ class EventInput : public InputSource {
 };
 
 // Reads a whole script; bad lines are reported in errors (with their line number) and skipped. Besides
-// events, a script may say how its run was set up: "seed N", "clock YYYY-MM-DD HH:MM:SS" (the local time
-// at start), "advance-hours H" (the clock's step between scene loads), "video OUTCOME" (the revive
-// video's: rewarded, skipped, failed or none) and "frames N" (how long it ran).
-struct InputScript {
-    std::optional<uint64_t> seed;
-    std::optional<int64_t> frames;
-    std::optional<LocalDateTime> clock;
-    std::optional<double> advanceHours;
-    std::optional<std::string> video;
+// events, a script may say how its run was set up, as a recording does (platform/recording_header.hpp).
+struct InputScript : RecordingSetup {
     std::vector<InputEvent> events;
     std::vector<std::string> errors;
 };
