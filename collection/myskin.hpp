@@ -14,20 +14,20 @@ class MySkinPresentation;
 
 class myskin : public ComponentOf<myskin> {
   public:
-    Skin* skin = nullptr;
-    Transform* référence = nullptr; // parent of the shown copy; the slides run along its local z
-    Text* Rareté = nullptr;
-    Text* skinName = nullptr; // the shown skin's name (optional)
-    float sensitivity = 0.1f;
-    GameObject* HUD_MySkin = nullptr;
-    GameObject* HUD_Skin = nullptr;
+    Skin* skin = nullptr;             // the shop, for the catalogue and what is owned
+    Transform* référence = nullptr;   // parent of the shown copy; the slides run along its local z
+    Text* Rareté = nullptr;           // the shown skin's rarity, in the rarity's colour
+    Text* skinName = nullptr;         // the shown skin's name (optional)
+    float sensitivity = 0.1f;         // torque per pixel a finger drags
+    GameObject* HUD_MySkin = nullptr; // the viewer's screen, where a drag turns the skin
+    GameObject* HUD_Skin = nullptr;   // the shop's screen, shown again on the way back
 
-    void newMySkin(bool isNext);
-    void nextSkin();
-    void PreviousSkin();
-    void SkinToMySkin() { startSequence(enumerator()); }
-    void MySkinToSkin() { startSequence(enumerator1()); }
-    void Quitter();
+    void newMySkin(bool isNext); // shows the next (or previous) owned skin, sliding in from that side
+    void nextSkin();             // once the shown skin rests: it slides out, the next owned one in
+    void PreviousSkin();         // the same towards the previous owned skin
+    void SkinToMySkin() { startSequence(enumerator()); }  // the viewer's screen shows 0.98 s later
+    void MySkinToSkin() { startSequence(enumerator1()); } // the shop's screen shows 0.98 s later
+    void Quitter();                                       // leaving: removes the shown copy
 
     // For tools: the catalogue index shown, and the copy showing it (null when none is live).
     int shown() const { return x; }
@@ -37,22 +37,25 @@ class myskin : public ComponentOf<myskin> {
     void references(References& r) override;
 
   private:
-    Sequence enumerator();
-    Sequence enumerator1();
+    Sequence enumerator();  // SkinToMySkin's wait, then HUD_MySkin
+    Sequence enumerator1(); // MySkinToSkin's wait, then HUD_Skin
 
-    int x = 0;
-    ObjectId ActualSkin = 0;
-    MySkinPresentation* ActualComponent = nullptr;
-    Rigidbody* rb = nullptr;
-    Vec2 lastTouchedPosition;
+    int x = 0;                                     // the catalogue index shown
+    ObjectId ActualSkin = 0;                       // the copy showing it, 0 when none
+    MySkinPresentation* ActualComponent = nullptr; // that copy's slide
+    Rigidbody* rb = nullptr;                       // that copy's body, turned by a drag
+    Vec2 lastTouchedPosition;                      // the first touch at the previous drag sample
 };
 
+// The slide of one shown copy along its parent's z, 0.02 a step: in to 0, or out to 1.6 and removed.
 class MySkinPresentation : public ComponentOf<MySkinPresentation> {
   public:
+    // Slides in to 0: from below 0 when `_next`, from above otherwise.
     void OnPresentation(bool _next) {
         Next = _next;
         In = true;
     }
+    // Slides out: towards +1.6 when `_right`, towards -1.6 otherwise; removed once there.
     void OffPresentation(bool _right) {
         Right = _right;
         off = true;
@@ -60,10 +63,10 @@ class MySkinPresentation : public ComponentOf<MySkinPresentation> {
     void fixedUpdate() override;
 
   private:
-    bool In = false;
-    bool off = false;
-    bool Right = false;
-    bool Next = false;
+    bool In = false;    // sliding in
+    bool off = false;   // sliding out
+    bool Right = false; // sliding out towards +z
+    bool Next = false;  // sliding in from below 0
 };
 
 } // namespace tessaro

@@ -50,6 +50,7 @@ class PanelDayliRecompense : public ComponentOf<PanelDayliRecompense> {
     void references(References& r) override;
 
   private:
+    // Gems by streak day (dailyReward reads it).
     static constexpr std::array<int32_t, 13> _récompense = {10,  50,  100, 200, 250, 300, 350,
                                                             400, 450, 500, 550, 600, 650};
     friend int32_t dailyReward(int64_t day);

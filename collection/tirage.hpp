@@ -29,21 +29,21 @@ class tirage : public ComponentOf<tirage> {
     Button* Launch = nullptr;   // the launch control
     Text* prix = nullptr;       // the next draw's price
     Text* coins = nullptr;      // the wallet
-    Skin* skin = nullptr;
-    NewCubeReompense* newCubeRéompense = nullptr;
-    Rigidbody* rb = nullptr;           // the strip's body; the blocks are children of this object
-    GameObject* Back = nullptr;        // the roulette screen's back control
-    GameObject* Emeraude2D = nullptr;  // template of one flat gem of the launch burst
-    Transform* HUD_Roulette = nullptr; // the roulette screen, parent of the burst's gems
-    AudioSource* source = nullptr;     // the strip's sound, as it is pushed
-    std::vector<int32_t> skinPrix{std::begin(kSkinPrix), std::end(kSkinPrix)};
+    Skin* skin = nullptr;       // the shop: the catalogue and its rarities
+    NewCubeReompense* newCubeRéompense = nullptr; // presents the won block
+    Rigidbody* rb = nullptr;                      // the strip's body; the blocks are children of this object
+    GameObject* Back = nullptr;                   // the roulette screen's back control
+    GameObject* Emeraude2D = nullptr;             // template of one flat gem of the launch burst
+    Transform* HUD_Roulette = nullptr;            // the roulette screen, parent of the burst's gems
+    AudioSource* source = nullptr;                // the strip's sound, as it is pushed
+    std::vector<int32_t> skinPrix{std::begin(kSkinPrix), std::end(kSkinPrix)}; // draw prices, by "SkinPrix"
 
     // --- operations ---
-    void launchRoulette();
-    void affichaRoullette();
-    void newBloc();
-    void affichageRoullette();
-    int NewRandomNumber();
+    void launchRoulette();     // the launch control: the gem burst now, the paid push 2 s later
+    void affichaRoullette();   // shows the launch and back controls
+    void newBloc();            // adds a block 2 further along the strip, a skin not owned if any is left
+    void affichageRoullette(); // adds eight blocks to the strip
+    int NewRandomNumber();     // a random catalogue index
 
     // A finished draw, for tools: the catalogue index won (-1 for a block outside the catalogue) and the
     // price paid for it.
@@ -64,17 +64,17 @@ class tirage : public ComponentOf<tirage> {
     void references(References& r) override;
 
   private:
-    Sequence StartLaunchingRoulette();
-    Sequence spawnEmeraude(float wait);
+    Sequence StartLaunchingRoulette();  // after 2 s: pays the draw once and pushes the strip
+    Sequence spawnEmeraude(float wait); // one flat gem of the burst, `wait` seconds on
     // The catalogue entries a new block may show: those not owned (every one once all are owned).
     bool anyToWin() const;
 
-    Vec3 lastPosition;
-    bool isLaunched = false;
-    std::optional<RaycastHit> hit;
-    std::vector<GameObject*> Skin1;
-    bool pushed_ = false; // paid and pushed; cleared when the result is taken
-    int32_t paid_ = 0;
+    Vec3 lastPosition;              // the strip's last block, in the strip's frame
+    bool isLaunched = false;        // the strip has passed 2 a second: it slows, and a stop wins
+    std::optional<RaycastHit> hit;  // what the roulette camera's ray last found
+    std::vector<GameObject*> Skin1; // the catalogue, taken from the shop at start
+    bool pushed_ = false;           // paid and pushed; cleared when the result is taken
+    int32_t paid_ = 0;              // the price of the draw under way
     int64_t finished_ = 0;
     Result last_;
 };

@@ -8,45 +8,51 @@
 
 namespace tessaro::keys {
 
-inline constexpr std::string_view firstLaunch = "firstLaunch";
-inline constexpr std::string_view Coin = "Coin";
-inline constexpr std::string_view CoinAll = "CoinAll";
-inline constexpr std::string_view GemmesM = "GemmesM";
-inline constexpr std::string_view SlowMotionDuration = "SlowMotionDuration";
-inline constexpr std::string_view SlowMotionStreght = "SlowMotionStreght";
-inline constexpr std::string_view HighScore = "HighScore";
-inline constexpr std::string_view LastScore = "LastScore";
-inline constexpr std::string_view nbrParties = "nbrParties";
-inline constexpr std::string_view Moyenne = "Moyenne";
-inline constexpr std::string_view saphir = "saphir";
-inline constexpr std::string_view Skin = "Skin";
+inline constexpr std::string_view firstLaunch = "firstLaunch"; // 1 once the first-launch values are written
+inline constexpr std::string_view Coin = "Coin";               // the gem wallet: gems to spend
+inline constexpr std::string_view CoinAll = "CoinAll";         // gems collected over every game
+inline constexpr std::string_view GemmesM = "GemmesM";         // gem multiplier level: gems a pickup adds
+inline constexpr std::string_view SlowMotionDuration = "SlowMotionDuration"; // slow-motion duration level
+inline constexpr std::string_view SlowMotionStreght = "SlowMotionStreght";   // slow-motion strength level
+inline constexpr std::string_view HighScore = "HighScore";                   // the best score of any game
+inline constexpr std::string_view LastScore = "LastScore";                   // the last finished game's score
+inline constexpr std::string_view nbrParties = "nbrParties";                 // finished games
+inline constexpr std::string_view Moyenne = "Moyenne"; // average score of the finished games (float)
+inline constexpr std::string_view saphir = "saphir";   // sapphires picked up over every game
+inline constexpr std::string_view Skin = "Skin";       // catalogue index of the worn skin
+// 1 from a roulette win until the shop's grid shows (the skin button calls for attention meanwhile).
 inline constexpr std::string_view NewSkin = "NewSkin";
+// Index of the next draw's price in the roulette's price table.
 inline constexpr std::string_view SkinPrix = "SkinPrix";
+// 1 once the economy migration has run.
 inline constexpr std::string_view newEconomicSystem = "newEconomicSystem";
-inline constexpr std::string_view Day = "Day";
-inline constexpr std::string_view Time = "Time";
-inline constexpr std::string_view decor = "decor";
-inline constexpr std::string_view decor10k = "10k";
-inline constexpr std::string_view decor40k = "40k";
-inline constexpr std::string_view decor30k = "30k";
+inline constexpr std::string_view Day = "Day";     // the daily-reward streak day
+inline constexpr std::string_view Time = "Time";   // local date and time of the daily-reward reference (text)
+inline constexpr std::string_view decor = "decor"; // id of the applied decor theme
+inline constexpr std::string_view decor10k = "10k"; // 1 once decor theme 1 is bought
+inline constexpr std::string_view decor40k = "40k"; // 1 once decor theme 3 is bought
+inline constexpr std::string_view decor30k = "30k"; // 1 once decor theme 2 is bought
+// 1 once the player has opened the leaderboard.
 inline constexpr std::string_view scoardboarduse = "scoardboarduse";
-inline constexpr std::string_view MissionEnCours = "MissionEnCours";
+inline constexpr std::string_view MissionEnCours = "MissionEnCours"; // code of the current mission (text)
+// Progress of the current mission.
 inline constexpr std::string_view MissionProgression = "MissionProgression";
-inline constexpr std::string_view MissionC = "C";
+inline constexpr std::string_view MissionC = "C"; // missions of kind "C" completed (the other three alike)
 inline constexpr std::string_view MissionCP = "CP";
 inline constexpr std::string_view MissionG = "G";
 inline constexpr std::string_view MissionGP = "GP";
-inline constexpr std::string_view Reset = "Reset";
-inline constexpr std::string_view Name = "Name";
-inline constexpr std::string_view id = "id";
-inline constexpr std::string_view Classement = "Classement";
-inline constexpr std::string_view Tuto = "Tuto";
+inline constexpr std::string_view Reset = "Reset"; // 1 once the first mission is set up
+inline constexpr std::string_view Name = "Name";   // the leaderboard pseudo (text)
+inline constexpr std::string_view id = "id";       // the player's id on the score server, -1: none yet
+inline constexpr std::string_view Classement = "Classement"; // the player's rank in the last table received
+inline constexpr std::string_view Tuto = "Tuto";             // present once the tutorial no longer starts
+// Never written: only deleted by a developer's shop reset.
 inline constexpr std::string_view Tutoriel = "Tutoriel";
-inline constexpr std::string_view reverse = "reverse";
-inline constexpr std::string_view sensivity = "sensivity";
-inline constexpr std::string_view offfingers = "offfingers";
-inline constexpr std::string_view Mute = "Mute";
-inline constexpr std::string_view Review = "Review";
+inline constexpr std::string_view reverse = "reverse";       // steering direction: 1 normal, 2 inverted
+inline constexpr std::string_view sensivity = "sensivity";   // steering sensitivity (float)
+inline constexpr std::string_view offfingers = "offfingers"; // hold-to-play: 1 on, 0 off
+inline constexpr std::string_view Mute = "Mute";             // the sound switch: nonzero sound on, 0 off
+inline constexpr std::string_view Review = "Review";         // 1 once the review prompt has shown
 // The settings' volume levels (floats, 0 to 1; absent reads as full volume).
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";

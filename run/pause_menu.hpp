@@ -7,12 +7,12 @@ namespace tessaro {
 
 class PauseMenu : public ComponentOf<PauseMenu> {
   public:
-    Toggle* sound = nullptr;
+    Toggle* sound = nullptr; // the pause screen's sound switch
 
     // Applies the toggle: on -> MuteOFF, off -> MuteON.
     void soundIsOn();
-    void MuteOFF();
-    void MuteON();
+    void MuteOFF(); // sound on: saved, full listener volume
+    void MuteON();  // sound off: saved, listener silent
     // After a full-screen video: back to the saved switch, toggle included.
     void AdsEnd();
     // Silence for a while (a video plays): nothing saved.

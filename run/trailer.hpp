@@ -24,8 +24,8 @@ class trailer : public ComponentOf<trailer> {
     void references(References& r) override;
 
   private:
-    Sequence afterWait(float seconds, int skin, int decor);
-    Sequence showLater();
+    Sequence afterWait(float seconds, int skin, int decor); // then wears skin, applies decor (-1: none)
+    Sequence showLater();                                   // the show starts 10 s after the scene
 };
 
 class insane : public ComponentOf<insane> {

@@ -14,7 +14,7 @@ class ChangeVolume : public ComponentOf<ChangeVolume> {
     AudioSource* audioSource = nullptr; // a source of the channel the slider sets
     std::string_view key;               // where the level is kept (keys.hpp)
 
-    void OnSoundValueChange();
+    void OnSoundValueChange(); // the slider moved: sets the channel and saves the level
 
     void awake() override;
     void start() override; // the saved level to the slider and the channel

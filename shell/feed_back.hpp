@@ -17,7 +17,7 @@ class feedBack : public ComponentOf<feedBack> {
 
     // More than 10 games, the last within 25 of the best, never shown before: the panel shows.
     void awake() override;
-    void feedBackON();
+    void feedBackON(); // shows the panel in the main menu's place and saves it as shown ("Review" = 1)
     void references(References& r) override;
 };
 
@@ -29,7 +29,7 @@ class inAppReviewGoogle : public ComponentOf<inAppReviewGoogle> {
     // page). A build constant.
     int32_t store = 0;
 
-    void review();
+    void review(); // asks for a rating: the main store's in-app review, or the second store's page
 
   private:
     Sequence reviewRequest(std::shared_ptr<ReviewManager> manager);

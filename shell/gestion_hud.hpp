@@ -59,7 +59,7 @@ class GestionAnimation : public ComponentOf<GestionAnimation> {
         if (a)
             a->setBool(name, v);
     }
-    Sequence showClassement();
+    Sequence showClassement(); // AffichageHUDClassement's wait, then the leaderboard screen
 };
 
 } // namespace tessaro

@@ -7,7 +7,7 @@ namespace tessaro {
 
 class reinitialisation : public ComponentOf<reinitialisation> {
   public:
-    void Réinitialiser();
+    void Réinitialiser(); // deletes every saved key, flushes the store and reloads the scene
 };
 
 } // namespace tessaro

@@ -24,12 +24,12 @@ class screenshot : public ComponentOf<screenshot> {
     // Pictures larger than this (reference pixels, after the 1/1.2) are shown smaller, whole.
     static constexpr float kPreviewMaxW = 1500, kPreviewMaxH = 700;
 
-    void TakeScreenshotDuringGame(); // at the end of this frame, the screen into the file
-    void takeScreenShot();           // shares the file
-    void ShareImage() { takeScreenShot(); }
-    void Sharelinks(); // shares a text
-    void shareHUD();   // the preview shows the captured picture
-    void stop();       // freezes the game, or lets it go on
+    void TakeScreenshotDuringGame();        // at the end of this frame, the screen into the file
+    void takeScreenShot();                  // shares the file
+    void ShareImage() { takeScreenShot(); } // the same, for the preview's button
+    void Sharelinks();                      // shares a text
+    void shareHUD();                        // the preview shows the captured picture
+    void stop();                            // freezes the game, or lets it go on
     // The game-over SHARE button: freeze, capture, then the preview with its buttons.
     void shareScreen();
     void closePreview();

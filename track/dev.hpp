@@ -11,16 +11,16 @@ namespace tessaro {
 
 class Dev : public ComponentOf<Dev> {
   public:
-    int32_t Changement =
-        0; // the part edited: 0 border, 1 ground, 2 buildings, 3 obstacles, 4 underground, 5 sky
-    Material* Ground = nullptr;
-    Material* BordureD = nullptr;
-    Material* Batiment = nullptr;
-    Material* Obsacle = nullptr;
-    Material* UnderGround = nullptr;
-    Camera* CameraComp = nullptr; // its background is the sky
-    ColorPicker* colorPicker = nullptr;
-    InputField* inputField = nullptr; // the wallet to set
+    // The part edited: 0 border, 1 ground, 2 buildings, 3 obstacles, 4 underground, 5 sky.
+    int32_t Changement = 0;
+    Material* Ground = nullptr;         // part 1, the ground
+    Material* BordureD = nullptr;       // part 0, the track's border
+    Material* Batiment = nullptr;       // part 2, the scenery buildings
+    Material* Obsacle = nullptr;        // part 3, the obstacles
+    Material* UnderGround = nullptr;    // part 4, below the track
+    Camera* CameraComp = nullptr;       // its background is the sky
+    ColorPicker* colorPicker = nullptr; // edits the picked part's colour
+    InputField* inputField = nullptr;   // the wallet to set
 
     // Each picks its part and loads the part's present colour into the picker.
     void ChangeBordure() { pick(0); }
@@ -37,9 +37,9 @@ class Dev : public ComponentOf<Dev> {
     void references(References& r) override;
 
   private:
-    void pick(int32_t part);
-    Material* material(int32_t part) const;
-    bool changed_ = false; // the picker was edited since the last copy
+    void pick(int32_t part);                // makes `part` the edited one, its colour in the picker
+    Material* material(int32_t part) const; // the part's material, null for the sky and past 5
+    bool changed_ = false;                  // the picker was edited since the last copy
 };
 
 } // namespace tessaro
