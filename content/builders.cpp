@@ -32,22 +32,24 @@ Material& coloured(Scene& s, std::string_view name, Color colour) {
 }
 
 namespace {
-// A widget of kind W on an object of its own, laid out by `r`, in `color`.
-template <class W> W& widget(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color) {
-    auto& w = s.create(std::string(name), parent).addComponent<W>();
-    w.rect = layout(r);
-    w.color = color;
+// A widget of kind W on an object of its own, placed and coloured as its definition says.
+template <class W, class Def> W& widget(Scene& s, const Def& d) {
+    auto& w = s.create(std::string(d.name), d.parent).template addComponent<W>();
+    w.rect = d.pinned ? pinned(d.pinned->corner, d.pinned->inset, d.size)
+                      : layout({.at = d.at, .offset = d.offset, .size = d.size, .pivot = d.pivot});
+    w.rect.portrait = d.portrait;
+    w.color = d.color;
     return w;
 }
 } // namespace
 
-GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color background) {
-    return widget<Panel>(s, parent, name, r, background).gameObject();
+GameObject& panel(Scene& s, const PanelDef& d) {
+    return widget<Panel>(s, d).gameObject();
 }
 
 GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Color background,
                         Vec2 portraitFrame) {
-    GameObject& o = panel(s, parent, name, {{0.5f, 0.5f}, {0, 0}, {0, 0}}, background);
+    GameObject& o = panel(s, {.parent = parent, .name = name, .size = {0, 0}, .color = background});
     RectLayout& r = o.getComponent<Panel>()->rect;
     r.stretch = {1, 1};
     r.toEdges = true; // over a framed screen, the whole window still
@@ -56,12 +58,19 @@ GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Col
     return o;
 }
 
-Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
-            int fontSize, Color color) {
-    Text& t = widget<Text>(s, parent, name, r, color);
-    t.text = text;
-    t.fontSize = fontSize;
+Text& label(Scene& s, const LabelDef& d) {
+    Text& t = widget<Text>(s, d);
+    t.text = d.text;
+    t.fontSize = d.fontSize;
+    t.bold = d.bold;
     return t;
+}
+
+Image& image(Scene& s, const ImageDef& d) {
+    Image& i = widget<Image>(s, d);
+    i.picture = d.picture;
+    i.raycastTarget = d.raycastTarget;
+    return i;
 }
 
 ScreenControls& controls(GameObject& screen, const ControlsDef& d) {
@@ -73,27 +82,31 @@ ScreenControls& controls(GameObject& screen, const ControlsDef& d) {
     return c;
 }
 
-Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
-               Color color) {
-    Button& b = widget<Button>(s, parent, name, r, color);
+Button& button(Scene& s, const ButtonDef& d) {
+    Button& b = widget<Button>(s, d);
     b.clickSound = names::clip::click;
+    const std::string_view caption = d.caption;
     if (!caption.empty()) {
         // The caption's box keeps clear of the button's rounded ends, and its size lets it fit the box
         // unshrunk: bold capitals run up to 0.8 em wide (W, M, O), about 0.76 in a word, a space 0.35.
-        float box = r.size.x * 0.86f;
+        float box = d.size.x * 0.86f;
         auto spaces = static_cast<float>(std::count(caption.begin(), caption.end(), ' '));
         float ems = 0.8f * (static_cast<float>(caption.size()) - spaces) + 0.35f * spaces;
         int fit = static_cast<int>(box / ems);
-        int px = std::min({40, fit, static_cast<int>(r.size.y * 0.6f)});
-        Text& t = label(s, &b.gameObject(), std::string(name) + " caption", caption,
-                        {{0.5f, 0.5f}, {0, 0}, {box, r.size.y}}, px, Color::rgb8(30, 30, 40));
-        t.bold = true;
+        int px = std::min({40, fit, static_cast<int>(d.size.y * 0.6f)});
+        label(s, {.parent = &b.gameObject(),
+                  .name = std::string(d.name) + " caption",
+                  .text = caption,
+                  .size = {box, d.size.y},
+                  .fontSize = px,
+                  .color = Color::rgb8(30, 30, 40),
+                  .bold = true});
     }
     return b;
 }
 
-Toggle& toggle(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color) {
-    Toggle& t = widget<Toggle>(s, parent, name, r, color);
+Toggle& toggle(Scene& s, const ToggleDef& d) {
+    Toggle& t = widget<Toggle>(s, d);
     t.clickSound = names::clip::click;
     return t;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Small definitions with defaults for building scene objects and widgets, so the scene reads as a
 // description.
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/physics.hpp"
 #include "platform/render.hpp"
@@ -31,8 +33,10 @@ GameObject& block(Scene& s, const BlockDef& d);
 // The shared material of that name, with its colour set.
 Material& coloured(Scene& s, std::string_view name, Color colour);
 
+// A place in the parent's rectangle: `at` anchors it (0..1 of the parent), the offset moves its pivot from
+// there, in reference pixels.
 struct RectDef {
-    Vec2 anchor{0.5f, 0.5f};
+    Vec2 at{0.5f, 0.5f};
     Vec2 offset;
     Vec2 size{300, 80};
     Vec2 pivot{0.5f, 0.5f};
@@ -40,7 +44,7 @@ struct RectDef {
 
 inline RectLayout layout(const RectDef& r) {
     RectLayout l;
-    l.anchor = r.anchor;
+    l.anchor = r.at;
     l.offset = r.offset;
     l.size = r.size;
     l.pivot = r.pivot;
@@ -58,29 +62,98 @@ inline RectLayout pinned(Vec2 corner, Vec2 inset, Vec2 size) {
     l.toEdges = true;
     return l;
 }
+// A widget's corner of the window (see pinned), in place of its anchor, offset and pivot.
+struct Pin {
+    Vec2 corner;
+    Vec2 inset;
+};
 
 // The same placement in a portrait window (r.offset is added to the widget's own offset, which
 // animations and scrolling move).
 inline PortraitRect portraitAt(const RectDef& r) {
-    return {true, r.anchor, r.offset, r.size, r.pivot, {}, {}};
+    return {true, r.at, r.offset, r.size, r.pivot, {}, {}};
 }
 // In a portrait window, at that place and size, its content (laid out for `designed`) shrunk to fit.
 inline PortraitRect portraitShrunk(const RectDef& r, Vec2 designed) {
-    return {true, r.anchor, r.offset, r.size, r.pivot, {}, designed};
+    return {true, r.at, r.offset, r.size, r.pivot, {}, designed};
 }
 
-GameObject& panel(Scene& s, GameObject* parent, std::string_view name, RectDef r,
-                  Color background = {0, 0, 0, 0});
+// The widgets, each declared by named fields with defaults:
+//   label(s, {.parent = &menu, .name = "Best", .text = "BEST", .at = {0.3f, 0.72f}, .size = {180, 60}});
+// Every widget is placed by at, offset, size and pivot (see RectDef), or pinned to a corner of the window
+// with its size; `portrait` is its place in a portrait window (none: the landscape one, fitted).
+struct PanelDef {
+    GameObject* parent = nullptr;
+    std::string_view name;
+    Vec2 at{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Pin> pinned;
+    PortraitRect portrait;
+    Color color{0, 0, 0, 0}; // the background; clear: a plain frame for its children
+};
+struct LabelDef {
+    GameObject* parent = nullptr;
+    std::string_view name;
+    std::string_view text;
+    Vec2 at{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Pin> pinned;
+    PortraitRect portrait;
+    int fontSize = 44;
+    Color color = Color::white();
+    bool bold = false;
+};
+struct ButtonDef {
+    GameObject* parent = nullptr;
+    std::string_view name;
+    std::string_view caption; // sized to fit the button; empty: none
+    Vec2 at{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Pin> pinned;
+    PortraitRect portrait;
+    Color color = Color::white();
+};
+struct ToggleDef {
+    GameObject* parent = nullptr;
+    std::string_view name;
+    Vec2 at{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Pin> pinned;
+    PortraitRect portrait;
+    Color color = Color::white();
+};
+struct ImageDef {
+    GameObject* parent = nullptr;
+    std::string_view name;
+    std::string_view picture; // empty: a plain rectangle
+    Vec2 at{0.5f, 0.5f};
+    Vec2 offset;
+    Vec2 size{300, 80};
+    Vec2 pivot{0.5f, 0.5f};
+    std::optional<Pin> pinned;
+    PortraitRect portrait;
+    Color color = Color::white();
+    bool raycastTarget = true; // takes presses (and keeps a swipe that starts on it from the run)
+};
+
+GameObject& panel(Scene& s, const PanelDef& d);
 // A whole screen: its background fills the window whatever its shape, and its content is laid out in
 // the 1920x1080 design frame fitted inside the window (in a portrait window, in `portraitFrame`: a
 // screen whose content reads in a column of 1080 can take {1080, 1920}).
 GameObject& screenPanel(Scene& s, GameObject* parent, std::string_view name, Color background = {0, 0, 0, 0},
                         Vec2 portraitFrame = {1920, 1080});
-Text& label(Scene& s, GameObject* parent, std::string_view name, std::string_view text, RectDef r,
-            int fontSize = 44, Color color = Color::white());
-Button& button(Scene& s, GameObject* parent, std::string_view name, std::string_view caption, RectDef r,
-               Color color = Color::rgb8(255, 255, 255));
-Toggle& toggle(Scene& s, GameObject* parent, std::string_view name, RectDef r, Color color = Color::white());
+Text& label(Scene& s, const LabelDef& d);
+Button& button(Scene& s, const ButtonDef& d);
+Toggle& toggle(Scene& s, const ToggleDef& d);
+Image& image(Scene& s, const ImageDef& d);
 
 // A component of an object made earlier, found by the object's name (active or not). Null when there is
 // none: the reference it fills stays unwired and the load check names it.

@@ -4,13 +4,11 @@
 #include "collection/panel_dayli_recompense.hpp"
 #include "collection/recompense_quotidienne.hpp"
 #include "content/economy.hpp"
-#include "content/economy_ui.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "run/deplacemennt.hpp"
 
 namespace tessaro::content {
-
-using namespace economy;
 
 void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player) {
     GameObject* overlay = s.findAny(names::object::Canvas_Overlay);
@@ -21,37 +19,78 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
     panelComponent.menuButtons = player.Boutaons_Principaux;
 
     auto& card = s.create("Daily card", &shade).addComponent<Image>();
-    card.rect = layout({{0.5f, 0.5f}, {0, 0}, {1320, 760}});
+    card.rect = layout({.size = {1320, 760}});
     card.color = Color::rgb8(246, 248, 252);
     card.raycastTarget = false;
     panelComponent.thisPanel = &card;
     GameObject& c = card.gameObject();
-    label(s, &c, "Daily title", "DAILY REWARD", {{0.5f, 0.91f}, {0, 0}, {1200, 100}}, 72, kInk).bold = true;
+    label(s, {.parent = &c,
+              .name = "Daily title",
+              .text = "DAILY REWARD",
+              .at = {0.5f, 0.91f},
+              .size = {1200, 100},
+              .fontSize = 72,
+              .color = kInk})
+        .bold = true;
 
     // Today, large; the coming days, smaller, in a row below.
-    GameObject& today = panel(s, &c, "Daily today", {{0.5f, 0.66f}, {0, 0}, {460, 240}}, kAccent);
-    Text& todayDay = label(s, &today, "Daily day 0", "Day 1", {{0.5f, 0.8f}, {0, 0}, {400, 70}}, 48, kInk);
-    todayDay.bold = true;
-    gemIcon(s, &today, "Daily today gem", {{0.2f, 0.36f}, {0, 0}, {80, 80}});
-    Text& todayGems = label(s, &today, "Daily gems 0", "0", {{0.6f, 0.36f}, {0, 0}, {260, 110}}, 96, kInk);
-    todayGems.bold = true;
+    GameObject& today = panel(
+        s, {.parent = &c, .name = "Daily today", .at = {0.5f, 0.66f}, .size = {460, 240}, .color = kAccent});
+    Text& todayDay = label(s, {.parent = &today,
+                               .name = "Daily day 0",
+                               .text = "Day 1",
+                               .at = {0.5f, 0.8f},
+                               .size = {400, 70},
+                               .fontSize = 48,
+                               .color = kInk,
+                               .bold = true});
+    gemIcon(s, {.parent = &today, .name = "Daily today gem", .at = {0.2f, 0.36f}, .size = {80, 80}});
+    Text& todayGems = label(s, {.parent = &today,
+                                .name = "Daily gems 0",
+                                .text = "0",
+                                .at = {0.6f, 0.36f},
+                                .size = {260, 110},
+                                .fontSize = 96,
+                                .color = kInk,
+                                .bold = true});
     panelComponent.DayNumber.push_back(&todayDay);
     panelComponent.récompenses.push_back(&todayGems);
     for (int i = 1; i <= 4; ++i) {
         std::string n = std::to_string(i);
-        GameObject& box = panel(s, &c, "Daily next " + n,
-                                {{0.14f + 0.24f * static_cast<float>(i - 1), 0.37f}, {0, 0}, {270, 150}},
-                                Color::rgb8(228, 233, 242));
-        panelComponent.DayNumber.push_back(
-            &label(s, &box, "Daily day " + n, "Day", {{0.5f, 0.75f}, {0, 0}, {250, 50}}, 34, kInk));
-        gemIcon(s, &box, "Daily gem " + n, {{0.3f, 0.32f}, {0, 0}, {44, 44}});
-        panelComponent.récompenses.push_back(
-            &label(s, &box, "Daily gems " + n, "0", {{0.6f, 0.32f}, {0, 0}, {160, 60}}, 44, kInk));
+        GameObject& box = panel(s, {.parent = &c,
+                                    .name = "Daily next " + n,
+                                    .at = {0.14f + 0.24f * static_cast<float>(i - 1), 0.37f},
+                                    .size = {270, 150},
+                                    .color = Color::rgb8(228, 233, 242)});
+        panelComponent.DayNumber.push_back(&label(s, {.parent = &box,
+                                                      .name = "Daily day " + n,
+                                                      .text = "Day",
+                                                      .at = {0.5f, 0.75f},
+                                                      .size = {250, 50},
+                                                      .fontSize = 34,
+                                                      .color = kInk}));
+        gemIcon(s, {.parent = &box, .name = "Daily gem " + n, .at = {0.3f, 0.32f}, .size = {44, 44}});
+        panelComponent.récompenses.push_back(&label(s, {.parent = &box,
+                                                        .name = "Daily gems " + n,
+                                                        .text = "0",
+                                                        .at = {0.6f, 0.32f},
+                                                        .size = {160, 60},
+                                                        .fontSize = 44,
+                                                        .color = kInk}));
     }
-    panelComponent.TimeNextRecompense =
-        &label(s, &c, "TimeNextRecompense", "", {{0.5f, 0.215f}, {0, 0}, {1200, 50}}, 32, kInk);
-    Button& collect =
-        button(s, &c, names::object::DailyClose, "COLLECT", {{0.5f, 0.1f}, {0, 0}, {380, 100}}, kAccent);
+    panelComponent.TimeNextRecompense = &label(s, {.parent = &c,
+                                                   .name = "TimeNextRecompense",
+                                                   .text = "",
+                                                   .at = {0.5f, 0.215f},
+                                                   .size = {1200, 50},
+                                                   .fontSize = 32,
+                                                   .color = kInk});
+    Button& collect = button(s, {.parent = &c,
+                                 .name = names::object::DailyClose,
+                                 .caption = "COLLECT",
+                                 .at = {0.5f, 0.1f},
+                                 .size = {380, 100},
+                                 .color = kAccent});
     PanelDayliRecompense* p = &panelComponent;
     collect.onClick.add([p] { p->backDailyRecompense(); });
     controls(shade, {.defaultButton = &collect, .backButton = &collect});

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "content/economy.hpp"
-#include "content/economy_ui.hpp"
+#include "content/look.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime/runtime.hpp"
@@ -13,23 +13,59 @@
 
 namespace tessaro::content {
 
-using namespace economy;
-
 namespace {
 
 // A small picture of the track in the theme's colours: sky, scenery on the horizon, the track with its
 // borders, an obstacle and a gem.
 void preview(Scene& s, GameObject& card, const ColorDécor& theme, const std::string& name) {
-    GameObject& view = panel(s, &card, name + " preview", {{0.5f, 0.6f}, {0, 0}, {290, 250}});
-    swatch(s, &view, name + " sky", {{0.5f, 0.5f}, {0, 0}, {290, 250}}, theme.skyColor);
-    swatch(s, &view, name + " fog", {{0.5f, 0.47f}, {0, 0}, {290, 30}},
-           Color{theme.fogColor.r, theme.fogColor.g, theme.fogColor.b, 0.7f});
-    swatch(s, &view, name + " building", {{0.2f, 0.57f}, {0, 0}, {40, 70}}, theme.Batiment);
-    swatch(s, &view, name + " scenery", {{0.83f, 0.53f}, {0, 0}, {34, 34}}, theme.scenery2);
-    swatch(s, &view, name + " border", {{0.5f, 0.19f}, {0, 0}, {290, 96}}, theme.Bordure);
-    swatch(s, &view, name + " ground", {{0.5f, 0.19f}, {0, 0}, {250, 96}}, theme.groundMaterial);
-    swatch(s, &view, name + " obstacle", {{0.4f, 0.3f}, {0, 0}, {44, 44}}, theme.ObstacleMaterial);
-    gemIcon(s, &view, name + " gem", {{0.68f, 0.26f}, {0, 0}, {38, 38}}, theme.Emeraude);
+    GameObject& view =
+        panel(s, {.parent = &card, .name = name + " preview", .at = {0.5f, 0.6f}, .size = {290, 250}});
+    image(s, {.parent = &view,
+              .name = name + " sky",
+              .size = {290, 250},
+              .color = theme.skyColor,
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " fog",
+              .at = {0.5f, 0.47f},
+              .size = {290, 30},
+              .color = Color{theme.fogColor.r, theme.fogColor.g, theme.fogColor.b, 0.7f},
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " building",
+              .at = {0.2f, 0.57f},
+              .size = {40, 70},
+              .color = theme.Batiment,
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " scenery",
+              .at = {0.83f, 0.53f},
+              .size = {34, 34},
+              .color = theme.scenery2,
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " border",
+              .at = {0.5f, 0.19f},
+              .size = {290, 96},
+              .color = theme.Bordure,
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " ground",
+              .at = {0.5f, 0.19f},
+              .size = {250, 96},
+              .color = theme.groundMaterial,
+              .raycastTarget = false});
+    image(s, {.parent = &view,
+              .name = name + " obstacle",
+              .at = {0.4f, 0.3f},
+              .size = {44, 44},
+              .color = theme.ObstacleMaterial,
+              .raycastTarget = false});
+    gemIcon(s, {.parent = &view,
+                .name = name + " gem",
+                .at = {0.68f, 0.26f},
+                .size = {38, 38},
+                .tint = theme.Emeraude});
 }
 
 // A theme the wallet cannot pay has its BUY out of reach, dimmed and passed by the focus, as the upgrades'
@@ -50,16 +86,27 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
         return;
     decor->Gemme = &walletCard(s, &screen, "Decor wallet");
     // In a portrait window a column: the title at the top, the cards two by two under it.
-    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
     if (GameObject* title = s.findAny(std::string(names::object::HUD_Decor) + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.9f}, {0, 0}, {900, 140}});
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
     // The picture of the theme in use (its gem, in its colour), under the cards with what it says: beside
     // the title it read as a stray gem.
-    GameObject& inUse = panel(s, &screen, "Decor in use", {{0.5f, 0.09f}, {0, 0}, {330, 96}}, kCard);
-    inUse.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.13f}, {0, 0}, {330, 96}});
-    label(s, &inUse, "Decor in use caption", "IN USE", {{0.4f, 0.5f}, {0, 0}, {200, 70}}, 40, kInk).bold =
-        true;
-    auto& badge = gemIcon(s, &inUse, "imageDecorHUD", {{0.8f, 0.5f}, {0, 0}, {64, 64}});
+    GameObject& inUse = panel(s, {.parent = &screen,
+                                  .name = "Decor in use",
+                                  .at = {0.5f, 0.09f},
+                                  .size = {330, 96},
+                                  .portrait = portraitAt({.at = {0.5f, 0.13f}, .size = {330, 96}}),
+                                  .color = kCard});
+    label(s, {.parent = &inUse,
+              .name = "Decor in use caption",
+              .text = "IN USE",
+              .at = {0.4f, 0.5f},
+              .size = {200, 70},
+              .fontSize = 40,
+              .color = kInk})
+        .bold = true;
+    auto& badge =
+        gemIcon(s, {.parent = &inUse, .name = "imageDecorHUD", .at = {0.8f, 0.5f}, .size = {64, 64}});
     decor->imageDecorHUD = &badge;
 
     // One card a theme: its name, its look, its price and the control that buys or applies it.
@@ -70,33 +117,65 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
                                 names::object::set40k};
     for (size_t id = 0; id < decor->colorDécor.size() && id < std::size(buy); ++id) {
         std::string name = std::string("Decor ") + decorName(static_cast<int>(id));
-        GameObject& card = panel(s, &screen, name,
-                                 {{0.2f + 0.2f * static_cast<float>(id), 0.45f}, {0, 0}, {340, 560}}, kCard);
-        card.getComponent<Widget>()->rect.portrait =
-            portraitAt({{0.5f, id < 2 ? 0.64f : 0.33f}, {id % 2 == 0 ? -195.f : 195.f, 0}, {340, 560}});
+        GameObject& card = panel(s, {.parent = &screen,
+                                     .name = name,
+                                     .at = {0.2f + 0.2f * static_cast<float>(id), 0.45f},
+                                     .size = {340, 560},
+                                     .portrait = portraitAt({.at = {0.5f, id < 2 ? 0.64f : 0.33f},
+                                                             .offset = {id % 2 == 0 ? -195.f : 195.f, 0},
+                                                             .size = {340, 560}}),
+                                     .color = kCard});
         std::string caption = decorName(static_cast<int>(id));
         for (char& c : caption)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        label(s, &card, name + " name", caption, {{0.5f, 0.91f}, {0, 0}, {320, 70}}, 44, kInk).bold = true;
+        label(s, {.parent = &card,
+                  .name = name + " name",
+                  .text = caption,
+                  .at = {0.5f, 0.91f},
+                  .size = {320, 70},
+                  .fontSize = 44,
+                  .color = kInk})
+            .bold = true;
         preview(s, card, decor->colorDécor[id], name);
         int price = 0;
         for (const PaidDecor& d : kPaidDecors)
             if (d.id == static_cast<int>(id))
                 price = d.price;
         if (price > 0) {
-            gemIcon(s, &card, name + " price gem", {{0.3f, 0.26f}, {0, 0}, {40, 40}});
-            label(s, &card, name + " price", std::to_string(price), {{0.58f, 0.26f}, {0, 0}, {180, 60}}, 40,
-                  kInk);
+            gemIcon(s, {.parent = &card, .name = name + " price gem", .at = {0.3f, 0.26f}, .size = {40, 40}});
+            label(s, {.parent = &card,
+                      .name = name + " price",
+                      .text = std::to_string(price),
+                      .at = {0.58f, 0.26f},
+                      .size = {180, 60},
+                      .fontSize = 40,
+                      .color = kInk});
         } else {
-            label(s, &card, name + " price", "FREE", {{0.5f, 0.26f}, {0, 0}, {200, 60}}, 40, kInk);
+            label(s, {.parent = &card,
+                      .name = name + " price",
+                      .text = "FREE",
+                      .at = {0.5f, 0.26f},
+                      .size = {200, 60},
+                      .fontSize = 40,
+                      .color = kInk});
         }
-        RectDef control{{0.5f, 0.1f}, {0, 0}, {250, 80}};
-        Button& set = button(s, &card, applyNames[id], "APPLY", control, kSoft);
+        const Vec2 controlAt{0.5f, 0.1f}, controlSize{250, 80}; // APPLY or BUY, in one place
+        Button& set = button(s, {.parent = &card,
+                                 .name = applyNames[id],
+                                 .caption = "APPLY",
+                                 .at = controlAt,
+                                 .size = controlSize,
+                                 .color = kSoft});
         if (id == 0) {
             set.onClick.add([decor] { decor->ChangeDécorMaterial(0); });
             continue;
         }
-        Button& purchase = button(s, &card, buyNames[id], "BUY", control, kAccent);
+        Button& purchase = button(s, {.parent = &card,
+                                      .name = buyNames[id],
+                                      .caption = "BUY",
+                                      .at = controlAt,
+                                      .size = controlSize,
+                                      .color = kAccent});
         *buy[id] = &purchase.gameObject();
         *apply[id] = &set.gameObject();
         set.gameObject().setActive(false); // shown once the theme is owned

@@ -149,7 +149,7 @@ void buildDecorThemes(Scene& s, Changement_decore& decor, Spawn& spawn, MeshRend
         theme.fogColor = look.fog;
         theme.fogStart = look.fogStart;
         theme.fogEnd = look.fogEnd;
-        theme.spriteDecor = "gem";
+        theme.spriteDecor = picture::Gem;
         theme.hudInk = look.ink;
         if (t == 0) { // the pools' own templates
             theme.Obstacle = obstacle;

@@ -1,7 +1,7 @@
 #include "content/dev_screen.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"
@@ -18,7 +18,7 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
     GameObject& root = *s.findAny(Canvas_Principale);
     GameObject* menu = s.findAny(HUD_Principale);
     // No veil: the world is what the tool edits.
-    GameObject& screen = panel(s, &root, HUD_Dev, {{0.5f, 0.5f}, {0, 0}, kFull});
+    GameObject& screen = panel(s, {.parent = &root, .name = HUD_Dev, .size = kFull});
     auto& dev = screen.addComponent<Dev>();
     dev.Ground = decor.Ground;
     dev.BordureD = decor.BordureD;
@@ -27,9 +27,17 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
     dev.UnderGround = decor.UnderGround;
     dev.CameraComp = decor.CameraComp;
 
-    GameObject& parts = panel(s, &screen, "Dev parts", {{0.13f, 0.5f}, {0, 0}, {400, 800}}, kDialog);
-    label(s, &parts, "Dev parts title", "COLOUR OF", {{0.5f, 0.93f}, {0, 0}, {380, 70}}, 40, kSoft).bold =
-        true;
+    GameObject& parts = panel(
+        s,
+        {.parent = &screen, .name = "Dev parts", .at = {0.13f, 0.5f}, .size = {400, 800}, .color = kDialog});
+    label(s, {.parent = &parts,
+              .name = "Dev parts title",
+              .text = "COLOUR OF",
+              .at = {0.5f, 0.93f},
+              .size = {380, 70},
+              .fontSize = 40,
+              .color = kSoft})
+        .bold = true;
     struct Part {
         const char* name;
         const char* caption;
@@ -43,37 +51,63 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
                            {DevSky, "SKY", &Dev::ChangeSky}};
     float y = 0.8f;
     for (const Part& part : kParts) {
-        Button& b = button(s, &parts, part.name, part.caption, {{0.5f, y}, {0, 0}, {330, 90}}, kSoft);
+        Button& b = button(s, {.parent = &parts,
+                               .name = part.name,
+                               .caption = part.caption,
+                               .at = {0.5f, y},
+                               .size = {330, 90},
+                               .color = kSoft});
         auto select = part.select;
         b.onClick.add([&dev, select] { (dev.*select)(); });
         y -= 0.125f;
     }
 
-    GameObject& card = panel(s, &screen, "Dev picker card", {{0.72f, 0.55f}, {0, 0}, {760, 560}}, kDialog);
+    GameObject& card = panel(s, {.parent = &screen,
+                                 .name = "Dev picker card",
+                                 .at = {0.72f, 0.55f},
+                                 .size = {760, 560},
+                                 .color = kDialog});
     auto& picker = s.create(DevPicker, &card).addComponent<ColorPicker>();
-    picker.rect = layout({{0.5f, 0.5f}, {0, 0}, {680, 480}});
+    picker.rect = layout({.size = {680, 480}});
     dev.colorPicker = &picker;
-    GameObject& walletRow =
-        panel(s, &screen, "Dev wallet row", {{0.72f, 0.12f}, {0, 0}, {760, 110}}, kDialog);
+    GameObject& walletRow = panel(s, {.parent = &screen,
+                                      .name = "Dev wallet row",
+                                      .at = {0.72f, 0.12f},
+                                      .size = {760, 110},
+                                      .color = kDialog});
     auto& field = s.create(DevWallet, &walletRow).addComponent<InputField>();
-    field.rect = layout({{0.36f, 0.5f}, {0, 0}, {440, 80}});
+    field.rect = layout({.at = {0.36f, 0.5f}, .size = {440, 80}});
     field.color = kSoft;
     field.placeholder = "gems";
     field.fontSize = 44;
     dev.inputField = &field;
-    Button& set =
-        button(s, &walletRow, DevSetWallet, "SET GEMS", {{0.82f, 0.5f}, {0, 0}, {220, 80}}, kAccent);
+    Button& set = button(s, {.parent = &walletRow,
+                             .name = DevSetWallet,
+                             .caption = "SET GEMS",
+                             .at = {0.82f, 0.5f},
+                             .size = {220, 80},
+                             .color = kAccent});
     set.onClick.add([&dev, &p] {
         dev.ChangeEmeraude();
         p.UpdateEmeraude(); // the wallet on the screen follows
     });
 
-    Button& back = button(s, &screen, DevBack, "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
+    Button& back = button(s, {.parent = &screen,
+                              .name = DevBack,
+                              .caption = "BACK",
+                              .at = {0.08f, 0.92f},
+                              .size = {220, 90},
+                              .color = kSoft});
     controls(screen, {.defaultButton = &back, .backButton = &back});
     screen.setActive(false);
 
     // The entry, under the wallet: the menu goes and the blur fades while the tool is open.
-    Button& open = button(s, menu, DevButton, "DEV", {{0.93f, 0.8f}, {0, 0}, {160, 70}}, kSoft);
+    Button& open = button(s, {.parent = menu,
+                              .name = DevButton,
+                              .caption = "DEV",
+                              .at = {0.93f, 0.8f},
+                              .size = {160, 70},
+                              .color = kSoft});
     GameObject* shown = &screen;
     gestionFlou* blur = p.gestionFlou;
     open.onClick.add([shown, menu, blur, &dev] {

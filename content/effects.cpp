@@ -5,7 +5,7 @@
 #include "collection/skin.hpp"
 #include "collection/tirage.hpp"
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "run/deplacemennt.hpp"

@@ -41,7 +41,7 @@ GameObject& makeExitFade(Scene& s, GameObject& overlay) {
 
 void buildExitFade(Scene& s, GameObject& fade, GameObject& gameOver, Deplacemennt& p) {
     auto fill = [](Widget& w) {
-        w.rect = layout({{0.5f, 0.5f}, {0, 0}, {0, 0}});
+        w.rect = layout({.size = {0, 0}});
         w.rect.stretch = {1, 1};
         w.rect.toEdges = true;
         w.raycastTarget = false;

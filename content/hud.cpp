@@ -9,6 +9,7 @@
 #include "content/economy.hpp"
 #include "content/exit_fade.hpp"
 #include "content/leaderboard_table.hpp"
+#include "content/look.hpp"
 #include "content/menu_row.hpp"
 #include "content/pause_screen.hpp"
 #include "content/settings_screen.hpp"
@@ -33,19 +34,6 @@ static_assert(std::string_view(names::input::SteerLeft) == control::SteerLeft);
 static_assert(std::string_view(names::input::SteerRight) == control::SteerRight);
 
 namespace {
-const Color kInk = Color::rgb8(35, 40, 55);
-const Color kAccent = Color::rgb8(255, 166, 43);
-const Color kSoft = Color::rgb8(250, 250, 252);
-const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
-constexpr Vec2 kFull{1920, 1080};
-
-GameObject& screen(Scene& s, GameObject* parent, std::string_view name, Color background = {0, 0, 0, 0},
-                   Vec2 portraitFrame = kFull) {
-    return screenPanel(s, parent, name, background, portraitFrame);
-}
-
-// The menu in a portrait window: a column, the entries in rows of three.
-constexpr Vec2 kColumn{1080, 1920};
 
 // The main menu's entries, left to right. RANKING comes last: it only shows once ten games are played,
 // and leaves no gap while hidden.
@@ -84,9 +72,12 @@ constexpr FilledScreen kFilledScreens[] = {
 
 // A "Back" button in the top-left corner of a screen, where the run's pause button is.
 Button& backButton(Scene& s, GameObject& screenObject) {
-    Button& b = button(s, &screenObject, screenObject.name() + " back", "BACK",
-                       {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
-    b.rect = pinned({0, 1}, {44, 41}, {220, 90});
+    Button& b = button(s, {.parent = &screenObject,
+                           .name = screenObject.name() + " back",
+                           .caption = "BACK",
+                           .size = {220, 90},
+                           .pinned = Pin{{0, 1}, {44, 41}},
+                           .color = kSoft});
     return b;
 }
 } // namespace
@@ -99,14 +90,14 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
     // The world behind the menus, blurred (the blur's strength is its material's, faded by gestionFlou).
     auto& blur = s.create(names::object::MenuBlur, root).addComponent<Image>();
-    blur.rect = layout({{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    blur.rect = layout({.size = {0, 0}});
     blur.rect.stretch = {1, 1};
     blur.color = {1, 1, 1, 0}; // the blur alone, no tint
     blur.raycastTarget = false;
     blur.material = p.gestionFlou ? p.gestionFlou->flou : nullptr;
 
     // Main menu screen, slid away by its state machine when a run starts.
-    GameObject& menu = screen(s, root, HUD_Principale, {0, 0, 0, 0}, kColumn);
+    GameObject& menu = screenPanel(s, root, HUD_Principale, {0, 0, 0, 0}, kColumn);
     auto& menuAnim = menu.addComponent<Animator>();
     int shown = menuAnim.addState("Shown", slideClip(&menu, {0, 0}, {0, 0}, 1, 1, 0));
     int hidden = menuAnim.addState("Hidden", slideClip(&menu, {0, 0}, {0, -1100}, 1, 0, kScreenSlideSeconds));
@@ -119,23 +110,61 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     menuAnim.addTransition({hidden, back, {{names::param::Active, true}}});
     p.HUD_Principale = &menuAnim;
 
-    Text& title = label(s, &menu, Title, "TESSARO", {{0.5f, 0.8f}, {0, 0}, {1200, 200}}, 150, kInk);
-    title.rect.portrait = portraitAt({{0.5f, 0.86f}, {0, 0}, {1000, 200}});
-    title.bold = true;
-    GameObject& records = panel(s, &menu, "Records", {{0.12f, 0.62f}, {0, 0}, {380, 200}}, {1, 1, 1, 0.55f});
-    records.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.69f}, {0, 0}, {380, 200}});
-    label(s, &records, "Best caption", "BEST", {{0.3f, 0.72f}, {0, 0}, {180, 60}}, 36, kInk);
-    p.highscore = hs.Highscore =
-        &label(s, &records, "highscore", "0", {{0.72f, 0.72f}, {0, 0}, {180, 70}}, 52, kInk);
-    label(s, &records, "Last caption", "LAST", {{0.3f, 0.28f}, {0, 0}, {180, 60}}, 36, kInk);
-    p.Score3 = &label(s, &records, "Score3", "0", {{0.72f, 0.28f}, {0, 0}, {180, 70}}, 52, kInk);
+    Text& title = label(s, {.parent = &menu,
+                            .name = Title,
+                            .text = "TESSARO",
+                            .at = {0.5f, 0.8f},
+                            .size = {1200, 200},
+                            .portrait = portraitAt({.at = {0.5f, 0.86f}, .size = {1000, 200}}),
+                            .fontSize = 150,
+                            .color = kInk,
+                            .bold = true});
+    GameObject& records = panel(s, {.parent = &menu,
+                                    .name = "Records",
+                                    .at = {0.12f, 0.62f},
+                                    .size = {380, 200},
+                                    .portrait = portraitAt({.at = {0.5f, 0.69f}, .size = {380, 200}}),
+                                    .color = {1, 1, 1, 0.55f}});
+    label(s, {.parent = &records,
+              .name = "Best caption",
+              .text = "BEST",
+              .at = {0.3f, 0.72f},
+              .size = {180, 60},
+              .fontSize = 36,
+              .color = kInk});
+    p.highscore = hs.Highscore = &label(s, {.parent = &records,
+                                            .name = "highscore",
+                                            .text = "0",
+                                            .at = {0.72f, 0.72f},
+                                            .size = {180, 70},
+                                            .fontSize = 52,
+                                            .color = kInk});
+    label(s, {.parent = &records,
+              .name = "Last caption",
+              .text = "LAST",
+              .at = {0.3f, 0.28f},
+              .size = {180, 60},
+              .fontSize = 36,
+              .color = kInk});
+    p.Score3 = &label(s, {.parent = &records,
+                          .name = "Score3",
+                          .text = "0",
+                          .at = {0.72f, 0.28f},
+                          .size = {180, 70},
+                          .fontSize = 52,
+                          .color = kInk});
     p.GameObjectHUDtoHid = {&title.gameObject(), &records};
 
-    GameObject& buttons = panel(s, &menu, MainButtons, {{0.5f, 0.5f}, {0, 0}, {0, 0}});
+    GameObject& buttons = panel(s, {.parent = &menu, .name = MainButtons, .size = {0, 0}});
     buttons.getComponent<Widget>()->rect.stretch = {1, 1};
     p.Boutaons_Principaux = &buttons;
-    Button& play = button(s, &buttons, Play, "PLAY", {{0.5f, 0.24f}, {0, 0}, {460, 140}}, kAccent);
-    play.rect.portrait = portraitAt({{0.5f, 0.36f}, {0, 0}, {460, 140}});
+    Button& play = button(s, {.parent = &buttons,
+                              .name = Play,
+                              .caption = "PLAY",
+                              .at = {0.5f, 0.24f},
+                              .size = {460, 140},
+                              .portrait = portraitAt({.at = {0.5f, 0.36f}, .size = {460, 140}}),
+                              .color = kAccent});
     controls(menu, {.defaultButton = &play});
     play.onClick.add([&cam] { cam.Started(); });
     // A scene loaded to play again presses it at once.
@@ -144,8 +173,13 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     auto& row = buttons.addComponent<MenuRow>();
     for (const MenuEntry& e : kMenuEntries) {
         Button& entry =
-            button(s, &buttons, e.button, e.caption, {{0.5f, MenuRow::kY}, {0, 0}, {215, 80}}, kSoft);
-        entry.rect.portrait = portraitAt({{0.5f, MenuRow::kPortraitTopY}, {0, 0}, {300, 100}});
+            button(s, {.parent = &buttons,
+                       .name = e.button,
+                       .caption = e.caption,
+                       .at = {0.5f, MenuRow::kY},
+                       .size = {215, 80},
+                       .portrait = portraitAt({.at = {0.5f, MenuRow::kPortraitTopY}, .size = {300, 100}}),
+                       .color = kSoft});
         row.entries.push_back(&entry);
         if (std::string_view(e.button) == names::object::RankingButton)
             entry.gameObject().setActive(false); // until ten games are played and a table came
@@ -161,38 +195,61 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
 
     // In-game screen: live score, wallet, pause.
     // Its pieces keep to the window's corners and edges, whatever its shape.
-    GameObject& basique = screen(s, root, HUD_Basique);
+    GameObject& basique = screenPanel(s, root, HUD_Basique);
     basique.getComponent<Widget>()->rect.frame = basique.getComponent<Widget>()->rect.portrait.frame = {};
     p.HUD_Basique = hs.HUD_Basique = &basique;
-    p.Score = &label(s, &basique, "Score", "0", {}, 110, kInk);
-    p.Score->rect = pinned({0.5f, 1}, {0, 33}, {600, 150});
-    p.Score->bold = true;
+    p.Score = &label(s, {.parent = &basique,
+                         .name = "Score",
+                         .text = "0",
+                         .size = {600, 150},
+                         .pinned = Pin{{0.5f, 1}, {0, 33}},
+                         .fontSize = 110,
+                         .color = kInk,
+                         .bold = true});
     p.Score->setEnabled(false);
-    GameObject& wallet = panel(s, &basique, "Wallet", {}, {1, 1, 1, 0.6f});
-    wallet.getComponent<Widget>()->rect = pinned({1, 1}, {62, 41}, {260, 90});
+    GameObject& wallet = panel(s, {.parent = &basique,
+                                   .name = "Wallet",
+                                   .size = {260, 90},
+                                   .pinned = Pin{{1, 1}, {62, 41}},
+                                   .color = {1, 1, 1, 0.6f}});
     auto& gem = s.create("Gem icon", &wallet).addComponent<Image>();
-    gem.rect = layout({{0.18f, 0.5f}, {0, 0}, {50, 50}});
+    gem.rect = layout({.at = {0.18f, 0.5f}, .size = {50, 50}});
     gem.picture = "gem";
     gem.color = Color::rgb8(40, 200, 120);
-    p.coins = &label(s, &wallet, "coins", "0", {{0.62f, 0.5f}, {0, 0}, {170, 80}}, 52, kInk);
+    p.coins = &label(s, {.parent = &wallet,
+                         .name = "coins",
+                         .text = "0",
+                         .at = {0.62f, 0.5f},
+                         .size = {170, 80},
+                         .fontSize = 52,
+                         .color = kInk});
     auto& pulse = basique.addComponent<HudPulse>();
     pulse.player = &p;
     pulse.score = p.Score;
     pulse.gems = p.coins;
     pulse.gemIcon = &gem;
-    Button& pauseButton = button(s, &basique, ButtonPause, "II", {{0.05f, 0.92f}, {0, 0}, {100, 100}}, kSoft);
-    pauseButton.rect = pinned({0, 1}, {46, 36}, {100, 100});
+    Button& pauseButton = button(s, {.parent = &basique,
+                                     .name = ButtonPause,
+                                     .caption = "II",
+                                     .size = {100, 100},
+                                     .pinned = Pin{{0, 1}, {46, 36}},
+                                     .color = kSoft});
     p.ButtonPause = &pauseButton.gameObject();
     p.ButtonPause->setActive(false);
     controls(basique, {.backButton = &pauseButton, .pauseButton = &pauseButton, .play = true});
-    p.Fps = &label(s, &basique, "Fps", "", {}, 26, kInk);
-    p.Fps->rect = pinned({0, 0}, {14, 12}, {240, 40});
+    p.Fps = &label(s, {.parent = &basique,
+                       .name = "Fps",
+                       .text = "",
+                       .size = {240, 40},
+                       .pinned = Pin{{0, 0}, {14, 12}},
+                       .fontSize = 26,
+                       .color = kInk});
     p.Fps->align = TextAlign::Left;
 
     // The gem popup: "+ n" rising from the wallet, removed after half a second.
     GameObject& popup = s.create("animCoins", &p.coins->gameObject());
     auto& popupText = popup.addComponent<Text>();
-    popupText.rect = layout({{0.5f, 0.5f}, {0, 0}, {200, 60}});
+    popupText.rect = layout({.size = {200, 60}});
     popupText.fontSize = 44;
     // The gems' green in a dark ring: it reads on the wallet's plate and on every theme's sky.
     popupText.color = Color::rgb8(40, 200, 120);
@@ -217,45 +274,103 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     // Game over.
     // In a portrait window a column: the scores side by side, PLAY AGAIN under them, SHARE and MENU
     // under it, the revive offer last.
-    GameObject& over = screen(s, overlay, HUD_GameOver, kShade, kColumn);
+    GameObject& over = screenPanel(s, overlay, HUD_GameOver, kShade, kColumn);
     p.HUD_GameOver = hs.HUD_GameOver = &over;
     auto inColumn = [](Widget& w, float x, float y) {
-        w.rect.portrait = portraitAt({{x, y}, {}, w.rect.size});
+        w.rect.portrait = portraitAt({.at = {x, y}, .size = w.rect.size});
     };
-    Text& overTitle =
-        label(s, &over, "Game over title", "GAME OVER", {{0.5f, 0.8f}, {0, 0}, {1000, 160}}, 120, kSoft);
-    overTitle.bold = true;
+    Text& overTitle = label(s, {.parent = &over,
+                                .name = "Game over title",
+                                .text = "GAME OVER",
+                                .at = {0.5f, 0.8f},
+                                .size = {1000, 160},
+                                .fontSize = 120,
+                                .color = kSoft,
+                                .bold = true});
     inColumn(overTitle, 0.5f, 0.74f);
-    p.Score2 = &label(s, &over, "Score2", "SCORE", {{0.38f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
+    p.Score2 = &label(s, {.parent = &over,
+                          .name = "Score2",
+                          .text = "SCORE",
+                          .at = {0.38f, 0.6f},
+                          .size = {300, 60},
+                          .fontSize = 40,
+                          .color = kSoft});
     inColumn(*p.Score2, 0.3f, 0.62f);
-    p.ScoreFini = &label(s, &over, "ScoreFini", "0", {{0.38f, 0.5f}, {0, 0}, {300, 110}}, 96, kSoft);
+    p.ScoreFini = &label(s, {.parent = &over,
+                             .name = "ScoreFini",
+                             .text = "0",
+                             .at = {0.38f, 0.5f},
+                             .size = {300, 110},
+                             .fontSize = 96,
+                             .color = kSoft});
     inColumn(*p.ScoreFini, 0.3f, 0.565f);
-    p.highscore2 = &label(s, &over, "highscore2", "BEST", {{0.62f, 0.6f}, {0, 0}, {300, 60}}, 40, kSoft);
+    p.highscore2 = &label(s, {.parent = &over,
+                              .name = "highscore2",
+                              .text = "BEST",
+                              .at = {0.62f, 0.6f},
+                              .size = {300, 60},
+                              .fontSize = 40,
+                              .color = kSoft});
     inColumn(*p.highscore2, 0.7f, 0.62f);
-    hs.highScoreReward =
-        &label(s, &over, "highScoreReward", "", {{0.62f, 0.5f}, {0, 0}, {300, 110}}, 96, kAccent);
+    hs.highScoreReward = &label(s, {.parent = &over,
+                                    .name = "highScoreReward",
+                                    .text = "",
+                                    .at = {0.62f, 0.5f},
+                                    .size = {300, 110},
+                                    .fontSize = 96,
+                                    .color = kAccent});
     inColumn(*hs.highScoreReward, 0.7f, 0.565f);
     // What comes next, and when: the game-over choice writes it.
-    p.Restart = &label(s, &over, names::object::Restart, "", {{0.5f, 0.36f}, {0, 0}, {1000, 60}}, 36, kSoft);
+    p.Restart = &label(s, {.parent = &over,
+                           .name = names::object::Restart,
+                           .text = "",
+                           .at = {0.5f, 0.36f},
+                           .size = {1000, 60},
+                           .fontSize = 36,
+                           .color = kSoft});
     inColumn(*p.Restart, 0.5f, 0.47f);
-    p.Restart1 = &button(s, &over, Restart1, "PLAY AGAIN", {{0.5f, 0.22f}, {0, 0}, {460, 120}}, kAccent);
+    p.Restart1 = &button(s, {.parent = &over,
+                             .name = Restart1,
+                             .caption = "PLAY AGAIN",
+                             .at = {0.5f, 0.22f},
+                             .size = {460, 120},
+                             .color = kAccent});
     inColumn(*p.Restart1, 0.5f, 0.39f);
-    Button& toMenu =
-        button(s, &over, names::object::GameOverMenu, "MENU", {{0.73f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    Button& toMenu = button(s, {.parent = &over,
+                                .name = names::object::GameOverMenu,
+                                .caption = "MENU",
+                                .at = {0.73f, 0.22f},
+                                .size = {260, 100},
+                                .color = kSoft});
     inColumn(toMenu, 0.73f, 0.3f);
     ScreenControls& overKeys = controls(over, {.defaultButton = p.Restart1, .backButton = &toMenu});
-    hs.share = &button(s, &over, names::object::share, "SHARE", {{0.27f, 0.22f}, {0, 0}, {260, 100}}, kSoft);
+    hs.share = &button(s, {.parent = &over,
+                           .name = names::object::share,
+                           .caption = "SHARE",
+                           .at = {0.27f, 0.22f},
+                           .size = {260, 100},
+                           .color = kSoft});
     inColumn(*hs.share, 0.27f, 0.3f);
-    hs.skip = &button(s, &over, names::object::skip, "SKIP", {{0.77f, 0.08f}, {0, 0}, {220, 90}}, kSoft);
+    hs.skip = &button(s, {.parent = &over,
+                          .name = names::object::skip,
+                          .caption = "SKIP",
+                          .at = {0.77f, 0.08f},
+                          .size = {220, 90},
+                          .color = kSoft});
     inColumn(*hs.skip, 0.5f, 0.14f);
     // Shown only on a new high score.
     hs.share->gameObject().setActive(false);
     hs.skip->gameObject().setActive(false);
-    GameObject& reward = panel(s, &over, HUD_reward, {{0.5f, 0.08f}, {0, 0}, {700, 110}});
+    GameObject& reward =
+        panel(s, {.parent = &over, .name = HUD_reward, .at = {0.5f, 0.08f}, .size = {700, 110}});
     inColumn(*reward.getComponent<Widget>(), 0.5f, 0.21f);
     p.HUD_reward = &reward;
-    p.Reward = &button(s, &reward, Reward, "REVIVE (VIDEO)", {{0.5f, 0.5f}, {0, 0}, {560, 100}},
-                       Color::rgb8(90, 210, 140));
+    p.Reward = &button(s, {.parent = &reward,
+                           .name = Reward,
+                           .caption = "REVIVE (VIDEO)",
+                           .at = {0.5f, 0.5f},
+                           .size = {560, 100},
+                           .color = Color::rgb8(90, 210, 140)});
     reward.setActive(false);
     over.setActive(false);
     // PLAY AGAIN, MENU and SKIP belong to the choice; the revive button watches the video (the countdown
@@ -283,17 +398,31 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     // Mission reward banner: on the game-over screen (the main canvas is not drawn then), beside the
     // scores; over the title in a portrait window's column, where beside them it covered the best score
     // and ran off the window's edge.
-    GameObject& banner =
-        panel(s, &over, "RécompensedeMission", {{0.85f, 0.56f}, {0, 0}, {420, 190}}, {1, 1, 1, 0.9f});
-    banner.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.88f}, {0, 0}, {420, 190}});
-    p.NomDeMIssion = &label(s, &banner, "NomDeMIssion", "", {{0.5f, 0.72f}, {0, 0}, {400, 60}}, 36, kInk);
-    p.NomDeMIssion->bold = true;
+    GameObject& banner = panel(s, {.parent = &over,
+                                   .name = "RécompensedeMission",
+                                   .at = {0.85f, 0.56f},
+                                   .size = {420, 190},
+                                   .portrait = portraitAt({.at = {0.5f, 0.88f}, .size = {420, 190}}),
+                                   .color = {1, 1, 1, 0.9f}});
+    p.NomDeMIssion = &label(s, {.parent = &banner,
+                                .name = "NomDeMIssion",
+                                .text = "",
+                                .at = {0.5f, 0.72f},
+                                .size = {400, 60},
+                                .fontSize = 36,
+                                .color = kInk,
+                                .bold = true});
     auto& bannerGem = s.create("RécompensedeMission gem", &banner).addComponent<Image>();
-    bannerGem.rect = layout({{0.32f, 0.32f}, {0, 0}, {48, 48}});
+    bannerGem.rect = layout({.at = {0.32f, 0.32f}, .size = {48, 48}});
     bannerGem.picture = "gem";
     bannerGem.color = Color::rgb8(40, 200, 120);
-    p.missionRecompense =
-        &label(s, &banner, "missionRecompense", "", {{0.58f, 0.32f}, {0, 0}, {200, 70}}, 52, kAccent);
+    p.missionRecompense = &label(s, {.parent = &banner,
+                                     .name = "missionRecompense",
+                                     .text = "",
+                                     .at = {0.58f, 0.32f},
+                                     .size = {200, 70},
+                                     .fontSize = 52,
+                                     .color = kAccent});
     banner.setActive(false);
     p.RécompensedeMission = &banner;
 }
@@ -312,9 +441,14 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
 
     for (size_t i = 0; i < kMenuRouteCount; ++i) {
         const MenuRoute& route = kMenuRoutes[i];
-        GameObject& scr = screen(s, root, route.screen, {1, 1, 1, 0.35f});
-        label(s, &scr, std::string(route.screen) + " title", captionOf(route.entry),
-              {{0.5f, 0.88f}, {0, 0}, {900, 140}}, 96, kInk)
+        GameObject& scr = screenPanel(s, root, route.screen, {1, 1, 1, 0.35f});
+        label(s, {.parent = &scr,
+                  .name = std::string(route.screen) + " title",
+                  .text = captionOf(route.entry),
+                  .at = {0.5f, 0.88f},
+                  .size = {900, 140},
+                  .fontSize = 96,
+                  .color = kInk})
             .bold = true;
         Button& back = backButton(s, scr);
         controls(scr,
@@ -326,8 +460,13 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
         if (filled && filled->fill)
             filled->fill(s, scr, back);
         else if (!filled)
-            label(s, &scr, std::string(route.screen) + " soon", "Coming soon",
-                  {{0.5f, 0.5f}, {0, 0}, {900, 80}}, 48, kInk);
+            label(s, {.parent = &scr,
+                      .name = std::string(route.screen) + " soon",
+                      .text = "Coming soon",
+                      .at = {0.5f, 0.5f},
+                      .size = {900, 80},
+                      .fontSize = 48,
+                      .color = kInk});
         menu.screens[i] = {named<Button>(s, route.entry), &scr, &back};
         scr.setActive(false);
     }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "content/wallet_copy.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/color_top100.hpp"
@@ -46,15 +46,25 @@ const Color kRowColor{0.08f, 0.09f, 0.14f, 0.78f};
 const Color kHeaderInk = kInk;
 
 Text& cell(Scene& s, GameObject& row, std::string_view name, Column c, TextAlign align, int size = 40) {
-    Text& t = label(s, &row, name, "", {{0.5f, 0.5f}, {c.x, 0}, {c.width, kRowHeight}}, size, kSoft);
+    Text& t = label(s, {.parent = &row,
+                        .name = name,
+                        .text = "",
+                        .at = {0.5f, 0.5f},
+                        .offset = {c.x, 0},
+                        .size = {c.width, kRowHeight},
+                        .fontSize = size,
+                        .color = kSoft});
     t.align = align;
     return t;
 }
 
 // The row template: one dark strip with its rank, name, scores and add-friend button.
 GameObject& rowTemplate(Scene& s, GameObject& parent) {
-    GameObject& row = panel(s, &parent, names::object::ScorePlayer,
-                            {{0.5f, 0.5f}, {0, 0}, {kTableWidth, kRowHeight}}, kRowColor);
+    GameObject& row = panel(s, {.parent = &parent,
+                                .name = names::object::ScorePlayer,
+                                .at = {0.5f, 0.5f},
+                                .size = {kTableWidth, kRowHeight},
+                                .color = kRowColor});
     auto& score = row.addComponent<newPlayerScore>();
     score.Rank = &cell(s, row, "Rank", kRankColumn, TextAlign::Center);
     score.Rank->bold = true;
@@ -65,33 +75,52 @@ GameObject& rowTemplate(Scene& s, GameObject& parent) {
     mark.color = Color::rgb8(120, 230, 140);
     mark.gameObject().setActive(false);
     score.verifiedMark = &mark.gameObject();
-    Button& watch = button(s, &row, names::object::WatchRun, "WATCH",
-                           {{0.5f, 0.5f}, {kWatchColumn.x, 0}, {kWatchColumn.width, 60}}, kAccent);
+    Button& watch = button(s, {.parent = &row,
+                               .name = names::object::WatchRun,
+                               .caption = "WATCH",
+                               .at = {0.5f, 0.5f},
+                               .offset = {kWatchColumn.x, 0},
+                               .size = {kWatchColumn.width, 60},
+                               .color = kAccent});
     watch.gameObject().setActive(false);
     score.buttonWatch = &watch;
     score.highScore = &cell(s, row, "highScore", kBestColumn, TextAlign::Center);
     score.averageScore = &cell(s, row, "averageScore", kAverageColumn, TextAlign::Center);
     score.Points = &cell(s, row, "Points", kPointsColumn, TextAlign::Center);
-    Button& add = button(s, &row, "buttonAddFriends", "",
-                         {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 66}},
-                         newPlayerScore::kNotFriendColor);
+    Button& add = button(s, {.parent = &row,
+                             .name = "buttonAddFriends",
+                             .caption = "",
+                             .at = {0.5f, 0.5f},
+                             .offset = {kFriendColumn.x, 0},
+                             .size = {kFriendColumn.width, 66},
+                             .color = newPlayerScore::kNotFriendColor});
     score.buttonAddFriends = &add.gameObject();
     score._buttonAddFriends = &add;
-    score.textAddFriends = &label(s, &add.gameObject(), "textAddFriends", "Add Friend",
-                                  {{0.5f, 0.5f}, {0, 0}, {kFriendColumn.width, 66}}, 32, kInk);
-    score.textAddFriends->bold = true;
+    score.textAddFriends = &label(s, {.parent = &add.gameObject(),
+                                      .name = "textAddFriends",
+                                      .text = "Add Friend",
+                                      .size = {kFriendColumn.width, 66},
+                                      .fontSize = 32,
+                                      .color = kInk,
+                                      .bold = true});
     score.textAddFriends->capitals = true; // "Add Friend" and "Added" read as the other captions do
     return row;
 }
 
 // A header of a column: a button, and for the sorted columns the icon inside it.
 Button& header(Scene& s, GameObject& headers, const char* name, const char* caption, Column c) {
-    return button(s, &headers, name, caption, {{0.5f, 0.5f}, {c.x, 0}, {c.width - 10, 76}}, kSoft);
+    return button(s, {.parent = &headers,
+                      .name = name,
+                      .caption = caption,
+                      .at = {0.5f, 0.5f},
+                      .offset = {c.x, 0},
+                      .size = {c.width - 10, 76},
+                      .color = kSoft});
 }
 
 Image& icon(Scene& s, Button& column, const char* name, const std::string& picture) {
     auto& image = s.create(name, &column.gameObject()).addComponent<Image>();
-    image.rect = layout({{1, 0.5f}, {-20, 0}, {26, 26}});
+    image.rect = layout({.at = {1, 0.5f}, .offset = {-20, 0}, .size = {26, 26}});
     image.picture = picture;
     image.color = kHeaderInk;
     image.raycastTarget = false;
@@ -102,21 +131,50 @@ Image& icon(Scene& s, Button& column, const char* name, const std::string& pictu
 // platform is a line (its name over its figure); the panel shows the lines of the platforms the table's
 // players play on, from the top.
 colorTop100& platformPanel(Scene& s, GameObject& screen) {
-    GameObject& box = panel(s, &screen, "colorTop100", {{0.5f, 0.5f}, {790, -50}, {300, 700}}, kRowColor);
-    // In a portrait window, under the list (whose bottom is at -440).
-    box.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.5f}, {-790, -800 + 50}, {300, 700}});
+    GameObject& box = panel(s, {.parent = &screen,
+                                .name = "colorTop100",
+                                .at = {0.5f, 0.5f},
+                                .offset = {790, -50},
+                                .size = {300, 700},
+                                // In a portrait window, under the list (whose bottom is at -440).
+                                .portrait = portraitAt({.offset = {-790, -800 + 50}, .size = {300, 700}}),
+                                .color = kRowColor});
     auto& platforms = box.addComponent<colorTop100>();
-    label(s, &box, "Platforms title", "PLATFORMS", {{0.5f, 0.92f}, {0, 0}, {280, 60}}, 38, kSoft).bold = true;
+    label(s, {.parent = &box,
+              .name = "Platforms title",
+              .text = "PLATFORMS",
+              .at = {0.5f, 0.92f},
+              .size = {280, 60},
+              .fontSize = 38,
+              .color = kSoft})
+        .bold = true;
     auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios, Text*& desktop) {
-        GameObject& p = panel(s, &box, name, {{0.5f, 0.5f}, {0, 30}, {300, 440}});
-        label(s, &p, std::string(name) + " caption", caption, {{0.5f, 0.9f}, {0, 0}, {280, 50}}, 30, kSoft);
+        GameObject& p = panel(s, {.parent = &box, .name = name, .offset = {0, 30}, .size = {300, 440}});
+        label(s, {.parent = &p,
+                  .name = std::string(name) + " caption",
+                  .text = caption,
+                  .at = {0.5f, 0.9f},
+                  .size = {280, 50},
+                  .fontSize = 30,
+                  .color = kSoft});
         auto line = [&](const char* platform, const char* shown, float y) -> Text* {
             const std::string lineName = std::string(name) + " " + platform;
-            GameObject& l = panel(s, &p, lineName, {{0.5f, y}, {0, 0}, {300, 116}});
-            label(s, &l, lineName + " name", shown, {{0.5f, 0.8f}, {0, 0}, {280, 44}}, 30, kSoft);
-            Text& figure =
-                label(s, &l, lineName + " figure", "-", {{0.5f, 0.32f}, {0, 0}, {280, 74}}, 60, kSoft);
-            figure.bold = true;
+            GameObject& l = panel(s, {.parent = &p, .name = lineName, .at = {0.5f, y}, .size = {300, 116}});
+            label(s, {.parent = &l,
+                      .name = lineName + " name",
+                      .text = shown,
+                      .at = {0.5f, 0.8f},
+                      .size = {280, 44},
+                      .fontSize = 30,
+                      .color = kSoft});
+            Text& figure = label(s, {.parent = &l,
+                                     .name = lineName + " figure",
+                                     .text = "-",
+                                     .at = {0.5f, 0.32f},
+                                     .size = {280, 74},
+                                     .fontSize = 60,
+                                     .color = kSoft,
+                                     .bold = true});
             return &figure;
         };
         android = line("Android", "ANDROID", 0.64f);
@@ -127,8 +185,12 @@ colorTop100& platformPanel(Scene& s, GameObject& screen) {
     platforms.Panel1 = side("Panel1", "PLAYERS", platforms.Android, platforms.IOS, platforms.Desktop);
     platforms.Panel2 = side("Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2, platforms.Desktop2);
     platforms.Panel2->setActive(false);
-    Button& toggle =
-        button(s, &box, names::object::PlatformSwitch, "SWITCH", {{0.5f, 0.08f}, {0, 0}, {240, 70}}, kAccent);
+    Button& toggle = button(s, {.parent = &box,
+                                .name = names::object::PlatformSwitch,
+                                .caption = "SWITCH",
+                                .at = {0.5f, 0.08f},
+                                .size = {240, 70},
+                                .color = kAccent});
     colorTop100* target = &platforms;
     toggle.onClick.add([target] { target->ChangingPanel(); });
     return platforms;
@@ -141,25 +203,38 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
         return;
     // The box and its caption, laid out as the game-over screen lays out its column; shown by the client
     // only while the list has lines.
-    GameObject& box = screenPanel(s, over, "Lecture", {0, 0, 0, 0}, {1080, 1920});
-    Text& caption = label(s, &box, "Lecture caption", "BELOW YOUR BEST",
-                          {{0.875f, 0.47f}, {0, 180}, {440, 50}}, 30, kSoft);
-    caption.bold = true;
-    // In a portrait window, under the revive offer: a shorter box, its bottom where the taller one's was
-    // (the portrait shift adds to the 180 above).
-    caption.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, 138 - 180}, {440, 46}});
+    GameObject& box = screenPanel(s, over, "Lecture", {0, 0, 0, 0}, kColumn);
+    label(s, {.parent = &box,
+              .name = "Lecture caption",
+              .text = "BELOW YOUR BEST",
+              .at = {0.875f, 0.47f},
+              .offset = {0, 180},
+              .size = {440, 50},
+              // In a portrait window, under the revive offer: a shorter box, its bottom where the taller
+              // one's was (the portrait shift adds to the 180 above).
+              .portrait = portraitAt({.at = {0.5f, 0.09f}, .offset = {0, 138 - 180}, .size = {440, 46}}),
+              .fontSize = 30,
+              .color = kSoft,
+              .bold = true});
     box.setActive(false);
     server.lectureBox = &box;
     GameObject& viewObject = s.create("Lecture view", &box);
     auto& view = viewObject.addComponent<ScrollView>();
-    view.rect = layout({{0.875f, 0.47f}, {0, 0}, {440, 300}});
-    view.rect.portrait = portraitAt({{0.5f, 0.09f}, {0, -30}, {440, 240}}); // under the game over's column
+    view.rect = layout({.at = {0.875f, 0.47f}, .size = {440, 300}});
+    view.rect.portrait = portraitAt(
+        {.at = {0.5f, 0.09f}, .offset = {0, -30}, .size = {440, 240}}); // under the game over's column
     view.color = {0, 0, 0, 0.22f};
     view.raycastTarget = false; // it scrolls by itself
-    GameObject& list = panel(s, &viewObject, "referenceLecture", {{0.5f, 0}, {0, 0}, {440, 0}});
+    GameObject& list =
+        panel(s, {.parent = &viewObject, .name = "referenceLecture", .at = {0.5f, 0}, .size = {440, 0}});
     view.content = &list;
-    Text& line =
-        label(s, &list, names::object::PseudoLecture, "", {{0.5f, 0.5f}, {0, 0}, {420, 60}}, 32, kSoft);
+    Text& line = label(s, {.parent = &list,
+                           .name = names::object::PseudoLecture,
+                           .text = "",
+                           .at = {0.5f, 0.5f},
+                           .size = {420, 60},
+                           .fontSize = 32,
+                           .color = kSoft});
     line.gameObject().setActive(false);
     server.PseudoLecture = &line.gameObject();
     server.referenceLecture = &list;
@@ -180,28 +255,50 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     // The search: every change filters the rows shown.
     GameObject& fieldObject = s.create(names::object::motClé, screen);
     auto& search = fieldObject.addComponent<InputField>();
-    search.rect = layout({{0.5f, 0.5f}, {kTableX - 450, 300}, {600, 84}});
+    search.rect = layout({.offset = {kTableX - 450, 300}, .size = {600, 84}});
     search.color = kSoft;
     search.placeholder = "Search a pseudo";
     search.fontSize = 40;
     search.onValueChanged.add([client](std::string_view) { client->recherche(); });
 
     // The headers. The rank and name columns have no arrow: the name has its two orders.
-    GameObject& headers = panel(s, screen, "Table headers",
-                                {{0.5f, 0.5f}, {kTableX, kHeaderY}, {kTableWidth, 90}}, {1, 1, 1, 0.6f});
-    label(s, &headers, "Rank header", "#", {{0.5f, 0.5f}, {kRankColumn.x, 0}, {kRankColumn.width, 76}}, 40,
-          kHeaderInk)
+    GameObject& headers = panel(s, {.parent = screen,
+                                    .name = "Table headers",
+                                    .at = {0.5f, 0.5f},
+                                    .offset = {kTableX, kHeaderY},
+                                    .size = {kTableWidth, 90},
+                                    .color = {1, 1, 1, 0.6f}});
+    label(s, {.parent = &headers,
+              .name = "Rank header",
+              .text = "#",
+              .at = {0.5f, 0.5f},
+              .offset = {kRankColumn.x, 0},
+              .size = {kRankColumn.width, 76},
+              .fontSize = 40,
+              .color = kHeaderInk})
         .bold = true;
-    label(s, &headers, "Name header", "NAME", {{0.5f, 0.5f}, {kNameColumn.x - 150, 0}, {170, 76}}, 40,
-          kHeaderInk)
+    label(s, {.parent = &headers,
+              .name = "Name header",
+              .text = "NAME",
+              .at = {0.5f, 0.5f},
+              .offset = {kNameColumn.x - 150, 0},
+              .size = {170, 76},
+              .fontSize = 40,
+              .color = kHeaderInk})
         .bold = true;
     Button& az = header(s, headers, names::object::SortNameAscending, "A-Z", {kNameColumn.x + 30, 130});
     Button& za = header(s, headers, names::object::SortNameDescending, "Z-A", {kNameColumn.x + 170, 130});
     Button& best = header(s, headers, names::object::SortBest, "BEST   ", kBestColumn);
     Button& average = header(s, headers, names::object::SortAverage, "AVERAGE   ", kAverageColumn);
     Button& points = header(s, headers, names::object::SortPoints, "POINTS   ", kPointsColumn);
-    label(s, &headers, "Friend header", "FRIENDS",
-          {{0.5f, 0.5f}, {kFriendColumn.x, 0}, {kFriendColumn.width, 76}}, 36, kHeaderInk)
+    label(s, {.parent = &headers,
+              .name = "Friend header",
+              .text = "FRIENDS",
+              .at = {0.5f, 0.5f},
+              .offset = {kFriendColumn.x, 0},
+              .size = {kFriendColumn.width, 76},
+              .fontSize = 36,
+              .color = kHeaderInk})
         .bold = true;
     server.imageHighScore = &icon(s, best, "imageHighScore", server.upAndDown);
     server.imageAverageScore = &icon(s, average, "imageAverageScore", server.upAndDown);
@@ -215,18 +312,19 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     // The rows' view: the content moves freely and the client keeps it within the rows' bounds.
     GameObject& viewObject = s.create("scroll", screen);
     auto& view = viewObject.addComponent<ScrollView>();
-    view.rect = layout({{0.5f, 0.5f}, {kTableX, kViewY}, {kTableWidth + 20, kViewHeight}});
+    view.rect = layout({.offset = {kTableX, kViewY}, .size = {kTableWidth + 20, kViewHeight}});
     view.color = {0.08f, 0.09f, 0.14f, 0.25f};
     view.clamped = false;
     view.wheelStep = 100; // a row a notch
     GameObject& content = s.create("Content", &viewObject);
     auto& contentPanel = content.addComponent<Panel>();
-    contentPanel.rect = layout({{0.5f, 0.5f}, {0, kContentTop}, {kTableWidth, kViewHeight}});
+    contentPanel.rect = layout({.offset = {0, kContentTop}, .size = {kTableWidth, kViewHeight}});
     contentPanel.rect.pivot = {0.5f, 1};
     view.content = &content;
-    GameObject& attach = panel(s, &content, "attachPoint", {{0.5f, 1}, {0, 0}, {kTableWidth, 0}});
+    GameObject& attach =
+        panel(s, {.parent = &content, .name = "attachPoint", .at = {0.5f, 1}, .size = {kTableWidth, 0}});
     // The first row's top on the content's top edge.
-    panel(s, &attach, "first", {{0.5f, 0.5f}, {0, 50}, {0, 0}});
+    panel(s, {.parent = &attach, .name = "first", .offset = {0, 50}, .size = {0, 0}});
     server.contentTop = kContentTop;
     server.contentEnd = kContentEnd;
 
@@ -237,11 +335,17 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
 
     for (Widget* w :
          {static_cast<Widget*>(&search), headers.getComponent<Widget>(), static_cast<Widget*>(&view)})
-        w->rect.portrait = portraitAt({{0.5f, 0.5f}, {-kTableX, 0}, w->rect.size});
+        w->rect.portrait = portraitAt({.offset = {-kTableX, 0}, .size = w->rect.size});
     server.colorTop100 = &platformPanel(s, *screen);
     // What became of the last WATCH (downloading, nothing to watch), under the list.
-    server.watchStatus =
-        &label(s, screen, "watchStatus", "", {{0.5f, 0.5f}, {kTableX, -480}, {1200, 56}}, 34, kInk);
+    server.watchStatus = &label(s, {.parent = screen,
+                                    .name = "watchStatus",
+                                    .text = "",
+                                    .at = {0.5f, 0.5f},
+                                    .offset = {kTableX, -480},
+                                    .size = {1200, 56},
+                                    .fontSize = 34,
+                                    .color = kInk});
     walletCopy(s, *screen, "Ranking wallet");
     newHighScoreList(s, server);
 

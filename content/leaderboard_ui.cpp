@@ -1,18 +1,10 @@
 #include "content/leaderboard_ui.hpp"
 
 #include "content/builders.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 
 namespace tessaro::content {
-
-namespace {
-const Color kInk = Color::rgb8(35, 40, 55);
-const Color kAccent = Color::rgb8(255, 166, 43);
-const Color kSoft = Color::rgb8(250, 250, 252);
-const Color kWarn = Color::rgb8(220, 60, 60);
-const Color kShade{0.08f, 0.09f, 0.14f, 0.72f};
-
-} // namespace
 
 void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     using namespace names::object;
@@ -21,15 +13,19 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     ConnexionServer* client = &server;
 
     // The pseudo prompt, shown at start when the player has none.
-    constexpr Vec2 kColumn{1080, 1920}; // the prompts read as a column in a portrait window
     GameObject& prompt = screenPanel(s, root, Pseudo, kShade, kColumn);
-    Text& promptTitle = label(s, &prompt, "Pseudo title", "CHOOSE YOUR PSEUDO",
-                              {{0.5f, 0.75f}, {0, 0}, {1200, 120}}, 80, kSoft);
-    promptTitle.bold = true;
-    promptTitle.rect.portrait = portraitAt({{0.5f, 0.75f}, {0, 0}, {1000, 120}});
+    label(s, {.parent = &prompt,
+              .name = "Pseudo title",
+              .text = "CHOOSE YOUR PSEUDO",
+              .at = {0.5f, 0.75f},
+              .size = {1200, 120},
+              .portrait = portraitAt({.at = {0.5f, 0.75f}, .size = {1000, 120}}),
+              .fontSize = 80,
+              .color = kSoft,
+              .bold = true});
     GameObject& fieldObject = s.create(newPseudo, &prompt);
     auto& field = fieldObject.addComponent<InputField>();
-    field.rect = layout({{0.5f, 0.55f}, {0, 0}, {800, 110}});
+    field.rect = layout({.at = {0.5f, 0.55f}, .size = {800, 110}});
     field.color = kSoft;
     field.placeholder = "5 to 16 characters";
     field.fontSize = 56;
@@ -42,16 +38,30 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
             client->showPseudoProblem(leaderboard::PseudoProblem::Character);
         f->ValueChange();
     });
-    Button& confirm = button(s, &prompt, PseudoConfirm, "OK", {{0.5f, 0.36f}, {0, 0}, {360, 120}}, kAccent);
+    Button& confirm = button(s, {.parent = &prompt,
+                                 .name = PseudoConfirm,
+                                 .caption = "OK",
+                                 .at = {0.5f, 0.36f},
+                                 .size = {360, 120},
+                                 .color = kAccent});
     // Which rule the pseudo breaks, set by the client when it shows (here the longest of its lines).
-    Text& refused =
-        label(s, &prompt, MustHave, leaderboard::pseudoMessage(leaderboard::PseudoProblem::TakenOnServer),
-              {{0.5f, 0.22f}, {0, 0}, {1400, 70}}, 40, kWarn);
-    refused.rect.portrait = portraitAt({{0.5f, 0.22f}, {0, 0}, {1000, 70}});
+    Text& refused = label(s, {.parent = &prompt,
+                              .name = MustHave,
+                              .text = leaderboard::pseudoMessage(leaderboard::PseudoProblem::TakenOnServer),
+                              .at = {0.5f, 0.22f},
+                              .size = {1400, 70},
+                              .portrait = portraitAt({.at = {0.5f, 0.22f}, .size = {1000, 70}}),
+                              .fontSize = 40,
+                              .color = kWarn});
     refused.gameObject().setActive(false);
     confirm.onClick.add([client] { client->CreatePseudo(); });
     // Putting the choice off: the game goes on without the leaderboard, and asks again next time.
-    Button& later = button(s, &prompt, PseudoLater, "LATER", {{0.5f, 0.1f}, {0, 0}, {300, 90}}, kSoft);
+    Button& later = button(s, {.parent = &prompt,
+                               .name = PseudoLater,
+                               .caption = "LATER",
+                               .at = {0.5f, 0.1f},
+                               .size = {300, 90},
+                               .color = kSoft});
     controls(prompt, {.defaultButton = &confirm, .backButton = &later});
     GameObject* promptObject = &prompt;
     later.onClick.add([promptObject, client, menu] {
@@ -62,8 +72,14 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     prompt.setActive(false);
 
     // The rank under the menu's records.
-    label(s, menu, MonClassement, "", {{0.12f, 0.47f}, {0, 0}, {380, 70}}, 44, kInk).rect.portrait =
-        portraitAt({{0.5f, 0.625f}, {0, 0}, {380, 70}});
+    label(s, {.parent = menu,
+              .name = MonClassement,
+              .text = "",
+              .at = {0.12f, 0.47f},
+              .size = {380, 70},
+              .portrait = portraitAt({.at = {0.5f, 0.625f}, .size = {380, 70}}),
+              .fontSize = 44,
+              .color = kInk});
 
     // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
     // only once the player has 10 games and a table arrived.
@@ -75,18 +91,36 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
 
     // The update-required panel.
     GameObject& outdated = screenPanel(s, root, "PanelLowerVersion", kShade, kColumn);
-    Text& outdatedTitle = label(s, &outdated, "PanelLowerVersion title", "A NEW VERSION IS OUT",
-                                {{0.5f, 0.68f}, {0, 0}, {1300, 120}}, 80, kSoft);
-    outdatedTitle.bold = true;
-    outdatedTitle.rect.portrait = portraitAt({{0.5f, 0.68f}, {0, 0}, {1000, 120}});
-    label(s, &outdated, "PanelLowerVersion text", "Update the game to play online",
-          {{0.5f, 0.54f}, {0, 0}, {1300, 70}}, 44, kSoft)
-        .rect.portrait = portraitAt({{0.5f, 0.54f}, {0, 0}, {1000, 70}});
-    Button& update = button(s, &outdated, "PanelLowerVersion update", "UPDATE",
-                            {{0.5f, 0.38f}, {0, 0}, {420, 120}}, kAccent);
+    label(s, {.parent = &outdated,
+              .name = "PanelLowerVersion title",
+              .text = "A NEW VERSION IS OUT",
+              .at = {0.5f, 0.68f},
+              .size = {1300, 120},
+              .portrait = portraitAt({.at = {0.5f, 0.68f}, .size = {1000, 120}}),
+              .fontSize = 80,
+              .color = kSoft,
+              .bold = true});
+    label(s, {.parent = &outdated,
+              .name = "PanelLowerVersion text",
+              .text = "Update the game to play online",
+              .at = {0.5f, 0.54f},
+              .size = {1300, 70},
+              .portrait = portraitAt({.at = {0.5f, 0.54f}, .size = {1000, 70}}),
+              .fontSize = 44,
+              .color = kSoft});
+    Button& update = button(s, {.parent = &outdated,
+                                .name = "PanelLowerVersion update",
+                                .caption = "UPDATE",
+                                .at = {0.5f, 0.38f},
+                                .size = {420, 120},
+                                .color = kAccent});
     update.onClick.add([client] { client->openUrl(); });
-    Button& close =
-        button(s, &outdated, "PanelLowerVersion later", "LATER", {{0.5f, 0.24f}, {0, 0}, {300, 90}}, kSoft);
+    Button& close = button(s, {.parent = &outdated,
+                               .name = "PanelLowerVersion later",
+                               .caption = "LATER",
+                               .at = {0.5f, 0.24f},
+                               .size = {300, 90},
+                               .color = kSoft});
     controls(outdated, {.defaultButton = &update, .backButton = &close});
     GameObject* outdatedObject = &outdated;
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });

@@ -2,7 +2,7 @@
 
 #include "collection/skin.hpp"
 #include "content/economy.hpp"
-#include "content/economy_ui.hpp"
+#include "content/look.hpp"
 #include "content/wallet_copy.hpp"
 #include "foundations/names.hpp"
 #include "missions/gestion_mission.hpp"
@@ -14,8 +14,6 @@
 
 namespace tessaro::content {
 
-using namespace economy;
-
 namespace {
 
 const Color kTrack = Color::rgb8(255, 166, 43);  // a bar's filled part
@@ -23,25 +21,67 @@ const Color kCover = Color::rgb8(170, 178, 192); // its part still to fill
 
 // The current mission: its description, progress, reward and claim.
 void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
-    GameObject& card = panel(s, &screen, "Mission card", {{0.27f, 0.45f}, {0, 0}, {760, 620}}, kCard);
-    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.62f}, {0, 0}, {760, 620}});
-    label(s, &card, "Mission card title", "CURRENT MISSION", {{0.5f, 0.9f}, {0, 0}, {700, 70}}, 44, kInk)
+    GameObject& card = panel(s, {.parent = &screen,
+                                 .name = "Mission card",
+                                 .at = {0.27f, 0.45f},
+                                 .size = {760, 620},
+                                 .portrait = portraitAt({.at = {0.5f, 0.62f}, .size = {760, 620}}),
+                                 .color = kCard});
+    label(s, {.parent = &card,
+              .name = "Mission card title",
+              .text = "CURRENT MISSION",
+              .at = {0.5f, 0.9f},
+              .size = {700, 70},
+              .fontSize = 44,
+              .color = kInk})
         .bold = true;
-    Text& fresh = label(s, &card, "newMission", "NEW!", {{0.85f, 0.9f}, {0, 0}, {140, 60}}, 38, kAccent);
-    fresh.bold = true;
+    Text& fresh = label(s, {.parent = &card,
+                            .name = "newMission",
+                            .text = "NEW!",
+                            .at = {0.85f, 0.9f},
+                            .size = {140, 60},
+                            .fontSize = 38,
+                            .color = kAccent,
+                            .bold = true});
     m.newMission = &fresh.gameObject();
-    m.O_MissionDescription =
-        &label(s, &card, "O_MissionDescription", "", {{0.5f, 0.72f}, {0, 0}, {700, 80}}, 46, kInk);
-    m.O_MissionProgression_Objectif =
-        &label(s, &card, "O_MissionProgression_Objectif", "", {{0.5f, 0.55f}, {0, 0}, {500, 90}}, 72, kInk);
-    m.O_MissionProgression_Objectif->bold = true;
-    label(s, &card, "Mission reward caption", "REWARD", {{0.5f, 0.4f}, {0, 0}, {400, 50}}, 32, kInk);
-    GameObject& reward = panel(s, &card, "Mission reward", {{0.5f, 0.3f}, {0, 0}, {300, 70}});
-    gemIcon(s, &reward, "Mission reward gem", {{0.2f, 0.5f}, {0, 0}, {46, 46}});
-    m.O_MissionRécompense =
-        &label(s, &reward, "O_MissionRécompense", "0", {{0.6f, 0.5f}, {0, 0}, {170, 70}}, 44, kInk);
-    Button& claim =
-        button(s, &card, names::object::Getbutton, "CLAIM", {{0.5f, 0.1f}, {0, 0}, {320, 90}}, kAccent);
+    m.O_MissionDescription = &label(s, {.parent = &card,
+                                        .name = "O_MissionDescription",
+                                        .text = "",
+                                        .at = {0.5f, 0.72f},
+                                        .size = {700, 80},
+                                        .fontSize = 46,
+                                        .color = kInk});
+    m.O_MissionProgression_Objectif = &label(s, {.parent = &card,
+                                                 .name = "O_MissionProgression_Objectif",
+                                                 .text = "",
+                                                 .at = {0.5f, 0.55f},
+                                                 .size = {500, 90},
+                                                 .fontSize = 72,
+                                                 .color = kInk,
+                                                 .bold = true});
+    label(s, {.parent = &card,
+              .name = "Mission reward caption",
+              .text = "REWARD",
+              .at = {0.5f, 0.4f},
+              .size = {400, 50},
+              .fontSize = 32,
+              .color = kInk});
+    GameObject& reward =
+        panel(s, {.parent = &card, .name = "Mission reward", .at = {0.5f, 0.3f}, .size = {300, 70}});
+    gemIcon(s, {.parent = &reward, .name = "Mission reward gem", .at = {0.2f, 0.5f}, .size = {46, 46}});
+    m.O_MissionRécompense = &label(s, {.parent = &reward,
+                                       .name = "O_MissionRécompense",
+                                       .text = "0",
+                                       .at = {0.6f, 0.5f},
+                                       .size = {170, 70},
+                                       .fontSize = 44,
+                                       .color = kInk});
+    Button& claim = button(s, {.parent = &card,
+                               .name = names::object::Getbutton,
+                               .caption = "CLAIM",
+                               .at = {0.5f, 0.1f},
+                               .size = {320, 90},
+                               .color = kAccent});
     m.Getbutton = &claim.gameObject();
     GestionMission* manager = &m;
     claim.onClick.add([manager] {
@@ -53,7 +93,8 @@ void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
     claim.gameObject().setActive(false);
 
     // The flat gem the bursts throw across the screen.
-    auto& gem = gemIcon(s, &screen, "Mission burst gem", {{0.5f, 0.5f}, {0, 0}, {160, 160}});
+    auto& gem =
+        gemIcon(s, {.parent = &screen, .name = "Mission burst gem", .at = {0.5f, 0.5f}, .size = {160, 160}});
     gem.gameObject().addComponent<Rigidbody2D>();
     gem.gameObject().addComponent<EmeraudeAnimation>();
     gem.gameObject().setActive(false);
@@ -63,10 +104,18 @@ void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
 // A statistics bar: the filled track under a cover that shrinks towards the right as the share grows.
 GameObject& bar(Scene& s, GameObject& card, const char* caption, float y, Text*& percentage) {
     std::string name = std::string("Statistics ") + caption;
-    GameObject& row = panel(s, &card, name, {{0.5f, y}, {0, 0}, {720, 70}});
-    label(s, &row, name + " caption", caption, {{0.14f, 0.5f}, {0, 0}, {200, 60}}, 34, kInk).align =
-        TextAlign::Left;
-    GameObject& track = panel(s, &row, name + " track", {{0.55f, 0.5f}, {0, 0}, {400, 34}}, kTrack);
+    GameObject& row = panel(s, {.parent = &card, .name = name, .at = {0.5f, y}, .size = {720, 70}});
+    label(s, {.parent = &row,
+              .name = name + " caption",
+              .text = caption,
+              .at = {0.14f, 0.5f},
+              .size = {200, 60},
+              .fontSize = 34,
+              .color = kInk})
+        .align = TextAlign::Left;
+    GameObject& track = panel(
+        s,
+        {.parent = &row, .name = name + " track", .at = {0.55f, 0.5f}, .size = {400, 34}, .color = kTrack});
     GameObject& cover = s.create(name + " bar", &track);
     auto& img = cover.addComponent<Image>();
     img.rect.anchor = {1, 0.5f};
@@ -74,17 +123,32 @@ GameObject& bar(Scene& s, GameObject& card, const char* caption, float y, Text*&
     img.rect.size = {400, 34};
     img.color = kCover;
     img.raycastTarget = false;
-    percentage = &label(s, &row, name + " percent", "0%", {{0.93f, 0.5f}, {0, 0}, {110, 60}}, 34, kInk);
+    percentage = &label(s, {.parent = &row,
+                            .name = name + " percent",
+                            .text = "0%",
+                            .at = {0.93f, 0.5f},
+                            .size = {110, 60},
+                            .fontSize = 34,
+                            .color = kInk});
     return cover;
 }
 
 // The player's figures and shares.
 void statisticsCard(Scene& s, GameObject& screen, Ui_score& stats) {
-    GameObject& card =
-        panel(s, &screen, names::object::Statistics, {{0.73f, 0.45f}, {0, 0}, {760, 620}}, kCard);
-    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.27f}, {0, 0}, {760, 620}});
-    label(s, &card, "Statistics title", "STATISTICS", {{0.5f, 0.9f}, {0, 0}, {700, 70}}, 44, kInk).bold =
-        true;
+    GameObject& card = panel(s, {.parent = &screen,
+                                 .name = names::object::Statistics,
+                                 .at = {0.73f, 0.45f},
+                                 .size = {760, 620},
+                                 .portrait = portraitAt({.at = {0.5f, 0.27f}, .size = {760, 620}}),
+                                 .color = kCard});
+    label(s, {.parent = &card,
+              .name = "Statistics title",
+              .text = "STATISTICS",
+              .at = {0.5f, 0.9f},
+              .size = {700, 70},
+              .fontSize = 44,
+              .color = kInk})
+        .bold = true;
     struct Row {
         const char* caption;
         Text** value;
@@ -97,9 +161,21 @@ void statisticsCard(Scene& s, GameObject& screen, Ui_score& stats) {
     for (size_t i = 0; i < std::size(rows); ++i) {
         float y = 0.78f - 0.075f * static_cast<float>(i);
         std::string name = std::string("Statistics ") + rows[i].caption;
-        label(s, &card, name, rows[i].caption, {{0.3f, y}, {0, 0}, {380, 46}}, 32, kInk).align =
-            TextAlign::Left;
-        *rows[i].value = &label(s, &card, name + " value", "0", {{0.78f, y}, {0, 0}, {260, 46}}, 34, kInk);
+        label(s, {.parent = &card,
+                  .name = name,
+                  .text = rows[i].caption,
+                  .at = {0.3f, y},
+                  .size = {380, 46},
+                  .fontSize = 32,
+                  .color = kInk})
+            .align = TextAlign::Left;
+        *rows[i].value = &label(s, {.parent = &card,
+                                    .name = name + " value",
+                                    .text = "0",
+                                    .at = {0.78f, y},
+                                    .size = {260, 46},
+                                    .fontSize = 34,
+                                    .color = kInk});
         (*rows[i].value)->align = TextAlign::Right;
         (*rows[i].value)->bold = true;
     }
@@ -114,16 +190,34 @@ void pauseLine(Scene& s, GestionMission& m) {
     if (!pause)
         return;
     GameObject& line =
-        panel(s, pause, "Pause mission", {{0.5f, 0.1f}, {0, 0}, {1300, 100}}, {1, 1, 1, 0.12f});
-    line.getComponent<Widget>()->rect.portrait =
-        portraitShrunk({{0.5f, 0.1f}, {0, 0}, {1040, 80}}, {1300, 100});
-    m.P_MissionDescription =
-        &label(s, &line, "P_MissionDescription", "", {{0.35f, 0.5f}, {0, 0}, {760, 70}}, 40, kSoft);
-    m.P_MissionProgression_Objectif =
-        &label(s, &line, "P_MissionProgression_Objectif", "", {{0.77f, 0.5f}, {0, 0}, {260, 70}}, 40, kSoft);
-    gemIcon(s, &line, "Pause mission gem", {{0.89f, 0.5f}, {0, 0}, {40, 40}});
-    m.P_MissionRécompense =
-        &label(s, &line, "P_MissionRécompense", "", {{0.95f, 0.5f}, {0, 0}, {120, 70}}, 40, kSoft);
+        panel(s, {.parent = pause,
+                  .name = "Pause mission",
+                  .at = {0.5f, 0.1f},
+                  .size = {1300, 100},
+                  .portrait = portraitShrunk({.at = {0.5f, 0.1f}, .size = {1040, 80}}, {1300, 100}),
+                  .color = {1, 1, 1, 0.12f}});
+    m.P_MissionDescription = &label(s, {.parent = &line,
+                                        .name = "P_MissionDescription",
+                                        .text = "",
+                                        .at = {0.35f, 0.5f},
+                                        .size = {760, 70},
+                                        .fontSize = 40,
+                                        .color = kSoft});
+    m.P_MissionProgression_Objectif = &label(s, {.parent = &line,
+                                                 .name = "P_MissionProgression_Objectif",
+                                                 .text = "",
+                                                 .at = {0.77f, 0.5f},
+                                                 .size = {260, 70},
+                                                 .fontSize = 40,
+                                                 .color = kSoft});
+    gemIcon(s, {.parent = &line, .name = "Pause mission gem", .at = {0.89f, 0.5f}, .size = {40, 40}});
+    m.P_MissionRécompense = &label(s, {.parent = &line,
+                                       .name = "P_MissionRécompense",
+                                       .text = "",
+                                       .at = {0.95f, 0.5f},
+                                       .size = {120, 70},
+                                       .fontSize = 40,
+                                       .color = kSoft});
 }
 
 } // namespace
@@ -136,9 +230,9 @@ void buildMissionsScreen(Scene& s, GameObject& screen, Button&) {
     m->PlayerScript = player;
     m->HUD_Basique = s.findAny(names::object::HUD_Principale);
     // In a portrait window a column: the title, the mission, the statistics under it.
-    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
     if (GameObject* title = s.findAny(std::string(names::object::HUD_Mission) + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.9f}, {0, 0}, {900, 140}});
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
     walletCopy(s, screen, "Missions wallet"); // under the reward's gems that fly to it
     missionCard(s, screen, *m);
     pauseLine(s, *m);

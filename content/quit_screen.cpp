@@ -1,28 +1,45 @@
 #include "content/quit_screen.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime/runtime.hpp"
 #include "platform/ui/ui_navigation.hpp"
 
 namespace tessaro::content {
 
-namespace {
-constexpr Color kWarn = Color::rgb8(220, 60, 60);
-}
+namespace {}
 
 void buildQuitConfirm(Scene& s) {
     using namespace names::object;
     GameObject& root = *s.findAny(Canvas_Principale);
     GameObject* menu = s.findAny(HUD_Principale);
-    GameObject& veil = screenPanel(s, &root, QuitConfirm, kShade, {1080, 1920});
-    GameObject& box = panel(s, &veil, "Quit box", {{0.5f, 0.5f}, {0, 0}, {1100, 460}}, kDialog);
-    box.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, {960, 460}});
-    label(s, &box, "Quit question", "QUIT TESSARO?", {{0.5f, 0.72f}, {0, 0}, {900, 130}}, 84, kSoft).bold =
-        true;
-    Button& quit = button(s, &box, QuitYes, "QUIT", {{0.28f, 0.27f}, {0, 0}, {340, 110}}, kWarn);
-    Button& cancel = button(s, &box, QuitNo, "CANCEL", {{0.72f, 0.27f}, {0, 0}, {340, 110}}, kSoft);
+    GameObject& veil = screenPanel(s, &root, QuitConfirm, kShade, kColumn);
+    GameObject& box = panel(s, {.parent = &veil,
+                                .name = "Quit box",
+                                .size = {1100, 460},
+                                .portrait = portraitAt({.size = {960, 460}}),
+                                .color = kDialog});
+    label(s, {.parent = &box,
+              .name = "Quit question",
+              .text = "QUIT TESSARO?",
+              .at = {0.5f, 0.72f},
+              .size = {900, 130},
+              .fontSize = 84,
+              .color = kSoft})
+        .bold = true;
+    Button& quit = button(s, {.parent = &box,
+                              .name = QuitYes,
+                              .caption = "QUIT",
+                              .at = {0.28f, 0.27f},
+                              .size = {340, 110},
+                              .color = kWarn});
+    Button& cancel = button(s, {.parent = &box,
+                                .name = QuitNo,
+                                .caption = "CANCEL",
+                                .at = {0.72f, 0.27f},
+                                .size = {340, 110},
+                                .color = kSoft});
     // The question is itself the second thought: confirm quits, back keeps playing.
     controls(veil, {.defaultButton = &quit, .backButton = &cancel});
     veil.setActive(false);

@@ -1,7 +1,7 @@
 #include "content/review_panel.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "shell/feed_back.hpp"
 
@@ -11,13 +11,35 @@ void buildReviewPanel(Scene& s) {
     using namespace names::object;
     GameObject& root = *s.findAny(Canvas_Principale);
     GameObject& veil = screenPanel(s, &root, HUD_FeedBack, kShade);
-    GameObject& box = panel(s, &veil, "Feedback box", {{0.5f, 0.5f}, {0, 0}, {1200, 560}}, kDialog);
-    label(s, &box, "Feedback title", "ENJOYING TESSARO?", {{0.5f, 0.78f}, {0, 0}, {1100, 120}}, 84, kSoft)
+    GameObject& box =
+        panel(s, {.parent = &veil, .name = "Feedback box", .size = {1200, 560}, .color = kDialog});
+    label(s, {.parent = &box,
+              .name = "Feedback title",
+              .text = "ENJOYING TESSARO?",
+              .at = {0.5f, 0.78f},
+              .size = {1100, 120},
+              .fontSize = 84,
+              .color = kSoft})
         .bold = true;
-    label(s, &box, "Feedback text", "A few stars help the game a lot. It only takes a moment.",
-          {{0.5f, 0.58f}, {0, 0}, {1100, 70}}, 40, kSoft);
-    Button& rate = button(s, &box, RateGame, "RATE TESSARO", {{0.5f, 0.34f}, {0, 0}, {480, 120}}, kAccent);
-    Button& later = button(s, &box, RateLater, "NOT NOW", {{0.5f, 0.12f}, {0, 0}, {300, 80}}, kSoft);
+    label(s, {.parent = &box,
+              .name = "Feedback text",
+              .text = "A few stars help the game a lot. It only takes a moment.",
+              .at = {0.5f, 0.58f},
+              .size = {1100, 70},
+              .fontSize = 40,
+              .color = kSoft});
+    Button& rate = button(s, {.parent = &box,
+                              .name = RateGame,
+                              .caption = "RATE TESSARO",
+                              .at = {0.5f, 0.34f},
+                              .size = {480, 120},
+                              .color = kAccent});
+    Button& later = button(s, {.parent = &box,
+                               .name = RateLater,
+                               .caption = "NOT NOW",
+                               .at = {0.5f, 0.12f},
+                               .size = {300, 80},
+                               .color = kSoft});
     controls(veil, {.defaultButton = &rate, .backButton = &later});
     veil.setActive(false);
 

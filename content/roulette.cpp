@@ -4,8 +4,8 @@
 #include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
-#include "content/collection_look.hpp"
 #include "content/held_view.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/ui/physics2d.hpp"
@@ -98,29 +98,44 @@ void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* walle
     restyleScreen(s, screen);
     // In a portrait window, a column: the title at its top, the strip in the middle of the view (closer
     // there, see buildStrip), the price and SPIN under its rail.
-    screen.getComponent<Widget>()->rect.portrait.frame = {1080, 1920};
+    screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
     if (GameObject* title = s.findAny(screen.name() + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.88f}, {0, 0}, {700, 80}});
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.88f}, .size = {700, 80}});
     draw.coins = wallet; // the menu's own wallet, kept up to date while the roulette turns
-    GameObject& price = panel(s, &screen, "Roulette price", {{0.2f, 0.1f}, {0, 0}, {300, 90}}, kBadge);
-    price.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.35f}, {0, 0}, {300, 90}});
-    gemIcon(s, price);
-    draw.prix = &label(s, &price, RoulettePrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 52, kInk);
-    draw.Launch = &button(s, &screen, Launch, "SPIN", {{0.5f, 0.1f}, {0, 0}, {420, 120}}, kAccent);
-    draw.Launch->rect.portrait = portraitAt({{0.5f, 0.28f}, {0, 0}, {420, 120}});
+    GameObject& price = panel(s, {.parent = &screen,
+                                  .name = "Roulette price",
+                                  .at = {0.2f, 0.1f},
+                                  .size = {300, 90},
+                                  .portrait = portraitAt({.at = {0.5f, 0.35f}, .size = {300, 90}}),
+                                  .color = kBadge});
+    gemIcon(s, {.parent = &price, .name = price.name() + " gem", .raycastTarget = true});
+    draw.prix = &label(s, {.parent = &price,
+                           .name = RoulettePrice,
+                           .text = "0",
+                           .at = {0.62f, 0.5f},
+                           .size = {190, 80},
+                           .fontSize = 52,
+                           .color = kInk});
+    draw.Launch = &button(s, {.parent = &screen,
+                              .name = Launch,
+                              .caption = "SPIN",
+                              .at = {0.5f, 0.1f},
+                              .size = {420, 120},
+                              .portrait = portraitAt({.at = {0.5f, 0.28f}, .size = {420, 120}}),
+                              .color = kAccent});
     draw.Back = s.findAny(RouletteBack);
     if (auto* keys = screen.getComponent<ScreenControls>())
         keys->defaultButton = draw.Launch;
     draw.HUD_Roulette = &screen.transform();
 
     // One flat gem of the burst: thrown from the launch control, left to fall, gone after a while.
-    GameObject& gem = s.create("Emeraude2D", &screen);
-    auto& picture = gem.addComponent<Image>();
-    picture.rect = layout({{0.5f, 0.16f}, {0, 0}, {70, 70}});
-    picture.rect.portrait = portraitAt({{0.5f, 0.31f}, {0, 0}, {70, 70}}); // from SPIN, as in landscape
-    picture.picture = "gem";
-    picture.color = Color::rgb8(40, 200, 120);
-    picture.raycastTarget = false;
+    GameObject& gem =
+        gemIcon(s, {.parent = &screen,
+                    .name = "Emeraude2D",
+                    .at = {0.5f, 0.16f},
+                    .size = {70, 70},
+                    .portrait = portraitAt({.at = {0.5f, 0.31f}, .size = {70, 70}})}) // from SPIN
+            .gameObject();
     gem.addComponent<Rigidbody2D>();
     gem.addComponent<EmeraudeAnimation>();
     gem.setActive(false);
@@ -170,20 +185,38 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
         view->places.push_back({eye, kRewardDistance, kRewardPortraitPixelsPerUnit, &fond});
 
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = screenPanel(s, root, HUD_Récompense, {0, 0, 0, 0}, {1080, 1920});
-    Text& title =
-        label(s, &screen, "Reward title", "NEW SKIN!", {{0.5f, 0.9f}, {0, 0}, {1000, 130}}, 100, kSoft);
-    title.bold = true;
+    GameObject& screen = screenPanel(s, root, HUD_Récompense, {0, 0, 0, 0}, kColumn);
+    Text& title = label(s, {.parent = &screen,
+                            .name = "Reward title",
+                            .text = "NEW SKIN!",
+                            .at = {0.5f, 0.9f},
+                            .size = {1000, 130},
+                            .fontSize = 100,
+                            .color = kSoft,
+                            .bold = true});
     // A portrait window: the title over the skin, the rarity and the two controls under it.
-    placeInPortrait(title, {{0.5f, 0.5f}, {0, 640}, {1000, 130}});
-    GameObject& pill = panel(s, &screen, "Reward rarity", {{0.5f, 0.2f}, {0, 0}, {420, 90}}, kPill);
-    placeInPortrait(pill, {{0.5f, 0.5f}, {0, -560}, {420, 90}});
-    reward.Rareté = &label(s, &pill, Rareté, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 60);
+    placeInPortrait(title, {.offset = {0, 640}, .size = {1000, 130}});
+    GameObject& pill = panel(
+        s,
+        {.parent = &screen, .name = "Reward rarity", .at = {0.5f, 0.2f}, .size = {420, 90}, .color = kPill});
+    placeInPortrait(pill, {.offset = {0, -560}, .size = {420, 90}});
+    reward.Rareté =
+        &label(s, {.parent = &pill, .name = Rareté, .text = "", .size = {420, 90}, .fontSize = 60});
     reward.Rareté->bold = true;
-    Button& keep = button(s, &screen, Keep, "KEEP", {{0.38f, 0.08f}, {0, 0}, {320, 110}}, kSoft);
-    Button& wear = button(s, &screen, Wear, "WEAR", {{0.62f, 0.08f}, {0, 0}, {320, 110}}, kAccent);
-    placeInPortrait(keep, {{0.5f, 0.5f}, {-190, -720}, {320, 110}});
-    placeInPortrait(wear, {{0.5f, 0.5f}, {190, -720}, {320, 110}});
+    Button& keep = button(s, {.parent = &screen,
+                              .name = Keep,
+                              .caption = "KEEP",
+                              .at = {0.38f, 0.08f},
+                              .size = {320, 110},
+                              .color = kSoft});
+    Button& wear = button(s, {.parent = &screen,
+                              .name = Wear,
+                              .caption = "WEAR",
+                              .at = {0.62f, 0.08f},
+                              .size = {320, 110},
+                              .color = kAccent});
+    placeInPortrait(keep, {.offset = {-190, -720}, .size = {320, 110}});
+    placeInPortrait(wear, {.offset = {190, -720}, .size = {320, 110}});
     controls(screen, {.defaultButton = &wear, .backButton = &keep});
     keep.onClick.add([&reward] { reward.Get(); });
     wear.onClick.add([&reward] { reward.Set(); });

@@ -1,7 +1,7 @@
 #include "content/settings_screen.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "content/wallet_copy.hpp"
 #include "foundations/keys.hpp"
 #include "foundations/names.hpp"
@@ -14,20 +14,28 @@
 namespace tessaro::content {
 
 namespace {
-constexpr Color kWarn = Color::rgb8(220, 60, 60);
 
 // One line of the screen: its caption on the left, its control placed by the caller.
 GameObject& row(Scene& s, GameObject& screen, std::string_view name, std::string_view caption, float y) {
-    GameObject& r = panel(s, &screen, std::string(name) + " row", {{0.5f, y}, {0, 0}, {1100, 88}}, kCard);
-    Text& t =
-        label(s, &r, std::string(name) + " caption", caption, {{0.27f, 0.5f}, {0, 0}, {540, 80}}, 44, kInk);
+    GameObject& r = panel(s, {.parent = &screen,
+                              .name = std::string(name) + " row",
+                              .at = {0.5f, y},
+                              .size = {1100, 88},
+                              .color = kCard});
+    Text& t = label(s, {.parent = &r,
+                        .name = std::string(name) + " caption",
+                        .text = caption,
+                        .at = {0.27f, 0.5f},
+                        .size = {540, 80},
+                        .fontSize = 44,
+                        .color = kInk});
     t.align = TextAlign::Left;
     return r;
 }
 
 Slider& slider(Scene& s, GameObject& parent, std::string_view name) {
     auto& sl = s.create(std::string(name), &parent).addComponent<Slider>();
-    sl.rect = layout({{0.75f, 0.5f}, {0, 0}, {440, 56}});
+    sl.rect = layout({.at = {0.75f, 0.5f}, .size = {440, 56}});
     sl.color = kAccent;
     return sl;
 }
@@ -55,21 +63,39 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
     // Seven rows a tenth of the frame apart, under the title and over the erase button.
     GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.755f);
     auto& bar = s.create(Sensitivity, &sens).addComponent<Scrollbar>();
-    bar.rect = layout({{0.68f, 0.5f}, {0, 0}, {380, 50}});
+    bar.rect = layout({.at = {0.68f, 0.5f}, .size = {380, 50}});
     bar.color = kAccent;
     bar.size = 0.12f;
     bar.numberOfSteps = 51; // sensitivities 1 to 6 by tenths
     menu.sensivity = &bar;
-    menu.textSensivity = &label(s, &sens, "textSensivity", "", {{0.93f, 0.5f}, {0, 0}, {120, 80}}, 44, kInk);
+    menu.textSensivity = &label(s, {.parent = &sens,
+                                    .name = "textSensivity",
+                                    .text = "",
+                                    .at = {0.93f, 0.5f},
+                                    .size = {120, 80},
+                                    .fontSize = 44,
+                                    .color = kInk});
 
-    menu.sound = &toggle(s, &row(s, screen, SettingsSound, "SOUND", 0.655f), SettingsSound,
-                         {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
-    menu.pausefinger = &toggle(s, &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.555f), HoldToPlay,
-                               {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
-    menu.inverted = &toggle(s, &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.455f),
-                            InvertedSteering, {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
-    menu.showFps = &toggle(s, &row(s, screen, ShowFps, "SHOW FPS", 0.355f), ShowFps,
-                           {{0.9f, 0.5f}, {0, 0}, {72, 72}}, kInk);
+    menu.sound = &toggle(s, {.parent = &row(s, screen, SettingsSound, "SOUND", 0.655f),
+                             .name = SettingsSound,
+                             .at = {0.9f, 0.5f},
+                             .size = {72, 72},
+                             .color = kInk});
+    menu.pausefinger = &toggle(s, {.parent = &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.555f),
+                                   .name = HoldToPlay,
+                                   .at = {0.9f, 0.5f},
+                                   .size = {72, 72},
+                                   .color = kInk});
+    menu.inverted = &toggle(s, {.parent = &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.455f),
+                                .name = InvertedSteering,
+                                .at = {0.9f, 0.5f},
+                                .size = {72, 72},
+                                .color = kInk});
+    menu.showFps = &toggle(s, {.parent = &row(s, screen, ShowFps, "SHOW FPS", 0.355f),
+                               .name = ShowFps,
+                               .at = {0.9f, 0.5f},
+                               .size = {72, 72},
+                               .color = kInk});
 
     auto& musicLevel = host.addComponent<ChangeVolume>();
     musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.255f), MusicVolume);
@@ -84,16 +110,42 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
 
     // Erasing asks first: it cannot be undone.
     auto& eraser = host.addComponent<reinitialisation>();
-    Button& erase =
-        button(s, &screen, EraseProgress, "ERASE ALL PROGRESS", {{0.5f, 0.058f}, {0, 0}, {520, 86}}, kWarn);
+    Button& erase = button(s, {.parent = &screen,
+                               .name = EraseProgress,
+                               .caption = "ERASE ALL PROGRESS",
+                               .at = {0.5f, 0.058f},
+                               .size = {520, 86},
+                               .color = kWarn});
     GameObject& confirm = screenPanel(s, &screen, EraseConfirm, kShade);
-    GameObject& box = panel(s, &confirm, "Erase box", {{0.5f, 0.5f}, {0, 0}, {1300, 520}}, kDialog);
-    label(s, &box, "Erase question", "ERASE ALL PROGRESS?", {{0.5f, 0.78f}, {0, 0}, {1200, 120}}, 80, kSoft)
+    GameObject& box =
+        panel(s, {.parent = &confirm, .name = "Erase box", .size = {1300, 520}, .color = kDialog});
+    label(s, {.parent = &box,
+              .name = "Erase question",
+              .text = "ERASE ALL PROGRESS?",
+              .at = {0.5f, 0.78f},
+              .size = {1200, 120},
+              .fontSize = 80,
+              .color = kSoft})
         .bold = true;
-    label(s, &box, "Erase warning", "Gems, skins, scores and settings are lost for good.",
-          {{0.5f, 0.56f}, {0, 0}, {1200, 70}}, 44, kSoft);
-    Button& yes = button(s, &box, EraseYes, "ERASE", {{0.3f, 0.22f}, {0, 0}, {340, 110}}, kWarn);
-    Button& no = button(s, &box, EraseNo, "CANCEL", {{0.7f, 0.22f}, {0, 0}, {340, 110}}, kSoft);
+    label(s, {.parent = &box,
+              .name = "Erase warning",
+              .text = "Gems, skins, scores and settings are lost for good.",
+              .at = {0.5f, 0.56f},
+              .size = {1200, 70},
+              .fontSize = 44,
+              .color = kSoft});
+    Button& yes = button(s, {.parent = &box,
+                             .name = EraseYes,
+                             .caption = "ERASE",
+                             .at = {0.3f, 0.22f},
+                             .size = {340, 110},
+                             .color = kWarn});
+    Button& no = button(s, {.parent = &box,
+                            .name = EraseNo,
+                            .caption = "CANCEL",
+                            .at = {0.7f, 0.22f},
+                            .size = {340, 110},
+                            .color = kSoft});
     controls(confirm, {.defaultButton = &no, .backButton = &no});
     confirm.setActive(false);
     GameObject* panelObject = &confirm;

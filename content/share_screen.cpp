@@ -1,7 +1,7 @@
 #include "content/share_screen.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
 #include "run/deplacemennt.hpp"
@@ -17,8 +17,13 @@ void buildShareScreens(Scene& s, HighScore& hs) {
 
     // The capture control, under the pause button, shown with it while a run is on. Its wide capitals
     // take a smaller caption than the builder's, to keep a margin inside the button as the others have.
-    Button& capture =
-        button(s, s.findAny(ButtonPause), Capture, "PHOTO", {{0.5f, -0.62f}, {28, 0}, {190, 70}}, kSoft);
+    Button& capture = button(s, {.parent = s.findAny(ButtonPause),
+                                 .name = Capture,
+                                 .caption = "PHOTO",
+                                 .at = {0.5f, -0.62f},
+                                 .offset = {28, 0},
+                                 .size = {190, 70},
+                                 .color = kSoft});
     if (auto* caption = named<Text>(s, std::string(Capture) + " caption"))
         caption->fontSize = 32;
     capture.onClick.add([&shot] { shot.TakeScreenshotDuringGame(); });
@@ -26,17 +31,37 @@ void buildShareScreens(Scene& s, HighScore& hs) {
 
     // The preview of the capture, over the game-over screen, with its share buttons.
     GameObject& veil = screenPanel(s, &overlay, HUD_Share, kDialog);
-    label(s, &veil, "Share title", "SHARE YOUR RUN", {{0.5f, 0.93f}, {0, 0}, {1200, 100}}, 64, kSoft).bold =
-        true;
+    label(s, {.parent = &veil,
+              .name = "Share title",
+              .text = "SHARE YOUR RUN",
+              .at = {0.5f, 0.93f},
+              .size = {1200, 100},
+              .fontSize = 64,
+              .color = kSoft})
+        .bold = true;
     auto& preview = s.create(SharePreview, &veil).addComponent<Image>();
-    preview.rect = layout({{0.5f, 0.54f}, {0, 0}, {1000, 560}});
+    preview.rect = layout({.at = {0.5f, 0.54f}, .size = {1000, 560}});
     preview.raycastTarget = false;
     shot.image = &preview;
     shot.rectTransfrom = &preview;
-    Button& picture =
-        button(s, &veil, SharePicture, "SHARE PICTURE", {{0.3f, 0.12f}, {0, 0}, {420, 110}}, kAccent);
-    Button& text = button(s, &veil, ShareText, "SHARE TEXT", {{0.55f, 0.12f}, {0, 0}, {340, 110}}, kSoft);
-    Button& close = button(s, &veil, ShareClose, "CLOSE", {{0.78f, 0.12f}, {0, 0}, {260, 110}}, kSoft);
+    Button& picture = button(s, {.parent = &veil,
+                                 .name = SharePicture,
+                                 .caption = "SHARE PICTURE",
+                                 .at = {0.3f, 0.12f},
+                                 .size = {420, 110},
+                                 .color = kAccent});
+    Button& text = button(s, {.parent = &veil,
+                              .name = ShareText,
+                              .caption = "SHARE TEXT",
+                              .at = {0.55f, 0.12f},
+                              .size = {340, 110},
+                              .color = kSoft});
+    Button& close = button(s, {.parent = &veil,
+                               .name = ShareClose,
+                               .caption = "CLOSE",
+                               .at = {0.78f, 0.12f},
+                               .size = {260, 110},
+                               .color = kSoft});
     picture.onClick.add([&shot] { shot.ShareImage(); });
     text.onClick.add([&shot] { shot.Sharelinks(); });
     close.onClick.add([&shot] { shot.closePreview(); });
@@ -46,7 +71,13 @@ void buildShareScreens(Scene& s, HighScore& hs) {
     if (hs.share)
         hs.share->onClick.add([&shot] { shot.shareScreen(); });
 
-    Text& notice = label(s, &overlay, ShareNotice, "", {{0.5f, 0.04f}, {0, 0}, {1800, 60}}, 36, kSoft);
+    Text& notice = label(s, {.parent = &overlay,
+                             .name = ShareNotice,
+                             .text = "",
+                             .at = {0.5f, 0.04f},
+                             .size = {1800, 60},
+                             .fontSize = 36,
+                             .color = kSoft});
     notice.setEnabled(false);
     shot.notice = &notice;
 }

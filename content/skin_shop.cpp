@@ -2,10 +2,11 @@
 #include <cmath>
 
 #include "collection/skin.hpp"
+#include "collection/skin_catalogue.hpp"
 #include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
-#include "content/collection_look.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
@@ -124,15 +125,30 @@ void skinKeysHint(Scene& s, GameObject& screenObject, float column) {
     const std::string keys = skinKeysCaption(s.runtime().input().bindings());
     if (keys.empty())
         return;
-    GameObject& hint =
-        panel(s, &screenObject, names::object::SkinKeysHint, {{0.5f, 0.5f}, {column, -300}, {400, 120}});
-    placeInPortrait(hint, {{0.5f, 0.5f}, {0, kPortraitHintY}, {880, 70}});
+    GameObject& hint = panel(s, {.parent = &screenObject,
+                                 .name = names::object::SkinKeysHint,
+                                 .at = {0.5f, 0.5f},
+                                 .offset = {column, -300},
+                                 .size = {400, 120}});
+    placeInPortrait(hint, {.offset = {0, kPortraitHintY}, .size = {880, 70}});
     hint.addComponent<ShownWithKeys>();
-    Text& caption = label(s, &hint, "Skin keys", keys, {{0.5f, 0.72f}, {0, 0}, {400, 56}}, 40, kSoft);
-    caption.bold = true;
-    caption.rect.portrait = portraitAt({{0.3f, 0.5f}, {0, 0}, {420, 70}});
-    label(s, &hint, "Skin keys what", "previous / next skin", {{0.5f, 0.24f}, {0, 0}, {400, 48}}, 32, kSoft)
-        .rect.portrait = portraitAt({{0.7f, 0.5f}, {0, 0}, {420, 70}});
+    label(s, {.parent = &hint,
+              .name = "Skin keys",
+              .text = keys,
+              .at = {0.5f, 0.72f},
+              .size = {400, 56},
+              .portrait = portraitAt({.at = {0.3f, 0.5f}, .size = {420, 70}}),
+              .fontSize = 40,
+              .color = kSoft,
+              .bold = true});
+    label(s, {.parent = &hint,
+              .name = "Skin keys what",
+              .text = "previous / next skin",
+              .at = {0.5f, 0.24f},
+              .size = {400, 48},
+              .portrait = portraitAt({.at = {0.7f, 0.5f}, .size = {420, 70}}),
+              .fontSize = 32,
+              .color = kSoft});
 }
 
 // The shop's screen frames one page of the grid between two side panels that carry its controls: the
@@ -145,43 +161,83 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
     restyleScreen(s, screenObject);
     screenObject.getComponent<Widget>()->rect.portrait.frame = kPortraitFrame;
     if (GameObject* title = s.findAny(screenObject.name() + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.955f}, {0, 0}, {400, 80}});
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.955f}, .size = {400, 80}});
     framePage(s, screenObject, kPageHalfWidth,
               PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
     const float tabWidth = 290, tabHeight = 46;
     for (const RowDef& row : kRows) {
         float y = screenHeightOf(kShopOrigin.y + (row.top + row.bottom) / 2, fovY);
-        GameObject& pill = panel(s, &screenObject, std::string("Row ") + row.label,
-                                 {{0.5f, 0}, {-kPageHalfWidth - 170, y}, {300, 70}}, kPill);
+        GameObject& pill = panel(s, {.parent = &screenObject,
+                                     .name = std::string("Row ") + row.label,
+                                     .at = {0.5f, 0},
+                                     .offset = {-kPageHalfWidth - 170, y},
+                                     .size = {300, 70},
+                                     .color = kPill});
         // In the gap between its row and the one above (0.6 units high), flush with the page's left edge.
-        placeInPortrait(pill, {{0.5f, 0.5f},
-                               {-kPortraitPageHalfWidth + tabWidth / 2,
-                                portraitHeightOfBand(kShopOrigin.y + row.top + 0.3f)},
-                               {tabWidth, tabHeight}});
-        Text& t = label(s, &pill, std::string("Row label ") + row.label, row.label,
-                        {{0.5f, 0.5f}, {0, 0}, {300, 70}}, 40, rarityColour(row.rarity));
-        t.rect.portrait = portraitAt({{0.5f, 0.5f}, {0, 0}, {tabWidth, tabHeight}});
-        t.bold = true;
+        placeInPortrait(pill, {.at = {0.5f, 0.5f},
+                               .offset = {-kPortraitPageHalfWidth + tabWidth / 2,
+                                          portraitHeightOfBand(kShopOrigin.y + row.top + 0.3f)},
+                               .size = {tabWidth, tabHeight}});
+        label(s, {.parent = &pill,
+                  .name = std::string("Row label ") + row.label,
+                  .text = row.label,
+                  .size = {300, 70},
+                  .portrait = portraitAt({.size = {tabWidth, tabHeight}}),
+                  .fontSize = 40,
+                  .color = rarityColour(row.rarity),
+                  .bold = true});
     }
     walletPlate(s, screenObject, skin.Coins);
     const float column = kPageHalfWidth + 320;
-    GameObject& price =
-        panel(s, &screenObject, "Skin price", {{0.5f, 0.5f}, {column, 130}, {300, 80}}, kBadge);
+    GameObject& price = panel(s, {.parent = &screenObject,
+                                  .name = "Skin price",
+                                  .at = {0.5f, 0.5f},
+                                  .offset = {column, 130},
+                                  .size = {300, 80},
+                                  .color = kBadge});
     // Under the page in a portrait window, the three side by side across its width.
-    placeInPortrait(price, {{0.5f, 0.5f}, {-310, kPortraitControlsY}, {260, 80}});
-    gemIcon(s, price);
-    skin.BuySkinPrice = &label(s, &price, BuySkinPrice, "0", {{0.62f, 0.5f}, {0, 0}, {190, 80}}, 50, kInk);
-    skin.BuySkinButton = &button(s, &screenObject, BuySkinButton, "BUY A SKIN",
-                                 {{0.5f, 0.5f}, {column, 0}, {340, 110}}, kAccent);
-    placeInPortrait(*skin.BuySkinButton, {{0.5f, 0.5f}, {0, kPortraitControlsY}, {320, 110}});
-    Button& mine =
-        button(s, &screenObject, MySkinsButton, "MY SKINS", {{0.5f, 0.5f}, {column, -160}, {340, 90}}, kSoft);
-    placeInPortrait(mine, {{0.5f, 0.5f}, {310, kPortraitControlsY}, {260, 90}});
+    placeInPortrait(price, {.offset = {-310, kPortraitControlsY}, .size = {260, 80}});
+    gemIcon(s, {.parent = &price, .name = price.name() + " gem", .raycastTarget = true});
+    skin.BuySkinPrice = &label(s, {.parent = &price,
+                                   .name = BuySkinPrice,
+                                   .text = "0",
+                                   .at = {0.62f, 0.5f},
+                                   .size = {190, 80},
+                                   .fontSize = 50,
+                                   .color = kInk});
+    skin.BuySkinButton = &button(s, {.parent = &screenObject,
+                                     .name = BuySkinButton,
+                                     .caption = "BUY A SKIN",
+                                     .at = {0.5f, 0.5f},
+                                     .offset = {column, 0},
+                                     .size = {340, 110},
+                                     .color = kAccent});
+    placeInPortrait(*skin.BuySkinButton, {.offset = {0, kPortraitControlsY}, .size = {320, 110}});
+    Button& mine = button(s, {.parent = &screenObject,
+                              .name = MySkinsButton,
+                              .caption = "MY SKINS",
+                              .at = {0.5f, 0.5f},
+                              .offset = {column, -160},
+                              .size = {340, 90},
+                              .color = kSoft});
+    placeInPortrait(mine, {.offset = {310, kPortraitControlsY}, .size = {260, 90}});
     skinKeysHint(s, screenObject, column);
-    Button& left = button(s, &screenObject, gauche, "<", {{0.5f, 0}, {-110, 62}, {140, 84}}, kSoft);
-    Button& right = button(s, &screenObject, droite, ">", {{0.5f, 0}, {110, 62}, {140, 84}}, kSoft);
-    placeInPortrait(left, {{0.5f, 0.5f}, {-110, kPortraitArrowsY}, {140, 84}});
-    placeInPortrait(right, {{0.5f, 0.5f}, {110, kPortraitArrowsY}, {140, 84}});
+    Button& left = button(s, {.parent = &screenObject,
+                              .name = gauche,
+                              .caption = "<",
+                              .at = {0.5f, 0},
+                              .offset = {-110, 62},
+                              .size = {140, 84},
+                              .color = kSoft});
+    Button& right = button(s, {.parent = &screenObject,
+                               .name = droite,
+                               .caption = ">",
+                               .at = {0.5f, 0},
+                               .offset = {110, 62},
+                               .size = {140, 84},
+                               .color = kSoft});
+    placeInPortrait(left, {.offset = {-110, kPortraitArrowsY}, .size = {140, 84}});
+    placeInPortrait(right, {.offset = {110, kPortraitArrowsY}, .size = {140, 84}});
     skin.gauche = &left.gameObject();
     skin.droite = &right.gameObject();
     left.gameObject().setActive(false); // the first page shows: only the way to the second

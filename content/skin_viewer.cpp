@@ -5,7 +5,7 @@
 #include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
 #include "content/collection.hpp"
-#include "content/collection_look.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "run/deplacemennt.hpp"
@@ -57,7 +57,7 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
             {kViewerOrigin + kViewerCameraOffset, kViewerCameraOffset.length(), kPortraitPixelsPerUnit});
 
     GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, {1080, 1920});
+    GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, kColumn);
     viewer.HUD_MySkin = &screen;
     auto& arrival = screen.addComponent<ArrivalScenery>();
     arrival.scenery = {&backdrop};
@@ -66,26 +66,59 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
     const float window =
         kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
     framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
-    Text& title =
-        label(s, &screen, "Viewer title", "MY SKINS", {{0.5f, 0.955f}, {0, 0}, {700, 80}}, 64, kSoft);
-    title.bold = true;
-    placeInPortrait(title, {{0.5f, 0.955f}, {0, 0}, {440, 80}}); // clear of the back button
-    GameObject& pill = panel(s, &screen, "Viewer rarity plate", {{0.5f, 0}, {0, 230}, {420, 90}}, kPill);
-    placeInPortrait(pill, {{0.5f, 0.5f}, {0, kPortraitRarityY}, {420, 90}});
-    viewer.Rareté = &label(s, &pill, ViewerRarity, "", {{0.5f, 0.5f}, {0, 0}, {420, 90}}, 56);
-    viewer.Rareté->bold = true;
+    Text& title = label(s, {.parent = &screen,
+                            .name = "Viewer title",
+                            .text = "MY SKINS",
+                            .at = {0.5f, 0.955f},
+                            .size = {700, 80},
+                            .fontSize = 64,
+                            .color = kSoft,
+                            .bold = true});
+    placeInPortrait(title, {.at = {0.5f, 0.955f}, .size = {440, 80}}); // clear of the back button
+    GameObject& pill = panel(s, {.parent = &screen,
+                                 .name = "Viewer rarity plate",
+                                 .at = {0.5f, 0},
+                                 .offset = {0, 230},
+                                 .size = {420, 90},
+                                 .color = kPill});
+    placeInPortrait(pill, {.offset = {0, kPortraitRarityY}, .size = {420, 90}});
+    viewer.Rareté = &label(
+        s,
+        {.parent = &pill, .name = ViewerRarity, .text = "", .size = {420, 90}, .fontSize = 56, .bold = true});
     // The skin's name, over the skin (clear of it as it turns).
-    viewer.skinName = &label(s, &screen, "Viewer skin name", "", {{0.5f, 0}, {0, 890}, {560, 80}}, 56, kSoft);
-    viewer.skinName->bold = true;
+    viewer.skinName = &label(s, {.parent = &screen,
+                                 .name = "Viewer skin name",
+                                 .text = "",
+                                 .at = {0.5f, 0},
+                                 .offset = {0, 890},
+                                 .size = {560, 80},
+                                 .fontSize = 56,
+                                 .color = kSoft,
+                                 .bold = true});
     viewer.skinName->capitals = true;
-    placeInPortrait(*viewer.skinName, {{0.5f, 0.5f}, {0, kPortraitNameY}, {560, 80}});
-    Button& previous =
-        button(s, &screen, PreviousSkin, "<", {{0.5f, 0.5f}, {-window - 180, 0}, {150, 150}}, kSoft);
-    Button& next = button(s, &screen, NextSkin, ">", {{0.5f, 0.5f}, {window + 180, 0}, {150, 150}}, kAccent);
-    placeInPortrait(previous, {{0.5f, 0.5f}, {-kPortraitArrowsX, kPortraitArrowsY}, {150, 150}});
-    placeInPortrait(next, {{0.5f, 0.5f}, {kPortraitArrowsX, kPortraitArrowsY}, {150, 150}});
-    Button& back = button(s, &screen, ViewerBack, "BACK", {{0.08f, 0.92f}, {0, 0}, {220, 90}}, kSoft);
-    back.rect = pinned({0, 1}, {44, 41}, {220, 90}); // where every screen has it
+    placeInPortrait(*viewer.skinName, {.offset = {0, kPortraitNameY}, .size = {560, 80}});
+    Button& previous = button(s, {.parent = &screen,
+                                  .name = PreviousSkin,
+                                  .caption = "<",
+                                  .at = {0.5f, 0.5f},
+                                  .offset = {-window - 180, 0},
+                                  .size = {150, 150},
+                                  .color = kSoft});
+    Button& next = button(s, {.parent = &screen,
+                              .name = NextSkin,
+                              .caption = ">",
+                              .at = {0.5f, 0.5f},
+                              .offset = {window + 180, 0},
+                              .size = {150, 150},
+                              .color = kAccent});
+    placeInPortrait(previous, {.offset = {-kPortraitArrowsX, kPortraitArrowsY}, .size = {150, 150}});
+    placeInPortrait(next, {.offset = {kPortraitArrowsX, kPortraitArrowsY}, .size = {150, 150}});
+    Button& back = button(s, {.parent = &screen,
+                              .name = ViewerBack,
+                              .caption = "BACK",
+                              .size = {220, 90},
+                              .pinned = Pin{{0, 1}, {44, 41}},
+                              .color = kSoft}); // where every screen has it
     controls(screen, {.defaultButton = &next, .backButton = &back});
     screen.setActive(false);
 

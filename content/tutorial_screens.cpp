@@ -1,7 +1,7 @@
 #include "content/tutorial_screens.hpp"
 
 #include "content/builders.hpp"
-#include "content/palette.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "platform/key_bindings.hpp"
@@ -117,13 +117,22 @@ GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_
     // in a landscape window, over it in a portrait one.
     const float y = kind == Card::HighBand ? 0.78f : (kind == Card::Band ? 0.55f : 0.62f);
     const float portraitY = kind == Card::Band ? 0.72f : y;
-    GameObject& c = panel(s, &root, name, {{0.5f, y}, {0, 0}, size}, kDialog);
-    c.getComponent<Widget>()->rect.portrait =
-        portraitShrunk({{0.5f, portraitY}, {0, 0}, {1000, size.y * 1000 / 1300}}, size);
+    GameObject& c = panel(
+        s, {.parent = &root,
+            .name = name,
+            .at = {0.5f, y},
+            .size = size,
+            .portrait = portraitShrunk({.at = {0.5f, portraitY}, .size = {1000, size.y * 1000 / 1300}}, size),
+            .color = kDialog});
     const float textY = band ? 0.5f : 1 - 70 / size.y;
-    text = &label(s, &c, std::string(name) + " text", message,
-                  {{0.5f, textY}, {0, 0}, {1240, band ? 140.f : 90.f}}, 52, kSoft);
-    text->bold = true;
+    text = &label(s, {.parent = &c,
+                      .name = std::string(name) + " text",
+                      .text = message,
+                      .at = {0.5f, textY},
+                      .size = {1240, band ? 140.f : 90.f},
+                      .fontSize = 52,
+                      .color = kSoft,
+                      .bold = true});
     c.setActive(false);
     return c;
 }
@@ -131,7 +140,7 @@ GameObject& card(Scene& s, GameObject& root, std::string_view name, std::string_
 // The arrow under a card's message.
 Image& arrow(Scene& s, GameObject& parent, std::string_view name, float halfTurns, float y) {
     auto& a = s.create(std::string(name), &parent).addComponent<Image>();
-    a.rect = layout({{0.5f, y}, {0, 0}, {220, 110}});
+    a.rect = layout({.at = {0.5f, y}, .size = {220, 110}});
     a.picture = picture::ArrowLeft;
     a.color = kAccent;
     a.transform().setLocalEulerAngles({0, 0, 180.f * halfTurns});
@@ -142,10 +151,19 @@ Image& arrow(Scene& s, GameObject& parent, std::string_view name, float halfTurn
 // steer the held cube (left, right) never move the focus between them; Tab and up and down do.
 Button& panelButtons(Scene& s, GameObject& panelObject, Tutoriel& tutorial, Deplacemennt& p, const char* name,
                      const char* caption, const Texts& texts) {
-    Button& go = button(s, &panelObject, name, caption, {{0.5f, 0.35f}, {0, 0}, {380, 86}}, kAccent);
+    Button& go = button(s, {.parent = &panelObject,
+                            .name = name,
+                            .caption = caption,
+                            .at = {0.5f, 0.35f},
+                            .size = {380, 86},
+                            .color = kAccent});
     captionNamesConfirm(s, go, caption, texts);
-    Button& skip = button(s, &panelObject, std::string(names::object::TutoSkip) + " " + panelObject.name(),
-                          "SKIP TUTORIAL", {{0.5f, 0.11f}, {0, 0}, {360, 70}}, kSoft);
+    Button& skip = button(s, {.parent = &panelObject,
+                              .name = std::string(names::object::TutoSkip) + " " + panelObject.name(),
+                              .caption = "SKIP TUTORIAL",
+                              .at = {0.5f, 0.11f},
+                              .size = {360, 70},
+                              .color = kSoft});
     Tutoriel* t = &tutorial;
     skip.onClick.add([t] { t->SkipTuto(); });
     // Back and pause pause the run, as they do under every other hint; the pause screen can skip too.
@@ -159,9 +177,12 @@ void pauseSkip(Scene& s, Tutoriel& t, Deplacemennt& p) {
     if (!p.Hud_Pause)
         return;
     // In the corner where the run's wallet shows, which the pause screen covers: clear of its own controls.
-    Button& b = button(s, p.Hud_Pause, std::string(names::object::TutoSkip) + " " + p.Hud_Pause->name(),
-                       "SKIP TUTORIAL", {{0.5f, 0.5f}, {0, 0}, {380, 90}}, kSoft);
-    b.rect = pinned({1, 1}, {46, 36}, {380, 90});
+    Button& b = button(s, {.parent = p.Hud_Pause,
+                           .name = std::string(names::object::TutoSkip) + " " + p.Hud_Pause->name(),
+                           .caption = "SKIP TUTORIAL",
+                           .size = {380, 90},
+                           .pinned = Pin{{1, 1}, {46, 36}},
+                           .color = kSoft});
     Button* resume = p.resumeButton;
     b.onClick.add([tp = &t, resume] {
         tp->SkipTuto();
@@ -176,15 +197,25 @@ void pauseSkip(Scene& s, Tutoriel& t, Deplacemennt& p) {
 void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial, const Texts& texts) {
     using namespace names::object;
     // In a portrait window a column: the two choices one above the other.
-    GameObject& screen = screenPanel(s, &root, HUD_CHooseMode, kDialog, {1080, 1920});
+    GameObject& screen = screenPanel(s, &root, HUD_CHooseMode, kDialog, kColumn);
     tutorial.HUD_CHooseMode = &screen;
-    Text& title = label(s, &screen, "Choose mode title", "HOW DO YOU STEER?",
-                        {{0.5f, 0.78f}, {0, 0}, {1400, 130}}, 90, kSoft);
-    title.bold = true;
-    title.rect.portrait = portraitAt({{0.5f, 0.7f}, {0, 0}, {1000, 130}});
-    Text& hint = label(s, &screen, "Choose mode hint", "You can change it later in the settings.",
-                       {{0.5f, 0.66f}, {0, 0}, {1400, 70}}, 40, kSoft);
-    hint.rect.portrait = portraitAt({{0.5f, 0.64f}, {0, 0}, {1000, 70}});
+    label(s, {.parent = &screen,
+              .name = "Choose mode title",
+              .text = "HOW DO YOU STEER?",
+              .at = {0.5f, 0.78f},
+              .size = {1400, 130},
+              .portrait = portraitAt({.at = {0.5f, 0.7f}, .size = {1000, 130}}),
+              .fontSize = 90,
+              .color = kSoft,
+              .bold = true});
+    Text& hint = label(s, {.parent = &screen,
+                           .name = "Choose mode hint",
+                           .text = "You can change it later in the settings.",
+                           .at = {0.5f, 0.66f},
+                           .size = {1400, 70},
+                           .portrait = portraitAt({.at = {0.5f, 0.64f}, .size = {1000, 70}}),
+                           .fontSize = 40,
+                           .color = kSoft});
     // The choice turns swipes only: to a player of the keys or a pad it says so, naming the keys.
     namesTheControls(hint, texts.keys.swipesOnly, texts.pad.swipesOnly);
     struct Choice {
@@ -196,13 +227,22 @@ void buildDirectionScreen(Scene& s, GameObject& root, Tutoriel& tutorial, const 
     };
     for (Choice c : {Choice{SteerNormal, "NORMAL", "swipe right to go right", 0.3f, 1},
                      Choice{SteerInverted, "INVERTED", "swipe left to go right", 0.7f, 2}}) {
-        Button& b = button(s, &screen, c.name, c.caption, {{c.x, 0.42f}, {0, 0}, {480, 150}},
-                           c.reverse == 1 ? kAccent : kSoft);
-        float row = c.reverse == 1 ? 0.52f : 0.34f;
-        b.rect.portrait = portraitAt({{0.5f, row}, {0, 0}, {480, 150}});
-        label(s, &screen, std::string(c.name) + " explanation", c.explanation,
-              {{c.x, 0.3f}, {0, 0}, {600, 70}}, 40, kSoft)
-            .rect.portrait = portraitAt({{0.5f, row - 0.065f}, {0, 0}, {600, 70}});
+        const float row = c.reverse == 1 ? 0.52f : 0.34f; // in a portrait window's column
+        Button& b = button(s, {.parent = &screen,
+                               .name = c.name,
+                               .caption = c.caption,
+                               .at = {c.x, 0.42f},
+                               .size = {480, 150},
+                               .portrait = portraitAt({.at = {0.5f, row}, .size = {480, 150}}),
+                               .color = c.reverse == 1 ? kAccent : kSoft});
+        label(s, {.parent = &screen,
+                  .name = std::string(c.name) + " explanation",
+                  .text = c.explanation,
+                  .at = {c.x, 0.3f},
+                  .size = {600, 70},
+                  .portrait = portraitAt({.at = {0.5f, row - 0.065f}, .size = {600, 70}}),
+                  .fontSize = 40,
+                  .color = kSoft});
         Tutoriel* t = &tutorial;
         int reverse = c.reverse;
         b.onClick.add([t, reverse] {

@@ -1,23 +1,25 @@
 #include "collection/gestion_upgrades.hpp"
 #include "content/economy.hpp"
-#include "content/economy_ui.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "run/deplacemennt.hpp"
 #include "track/obstacles_pickups.hpp"
 
 namespace tessaro::content {
 
-using namespace economy;
-
 void buildUpgradesScreen(Scene& s, GameObject& screen, Button& back) {
     auto& shop = s.create(names::object::Upgrades, &screen).addComponent<gestionUpgrades>();
     shop.Coins = &walletCard(s, &screen, "Upgrades wallet");
 
     // The lines sit on the right: the camera's upgrades view shows the cube on the left.
-    GameObject& card = panel(s, &screen, "Upgrades card", {{0.66f, 0.45f}, {0, 0}, {1080, 620}}, kCard);
-    // In a portrait window, low, under the cube (the view's middle, left), in a tall frame just wide
-    // enough for the card.
-    card.getComponent<Widget>()->rect.portrait = portraitAt({{0.5f, 0.2f}, {0, 0}, {1080, 620}});
+    GameObject& card = panel(s, {.parent = &screen,
+                                 .name = "Upgrades card",
+                                 .at = {0.66f, 0.45f},
+                                 .size = {1080, 620},
+                                 // In a portrait window, low, under the cube (the view's middle, left), in
+                                 // a tall frame just wide enough for the card.
+                                 .portrait = portraitAt({.at = {0.5f, 0.2f}, .size = {1080, 620}}),
+                                 .color = kCard});
     screen.getComponent<Widget>()->rect.portrait.frame = {1160, 2062};
     struct LineDef {
         const char* caption;
@@ -42,20 +44,50 @@ void buildUpgradesScreen(Scene& s, GameObject& screen, Button& back) {
     for (size_t i = 0; i < std::size(lines); ++i) {
         const LineDef& d = lines[i];
         std::string name = std::string("Upgrade ") + d.caption;
-        GameObject& row =
-            panel(s, &card, name, {{0.5f, 0.8f - 0.3f * static_cast<float>(i)}, {0, 0}, {1040, 170}},
-                  Color::rgb8(240, 243, 248));
-        Text& caption =
-            label(s, &row, name + " caption", d.caption, {{0.27f, 0.66f}, {0, 0}, {520, 60}}, 40, kInk);
-        caption.bold = true;
+        GameObject& row = panel(s, {.parent = &card,
+                                    .name = name,
+                                    .at = {0.5f, 0.8f - 0.3f * static_cast<float>(i)},
+                                    .size = {1040, 170},
+                                    .color = Color::rgb8(240, 243, 248)});
+        Text& caption = label(s, {.parent = &row,
+                                  .name = name + " caption",
+                                  .text = d.caption,
+                                  .at = {0.27f, 0.66f},
+                                  .size = {520, 60},
+                                  .fontSize = 40,
+                                  .color = kInk,
+                                  .bold = true});
         caption.align = TextAlign::Left;
-        Text& hint = label(s, &row, name + " hint", d.hint, {{0.27f, 0.3f}, {0, 0}, {520, 50}}, 26, kInk);
+        Text& hint = label(s, {.parent = &row,
+                               .name = name + " hint",
+                               .text = d.hint,
+                               .at = {0.27f, 0.3f},
+                               .size = {520, 50},
+                               .fontSize = 26,
+                               .color = kInk});
         hint.align = TextAlign::Left;
-        *d.level = &label(s, &row, name + " level", "1", {{0.6f, 0.5f}, {0, 0}, {150, 90}}, 64, kAccent);
+        *d.level = &label(s, {.parent = &row,
+                              .name = name + " level",
+                              .text = "1",
+                              .at = {0.6f, 0.5f},
+                              .size = {150, 90},
+                              .fontSize = 64,
+                              .color = kAccent});
         (*d.level)->bold = true;
-        gemIcon(s, &row, name + " gem", {{0.71f, 0.5f}, {0, 0}, {40, 40}});
-        *d.price = &label(s, &row, name + " price", "0", {{0.785f, 0.5f}, {0, 0}, {120, 60}}, 38, kInk);
-        *d.buy = &button(s, &row, d.buyName, "BUY", {{0.92f, 0.5f}, {0, 0}, {150, 90}}, kAccent);
+        gemIcon(s, {.parent = &row, .name = name + " gem", .at = {0.71f, 0.5f}, .size = {40, 40}});
+        *d.price = &label(s, {.parent = &row,
+                              .name = name + " price",
+                              .text = "0",
+                              .at = {0.785f, 0.5f},
+                              .size = {120, 60},
+                              .fontSize = 38,
+                              .color = kInk});
+        *d.buy = &button(s, {.parent = &row,
+                             .name = d.buyName,
+                             .caption = "BUY",
+                             .at = {0.92f, 0.5f},
+                             .size = {150, 90},
+                             .color = kAccent});
         gestionUpgrades* g = &shop;
         std::string_view key = d.key;
         (*d.buy)->onClick.add([g, key] { g->BuySomething(key); });
@@ -64,7 +96,7 @@ void buildUpgradesScreen(Scene& s, GameObject& screen, Button& back) {
     // The purchase effect: a "+1" that rises from the level it raised.
     GameObject& effect = s.create("Upgrade effect", &screen);
     auto& plus = effect.addComponent<Text>();
-    plus.rect = layout({{0.5f, 0.5f}, {0, 0}, {160, 70}});
+    plus.rect = layout({.size = {160, 70}});
     plus.text = "+1";
     plus.fontSize = 52;
     plus.bold = true;

@@ -4,7 +4,7 @@
 // through such a screen's veil, the menu's own wallet looked greyed out.
 #include <string_view>
 
-#include "content/economy_ui.hpp"
+#include "content/look.hpp"
 #include "foundations/names.hpp"
 #include "platform/runtime/component.hpp"
 #include "run/deplacemennt.hpp"
@@ -31,7 +31,7 @@ class WalletCopy : public ComponentOf<WalletCopy> {
 };
 
 inline void walletCopy(Scene& s, GameObject& screen, std::string_view name) {
-    Text& amount = economy::walletCard(s, &screen, name);
+    Text& amount = walletCard(s, &screen, name);
     auto& copy = amount.gameObject().addComponent<WalletCopy>();
     copy.shown = &amount;
     if (Deplacemennt* player = named<Deplacemennt>(s, names::object::Cube))

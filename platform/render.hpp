@@ -99,8 +99,9 @@ class Camera : public ComponentOf<Camera> {
     float fogEnd = 1300;
 };
 
-// Pictures the window draws for an Image (Image::picture), besides "gem".
+// Pictures the window draws for an Image (Image::picture).
 namespace picture {
+inline constexpr char Gem[] = "gem";
 inline constexpr char ArrowUp[] = "arrow up";
 inline constexpr char ArrowDown[] = "arrow down";
 inline constexpr char ArrowsUpDown[] = "arrows up and down";

@@ -37,16 +37,28 @@ struct Banner {
             GameObject& canvas = s.create("Watch banner canvas");
             canvas.addComponent<Canvas>();
             GameObject& strip = content::screenPanel(s, &canvas, "Watch banner", {0, 0, 0, 0});
-            GameObject& bar =
-                content::panel(s, &strip, "Watch banner strip", {{0.5f, 0}, {0, 75}, {1920, 150}},
-                               Color{0.08f, 0.09f, 0.14f, 0.82f});
-            title = &content::label(s, &bar, "Watch banner title",
-                                    "WATCHING " + leaderboard::plainText(whose) + "'S RUN",
-                                    {{0.5f, 0.64f}, {0, 0}, {1800, 70}}, 54, Color::white());
-            title->bold = true;
+            GameObject& bar = content::panel(s, {.parent = &strip,
+                                                 .name = "Watch banner strip",
+                                                 .at = {0.5f, 0},
+                                                 .offset = {0, 75},
+                                                 .size = {1920, 150},
+                                                 .color = Color{0.08f, 0.09f, 0.14f, 0.82f}});
+            title = &content::label(s, {.parent = &bar,
+                                        .name = "Watch banner title",
+                                        .text = "WATCHING " + leaderboard::plainText(whose) + "'S RUN",
+                                        .at = {0.5f, 0.64f},
+                                        .size = {1800, 70},
+                                        .fontSize = 54,
+                                        .color = Color::white(),
+                                        .bold = true});
             title->capitals = true;
-            hint = &content::label(s, &bar, "Watch banner hint", back + ": BACK",
-                                   {{0.5f, 0.24f}, {0, 0}, {1800, 44}}, 32, Color::rgb8(255, 210, 140));
+            hint = &content::label(s, {.parent = &bar,
+                                       .name = "Watch banner hint",
+                                       .text = back + ": BACK",
+                                       .at = {0.5f, 0.24f},
+                                       .size = {1800, 44},
+                                       .fontSize = 32,
+                                       .color = Color::rgb8(255, 210, 140)});
         });
         rt.loadScene("Watch banner");
     }

@@ -52,7 +52,7 @@ GLuint upload(int w, int h, GLenum format, const uint8_t* data, GLuint into = 0)
 GLuint Renderer::imageTexture(const Scene& scene, const std::string& name) {
     if (name.empty())
         return 0;
-    if (name == "gem")
+    if (name == picture::Gem)
         return gemPicture_;
     if (name == picture::ArrowUp)
         return arrowPictures_[0];
