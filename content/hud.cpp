@@ -82,22 +82,19 @@ Button& backButton(Scene& s, GameObject& screenObject) {
 }
 } // namespace
 
-void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
-    using namespace names::object;
-    GameObject& canvasObject = s.create(Canvas_Principale);
-    p.Canvas_Principale = &canvasObject.addComponent<Canvas>();
-    GameObject* root = &canvasObject;
-
-    // The world behind the menus, blurred (the blur's strength is its material's, faded by gestionFlou).
-    auto& blur = s.create(names::object::MenuBlur, root).addComponent<Image>();
+namespace {
+// The world behind the menus, blurred (the blur's strength is its material's, faded by gestionFlou).
+void buildMenuBlur(Scene& s, GameObject& root, Deplacemennt& p) {
+    auto& blur = s.create(names::object::MenuBlur, &root).addComponent<Image>();
     blur.rect = layout({.size = {0, 0}});
     blur.rect.stretch = {1, 1};
     blur.color = {1, 1, 1, 0}; // the blur alone, no tint
     blur.raycastTarget = false;
     blur.material = p.gestionFlou ? p.gestionFlou->flou : nullptr;
+}
 
-    // Main menu screen, slid away by its state machine when a run starts.
-    GameObject& menu = screenPanel(s, root, HUD_Principale, {0, 0, 0, 0}, kColumn);
+// The main menu slides away when a run starts, and comes back faint and fades in.
+Animator& menuAnimator(GameObject& menu) {
     auto& menuAnim = menu.addComponent<Animator>();
     int shown = menuAnim.addState("Shown", slideClip(&menu, {0, 0}, {0, 0}, 1, 1, 0));
     int hidden = menuAnim.addState("Hidden", slideClip(&menu, {0, 0}, {0, -1100}, 1, 0, kScreenSlideSeconds));
@@ -108,10 +105,13 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     menuAnim.addTransition({shown, hidden, {{names::param::Active, false}}});
     menuAnim.addTransition({back, hidden, {{names::param::Active, false}}});
     menuAnim.addTransition({hidden, back, {{names::param::Active, true}}});
-    p.HUD_Principale = &menuAnim;
+    return menuAnim;
+}
 
+// The menu's title and the records plate: the best and the last score.
+void buildMenuTitleAndRecords(Scene& s, GameObject& menu, Deplacemennt& p, HighScore& hs) {
     Text& title = label(s, {.parent = &menu,
-                            .name = Title,
+                            .name = names::object::Title,
                             .text = "TESSARO",
                             .at = {0.5f, 0.8f},
                             .size = {1200, 200},
@@ -125,41 +125,35 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                                     .size = {380, 200},
                                     .portrait = portraitAt({.at = {0.5f, 0.69f}, .size = {380, 200}}),
                                     .color = {1, 1, 1, 0.55f}});
-    label(s, {.parent = &records,
-              .name = "Best caption",
-              .text = "BEST",
-              .at = {0.3f, 0.72f},
-              .size = {180, 60},
-              .fontSize = 36,
-              .color = kInk});
-    p.highscore = hs.Highscore = &label(s, {.parent = &records,
-                                            .name = "highscore",
-                                            .text = "0",
-                                            .at = {0.72f, 0.72f},
-                                            .size = {180, 70},
-                                            .fontSize = 52,
-                                            .color = kInk});
-    label(s, {.parent = &records,
-              .name = "Last caption",
-              .text = "LAST",
-              .at = {0.3f, 0.28f},
-              .size = {180, 60},
-              .fontSize = 36,
-              .color = kInk});
-    p.Score3 = &label(s, {.parent = &records,
-                          .name = "Score3",
+    // Caption and figure, one line a record.
+    auto record = [&](const char* captionName, const char* caption, const char* figure, float y) {
+        label(s, {.parent = &records,
+                  .name = captionName,
+                  .text = caption,
+                  .at = {0.3f, y},
+                  .size = {180, 60},
+                  .fontSize = 36,
+                  .color = kInk});
+        return &label(s, {.parent = &records,
+                          .name = figure,
                           .text = "0",
-                          .at = {0.72f, 0.28f},
+                          .at = {0.72f, y},
                           .size = {180, 70},
                           .fontSize = 52,
                           .color = kInk});
+    };
+    p.highscore = hs.Highscore = record("Best caption", "BEST", "highscore", 0.72f);
+    p.Score3 = record("Last caption", "LAST", "Score3", 0.28f);
     p.GameObjectHUDtoHid = {&title.gameObject(), &records};
+}
 
-    GameObject& buttons = panel(s, {.parent = &menu, .name = MainButtons, .size = {0, 0}});
+// PLAY and the row of entries under it, each opening its screen.
+void buildMenuButtons(Scene& s, GameObject& menu, Deplacemennt& p, Cam& cam) {
+    GameObject& buttons = panel(s, {.parent = &menu, .name = names::object::MainButtons, .size = {0, 0}});
     buttons.getComponent<Widget>()->rect.stretch = {1, 1};
     p.Boutaons_Principaux = &buttons;
     Button& play = button(s, {.parent = &buttons,
-                              .name = Play,
+                              .name = names::object::Play,
                               .caption = "PLAY",
                               .at = {0.5f, 0.24f},
                               .size = {460, 140},
@@ -192,10 +186,38 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
         captionSize = std::min(captionSize, t->fontSize);
     for (Text* t : entryCaptions)
         t->fontSize = captionSize;
+}
 
-    // In-game screen: live score, wallet, pause.
-    // Its pieces keep to the window's corners and edges, whatever its shape.
-    GameObject& basique = screenPanel(s, root, HUD_Basique);
+// Main menu screen, slid away by its state machine when a run starts.
+void buildMainMenu(Scene& s, GameObject& root, Deplacemennt& p, HighScore& hs, Cam& cam) {
+    GameObject& menu = screenPanel(s, &root, names::object::HUD_Principale, {0, 0, 0, 0}, kColumn);
+    p.HUD_Principale = &menuAnimator(menu);
+    buildMenuTitleAndRecords(s, menu, p, hs);
+    buildMenuButtons(s, menu, p, cam);
+}
+
+// The gem popup: "+ n" rising from the wallet, removed after half a second.
+void buildGemPopup(Scene& s, Deplacemennt& p) {
+    GameObject& popup = s.create("animCoins", &p.coins->gameObject());
+    auto& popupText = popup.addComponent<Text>();
+    popupText.rect = layout({.size = {200, 60}});
+    popupText.fontSize = 44;
+    // The gems' green in a dark ring: it reads on the wallet's plate and on every theme's sky.
+    popupText.color = kGemGreen;
+    popupText.outline = Color::rgb8(12, 40, 28);
+    popupText.outlineWidth = 4;
+    popupText.bold = true;
+    popup.addComponent<AddCoin>();
+    auto& rise = popup.addComponent<Animator>();
+    rise.addState("Rise", slideClip(&popup, {0, -10}, {0, -90}, 1, 0.2f, 0.5f));
+    popup.setActive(false);
+    p.animCoins = &popup;
+}
+
+// In-game screen: live score, wallet, pause.
+// Its pieces keep to the window's corners and edges, whatever its shape.
+void buildRunScreen(Scene& s, GameObject& root, Deplacemennt& p, HighScore& hs) {
+    GameObject& basique = screenPanel(s, &root, names::object::HUD_Basique);
     basique.getComponent<Widget>()->rect.frame = basique.getComponent<Widget>()->rect.portrait.frame = {};
     p.HUD_Basique = hs.HUD_Basique = &basique;
     p.Score = &label(s, {.parent = &basique,
@@ -207,29 +229,20 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                          .color = kInk,
                          .bold = true});
     p.Score->setEnabled(false);
-    GameObject& wallet = panel(s, {.parent = &basique,
-                                   .name = "Wallet",
-                                   .size = {260, 90},
-                                   .pinned = Pin{{1, 1}, {62, 41}},
-                                   .color = {1, 1, 1, 0.6f}});
-    auto& gem = s.create("Gem icon", &wallet).addComponent<Image>();
-    gem.rect = layout({.at = {0.18f, 0.5f}, .size = {50, 50}});
-    gem.picture = "gem";
-    gem.color = Color::rgb8(40, 200, 120);
-    p.coins = &label(s, {.parent = &wallet,
-                         .name = "coins",
-                         .text = "0",
-                         .at = {0.62f, 0.5f},
-                         .size = {170, 80},
-                         .fontSize = 52,
-                         .color = kInk});
+    Wallet purse = wallet(s, {.parent = &basique,
+                              .name = "Wallet",
+                              .gemName = "Gem icon",
+                              .amountName = "coins",
+                              .plate = {1, 1, 1, 0.6f},
+                              .gemTakesPresses = true});
+    p.coins = &purse.amount;
     auto& pulse = basique.addComponent<HudPulse>();
     pulse.player = &p;
     pulse.score = p.Score;
     pulse.gems = p.coins;
-    pulse.gemIcon = &gem;
+    pulse.gemIcon = &purse.gem;
     Button& pauseButton = button(s, {.parent = &basique,
-                                     .name = ButtonPause,
+                                     .name = names::object::ButtonPause,
                                      .caption = "II",
                                      .size = {100, 100},
                                      .pinned = Pin{{0, 1}, {46, 36}},
@@ -245,137 +258,69 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                        .fontSize = 26,
                        .color = kInk});
     p.Fps->align = TextAlign::Left;
+    buildGemPopup(s, p);
+}
 
-    // The gem popup: "+ n" rising from the wallet, removed after half a second.
-    GameObject& popup = s.create("animCoins", &p.coins->gameObject());
-    auto& popupText = popup.addComponent<Text>();
-    popupText.rect = layout({.size = {200, 60}});
-    popupText.fontSize = 44;
-    // The gems' green in a dark ring: it reads on the wallet's plate and on every theme's sky.
-    popupText.color = Color::rgb8(40, 200, 120);
-    popupText.outline = Color::rgb8(12, 40, 28);
-    popupText.outlineWidth = 4;
-    popupText.bold = true;
-    popup.addComponent<AddCoin>();
-    auto& rise = popup.addComponent<Animator>();
-    rise.addState("Rise", slideClip(&popup, {0, -10}, {0, -90}, 1, 0.2f, 0.5f));
-    popup.setActive(false);
-    p.animCoins = &popup;
-
-    // Screens that show while the main canvas is not drawn (after a game over, in the pause) live on a
-    // canvas of their own, drawn above it.
-    GameObject& overlayObject = s.create(Canvas_Overlay);
-    overlayObject.addComponent<Canvas>().sortOrder = 1;
-    GameObject* overlay = &overlayObject;
-
-    // The exit fade that covers the reload: under the game-over screen, which fades out over it.
-    GameObject& fade = makeExitFade(s, *overlay);
-
-    // Game over.
-    // In a portrait window a column: the scores side by side, PLAY AGAIN under them, SHARE and MENU
-    // under it, the revive offer last.
-    GameObject& over = screenPanel(s, overlay, HUD_GameOver, kShade, kColumn);
-    p.HUD_GameOver = hs.HUD_GameOver = &over;
-    auto inColumn = [](Widget& w, float x, float y) {
-        w.rect.portrait = portraitAt({.at = {x, y}, .size = w.rect.size});
-    };
-    Text& overTitle = label(s, {.parent = &over,
-                                .name = "Game over title",
-                                .text = "GAME OVER",
-                                .at = {0.5f, 0.8f},
-                                .size = {1000, 160},
-                                .fontSize = 120,
-                                .color = kSoft,
-                                .bold = true});
-    inColumn(overTitle, 0.5f, 0.74f);
+// The game over's texts: its title, the score and the best, and the line saying what comes next.
+// In a portrait window a column: the scores side by side.
+void buildGameOverScores(Scene& s, GameObject& over, Deplacemennt& p, HighScore& hs) {
+    label(s, {.parent = &over,
+              .name = "Game over title",
+              .text = "GAME OVER",
+              .at = {0.5f, 0.8f},
+              .size = {1000, 160},
+              .portrait = portraitAt({.at = {0.5f, 0.74f}, .size = {1000, 160}}),
+              .fontSize = 120,
+              .color = kSoft,
+              .bold = true});
     p.Score2 = &label(s, {.parent = &over,
                           .name = "Score2",
                           .text = "SCORE",
                           .at = {0.38f, 0.6f},
                           .size = {300, 60},
+                          .portrait = portraitAt({.at = {0.3f, 0.62f}, .size = {300, 60}}),
                           .fontSize = 40,
                           .color = kSoft});
-    inColumn(*p.Score2, 0.3f, 0.62f);
     p.ScoreFini = &label(s, {.parent = &over,
                              .name = "ScoreFini",
                              .text = "0",
                              .at = {0.38f, 0.5f},
                              .size = {300, 110},
+                             .portrait = portraitAt({.at = {0.3f, 0.565f}, .size = {300, 110}}),
                              .fontSize = 96,
                              .color = kSoft});
-    inColumn(*p.ScoreFini, 0.3f, 0.565f);
     p.highscore2 = &label(s, {.parent = &over,
                               .name = "highscore2",
                               .text = "BEST",
                               .at = {0.62f, 0.6f},
                               .size = {300, 60},
+                              .portrait = portraitAt({.at = {0.7f, 0.62f}, .size = {300, 60}}),
                               .fontSize = 40,
                               .color = kSoft});
-    inColumn(*p.highscore2, 0.7f, 0.62f);
     hs.highScoreReward = &label(s, {.parent = &over,
                                     .name = "highScoreReward",
                                     .text = "",
                                     .at = {0.62f, 0.5f},
                                     .size = {300, 110},
+                                    .portrait = portraitAt({.at = {0.7f, 0.565f}, .size = {300, 110}}),
                                     .fontSize = 96,
                                     .color = kAccent});
-    inColumn(*hs.highScoreReward, 0.7f, 0.565f);
     // What comes next, and when: the game-over choice writes it.
     p.Restart = &label(s, {.parent = &over,
                            .name = names::object::Restart,
                            .text = "",
                            .at = {0.5f, 0.36f},
                            .size = {1000, 60},
+                           .portrait = portraitAt({.at = {0.5f, 0.47f}, .size = {1000, 60}}),
                            .fontSize = 36,
                            .color = kSoft});
-    inColumn(*p.Restart, 0.5f, 0.47f);
-    p.Restart1 = &button(s, {.parent = &over,
-                             .name = Restart1,
-                             .caption = "PLAY AGAIN",
-                             .at = {0.5f, 0.22f},
-                             .size = {460, 120},
-                             .color = kAccent});
-    inColumn(*p.Restart1, 0.5f, 0.39f);
-    Button& toMenu = button(s, {.parent = &over,
-                                .name = names::object::GameOverMenu,
-                                .caption = "MENU",
-                                .at = {0.73f, 0.22f},
-                                .size = {260, 100},
-                                .color = kSoft});
-    inColumn(toMenu, 0.73f, 0.3f);
-    ScreenControls& overKeys = controls(over, {.defaultButton = p.Restart1, .backButton = &toMenu});
-    hs.share = &button(s, {.parent = &over,
-                           .name = names::object::share,
-                           .caption = "SHARE",
-                           .at = {0.27f, 0.22f},
-                           .size = {260, 100},
-                           .color = kSoft});
-    inColumn(*hs.share, 0.27f, 0.3f);
-    hs.skip = &button(s, {.parent = &over,
-                          .name = names::object::skip,
-                          .caption = "SKIP",
-                          .at = {0.77f, 0.08f},
-                          .size = {220, 90},
-                          .color = kSoft});
-    inColumn(*hs.skip, 0.5f, 0.14f);
-    // Shown only on a new high score.
-    hs.share->gameObject().setActive(false);
-    hs.skip->gameObject().setActive(false);
-    GameObject& reward =
-        panel(s, {.parent = &over, .name = HUD_reward, .at = {0.5f, 0.08f}, .size = {700, 110}});
-    inColumn(*reward.getComponent<Widget>(), 0.5f, 0.21f);
-    p.HUD_reward = &reward;
-    p.Reward = &button(s, {.parent = &reward,
-                           .name = Reward,
-                           .caption = "REVIVE (VIDEO)",
-                           .at = {0.5f, 0.5f},
-                           .size = {560, 100},
-                           .color = Color::rgb8(90, 210, 140)});
-    reward.setActive(false);
-    over.setActive(false);
-    // PLAY AGAIN, MENU and SKIP belong to the choice; the revive button watches the video (the countdown
-    // stops: the offer stands until the video ends). The high-score component knows the restart and the
-    // video once the scene is built.
+}
+
+// PLAY AGAIN, MENU and SKIP belong to the choice; the revive button watches the video (the countdown
+// stops: the offer stands until the video ends). The high-score component knows the restart and the
+// video once the scene is built.
+void wireGameOverChoice(GameObject& over, Deplacemennt& p, HighScore& hs, GameObject& reward, Button& toMenu,
+                        ScreenControls& overKeys) {
     auto& choice = over.addComponent<GameOverChoice>();
     choice.highScore = &hs;
     choice.reviveOffer = &reward;
@@ -386,18 +331,79 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
     choice.line = p.Restart;
     choice.controls = &overKeys;
     hs.choice = &choice;
-    buildExitFade(s, fade, over, p);
     p.Reward->onClick.add([&hs] {
         hs.StopRestarting();
         if (hs.VideoRecompense)
             hs.VideoRecompense->showRewardVideo();
     });
+}
 
-    buildPauseScreens(s, *root, *overlay, p);
+// The game over's buttons and the revive offer, which the game-over choice answers. In a portrait window
+// PLAY AGAIN under the scores, SHARE and MENU under it, the revive offer last.
+void buildGameOverButtons(Scene& s, GameObject& over, Deplacemennt& p, HighScore& hs) {
+    p.Restart1 = &button(s, {.parent = &over,
+                             .name = names::object::Restart1,
+                             .caption = "PLAY AGAIN",
+                             .at = {0.5f, 0.22f},
+                             .size = {460, 120},
+                             .portrait = portraitAt({.at = {0.5f, 0.39f}, .size = {460, 120}}),
+                             .color = kAccent});
+    Button& toMenu = button(s, {.parent = &over,
+                                .name = names::object::GameOverMenu,
+                                .caption = "MENU",
+                                .at = {0.73f, 0.22f},
+                                .size = {260, 100},
+                                .portrait = portraitAt({.at = {0.73f, 0.3f}, .size = {260, 100}}),
+                                .color = kSoft});
+    ScreenControls& overKeys = controls(over, {.defaultButton = p.Restart1, .backButton = &toMenu});
+    hs.share = &button(s, {.parent = &over,
+                           .name = names::object::share,
+                           .caption = "SHARE",
+                           .at = {0.27f, 0.22f},
+                           .size = {260, 100},
+                           .portrait = portraitAt({.at = {0.27f, 0.3f}, .size = {260, 100}}),
+                           .color = kSoft});
+    hs.skip = &button(s, {.parent = &over,
+                          .name = names::object::skip,
+                          .caption = "SKIP",
+                          .at = {0.77f, 0.08f},
+                          .size = {220, 90},
+                          .portrait = portraitAt({.at = {0.5f, 0.14f}, .size = {220, 90}}),
+                          .color = kSoft});
+    // Shown only on a new high score.
+    hs.share->gameObject().setActive(false);
+    hs.skip->gameObject().setActive(false);
+    GameObject& reward = panel(s, {.parent = &over,
+                                   .name = names::object::HUD_reward,
+                                   .at = {0.5f, 0.08f},
+                                   .size = {700, 110},
+                                   .portrait = portraitAt({.at = {0.5f, 0.21f}, .size = {700, 110}})});
+    p.HUD_reward = &reward;
+    p.Reward = &button(s, {.parent = &reward,
+                           .name = names::object::Reward,
+                           .caption = "REVIVE (VIDEO)",
+                           .size = {560, 100},
+                           .color = Color::rgb8(90, 210, 140)});
+    reward.setActive(false);
+    over.setActive(false);
+    wireGameOverChoice(over, p, hs, reward, toMenu, overKeys);
+}
 
-    // Mission reward banner: on the game-over screen (the main canvas is not drawn then), beside the
-    // scores; over the title in a portrait window's column, where beside them it covered the best score
-    // and ran off the window's edge.
+// Game over, above the exit fade that covers the reload (it fades out over it).
+GameObject& buildGameOver(Scene& s, GameObject& overlay, Deplacemennt& p, HighScore& hs) {
+    GameObject& fade = makeExitFade(s, overlay);
+    GameObject& over = screenPanel(s, &overlay, names::object::HUD_GameOver, kShade, kColumn);
+    p.HUD_GameOver = hs.HUD_GameOver = &over;
+    buildGameOverScores(s, over, p, hs);
+    buildGameOverButtons(s, over, p, hs);
+    buildExitFade(s, fade, over, p);
+    return over;
+}
+
+// Mission reward banner: on the game-over screen (the main canvas is not drawn then), beside the
+// scores; over the title in a portrait window's column, where beside them it covered the best score
+// and ran off the window's edge.
+void buildMissionBanner(Scene& s, GameObject& over, Deplacemennt& p) {
     GameObject& banner = panel(s, {.parent = &over,
                                    .name = "RécompensedeMission",
                                    .at = {0.85f, 0.56f},
@@ -412,10 +418,11 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                                 .fontSize = 36,
                                 .color = kInk,
                                 .bold = true});
-    auto& bannerGem = s.create("RécompensedeMission gem", &banner).addComponent<Image>();
-    bannerGem.rect = layout({.at = {0.32f, 0.32f}, .size = {48, 48}});
-    bannerGem.picture = "gem";
-    bannerGem.color = Color::rgb8(40, 200, 120);
+    gemIcon(s, {.parent = &banner,
+                .name = "RécompensedeMission gem",
+                .at = {0.32f, 0.32f},
+                .size = {48, 48},
+                .raycastTarget = true});
     p.missionRecompense = &label(s, {.parent = &banner,
                                      .name = "missionRecompense",
                                      .text = "",
@@ -425,6 +432,23 @@ void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
                                      .color = kAccent});
     banner.setActive(false);
     p.RécompensedeMission = &banner;
+}
+} // namespace
+
+void buildHud(Scene& s, Deplacemennt& p, HighScore& hs, Cam& cam) {
+    GameObject& root = s.create(names::object::Canvas_Principale);
+    p.Canvas_Principale = &root.addComponent<Canvas>();
+    buildMenuBlur(s, root, p);
+    buildMainMenu(s, root, p, hs, cam);
+    buildRunScreen(s, root, p, hs);
+
+    // Screens that show while the main canvas is not drawn (after a game over, in the pause) live on a
+    // canvas of their own, drawn above it.
+    GameObject& overlay = s.create(names::object::Canvas_Overlay);
+    overlay.addComponent<Canvas>().sortOrder = 1;
+    GameObject& over = buildGameOver(s, overlay, p, hs);
+    buildPauseScreens(s, root, overlay, p);
+    buildMissionBanner(s, over, p);
 }
 
 void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
