@@ -276,6 +276,8 @@ struct GameServices {
     // waits for it: its results reach the same frame in every run, whatever the machine's speed.
     FrameSyncedWorkers frameSynced;
     Workers& workers;
+    ThreadWorkers
+        proofWrites; // a best's proof reaches the disk on workers of its own, which no frame waits for
     app::GameCalendar calendar;
     RecordingNotifications recordedReminders;
     std::unique_ptr<FreedesktopNotifications> desktopReminders;
@@ -364,7 +366,7 @@ Played runGames(const app::Options& opt, const InputScript& script, const RunSet
         input->push(e);
     if (record)
         input->recorder = [record](const InputEvent& e) { *record << formatInputEvent(e) << "\n"; };
-    proofs.attach(rt, *input, calendar, game.files, &game.workers);
+    proofs.attach(rt, *input, calendar, game.files, &game.workers, &game.proofWrites);
     rt.setInputSource(input.get());
 
     app::GameReport report(rt, stdout);

@@ -47,12 +47,12 @@ double ProofRecorder::QuantisedClock::beginFrame(int targetFrameRate) {
 }
 
 void ProofRecorder::attach(Runtime& rt, EventInput& input, Calendar& calendar, DataDirectory& files,
-                           Workers* workers) {
+                           Workers* workers, Workers* disk) {
     rt_ = &rt;
     input_ = &input;
     calendar_ = &calendar;
-    files_ = &files;
     workers_ = workers;
+    file_ = std::make_unique<ProofFile>(files, rt.log(), disk);
     journal_.follow(&rt.time());
     auto building = std::move(rt.onSceneBuilding);
     rt.onSceneBuilding = [this, building] {
@@ -180,12 +180,7 @@ void ProofRecorder::gameOver(int32_t score) {
                            << static_cast<int64_t>(kMaxProofBytes) << " bytes: it is not kept");
         return;
     }
-    std::string why;
-    if (files_->writeText(kProofFile, text, &why))
-        log.info(LogLine() << "the proof of the best of " << score << " is written to " << files_->path()
-                           << "/" << kProofFile << " (" << static_cast<int64_t>(text.size()) << " bytes)");
-    else
-        log.warning(LogLine() << "the proof of the best of " << score << " is not written: " << why);
+    file_->write(score, text);
     ++written_;
     if (workers_)
         leaderboard::offerProof(*workers_, text, score);

@@ -10,11 +10,13 @@
 // whole already and run the same as before.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "apps/tessaro/proof.hpp"
+#include "apps/tessaro/proof_file.hpp"
 #include "platform/data_directory.hpp"
 #include "platform/run_journal.hpp"
 #include "platform/runtime/runtime.hpp"
@@ -42,8 +44,10 @@ class ProofRecorder {
     RunJournal& journal() { return journal_; }
 
     // Once the runtime and its input exist: hooks the runtime's scene building and suspensions, and the
-    // input's recorder (after the one already there).
-    void attach(Runtime& rt, EventInput& input, Calendar& calendar, DataDirectory& files, Workers* workers);
+    // input's recorder (after the one already there). disk: the workers that write best.run off the frame
+    // (none: in the frame); the runtime's log then outlives the recorder.
+    void attach(Runtime& rt, EventInput& input, Calendar& calendar, DataDirectory& files, Workers* workers,
+                Workers* disk = nullptr);
     // Call after each frame: finds this frame's game over.
     void afterFrame();
 
@@ -76,8 +80,8 @@ class ProofRecorder {
     Runtime* rt_ = nullptr;
     EventInput* input_ = nullptr;
     Calendar* calendar_ = nullptr;
-    DataDirectory* files_ = nullptr;
     Workers* workers_ = nullptr;
+    std::unique_ptr<ProofFile> file_;
 
     // The scene under way.
     bool recording_ = false; // false once the scene outgrew a proof's bounds, or before any

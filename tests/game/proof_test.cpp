@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "apps/tessaro/proof.hpp"
+#include "apps/tessaro/proof_file.hpp"
 #include "apps/tessaro/proof_replay.hpp"
+#include "platform/headless/memory_data_directory.hpp"
+#include "platform/threads/thread_workers.hpp"
 #include "tests/game/cli_fixture.hpp"
+#include "tests/support/capture_log.hpp"
 #include "tests/support/fake_score_server.hpp"
 
 using namespace tessaro;
@@ -258,6 +264,114 @@ TEST(Proofs, TheFormatReadsBackWhatItWrites) {
     // A steady run of 10 ms frames takes a few bytes; the display's 60 Hz one byte a frame.
     EXPECT_EQ(app::encodeTimes(std::vector<uint16_t>(6000, 10)), "A{5999}");
     EXPECT_EQ(app::encodeTimes({16, 17, 17, 16, 70}), "GHHG(70)");
+}
+
+// A folder whose writes wait until it is opened, keeping the texts in the order written; `refuse` fails them.
+struct HeldFolder : MemoryDataDirectory {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = true, refuse = false;
+    std::vector<std::string> written;
+    bool writeText(std::string_view name, std::string_view text, std::string* err) override {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [&] { return open; });
+        if (refuse) {
+            *err = "the disk is full";
+            return false;
+        }
+        written.emplace_back(text);
+        return MemoryDataDirectory::writeText(name, text, err);
+    }
+    void setOpen(bool on) {
+        std::lock_guard lock(mutex);
+        open = on;
+        opened.notify_all();
+    }
+    size_t count() {
+        std::lock_guard lock(mutex);
+        return written.size();
+    }
+};
+
+// Workers that keep every job and run none until asked: a disk as slow as one can be.
+struct KeptJobs : Workers {
+    std::vector<Job> jobs;
+    bool refusing = false;
+    Submitted submit(std::string_view, Job job) override {
+        if (refusing)
+            return Submitted::Refused;
+        jobs.push_back(std::move(job));
+        return Submitted::Waiting;
+    }
+    int running() const override { return 0; }
+    void stop() override {}
+};
+
+// The game over's frame hands the best's proof over and goes on: the writes come later, in the order the
+// bests came, every one of them written by the time the writer goes (a quit), and a job run after that
+// writes nothing twice.
+TEST(ProofFile, ProofsReachTheDiskOffTheFrameInOrderAndAllBeforeTheWriterGoes) {
+    HeldFolder folder;
+    Log log;
+    test::CaptureLog lines(log);
+    KeptJobs disk;
+    {
+        app::ProofFile file(folder, log, &disk);
+        file.write(3, "three");
+        file.write(5, "five");
+        EXPECT_EQ(folder.count(), 0u); // nothing in the frame
+        ASSERT_EQ(disk.jobs.size(), 2u);
+        disk.jobs[0](); // a job takes every proof waiting
+        EXPECT_EQ(folder.written, (std::vector<std::string>{"three", "five"}));
+        file.write(8, "eight");
+        EXPECT_EQ(folder.count(), 2u);
+    }
+    EXPECT_EQ(folder.written, (std::vector<std::string>{"three", "five", "eight"})); // the quit wrote it
+    for (auto& job : disk.jobs)
+        job();
+    EXPECT_EQ(folder.count(), 3u);
+    EXPECT_EQ(folder.texts[std::string(app::kProofFile)], "eight");
+    size_t said = 0;
+    for (int score : {3, 5, 8})
+        said +=
+            lines.contains("the proof of the best of " + std::to_string(score) + " is written to (memory)/");
+    EXPECT_EQ(said, 3u);
+}
+
+// On real threads: the write waits for the disk, the game does not; the writer's end waits for the disk.
+TEST(ProofFile, AWriteHeldByTheDiskHoldsNoFrameAndTheQuitWaitsForIt) {
+    HeldFolder folder;
+    folder.setOpen(false);
+    Log log;
+    ThreadWorkers threads;
+    {
+        app::ProofFile file(folder, log, &threads);
+        for (int score = 1; score <= 4; ++score)
+            file.write(score, "best " + std::to_string(score));
+        EXPECT_EQ(folder.count(), 0u);
+        folder.setOpen(true);
+    }
+    EXPECT_EQ(folder.written, (std::vector<std::string>{"best 1", "best 2", "best 3", "best 4"}));
+    threads.stop();
+}
+
+// Without workers, or with workers that refuse (stopping), the proof is written at once; a write the disk
+// refuses is a warning with its reason.
+TEST(ProofFile, WithoutWorkersTheProofIsWrittenAtOnceAndARefusalIsAWarning) {
+    KeptJobs refusing;
+    refusing.refusing = true;
+    for (Workers* disk : {static_cast<Workers*>(nullptr), static_cast<Workers*>(&refusing)}) {
+        HeldFolder folder;
+        Log log;
+        test::CaptureLog lines(log);
+        app::ProofFile file(folder, log, disk);
+        file.write(7, "seven");
+        EXPECT_EQ(folder.written, std::vector<std::string>{"seven"});
+        folder.refuse = true;
+        file.write(9, "nine");
+        EXPECT_TRUE(
+            lines.has(LogLevel::Warning, "the proof of the best of 9 is not written: the disk is full"));
+    }
 }
 
 // Only a new best writes a proof, replacing the last one; it names the player by the pseudo alone (no id,
