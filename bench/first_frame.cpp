@@ -3,10 +3,10 @@
 // both started as processes under the same private Xvfb with the software renderer, taking turns. The
 // time runs from the start of the process to its word that the first frame is shown: the game's log line
 // (on stderr with --verbose), the reference's own line; the peak memory is the process's whole life.
-// Both share a fresh shader cache, warmed by a first launch of each (a returning player's machine has
-// the game's shaders cached). Each launch is checked: it exited normally and said it showed its frame,
-// and the game's frame drew the menu (its widgets and meshes). Without Xvfb or the window back end it
-// says so, measures nothing and fails.
+// Both share a fresh cache folder, warmed by a first launch of each (a returning player's machine has
+// the game's shaders cached: the driver's, and the game's own linked programs). Each launch is checked:
+// it exited normally and said it showed its frame, and the game's frame drew the menu (its widgets and
+// meshes). Without Xvfb or the window back end it says so, measures nothing and fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

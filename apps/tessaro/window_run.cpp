@@ -30,6 +30,12 @@ namespace tessaro::app {
 namespace {
 // When the program started (its static objects are made before main runs).
 const std::chrono::steady_clock::time_point kLaunched = std::chrono::steady_clock::now();
+
+// Where the window's shader programs are kept from one launch to the next (none without a cache folder).
+std::filesystem::path programsDir() {
+    std::filesystem::path dir = userCacheDir();
+    return dir.empty() ? dir : dir / "shaders";
+}
 } // namespace
 
 void WindowSessionDeleter::operator()(WindowSession* w) const {
@@ -116,7 +122,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
               EventInput& events, WindowSession& session) {
     Log& log = rt.log();
     sdl::Window& window = *session.window;
-    sdl::Renderer renderer(log);
+    sdl::Renderer renderer(log, programsDir());
     std::string err;
     if (!renderer.init(&err)) {
         std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());
@@ -126,6 +132,10 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
     log.info(LogLine() << "window open (" << SDL_GetCurrentVideoDriver() << "), OpenGL "
                        << reinterpret_cast<const char*>(glGetString(GL_VERSION)) << " on "
                        << reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const sdl::ProgramCache& programs = renderer.programs();
+    if (!programs.dir().empty())
+        log.info(LogLine() << "shader programs: " << programs.loaded() << " loaded from "
+                           << programs.dir().string() << ", " << programs.compiled() << " compiled");
 
     sdl::WindowInput input(window, events, &log);
     rt.setInputSource(&input);
@@ -226,7 +236,7 @@ int runWindow(Runtime& rt, GameReport& report, const RunLimits& limits, const Op
 
 int watchInWindow(WindowSession& session, const std::string& proof, const std::string& whose,
                   const KeyBindings& keys, Log& log) {
-    sdl::Renderer renderer(log);
+    sdl::Renderer renderer(log, programsDir());
     std::string err;
     if (!renderer.init(&err)) {
         std::fprintf(stderr, "tessaro: cannot draw in the window: %s\n", err.c_str());

@@ -57,8 +57,8 @@ constexpr float kFullCoverStrength = 1.f;
 
 } // namespace
 
-GLuint linkBlurProgram(std::string* err) {
-    return link(kBlurVs, kBlurFs, err);
+GLuint linkBlurProgram(ProgramCache& programs, std::string* err) {
+    return programs.link(kBlurVs, kBlurFs, err);
 }
 
 bool Renderer::blurDamage(int bw, int bh, int reach) {

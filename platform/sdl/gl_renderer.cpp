@@ -192,6 +192,7 @@ GLuint link(const char* vs, const char* fs, std::string* err) {
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
+    glProgramParameteri(p, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE); // it may be kept (ProgramCache)
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
@@ -291,7 +292,8 @@ Color withAlpha(Color c, float a) {
 
 // ---------------------------------------------------------------- set-up
 
-Renderer::Renderer(Log& log) : texts_(log) {}
+Renderer::Renderer(Log& log, std::filesystem::path programDir)
+    : texts_(log), programs_(std::move(programDir), &log) {}
 
 Renderer::~Renderer() {
     for (Mesh& m : meshes_) {
@@ -380,11 +382,12 @@ void Renderer::pointInstances(size_t first) {
 }
 
 bool Renderer::init(std::string* err) {
-    meshProgram_ = link(meshVertexShader(), meshFragmentShader().c_str(), err);
-    surfaceProgram_ = meshProgram_ ? link(meshVertexShader(), surfaceFragmentShader().c_str(), err) : 0;
-    uiProgram_ = surfaceProgram_ ? link(kUiVs, kUiFs, err) : 0;
-    pointProgram_ = uiProgram_ ? link(kPointVs, kPointFs, err) : 0;
-    blur_.program = pointProgram_ ? linkBlurProgram(err) : 0;
+    meshProgram_ = programs_.link(meshVertexShader(), meshFragmentShader().c_str(), err);
+    surfaceProgram_ =
+        meshProgram_ ? programs_.link(meshVertexShader(), surfaceFragmentShader().c_str(), err) : 0;
+    uiProgram_ = surfaceProgram_ ? programs_.link(kUiVs, kUiFs, err) : 0;
+    pointProgram_ = uiProgram_ ? programs_.link(kPointVs, kPointFs, err) : 0;
+    blur_.program = pointProgram_ ? linkBlurProgram(programs_, err) : 0;
     if (!blur_.program)
         return false;
     blur_.source = glGetUniformLocation(blur_.program, "uSource");

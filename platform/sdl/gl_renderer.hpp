@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/sdl/gl_program_cache.hpp"
 #include "platform/sdl/gl_world_look.hpp"
 #include "platform/sdl/mesh_shapes.hpp"
 #include "platform/sdl/text_cache.hpp"
@@ -48,7 +49,7 @@ Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlan
 // Compiles and links a program from its two shaders; 0 (and why in err) on failure.
 GLuint link(const char* vertexShader, const char* fragmentShader, std::string* err);
 // The blur's Gaussian pass (gl_blur.cpp).
-GLuint linkBlurProgram(std::string* err);
+GLuint linkBlurProgram(ProgramCache& programs, std::string* err);
 
 struct DrawStats {
     int meshes = 0;
@@ -73,7 +74,8 @@ struct DrawnWidget {
 
 class Renderer {
   public:
-    explicit Renderer(Log& log);
+    // programDir: where its shader programs are kept between launches (empty: compiled at each init).
+    explicit Renderer(Log& log, std::filesystem::path programDir = {});
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -86,6 +88,7 @@ class Renderer {
     void drawOverlay(Scene& scene, int width, int height, double realTime);
     const DrawStats& stats() const { return stats_; }
     const TextCache& texts() const { return texts_; }
+    const ProgramCache& programs() const { return programs_; }
     // Each frame's drawn widgets go into that list (cleared at each draw; null: none are kept). For
     // tests: what the window really shows of the screens.
     void recordWidgets(std::vector<DrawnWidget>* into) { record_ = into; }
@@ -199,6 +202,7 @@ class Renderer {
     template <class T> void key(const T& value) { key(&value, sizeof value); }
 
     TextCache texts_;
+    ProgramCache programs_;
     std::string capitals_; // a label's text in capitals, drawn (its room kept from frame to frame)
     ScreenFades fades_;
     GLuint meshProgram_ = 0, surfaceProgram_ = 0, uiProgram_ = 0, pointProgram_ = 0;

@@ -15,8 +15,8 @@ constexpr int kSkyColumns = 4, kSkyRows = 40;
 } // namespace
 
 bool Renderer::initWorldLook(std::string* err) {
-    skyProgram_ = link(skyVertexShader(), skyFragmentShader(), err);
-    shadowProgram_ = skyProgram_ ? link(shadowVertexShader(), shadowFragmentShader(), err) : 0;
+    skyProgram_ = programs_.link(skyVertexShader(), skyFragmentShader(), err);
+    shadowProgram_ = skyProgram_ ? programs_.link(shadowVertexShader(), shadowFragmentShader(), err) : 0;
     if (!shadowProgram_)
         return false;
     auto sky = [this](const char* name) { return glGetUniformLocation(skyProgram_, name); };

@@ -17,5 +17,10 @@ inline std::filesystem::path userConfigDir() {
 inline std::filesystem::path userStateDir() {
     return userDir("XDG_STATE_HOME", ".local/state");
 }
+// What the game can make again but keeps to start sooner (the window's shader programs):
+// $XDG_CACHE_HOME/tessaro, else ~/.cache/tessaro.
+inline std::filesystem::path userCacheDir() {
+    return userDir("XDG_CACHE_HOME", ".cache");
+}
 
 } // namespace tessaro
