@@ -30,6 +30,14 @@ class TextMesh;
 class ParticleSystem;
 class Canvas;
 class ColorPicker;
+class Text;
+class Image;
+class Toggle;
+class Slider;
+class Scrollbar;
+class InputField;
+struct ScreenRect;
+struct ButtonLook;
 enum class MeshShape;
 } // namespace tessaro
 
@@ -45,6 +53,11 @@ Mat4 modelMatrix(Vec3 position, Quat rotation, Vec3 scale);
 // View of a camera that looks along its local +z with y up, as a GL eye space (looking down -z).
 Mat4 viewMatrix(Vec3 position, Quat rotation);
 Mat4 perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+
+// The colour with its opacity scaled by a.
+inline Color withAlpha(Color c, float a) {
+    return {c.r, c.g, c.b, c.a * a};
+}
 
 // Compiles and links a program from its two shaders; 0 (and why in err) on failure.
 GLuint link(const char* vertexShader, const char* fragmentShader, std::string* err);
@@ -158,6 +171,18 @@ class Renderer {
     void drawWidgetTree(GameObject& o, int width, int height, double realTime, float lift, float fade);
     // Returns how far it moves its children (a button under the pointer rises, a held one sinks).
     float drawWidget(const Widget& w, int width, int height, double realTime, float lift, float fade);
+    // The widget's rectangle as drawn (lifted, and pulsed by drawn about its centre), kept in the list of
+    // drawn widgets when there is one; false where nothing of it shows (nothing big, outside its view).
+    bool placeWidget(const Widget& w, int width, int height, float lift, ScreenRect& r, float& drawn);
+    void drawFocusRing(const ScreenRect& r, float raised, float alpha);
+    // Each kind of widget in its rectangle, of colour c (alpha: the widget's drawn opacity).
+    void drawLabel(const Text& t, const ScreenRect& r, Color c, float drawn);
+    void drawButton(const ScreenRect& r, const ButtonLook& look, float raised);
+    void drawImage(const Image& img, const ScreenRect& r, Color c);
+    void drawToggle(const Toggle& toggle, const ScreenRect& r, Color c, float alpha);
+    void drawSlider(const Slider& slider, const ScreenRect& r, Color c, float alpha);
+    void drawScrollbar(const Scrollbar& bar, const ScreenRect& r, Color c, float alpha);
+    void drawInputField(const InputField& field, const ScreenRect& r, Color c, float alpha, double realTime);
     // A screen rectangle in pixels (bottom-left origin): solid or textured, optionally with round corners.
     void rect(float x, float y, float w, float h, Color c, float radius = 0, GLuint texture = 0, float u0 = 0,
               float v0 = 0, float u1 = 1, float v1 = 1);
