@@ -2,6 +2,7 @@
 
 #include "content/builders.hpp"
 #include "content/economy.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "track/changement_decore.hpp"
@@ -22,10 +23,9 @@ struct ThemeLook {
 };
 // Theme 0 is the world as it was always built; each bought theme changes every colour of the view.
 const ThemeLook kThemes[] = {
-    {"Day", Color::rgb8(120, 190, 240), Color::rgb8(120, 190, 240), Color::rgb8(236, 240, 245),
-     Color::rgb8(150, 165, 190), Color::rgb8(60, 110, 170), Color::rgb8(45, 52, 75),
-     Color::rgb8(30, 210, 120), Color::rgb8(180, 195, 215), Color::rgb8(140, 200, 150),
-     Color::rgb8(150, 190, 240), Color::rgb8(110, 150, 230), 140, 1300, Color::rgb8(35, 40, 55)},
+    {"Day", day::kSky, day::kSky, day::kTrack, Color::rgb8(150, 165, 190), Color::rgb8(60, 110, 170),
+     day::kObstacle, day::kGem, day::kBuilding, day::kRock, day::kCrystal, day::kCrystalLarge, 140, 1300,
+     kInk},
     {"Sunset", Color::rgb8(250, 150, 100), Color::rgb8(250, 185, 140), Color::rgb8(238, 205, 150),
      Color::rgb8(190, 90, 50), Color::rgb8(120, 60, 40), Color::rgb8(125, 35, 45), Color::rgb8(255, 200, 40),
      Color::rgb8(215, 140, 95), Color::rgb8(115, 150, 70), Color::rgb8(235, 110, 70),

@@ -52,7 +52,7 @@ void buildEffects(Scene& s, Changement_decore& decor, Skin& skin, Deplacemennt& 
     GameObject& go = s.create(GoPopup);
     auto& goText = go.addComponent<TextMesh>();
     goText.text = "GO!";
-    goText.color = Color::rgb8(255, 166, 43);
+    goText.color = kAccent;
     goText.outline = kInk; // the orange alone vanished on the sunset theme's sky
     goText.characterSize = 1.6f;
     go.addComponent<insane>();

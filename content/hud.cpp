@@ -233,7 +233,7 @@ void buildRunScreen(Scene& s, GameObject& root, Deplacemennt& p, HighScore& hs) 
                               .name = "Wallet",
                               .gemName = "Gem icon",
                               .amountName = "coins",
-                              .plate = {1, 1, 1, 0.6f},
+                              .plate = kLightPlate,
                               .gemTakesPresses = true});
     p.coins = &purse.amount;
     auto& pulse = basique.addComponent<HudPulse>();

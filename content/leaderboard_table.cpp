@@ -267,7 +267,7 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
                                     .at = {0.5f, 0.5f},
                                     .offset = {kTableX, kHeaderY},
                                     .size = {kTableWidth, 90},
-                                    .color = {1, 1, 1, 0.6f}});
+                                    .color = kLightPlate});
     label(s, {.parent = &headers,
               .name = "Rank header",
               .text = "#",

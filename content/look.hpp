@@ -24,6 +24,19 @@ inline constexpr Color kPill{0.05f, 0.06f, 0.1f, 0.55f};        // dark plates f
 inline constexpr Color kSidePanel = Color::rgb8(34, 40, 60);    // the masks beside a page (framePage)
 inline constexpr Color kGemGreen = Color::rgb8(40, 200, 120);   // the gem pictures of the interface
 inline constexpr Color kCardPlate = Color::rgb8(232, 240, 248); // a screen's own wallet card
+inline constexpr Color kLightPlate{1, 1, 1, 0.6f};              // the run's wallet, the table's headers
+
+// The world as it was always built: the materials' own colours, which the first decor theme ("Day") keeps.
+namespace day {
+inline constexpr Color kSky = Color::rgb8(120, 190, 240); // the sky and the fog
+inline constexpr Color kTrack = Color::rgb8(236, 240, 245);
+inline constexpr Color kObstacle = Color::rgb8(45, 52, 75);
+inline constexpr Color kGem = Color::rgb8(30, 210, 120);
+inline constexpr Color kBuilding = Color::rgb8(180, 195, 215);
+inline constexpr Color kRock = Color::rgb8(140, 200, 150);
+inline constexpr Color kCrystal = Color::rgb8(150, 190, 240);
+inline constexpr Color kCrystalLarge = Color::rgb8(110, 150, 230);
+} // namespace day
 
 // Frames, in reference pixels.
 inline constexpr Vec2 kFull{1920, 1080};   // a whole canvas

@@ -16,7 +16,7 @@ namespace tessaro::content {
 
 namespace {
 
-const Color kTrack = Color::rgb8(255, 166, 43);  // a bar's filled part
+const Color kTrack = kAccent;                    // a bar's filled part
 const Color kCover = Color::rgb8(170, 178, 192); // its part still to fill
 
 // The current mission: its description, progress, reward and claim.

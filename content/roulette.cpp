@@ -1,5 +1,6 @@
 #include "collection/new_cube_reompense.hpp"
 #include "collection/skin.hpp"
+#include "collection/skin_catalogue.hpp"
 #include "collection/tirage.hpp"
 #include "content/arrival_scenery.hpp"
 #include "content/builders.hpp"
@@ -47,7 +48,8 @@ tirage& buildStrip(Scene& s, Skin& skin, GameObject& root) {
               .material = &coloured(s, "Roulette rail", Color::rgb8(38, 30, 52)),
               .collider = false,
               .parent = &root});
-    Material& pointer = coloured(s, "Roulette pointer", Color::rgb8(247, 221, 0));
+    Material& pointer =
+        coloured(s, "Roulette pointer", rarityColour(Rarity::Legendary)); // the legendary gold
     pointer.surface.glow = 0.5f;
     block(s, {.name = "Roulette pointer",
               .position = kRouletteOrigin + Vec3{0, 1.05f, 0},

@@ -9,6 +9,7 @@
 #include "content/effects.hpp"
 #include "content/hud.hpp"
 #include "content/leaderboard_ui.hpp"
+#include "content/look.hpp"
 #include "content/quit_screen.hpp"
 #include "content/review_panel.hpp"
 #include "content/settings_screen.hpp"
@@ -109,7 +110,7 @@ struct World {
 
 World buildWorld(Scene& s) {
     World w;
-    Material& track = coloured(s, "Track", Color::rgb8(236, 240, 245));
+    Material& track = coloured(s, "Track", day::kTrack);
     Material& black = coloured(s, "Black", Color::rgb8(25, 25, 30)); // the ground after the colour switch
     Material& cubeMat = coloured(s, "Cube", Color::rgb8(230, 57, 70));
 

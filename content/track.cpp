@@ -1,6 +1,7 @@
 #include "content/track.hpp"
 
 #include "content/builders.hpp"
+#include "content/look.hpp"
 #include "content/values.hpp"
 #include "foundations/names.hpp"
 #include "leaderboard/connexion_server.hpp"
@@ -43,14 +44,14 @@ GameObject& scenery(Scene& s, GameObject& parent, const char* name, Material& m,
 } // namespace
 
 Spawn& buildTrack(Scene& s, const TrackLinks& links) {
-    Material& obstacle = coloured(s, "Obstacle", Color::rgb8(45, 52, 75));
+    Material& obstacle = coloured(s, "Obstacle", day::kObstacle);
     Material& rising = coloured(s, "Obstacle rising", Color::rgb8(120, 70, 190));
     Material& moving = coloured(s, "Obstacle moving", Color::rgb8(250, 120, 40));
-    Material& gem = coloured(s, "Emeraude", Color::rgb8(30, 210, 120));
-    Material& building = coloured(s, "Building", Color::rgb8(180, 195, 215));
-    Material& rock = coloured(s, "Rock", Color::rgb8(140, 200, 150));
-    Material& crystal = coloured(s, "Crystal", Color::rgb8(150, 190, 240));
-    Material& giant = coloured(s, "Crystal large", Color::rgb8(110, 150, 230));
+    Material& gem = coloured(s, "Emeraude", day::kGem);
+    Material& building = coloured(s, "Building", day::kBuilding);
+    Material& rock = coloured(s, "Rock", day::kRock);
+    Material& crystal = coloured(s, "Crystal", day::kCrystal);
+    Material& giant = coloured(s, "Crystal large", day::kCrystalLarge);
 
     GameObject& templates = s.create("Track templates");
     templates.setActive(false);

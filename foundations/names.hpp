@@ -60,8 +60,9 @@ inline constexpr char PlayAgain[] = "play again"; // the reloaded scene starts t
 
 // Keys the cube is steered with, held down.
 namespace input {
-inline constexpr char SteerLeft[] = "q";  // pushes the cube towards +z
-inline constexpr char SteerRight[] = "d"; // pushes the cube towards -z
+inline constexpr char SteerLeft[] = "q";   // pushes the cube towards +z
+inline constexpr char SteerRight[] = "d";  // pushes the cube towards -z
+inline constexpr char LogTopThree[] = "g"; // held: the leaderboard's debug lines name the week's first three
 } // namespace input
 
 // Objects and widgets found by name.

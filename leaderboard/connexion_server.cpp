@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "foundations/keys.hpp"
+#include "foundations/names.hpp"
 #include "foundations/saved_progress.hpp"
 #include "leaderboard/color_top100.hpp"
 #include "leaderboard/pseudo_rules.hpp"
@@ -794,7 +795,7 @@ void ConnexionServer::update() {
         state_->MoyenneScore = prefs.getFloat(keys::Moyenne);
         state_->HighScore = prefs.getInt(keys::HighScore);
     }
-    if (rt.input().getKey("g")) {
+    if (rt.input().getKey(names::input::LogTopThree)) {
         for (size_t i = 0; i < week.size() && i < 3; ++i)
             rt.log().debug(
                 [&](LogLine& l) { l << leaderboard::plain(week[i].Name) << static_cast<int>(i + 1); });
