@@ -80,17 +80,10 @@ void showAffordable(Changement_decore& decor) {
 
 } // namespace
 
-void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
-    Changement_decore* decor = named<Changement_decore>(s, names::object::Decor);
-    if (!decor)
-        return;
-    decor->Gemme = &walletCard(s, &screen, "Decor wallet");
-    // In a portrait window a column: the title at the top, the cards two by two under it.
-    screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
-    if (GameObject* title = s.findAny(std::string(names::object::HUD_Decor) + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
-    // The picture of the theme in use (its gem, in its colour), under the cards with what it says: beside
-    // the title it read as a stray gem.
+namespace {
+// The picture of the theme in use (its gem, in its colour), under the cards with what it says: beside
+// the title it read as a stray gem.
+void inUsePlate(Scene& s, GameObject& screen, Changement_decore& decor) {
     GameObject& inUse = panel(s, {.parent = &screen,
                                   .name = "Decor in use",
                                   .at = {0.5f, 0.09f},
@@ -103,99 +96,113 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
               .at = {0.4f, 0.5f},
               .size = {200, 70},
               .fontSize = 40,
-              .color = kInk})
-        .bold = true;
-    auto& badge =
-        gemIcon(s, {.parent = &inUse, .name = "imageDecorHUD", .at = {0.8f, 0.5f}, .size = {64, 64}});
-    decor->imageDecorHUD = &badge;
+              .color = kInk,
+              .bold = true});
+    decor.imageDecorHUD =
+        &gemIcon(s, {.parent = &inUse, .name = "imageDecorHUD", .at = {0.8f, 0.5f}, .size = {64, 64}});
+}
 
-    // One card a theme: its name, its look, its price and the control that buys or applies it.
-    GameObject** buy[] = {nullptr, &decor->Buy10k, &decor->Buy100k, &decor->Buy40k};
-    GameObject** apply[] = {nullptr, &decor->set10k, &decor->set100k, &decor->set40k};
+// A card's price: the gems it costs, or FREE.
+void priceLine(Scene& s, GameObject& card, const std::string& name, int id) {
+    int price = 0;
+    for (const PaidDecor& d : kPaidDecors)
+        if (d.id == id)
+            price = d.price;
+    if (price > 0) {
+        gemIcon(s, {.parent = &card, .name = name + " price gem", .at = {0.3f, 0.26f}, .size = {40, 40}});
+        label(s, {.parent = &card,
+                  .name = name + " price",
+                  .text = std::to_string(price),
+                  .at = {0.58f, 0.26f},
+                  .size = {180, 60},
+                  .fontSize = 40,
+                  .color = kInk});
+    } else {
+        label(s, {.parent = &card,
+                  .name = name + " price",
+                  .text = "FREE",
+                  .at = {0.5f, 0.26f},
+                  .size = {200, 60},
+                  .fontSize = 40,
+                  .color = kInk});
+    }
+}
+
+// A card's control, in one place: APPLY, and for a theme to buy BUY until it is owned.
+void cardControls(Scene& s, GameObject& card, Changement_decore& decor, size_t id) {
+    GameObject** buy[] = {nullptr, &decor.Buy10k, &decor.Buy100k, &decor.Buy40k};
+    GameObject** apply[] = {nullptr, &decor.set10k, &decor.set100k, &decor.set40k};
     const char* buyNames[] = {nullptr, names::object::Buy10k, names::object::Buy100k, names::object::Buy40k};
     const char* applyNames[] = {names::object::setDecor0, names::object::set10k, names::object::set100k,
                                 names::object::set40k};
-    for (size_t id = 0; id < decor->colorDécor.size() && id < std::size(buy); ++id) {
-        std::string name = std::string("Decor ") + decorName(static_cast<int>(id));
-        GameObject& card = panel(s, {.parent = &screen,
-                                     .name = name,
-                                     .at = {0.2f + 0.2f * static_cast<float>(id), 0.45f},
-                                     .size = {340, 560},
-                                     .portrait = portraitAt({.at = {0.5f, id < 2 ? 0.64f : 0.33f},
-                                                             .offset = {id % 2 == 0 ? -195.f : 195.f, 0},
-                                                             .size = {340, 560}}),
-                                     .color = kCard});
-        std::string caption = decorName(static_cast<int>(id));
-        for (char& c : caption)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        label(s, {.parent = &card,
-                  .name = name + " name",
-                  .text = caption,
-                  .at = {0.5f, 0.91f},
-                  .size = {320, 70},
-                  .fontSize = 44,
-                  .color = kInk})
-            .bold = true;
-        preview(s, card, decor->colorDécor[id], name);
-        int price = 0;
-        for (const PaidDecor& d : kPaidDecors)
-            if (d.id == static_cast<int>(id))
-                price = d.price;
-        if (price > 0) {
-            gemIcon(s, {.parent = &card, .name = name + " price gem", .at = {0.3f, 0.26f}, .size = {40, 40}});
-            label(s, {.parent = &card,
-                      .name = name + " price",
-                      .text = std::to_string(price),
-                      .at = {0.58f, 0.26f},
-                      .size = {180, 60},
-                      .fontSize = 40,
-                      .color = kInk});
-        } else {
-            label(s, {.parent = &card,
-                      .name = name + " price",
-                      .text = "FREE",
-                      .at = {0.5f, 0.26f},
-                      .size = {200, 60},
-                      .fontSize = 40,
-                      .color = kInk});
-        }
-        const Vec2 controlAt{0.5f, 0.1f}, controlSize{250, 80}; // APPLY or BUY, in one place
-        Button& set = button(s, {.parent = &card,
-                                 .name = applyNames[id],
-                                 .caption = "APPLY",
-                                 .at = controlAt,
-                                 .size = controlSize,
-                                 .color = kSoft});
-        if (id == 0) {
-            set.onClick.add([decor] { decor->ChangeDécorMaterial(0); });
-            continue;
-        }
-        Button& purchase = button(s, {.parent = &card,
-                                      .name = buyNames[id],
-                                      .caption = "BUY",
-                                      .at = controlAt,
-                                      .size = controlSize,
-                                      .color = kAccent});
-        *buy[id] = &purchase.gameObject();
-        *apply[id] = &set.gameObject();
-        set.gameObject().setActive(false); // shown once the theme is owned
-        void (Changement_decore::*op)() = id == 1   ? &Changement_decore::buy10k
-                                          : id == 2 ? &Changement_decore::buy100k
-                                                    : &Changement_decore::buy40K;
-        purchase.onClick.add([decor, op] {
-            (decor->*op)();
-            showAffordable(*decor);
-        });
-        set.onClick.add([decor, op] { (decor->*op)(); });
+    const Vec2 controlAt{0.5f, 0.1f}, controlSize{250, 80};
+    Button& set = button(s, {.parent = &card,
+                             .name = applyNames[id],
+                             .caption = "APPLY",
+                             .at = controlAt,
+                             .size = controlSize,
+                             .color = kSoft});
+    Changement_decore* d = &decor;
+    if (id == 0) {
+        set.onClick.add([d] { d->ChangeDécorMaterial(0); });
+        return;
     }
+    Button& purchase = button(s, {.parent = &card,
+                                  .name = buyNames[id],
+                                  .caption = "BUY",
+                                  .at = controlAt,
+                                  .size = controlSize,
+                                  .color = kAccent});
+    *buy[id] = &purchase.gameObject();
+    *apply[id] = &set.gameObject();
+    set.gameObject().setActive(false); // shown once the theme is owned
+    void (Changement_decore::*op)() = id == 1   ? &Changement_decore::buy10k
+                                      : id == 2 ? &Changement_decore::buy100k
+                                                : &Changement_decore::buy40K;
+    purchase.onClick.add([d, op] {
+        (d->*op)();
+        showAffordable(*d);
+    });
+    set.onClick.add([d, op] { (d->*op)(); });
+}
 
-    // The menu entry refreshes the screen and calms its own call for attention; it calls again from the
-    // menu while a theme is affordable.
+// One card a theme: its name, its look, its price and the control that buys or applies it. In a portrait
+// window two by two.
+void themeCard(Scene& s, GameObject& screen, Changement_decore& decor, size_t id) {
+    std::string name = std::string("Decor ") + decorName(static_cast<int>(id));
+    GameObject& card = panel(s, {.parent = &screen,
+                                 .name = name,
+                                 .at = {0.2f + 0.2f * static_cast<float>(id), 0.45f},
+                                 .size = {340, 560},
+                                 .portrait = portraitAt({.at = {0.5f, id < 2 ? 0.64f : 0.33f},
+                                                         .offset = {id % 2 == 0 ? -195.f : 195.f, 0},
+                                                         .size = {340, 560}}),
+                                 .color = kCard});
+    std::string caption = decorName(static_cast<int>(id));
+    for (char& c : caption)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    label(s, {.parent = &card,
+              .name = name + " name",
+              .text = caption,
+              .at = {0.5f, 0.91f},
+              .size = {320, 70},
+              .fontSize = 44,
+              .color = kInk,
+              .bold = true});
+    preview(s, card, decor.colorDécor[id], name);
+    priceLine(s, card, name, static_cast<int>(id));
+    cardControls(s, card, decor, id);
+}
+
+// The menu entry refreshes the screen and calms its own call for attention; it calls again from the
+// menu while a theme is affordable.
+void wireMenuEntry(Scene& s, Changement_decore& decor) {
+    Changement_decore* d = &decor;
     GestionAnimation* attention = named<GestionAnimation>(s, names::object::HUDAnimations);
     if (Button* entry = named<Button>(s, names::object::DecorButton)) {
-        entry->onClick.add([decor, attention] {
-            decor->affichage();
-            showAffordable(*decor);
+        entry->onClick.add([d, attention] {
+            d->affichage();
+            showAffordable(*d);
             if (attention)
                 attention->DecorAnimation(false);
         });
@@ -203,10 +210,27 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
             attention->Decor = &attentionAnimation(s, *entry);
     }
     if (attention) {
-        decor->_GestionAnimation = attention;
+        decor._GestionAnimation = attention;
         if (Button* ranking = named<Button>(s, names::object::RankingButton))
             attention->ScoreBoard = &attentionAnimation(s, *ranking);
     }
+}
+} // namespace
+
+void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
+    Changement_decore* decor = named<Changement_decore>(s, names::object::Decor);
+    if (!decor)
+        return;
+    decor->Gemme = &walletCard(s, &screen, "Decor wallet");
+    // In a portrait window a column: the title at the top, the cards two by two under it.
+    screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
+    if (GameObject* title = s.findAny(std::string(names::object::HUD_Decor) + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
+    inUsePlate(s, screen, *decor);
+    constexpr size_t kCards = 4; // the free theme and the three to buy
+    for (size_t id = 0; id < decor->colorDécor.size() && id < kCards; ++id)
+        themeCard(s, screen, *decor, id);
+    wireMenuEntry(s, *decor);
     // The menu's wallet shows what the purchases left.
     if (Deplacemennt* player = named<Deplacemennt>(s, names::object::Cube))
         back.onClick.add([player] { player->UpdateEmeraude(); });

@@ -6,13 +6,10 @@
 
 namespace tessaro::content {
 
-void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
+namespace {
+// The pseudo prompt, shown at start when the player has none.
+void pseudoPrompt(Scene& s, GameObject* root, GameObject* menu, ConnexionServer* client) {
     using namespace names::object;
-    GameObject* root = s.findAny(Canvas_Principale);
-    GameObject* menu = s.findAny(HUD_Principale);
-    ConnexionServer* client = &server;
-
-    // The pseudo prompt, shown at start when the player has none.
     GameObject& prompt = screenPanel(s, root, Pseudo, kShade, kColumn);
     label(s, {.parent = &prompt,
               .name = "Pseudo title",
@@ -70,26 +67,10 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
         menu->setActive(true);
     });
     prompt.setActive(false);
+}
 
-    // The rank under the menu's records.
-    label(s, {.parent = menu,
-              .name = MonClassement,
-              .text = "",
-              .at = {0.12f, 0.47f},
-              .size = {380, 70},
-              .portrait = portraitAt({.at = {0.5f, 0.625f}, .size = {380, 70}}),
-              .fontSize = 44,
-              .color = kInk});
-
-    // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
-    // only once the player has 10 games and a table arrived.
-    if (auto* entry = named<Button>(s, RankingButton)) {
-        entry->onClick.add([client] { client->TryConnect(); });
-        entry->gameObject().setActive(false);
-        server.ButtonScoreBoard = &entry->gameObject();
-    }
-
-    // The update-required panel.
+// The update-required panel.
+void updatePanel(Scene& s, GameObject* root, ConnexionServer* client) {
     GameObject& outdated = screenPanel(s, root, "PanelLowerVersion", kShade, kColumn);
     label(s, {.parent = &outdated,
               .name = "PanelLowerVersion title",
@@ -125,6 +106,34 @@ void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
     GameObject* outdatedObject = &outdated;
     close.onClick.add([outdatedObject] { outdatedObject->setActive(false); });
     outdated.setActive(false);
+}
+} // namespace
+
+void buildLeaderboardUi(Scene& s, ConnexionServer& server) {
+    using namespace names::object;
+    GameObject* root = s.findAny(Canvas_Principale);
+    GameObject* menu = s.findAny(HUD_Principale);
+    ConnexionServer* client = &server;
+    pseudoPrompt(s, root, menu, client);
+    // The rank under the menu's records.
+    label(s, {.parent = menu,
+              .name = MonClassement,
+              .text = "",
+              .at = {0.12f, 0.47f},
+              .size = {380, 70},
+              .portrait = portraitAt({.at = {0.5f, 0.625f}, .size = {380, 70}}),
+              .fontSize = 44,
+              .color = kInk});
+
+    // The leaderboard entry: opens the screen when a table has arrived, otherwise uploads first. It shows
+    // only once the player has 10 games and a table arrived.
+    if (auto* entry = named<Button>(s, RankingButton)) {
+        entry->onClick.add([client] { client->TryConnect(); });
+        entry->gameObject().setActive(false);
+        server.ButtonScoreBoard = &entry->gameObject();
+    }
+
+    updatePanel(s, root, client);
 
     // The client's other references are the objects named like its fields (Pseudo, newPseudo, MustHave,
     // MonClassement, Classement, PanelLowerVersion).
