@@ -22,6 +22,7 @@
 #include "platform/headless/simulated_clock.hpp"
 #include "platform/key_bindings.hpp"
 #include "platform/png/disk_data_directory.hpp"
+#include "platform/posix/heap_reserve.hpp"
 #include "platform/posix/posix_net.hpp"
 #include "platform/recording_header.hpp"
 #include "platform/sqlite/sqlite_preferences.hpp"
@@ -458,6 +459,8 @@ int main(int argc, char** argv) {
     // A check in memory: no log, no data folder, no network.
     if (opt.verifyFile)
         return app::verify(*opt.verifyFile);
+    // The heap of a scene and its games (some 2 MB) is made now, not a page at a time in their frames.
+    reserveHeap(2 << 20);
 
     GameLog logs(opt);
     if (!logs.openFile(opt.logFile))
