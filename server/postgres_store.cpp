@@ -110,15 +110,6 @@ constexpr Statement statements[] = {
      {int4ArrayType, textArrayType, textArrayType, int4ArrayType, float8ArrayType, textArrayType,
       int4ArrayType, textArrayType, int4ArrayType, float8ArrayType, textArrayType, textArrayType,
       textArrayType, int4Type}},
-    {"tessaro_top",
-     "SELECT pseudo, best, average, platform, proof_score FROM players ORDER BY best DESC, pseudo LIMIT $1",
-     1,
-     {int4Type}},
-    {"tessaro_top_verified",
-     "SELECT pseudo, best, average, platform, proof_score FROM players WHERE proof_score = best"
-     " ORDER BY best DESC, pseudo LIMIT $1",
-     1,
-     {int4Type}},
     {"tessaro_count", "SELECT count(*) FROM players", 0, {}},
     // A proof is stored in a transaction of its own: its row is locked, judged, then the proof saved.
     {"tessaro_proof_row",
@@ -140,6 +131,14 @@ constexpr Statement statements[] = {
      1,
      {textType}},
 };
+
+// The top rows, their number written into the text (see PostgresStore::connect: a prepared statement
+// would be planned without knowing it).
+constexpr const char* topRows =
+    "SELECT pseudo, best, average, platform, proof_score FROM players ORDER BY best DESC, pseudo LIMIT ";
+constexpr const char* topVerifiedRows =
+    "SELECT pseudo, best, average, platform, proof_score FROM players WHERE proof_score = best"
+    " ORDER BY best DESC, pseudo LIMIT ";
 
 // PostgreSQL's text form of an array: {a,b,...}, each text quoted with its quotes and backslashes
 // escaped, so no value can end an element or the array.
@@ -335,7 +334,11 @@ bool PostgresStore::connect(std::string* error) {
     }
     PQsetNoticeProcessor(conn_, quiet, nullptr);
     // An acknowledged upload must survive a crash of the database, whatever its configured default.
-    return exec(conn_, "SET synchronous_commit TO on", error);
+    // Every prepared statement keeps one plan: left to choose, PostgreSQL plans the batch again and
+    // again for its values (nearly a third of its time under 200 clients), and a plan that does not depend on
+    // the batch's arrays is as good for any of them. The table's top, whose best plan depends on how
+    // many rows it reads, is not prepared.
+    return exec(conn_, "SET synchronous_commit TO on; SET plan_cache_mode TO force_generic_plan", error);
 }
 
 bool PostgresStore::lost() const {
@@ -683,23 +686,21 @@ TableRow readRow(const PGresult* r, int i) {
 } // namespace
 
 bool PostgresStore::top(int limit, std::vector<TableRow>& rows, std::string* error) {
-    return readTop("tessaro_top", limit, rows, error);
+    return readTop(topRows, limit, rows, error);
 }
 
 bool PostgresStore::topVerified(int limit, std::vector<TableRow>& rows, std::string* error) {
-    return readTop("tessaro_top_verified", limit, rows, error);
+    return readTop(topVerifiedRows, limit, rows, error);
 }
 
-bool PostgresStore::readTop(const char* statement, int limit, std::vector<TableRow>& rows,
-                            std::string* error) {
+bool PostgresStore::readTop(const char* query, int limit, std::vector<TableRow>& rows, std::string* error) {
     rows.clear();
     std::string why;
+    const std::string sql = query + std::to_string(std::max(limit, 0)); // a number, nothing else
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!ready(&why))
             break;
-        const std::string n = std::to_string(limit);
-        const char* values[] = {n.c_str()};
-        auto r = wrap(PQexecPrepared(conn_, statement, 1, values, nullptr, nullptr, 0));
+        auto r = wrap(PQexecParams(conn_, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
         if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
             why = errorText(conn_, r.get());
             dropIfEnded(r.get());

@@ -55,7 +55,7 @@ class PostgresStore final : public ScoreStore {
     Attempt send(const char* const* values, std::unique_ptr<pg_result, void (*)(pg_result*)>& answer,
                  std::string* why);
     pg_result* nextResult();
-    bool readTop(const char* statement, int limit, std::vector<TableRow>& rows, std::string* error);
+    bool readTop(const char* query, int limit, std::vector<TableRow>& rows, std::string* error);
     void abandonPipeline();
     // The error says the session is over (or libpq knows it is); dropIfEnded then forgets it.
     bool sessionEnded(const pg_result* r) const;
