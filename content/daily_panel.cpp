@@ -30,8 +30,8 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
               .at = {0.5f, 0.91f},
               .size = {1200, 100},
               .fontSize = 72,
-              .color = kInk})
-        .bold = true;
+              .color = kInk,
+              .bold = true});
 
     // Today, large; the coming days, smaller, in a row below.
     GameObject& today = panel(

@@ -36,8 +36,8 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
               .at = {0.5f, 0.93f},
               .size = {380, 70},
               .fontSize = 40,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     struct Part {
         const char* name;
         const char* caption;

@@ -472,8 +472,8 @@ void buildMenuScreens(Scene& s, Animator* cameraAnimator) {
                   .at = {0.5f, 0.88f},
                   .size = {900, 140},
                   .fontSize = 96,
-                  .color = kInk})
-            .bold = true;
+                  .color = kInk,
+                  .bold = true});
         Button& back = backButton(s, scr);
         controls(scr,
                  {.defaultButton = &back, .backButton = &back}); // a filled screen may name its own default

@@ -146,8 +146,8 @@ colorTop100& platformPanel(Scene& s, GameObject& screen) {
               .at = {0.5f, 0.92f},
               .size = {280, 60},
               .fontSize = 38,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios, Text*& desktop) {
         GameObject& p = panel(s, {.parent = &box, .name = name, .offset = {0, 30}, .size = {300, 440}});
         label(s, {.parent = &p,
@@ -243,16 +243,9 @@ void newHighScoreList(Scene& s, ConnexionServer& server) {
 
 } // namespace
 
-void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
-    ConnexionServer* client = named<ConnexionServer>(s, names::object::Leaderboard);
-    if (!client)
-        return;
-    ConnexionServer& server = *client;
-    GameObject* screen = &screenObject;
-    // In a portrait window, a tall frame as wide as the table, centred, the platform panel under it.
-    screen->getComponent<Widget>()->rect.portrait.frame = {1560, 2773};
-
-    // The search: every change filters the rows shown.
+namespace {
+// The search: every change filters the rows shown.
+InputField& searchField(Scene& s, GameObject* screen, ConnexionServer* client) {
     GameObject& fieldObject = s.create(names::object::motClé, screen);
     auto& search = fieldObject.addComponent<InputField>();
     search.rect = layout({.offset = {kTableX - 450, 300}, .size = {600, 84}});
@@ -260,8 +253,12 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     search.placeholder = "Search a pseudo";
     search.fontSize = 40;
     search.onValueChanged.add([client](std::string_view) { client->recherche(); });
+    return search;
+}
 
-    // The headers. The rank and name columns have no arrow: the name has its two orders.
+// The headers, which sort the table. The rank and name columns have no arrow: the name has its two orders.
+GameObject& tableHeaders(Scene& s, GameObject* screen, ConnexionServer& server) {
+    ConnexionServer* client = &server;
     GameObject& headers = panel(s, {.parent = screen,
                                     .name = "Table headers",
                                     .at = {0.5f, 0.5f},
@@ -275,8 +272,8 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
               .offset = {kRankColumn.x, 0},
               .size = {kRankColumn.width, 76},
               .fontSize = 40,
-              .color = kHeaderInk})
-        .bold = true;
+              .color = kHeaderInk,
+              .bold = true});
     label(s, {.parent = &headers,
               .name = "Name header",
               .text = "NAME",
@@ -284,8 +281,8 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
               .offset = {kNameColumn.x - 150, 0},
               .size = {170, 76},
               .fontSize = 40,
-              .color = kHeaderInk})
-        .bold = true;
+              .color = kHeaderInk,
+              .bold = true});
     Button& az = header(s, headers, names::object::SortNameAscending, "A-Z", {kNameColumn.x + 30, 130});
     Button& za = header(s, headers, names::object::SortNameDescending, "Z-A", {kNameColumn.x + 170, 130});
     Button& best = header(s, headers, names::object::SortBest, "BEST   ", kBestColumn);
@@ -298,8 +295,8 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
               .offset = {kFriendColumn.x, 0},
               .size = {kFriendColumn.width, 76},
               .fontSize = 36,
-              .color = kHeaderInk})
-        .bold = true;
+              .color = kHeaderInk,
+              .bold = true});
     server.imageHighScore = &icon(s, best, "imageHighScore", server.upAndDown);
     server.imageAverageScore = &icon(s, average, "imageAverageScore", server.upAndDown);
     server.imagePoint = &icon(s, points, "imagePoint", server.upAndDown);
@@ -308,8 +305,11 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     best.onClick.add([client] { client->ClassByHighScore(); });
     average.onClick.add([client] { client->ClassByAverageScore(); });
     points.onClick.add([client] { client->ClassByPoint(); });
+    return headers;
+}
 
-    // The rows' view: the content moves freely and the client keeps it within the rows' bounds.
+// The rows' view: the content moves freely and the client keeps it within the rows' bounds.
+ScrollView& rowsView(Scene& s, GameObject* screen, ConnexionServer& server) {
     GameObject& viewObject = s.create("scroll", screen);
     auto& view = viewObject.addComponent<ScrollView>();
     view.rect = layout({.offset = {kTableX, kViewY}, .size = {kTableWidth + 20, kViewHeight}});
@@ -327,6 +327,25 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
     panel(s, {.parent = &attach, .name = "first", .offset = {0, 50}, .size = {0, 0}});
     server.contentTop = kContentTop;
     server.contentEnd = kContentEnd;
+    server.attachPoint = &attach;
+    server.first = attach.findChild("first");
+    server.scroll = &view;
+    server.Content = &content;
+    return view;
+}
+} // namespace
+
+void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
+    ConnexionServer* client = named<ConnexionServer>(s, names::object::Leaderboard);
+    if (!client)
+        return;
+    ConnexionServer& server = *client;
+    GameObject* screen = &screenObject;
+    // In a portrait window, a tall frame as wide as the table, centred, the platform panel under it.
+    screen->getComponent<Widget>()->rect.portrait.frame = {1560, 2773};
+    InputField& search = searchField(s, screen, client);
+    GameObject& headers = tableHeaders(s, screen, server);
+    ScrollView& view = rowsView(s, screen, server);
 
     // The row template, hidden; each drawing copies it.
     GameObject& templates = s.create("Table templates", screen);
@@ -355,10 +374,6 @@ void buildLeaderboardTable(Scene& s, GameObject& screenObject, Button&) {
         c->defaultButton = nullptr;
 
     server.ScorePlayer = templates.findChild(names::object::ScorePlayer);
-    server.attachPoint = &attach;
-    server.first = attach.findChild("first");
-    server.scroll = &view;
-    server.Content = &content;
     server.motClé = &search;
 }
 

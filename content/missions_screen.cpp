@@ -33,8 +33,8 @@ void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
               .at = {0.5f, 0.9f},
               .size = {700, 70},
               .fontSize = 44,
-              .color = kInk})
-        .bold = true;
+              .color = kInk,
+              .bold = true});
     Text& fresh = label(s, {.parent = &card,
                             .name = "newMission",
                             .text = "NEW!",
@@ -147,8 +147,8 @@ void statisticsCard(Scene& s, GameObject& screen, Ui_score& stats) {
               .at = {0.5f, 0.9f},
               .size = {700, 70},
               .fontSize = 44,
-              .color = kInk})
-        .bold = true;
+              .color = kInk,
+              .bold = true});
     struct Row {
         const char* caption;
         Text** value;

@@ -22,8 +22,8 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
               .at = {0.5f, 0.72f},
               .size = {800, 160},
               .fontSize = 120,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     p.resumeButton = &button(s, {.parent = &pause,
                                  .name = Resume,
                                  .caption = "RESUME",

@@ -26,8 +26,8 @@ void buildQuitConfirm(Scene& s) {
               .at = {0.5f, 0.72f},
               .size = {900, 130},
               .fontSize = 84,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     Button& quit = button(s, {.parent = &box,
                               .name = QuitYes,
                               .caption = "QUIT",

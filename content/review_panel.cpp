@@ -19,8 +19,8 @@ void buildReviewPanel(Scene& s) {
               .at = {0.5f, 0.78f},
               .size = {1100, 120},
               .fontSize = 84,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     label(s, {.parent = &box,
               .name = "Feedback text",
               .text = "A few stars help the game a lot. It only takes a moment.",

@@ -125,8 +125,8 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
               .at = {0.5f, 0.78f},
               .size = {1200, 120},
               .fontSize = 80,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     label(s, {.parent = &box,
               .name = "Erase warning",
               .text = "Gems, skins, scores and settings are lost for good.",

@@ -37,8 +37,8 @@ void buildShareScreens(Scene& s, HighScore& hs) {
               .at = {0.5f, 0.93f},
               .size = {1200, 100},
               .fontSize = 64,
-              .color = kSoft})
-        .bold = true;
+              .color = kSoft,
+              .bold = true});
     auto& preview = s.create(SharePreview, &veil).addComponent<Image>();
     preview.rect = layout({.at = {0.5f, 0.54f}, .size = {1000, 560}});
     preview.raycastTarget = false;
