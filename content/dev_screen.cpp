@@ -11,22 +11,10 @@
 
 namespace tessaro::content {
 
-void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
+namespace {
+// The parts whose colour the tool edits, one button each.
+void partButtons(Scene& s, GameObject& screen, Dev& dev) {
     using namespace names::object;
-    if (!s.runtime().settings().devTools)
-        return;
-    GameObject& root = *s.findAny(Canvas_Principale);
-    GameObject* menu = s.findAny(HUD_Principale);
-    // No veil: the world is what the tool edits.
-    GameObject& screen = panel(s, {.parent = &root, .name = HUD_Dev, .size = kFull});
-    auto& dev = screen.addComponent<Dev>();
-    dev.Ground = decor.Ground;
-    dev.BordureD = decor.BordureD;
-    dev.Batiment = decor.Batiment;
-    dev.Obsacle = decor.Obsacle;
-    dev.UnderGround = decor.UnderGround;
-    dev.CameraComp = decor.CameraComp;
-
     GameObject& parts = panel(
         s,
         {.parent = &screen, .name = "Dev parts", .at = {0.13f, 0.5f}, .size = {400, 800}, .color = kDialog});
@@ -61,7 +49,11 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
         b.onClick.add([&dev, select] { (dev.*select)(); });
         y -= 0.125f;
     }
+}
 
+// The colour picker, and the wallet's amount to set.
+void pickerAndWallet(Scene& s, GameObject& screen, Dev& dev, Deplacemennt& p) {
+    using namespace names::object;
     GameObject& card = panel(s, {.parent = &screen,
                                  .name = "Dev picker card",
                                  .at = {0.72f, 0.55f},
@@ -91,19 +83,12 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
         dev.ChangeEmeraude();
         p.UpdateEmeraude(); // the wallet on the screen follows
     });
+}
 
-    Button& back = button(s, {.parent = &screen,
-                              .name = DevBack,
-                              .caption = "BACK",
-                              .at = {0.08f, 0.92f},
-                              .size = {220, 90},
-                              .color = kSoft});
-    controls(screen, {.defaultButton = &back, .backButton = &back});
-    screen.setActive(false);
-
-    // The entry, under the wallet: the menu goes and the blur fades while the tool is open.
+// The entry, under the wallet: the menu goes and the blur fades while the tool is open.
+void wireEntry(Scene& s, GameObject& screen, GameObject* menu, Dev& dev, Button& back, Deplacemennt& p) {
     Button& open = button(s, {.parent = menu,
-                              .name = DevButton,
+                              .name = names::object::DevButton,
                               .caption = "DEV",
                               .at = {0.93f, 0.8f},
                               .size = {160, 70},
@@ -125,6 +110,37 @@ void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
         if (blur)
             blur->isHiding = false;
     });
+}
+} // namespace
+
+void buildDevScreen(Scene& s, Changement_decore& decor, Deplacemennt& p) {
+    using namespace names::object;
+    if (!s.runtime().settings().devTools)
+        return;
+    GameObject& root = *s.findAny(Canvas_Principale);
+    GameObject* menu = s.findAny(HUD_Principale);
+    // No veil: the world is what the tool edits.
+    GameObject& screen = panel(s, {.parent = &root, .name = HUD_Dev, .size = kFull});
+    auto& dev = screen.addComponent<Dev>();
+    dev.Ground = decor.Ground;
+    dev.BordureD = decor.BordureD;
+    dev.Batiment = decor.Batiment;
+    dev.Obsacle = decor.Obsacle;
+    dev.UnderGround = decor.UnderGround;
+    dev.CameraComp = decor.CameraComp;
+
+    partButtons(s, screen, dev);
+    pickerAndWallet(s, screen, dev, p);
+    Button& back = button(s, {.parent = &screen,
+                              .name = DevBack,
+                              .caption = "BACK",
+                              .at = {0.08f, 0.92f},
+                              .size = {220, 90},
+                              .color = kSoft});
+    controls(screen, {.defaultButton = &back, .backButton = &back});
+    screen.setActive(false);
+
+    wireEntry(s, screen, menu, dev, back, p);
 }
 
 } // namespace tessaro::content
