@@ -51,64 +51,31 @@ void buildMusic(Scene& s) {
     m.musique = {names::clip::musique1, names::clip::musique2, names::clip::musique3};
 }
 
-void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
+namespace {
+// The four switches, a row each under the sensitivity.
+void switchRows(Scene& s, GameObject& screen, OptionMenu& menu) {
     using namespace names::object;
-    // A column of rows: in a portrait window, a tall frame just wide enough for them.
-    screen.getComponent<Widget>()->rect.portrait.frame = {1160, 2062};
-    // The components sit on the main canvas, which is never hidden: their start steps run with the scene.
-    GameObject& host = *s.findAny(Canvas_Principale);
-    auto& menu = host.addComponent<OptionMenu>();
-    menu.openButton = named<Button>(s, SettingsButton);
-
-    // Seven rows a tenth of the frame apart, under the title and over the erase button.
-    GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.755f);
-    auto& bar = s.create(Sensitivity, &sens).addComponent<Scrollbar>();
-    bar.rect = layout({.at = {0.68f, 0.5f}, .size = {380, 50}});
-    bar.color = kAccent;
-    bar.size = 0.12f;
-    bar.numberOfSteps = 51; // sensitivities 1 to 6 by tenths
-    menu.sensivity = &bar;
-    menu.textSensivity = &label(s, {.parent = &sens,
-                                    .name = "textSensivity",
-                                    .text = "",
-                                    .at = {0.93f, 0.5f},
-                                    .size = {120, 80},
-                                    .fontSize = 44,
+    struct Switch {
+        Toggle* OptionMenu::*field;
+        const char* name;
+        const char* caption;
+        float y;
+    };
+    const Switch kSwitches[] = {{&OptionMenu::sound, SettingsSound, "SOUND", 0.655f},
+                                {&OptionMenu::pausefinger, HoldToPlay, "HOLD TO PLAY", 0.555f},
+                                {&OptionMenu::inverted, InvertedSteering, "INVERTED STEERING", 0.455f},
+                                {&OptionMenu::showFps, ShowFps, "SHOW FPS", 0.355f}};
+    for (const Switch& w : kSwitches)
+        menu.*w.field = &toggle(s, {.parent = &row(s, screen, w.name, w.caption, w.y),
+                                    .name = w.name,
+                                    .at = {0.9f, 0.5f},
+                                    .size = {72, 72},
                                     .color = kInk});
+}
 
-    menu.sound = &toggle(s, {.parent = &row(s, screen, SettingsSound, "SOUND", 0.655f),
-                             .name = SettingsSound,
-                             .at = {0.9f, 0.5f},
-                             .size = {72, 72},
-                             .color = kInk});
-    menu.pausefinger = &toggle(s, {.parent = &row(s, screen, HoldToPlay, "HOLD TO PLAY", 0.555f),
-                                   .name = HoldToPlay,
-                                   .at = {0.9f, 0.5f},
-                                   .size = {72, 72},
-                                   .color = kInk});
-    menu.inverted = &toggle(s, {.parent = &row(s, screen, InvertedSteering, "INVERTED STEERING", 0.455f),
-                                .name = InvertedSteering,
-                                .at = {0.9f, 0.5f},
-                                .size = {72, 72},
-                                .color = kInk});
-    menu.showFps = &toggle(s, {.parent = &row(s, screen, ShowFps, "SHOW FPS", 0.355f),
-                               .name = ShowFps,
-                               .at = {0.9f, 0.5f},
-                               .size = {72, 72},
-                               .color = kInk});
-
-    auto& musicLevel = host.addComponent<ChangeVolume>();
-    musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.255f), MusicVolume);
-    musicLevel.audioSource = named<AudioSource>(s, Music);
-    musicLevel.key = keys::MusicVolume;
-    auto& effectsLevel = host.addComponent<ChangeVolume>();
-    effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.155f), EffectsVolume);
-    effectsLevel.audioSource = named<AudioSource>(s, Cube); // the splash: an effect like the others
-    effectsLevel.key = keys::EffectsVolume;
-
-    walletCopy(s, screen, "Settings wallet");
-
-    // Erasing asks first: it cannot be undone.
+// Erasing asks first: it cannot be undone.
+void eraseButtonAndQuestion(Scene& s, GameObject& screen, GameObject& host, OptionMenu& menu) {
+    using namespace names::object;
     auto& eraser = host.addComponent<reinitialisation>();
     Button& erase = button(s, {.parent = &screen,
                                .name = EraseProgress,
@@ -154,6 +121,48 @@ void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
         menu.openButton->onClick.add([panelObject] { panelObject->setActive(false); });
     no.onClick.add([panelObject] { panelObject->setActive(false); });
     yes.onClick.add([&eraser] { eraser.Réinitialiser(); });
+}
+} // namespace
+
+void buildSettingsScreen(Scene& s, GameObject& screen, Button&) {
+    using namespace names::object;
+    // A column of rows: in a portrait window, a tall frame just wide enough for them.
+    screen.getComponent<Widget>()->rect.portrait.frame = {1160, 2062};
+    // The components sit on the main canvas, which is never hidden: their start steps run with the scene.
+    GameObject& host = *s.findAny(Canvas_Principale);
+    auto& menu = host.addComponent<OptionMenu>();
+    menu.openButton = named<Button>(s, SettingsButton);
+
+    // Seven rows a tenth of the frame apart, under the title and over the erase button.
+    GameObject& sens = row(s, screen, Sensitivity, "SENSITIVITY", 0.755f);
+    auto& bar = s.create(Sensitivity, &sens).addComponent<Scrollbar>();
+    bar.rect = layout({.at = {0.68f, 0.5f}, .size = {380, 50}});
+    bar.color = kAccent;
+    bar.size = 0.12f;
+    bar.numberOfSteps = 51; // sensitivities 1 to 6 by tenths
+    menu.sensivity = &bar;
+    menu.textSensivity = &label(s, {.parent = &sens,
+                                    .name = "textSensivity",
+                                    .text = "",
+                                    .at = {0.93f, 0.5f},
+                                    .size = {120, 80},
+                                    .fontSize = 44,
+                                    .color = kInk});
+
+    switchRows(s, screen, menu);
+
+    auto& musicLevel = host.addComponent<ChangeVolume>();
+    musicLevel.Volume = &slider(s, row(s, screen, MusicVolume, "MUSIC", 0.255f), MusicVolume);
+    musicLevel.audioSource = named<AudioSource>(s, Music);
+    musicLevel.key = keys::MusicVolume;
+    auto& effectsLevel = host.addComponent<ChangeVolume>();
+    effectsLevel.Volume = &slider(s, row(s, screen, EffectsVolume, "EFFECTS", 0.155f), EffectsVolume);
+    effectsLevel.audioSource = named<AudioSource>(s, Cube); // the splash: an effect like the others
+    effectsLevel.key = keys::EffectsVolume;
+
+    walletCopy(s, screen, "Settings wallet");
+
+    eraseButtonAndQuestion(s, screen, host, menu);
 }
 
 } // namespace tessaro::content
