@@ -21,8 +21,6 @@
 
 namespace tessaro::app {
 
-namespace {
-// JSON string: quotes, backslashes and control characters escaped (texts may come from the server).
 std::string jsonText(std::string_view s) {
     std::string out = "\"";
     for (unsigned char c : s) {
@@ -38,6 +36,8 @@ std::string jsonText(std::string_view s) {
     }
     return out + "\"";
 }
+
+namespace {
 // A JSON number, or null for what JSON cannot hold (NaN, infinities).
 std::string number(double v) {
     if (!std::isfinite(v))

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/runtime/runtime.hpp"
 
@@ -23,6 +24,9 @@ class Skin;
 } // namespace tessaro
 
 namespace tessaro::app {
+
+// A JSON string: quotes, backslashes and control characters escaped (texts may come from the server).
+std::string jsonText(std::string_view s);
 
 class GameReport {
   public:

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "apps/tessaro/game_report.hpp"
 #include "apps/tessaro/proof_replay.hpp"
 #include "apps/tessaro/window_run.hpp"
 #include "leaderboard/protocol.hpp"
@@ -11,28 +12,6 @@
 #include "platform/posix/posix_net.hpp"
 
 namespace tessaro::app {
-
-namespace {
-
-// A text as a JSON string.
-std::string jsonQuoted(std::string_view s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char b[8];
-            std::snprintf(b, sizeof b, "\\u%04x", c);
-            out += b;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 // At most one byte past a proof's bound is read.
 int verify(const std::string& file) {
@@ -61,8 +40,8 @@ int watch(const Options& opt, const AppSettings& settings, const KeyBindings& ke
     std::string proof, whose = opt.watchName;
     auto refuse = [&](const std::string& reason) {
         if (opt.headless)
-            std::printf("{\"watch\":%s,\"verified\":false,\"reason\":%s}\n", jsonQuoted(whose).c_str(),
-                        jsonQuoted(reason).c_str());
+            std::printf("{\"watch\":%s,\"verified\":false,\"reason\":%s}\n", jsonText(whose).c_str(),
+                        jsonText(reason).c_str());
         else
             std::fprintf(stderr, "tessaro: %s\n", reason.c_str());
         return 1;
@@ -105,7 +84,7 @@ int watch(const Options& opt, const AppSettings& settings, const KeyBindings& ke
         ReplayResult r = verifyProof(proof, TESSARO_VERSION);
         if (!r.ok)
             return refuse(r.reason);
-        std::printf("{\"watch\":%s,\"score\":%d,\"verified\":true}\n", jsonQuoted(whose).c_str(), r.score);
+        std::printf("{\"watch\":%s,\"score\":%d,\"verified\":true}\n", jsonText(whose).c_str(), r.score);
         return 0;
     }
     Runtime::Services services;
