@@ -25,13 +25,6 @@ void NewCubeReompense::references(References& r) {
     r(TESSARO_REF(source), Need::Optional);               // a silent reward
 }
 
-namespace {
-void show(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
-} // namespace
-
 GameObject* NewCubeReompense::presented() const {
     return Présentation ? scene().get(Présentation) : nullptr;
 }
@@ -42,10 +35,10 @@ void NewCubeReompense::newCubeRecompense(GameObject* won, std::string_view rarit
     if (source)
         source->play();
     _skin = won ? won->id() : 0;
-    show(tirage_, false);
-    show(Fond, true);
-    show(HUD_Roullette, false);
-    show(HUD_Récompense, true);
+    setActive(tirage_, false);
+    setActive(Fond, true);
+    setActive(HUD_Roullette, false);
+    setActive(HUD_Récompense, true);
     if (won && spawnPosition) {
         GameObject& copy = scene().instantiate(*won, spawnPosition);
         copy.transform().setLocalScale({2.5f, 2.5f, 2.5f});
@@ -79,7 +72,7 @@ void NewCubeReompense::update() {
 }
 
 void NewCubeReompense::close() {
-    show(HUD_Récompense, false);
+    setActive(HUD_Récompense, false);
     if (came)
         came->desactiveAmélioration();
     startSequence(addCoinMission());
@@ -105,10 +98,10 @@ void NewCubeReompense::Set() {
 
 Sequence NewCubeReompense::addCoinMission() {
     co_await WaitGameSeconds{1.7f};
-    show(HUD_Basique, true);
+    setActive(HUD_Basique, true);
     if (menu)
         menu->ActiveHUDPrincipale();
-    show(Fond, false);
+    setActive(Fond, false);
     if (GameObject* copy = presented())
         scene().destroy(*copy);
     Présentation = 0;

@@ -16,13 +16,6 @@ int32_t dailyReward(int64_t day) {
     return table[static_cast<size_t>(std::clamp<int64_t>(day, 0, static_cast<int64_t>(table.size()) - 1))];
 }
 
-namespace {
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
-} // namespace
-
 void PanelDayliRecompense::references(References& r) {
     r(TESSARO_REF(récompenses));
     r(TESSARO_REF(DayNumber));

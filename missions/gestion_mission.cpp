@@ -15,10 +15,6 @@ namespace {
 int32_t clampToInt(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
 // Sets up one kind: enabled with its target and reward for k completed missions.
 template <class Kind> void setUp(Kind* kind, const MissionRule& rule, int32_t k) {
     if (!kind)

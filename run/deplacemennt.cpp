@@ -20,17 +20,6 @@
 namespace tessaro {
 
 namespace {
-void setText(Text* label, int value) {
-    if (!label)
-        return;
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    label->text.assign(buf, r.ptr); // keeps its capacity: no allocation once the label has held a number
-}
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
 void enable(Component* c, bool on) {
     if (c)
         c->setEnabled(on);
@@ -123,15 +112,15 @@ void Deplacemennt::start() {
     enable(Restart, false);
     enable(Restart1, false);
     position2 = 1e15f;
-    setText(coins, prefs.getInt(keys::Coin));
+    setNumber(coins, prefs.getInt(keys::Coin));
     vitesse = 5;
     Aceleration();
-    setText(Score3, prefs.getInt(keys::LastScore));
+    setNumber(Score3, prefs.getInt(keys::LastScore));
     UpdateEmeraude();
 }
 
 void Deplacemennt::UpdateEmeraude() {
-    setText(coins, runtime().prefs().getInt(keys::Coin));
+    setNumber(coins, runtime().prefs().getInt(keys::Coin));
 }
 
 // ---------------------------------------------------------------- start sequence
@@ -183,7 +172,7 @@ void Deplacemennt::fixedUpdate() {
             rb->addForce({0, 0, Escquive * step}, ForceMode::Force);
         if (input.getKey(names::input::SteerRight) && !guided)
             rb->addForce({0, 0, -Escquive * step}, ForceMode::Force);
-        setText(Score, scoreTotal);
+        setNumber(Score, scoreTotal);
         score = scoreTotal;
         swipeSteering();
     }
@@ -466,7 +455,7 @@ Sequence Deplacemennt::rotateEnd() {
 void Deplacemennt::addCoin(int _coins) {
     Preferences& prefs = runtime().prefs();
     int wallet = addToSavedInt(prefs, keys::Coin, _coins);
-    setText(coins, wallet);
+    setNumber(coins, wallet);
     if (animCoins && coins) {
         // A popup that has finished rising is taken again: a run's pickups take no memory once there
         // are as many as rise at once.
@@ -492,7 +481,7 @@ void Deplacemennt::addCoin(int _coins) {
 
 void Deplacemennt::setRecompenseMission(int récompense, const std::string& nomDeMission) {
     setActive(RécompensedeMission, true);
-    setText(missionRecompense, récompense);
+    setNumber(missionRecompense, récompense);
     if (NomDeMIssion)
         NomDeMIssion->text = nomDeMission;
 }
@@ -559,7 +548,7 @@ void Deplacemennt::GameOver(bool leftByPlayer) {
         rb->setUseGravity(true);
     }
     enable(Canvas_Principale, false);
-    setText(ScoreFini, score);
+    setNumber(ScoreFini, score);
     Strt = false;
     score = scoreTotal;
     if (Enrengistrement) {

@@ -11,17 +11,9 @@
 namespace tessaro {
 
 namespace {
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
 void setButtonObject(Button* b, bool on) {
     if (b)
         b->gameObject().setActive(on);
-}
-void showNumber(Text* label, int value) {
-    if (label)
-        label->text = (LogLine() << value).view();
 }
 } // namespace
 
@@ -41,9 +33,9 @@ void HighScore::references(References& r) {
 }
 
 void HighScore::start() {
-    showNumber(Highscore, runtime().prefs().getInt(keys::HighScore));
+    setNumber(Highscore, runtime().prefs().getInt(keys::HighScore));
     // The game-over screen shows the best beside the score, a new one as well as one standing.
-    showNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
+    setNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
     start_ = true;
 }
 
@@ -64,7 +56,7 @@ void HighScore::onCollisionEnter(const Collision& c) {
     if (prefs.getInt(keys::HighScore) < s) {
         prefs.setInt(keys::HighScore, s);
         prefs.flush(); // a new best is kept even if the game dies before the restart
-        showNumber(Highscore, prefs.getInt(keys::HighScore));
+        setNumber(Highscore, prefs.getInt(keys::HighScore));
         newHighScore();
         setButtonObject(share, true);
         setButtonObject(skip, true);
@@ -89,7 +81,7 @@ void HighScore::onTriggerEnter(Collider& other) {
     if (prefs.getInt(keys::HighScore) < d) {
         prefs.setInt(keys::HighScore, d);
         prefs.flush(); // a new best is kept even if the game dies before the restart
-        showNumber(Highscore, prefs.getInt(keys::HighScore));
+        setNumber(Highscore, prefs.getInt(keys::HighScore));
         newHighScore();
     } else {
         setActive(HUD_GameOver, true);
@@ -112,7 +104,7 @@ void HighScore::newHighScore() {
         startCountdown();
     else
         restartNow();
-    showNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
+    setNumber(highScoreReward, runtime().prefs().getInt(keys::HighScore));
 }
 
 void HighScore::startCountdown() {
@@ -157,8 +149,8 @@ void HighScore::endedByPlayer() {
     if (prefs.getInt(keys::HighScore) < s) {
         prefs.setInt(keys::HighScore, s);
         prefs.flush();
-        showNumber(Highscore, s);
-        showNumber(highScoreReward, s);
+        setNumber(Highscore, s);
+        setNumber(highScoreReward, s);
     }
 }
 

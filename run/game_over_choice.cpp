@@ -10,10 +10,6 @@
 namespace tessaro {
 
 namespace {
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
 int wholeSecondsLeft(double left) {
     return left > 0 ? static_cast<int>(std::ceil(left - 1e-6)) : 0;
 }

@@ -13,10 +13,6 @@
 namespace tessaro {
 
 namespace {
-void setActive(GameObject* o, bool on) {
-    if (o && o->activeSelf() != on)
-        o->setActive(on);
-}
 bool active(const GameObject* o) {
     return o && o->activeSelf();
 }

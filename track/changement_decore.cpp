@@ -17,10 +17,6 @@ void setColour(Material* m, Color c) {
     if (m)
         m->color = c;
 }
-void setActive(GameObject* o, bool on) {
-    if (o)
-        o->setActive(on);
-}
 } // namespace
 
 void Changement_decore::references(References& r) {

@@ -153,6 +153,12 @@ class GameObject {
     std::vector<std::unique_ptr<Component>> components_;
 };
 
+// Shows or hides an object a component may be left without (an optional reference): null does nothing.
+inline void setActive(GameObject* object, bool active) {
+    if (object)
+        object->setActive(active);
+}
+
 class Scene {
   public:
     Scene(Runtime& runtime, std::string name, std::unique_ptr<PhysicsWorld> physics);
