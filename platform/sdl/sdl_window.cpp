@@ -4,22 +4,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tessaro::sdl {
 
 namespace {
-// Some display still shows a good part of the rectangle.
-bool onSomeDisplay(int x, int y, int w, int h) {
+std::vector<DisplayBounds> displays() {
+    std::vector<DisplayBounds> all;
     for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
         SDL_Rect d;
-        if (SDL_GetDisplayBounds(i, &d) != 0)
-            continue;
-        int ix = std::min(x + w, d.x + d.w) - std::max(x, d.x);
-        int iy = std::min(y + h, d.y + d.h) - std::max(y, d.y);
-        if (ix >= 64 && iy >= 64)
-            return true;
+        if (SDL_GetDisplayBounds(i, &d) == 0)
+            all.push_back({d.x, d.y, d.w, d.h});
     }
-    return false;
+    return all;
 }
 } // namespace
 
@@ -48,9 +45,9 @@ std::unique_ptr<Window> Window::open(const char* title, const WindowPlacement& p
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     std::unique_ptr<Window> w(new Window());
     int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    if (placement.x && placement.y && onSomeDisplay(*placement.x, *placement.y, width, height)) {
-        x = *placement.x;
-        y = *placement.y;
+    if (auto at = placeOnDisplays(placement, displays())) {
+        x = at->first;
+        y = at->second;
     }
     w->window_ = SDL_CreateWindow(title, x, y, width, height,
                                   SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -1,11 +1,37 @@
 #include "platform/util/window_placement.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
 namespace tessaro {
+
+std::optional<std::pair<int, int>> placeOnDisplays(const WindowPlacement& p,
+                                                   std::span<const DisplayBounds> displays) {
+    if (!p.x || !p.y)
+        return std::nullopt;
+    const int x = *p.x, y = *p.y;
+    const DisplayBounds* best = nullptr;
+    long long bestArea = 0;
+    for (const DisplayBounds& d : displays) {
+        const int ix = std::min(x + p.width, d.x + d.w) - std::max(x, d.x);
+        const int iy = std::min(y + p.height, d.y + d.h) - std::max(y, d.y);
+        if (ix < 64 || iy < 64)
+            continue;
+        const long long area = static_cast<long long>(ix) * iy;
+        if (area > bestArea)
+            best = &d, bestArea = area;
+    }
+    if (!best)
+        return std::nullopt;
+    // Larger than the display: its top-left corner on the display's, where its title and controls are.
+    auto fit = [](int at, int size, int from, int extent) {
+        return size >= extent ? from : std::clamp(at, from, from + extent - size);
+    };
+    return std::pair{fit(x, p.width, best->x, best->w), fit(y, p.height, best->y, best->h)};
+}
 
 std::optional<WindowPlacement> loadWindowPlacement(const std::filesystem::path& file) {
     std::ifstream in(file);

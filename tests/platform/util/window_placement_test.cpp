@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/util/window_placement.hpp"
 
@@ -50,4 +53,37 @@ TEST(WindowPlacement, ASavedPlacementReadsBackAndABadFileReadsAsNone) {
     }
     EXPECT_FALSE(loadWindowPlacement(dir / "none.conf"));
     fs::remove_all(dir);
+}
+
+// A window comes back whole on the display that shows most of it: left on a larger screen, or half
+// off the edge of a screen, it moves in by the least; one that no display shows opens centred.
+TEST(WindowPlacement, ASavedPlaceIsMovedInSoTheWindowShowsWhole) {
+    const DisplayBounds laptop{0, 0, 1280, 720}, right{1280, 0, 1920, 1080};
+    const DisplayBounds one[] = {laptop}, two[] = {laptop, right};
+    struct Case {
+        const char* name;
+        std::span<const DisplayBounds> displays;
+        int x, y, w, h;
+        std::optional<std::pair<int, int>> at;
+    };
+    const Case cases[] = {
+        {"whole already", one, 100, 50, 800, 600, std::pair{100, 50}},
+        {"left centred on a 1920x1280 screen", one, 320, 280, 1280, 720, std::pair{0, 0}},
+        {"half off the right edge", one, 900, 100, 800, 600, std::pair{480, 100}},
+        {"half off the top-left corner", one, -300, -200, 800, 600, std::pair{0, 0}},
+        {"larger than the display", one, 200, 100, 1600, 900, std::pair{0, 0}},
+        {"mostly on the second display", two, 1200, 100, 800, 600, std::pair{1280, 100}},
+        {"mostly on the first display", two, 800, 100, 800, 600, std::pair{480, 100}},
+        {"on a display since unplugged", one, 1500, 100, 800, 600, std::nullopt},
+        {"a sliver of 40 pixels showing", one, 1240, 100, 800, 600, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        WindowPlacement p;
+        p.x = c.x;
+        p.y = c.y;
+        p.width = c.w;
+        p.height = c.h;
+        EXPECT_EQ(placeOnDisplays(p, c.displays), c.at) << c.name;
+    }
+    EXPECT_EQ(placeOnDisplays(WindowPlacement{}, one), std::nullopt) << "no place saved: centred";
 }
