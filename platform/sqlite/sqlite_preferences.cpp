@@ -28,11 +28,12 @@ namespace {
 // Durability: WAL with synchronous=NORMAL. A commit appends its pages to the -wal file, the commit record
 // being the last frame, checksummed, so a process killed at any instant leaves either the whole transaction
 // or none of it, and what a flush wrote is the system's before it returns: a crash of the game loses none
-// of it. The -wal is synced before each checkpoint copies it into the main file, and a clean close
-// checkpoints, so a quit leaves every flush on the disk; a power cut or a crash of the system may lose the
-// flushes since the last checkpoint, never a part of one and never the file. The frame that saves then waits
-// for no disk: an fsync at each flush (synchronous=FULL) cost the game over a millisecond or more on a
-// busy disk, where it waits for every other program's writes.
+// of it. Each flush then has the -wal synced by a thread of its own (WriteAheadSync), so a crash of the
+// system or a power cut loses at most the flushes of the last few milliseconds, never a part of one and
+// never the file; the -wal is also synced before each checkpoint copies it into the main file, and a clean
+// close waits for the last sync and checkpoints, so a quit leaves every flush on the disk. The frame that
+// saves waits for no disk: an fsync in each flush (synchronous=FULL) cost the game over a millisecond or
+// more on a busy disk, where it waits for every other program's writes.
 constexpr const char* kSchema =
     "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value NOT NULL)";
 
@@ -155,9 +156,12 @@ SqlitePreferencesStorage::SqlitePreferencesStorage(const fs::path& dir, Log* log
         closeFile();
         loaded_.clear();
     }
+    if (db_)
+        walSync_ = std::make_unique<WriteAheadSync>(file_.string() + "-wal", log_, options_.syncFile);
 }
 
 SqlitePreferencesStorage::~SqlitePreferencesStorage() {
+    walSync_.reset();
     closeFile();
 }
 
@@ -504,7 +508,10 @@ bool SqlitePreferencesStorage::commit(bool clearFirst, const std::vector<PrefCha
         writesFailing_ = true;
         if (!sqlite3_get_autocommit(db_))
             exec("ROLLBACK");
-    } else if (writesFailing_) {
+    }
+    if (ok && walSync_)
+        walSync_->request();
+    if (ok && writesFailing_) {
         writesFailing_ = false;
         if (log_) {
             LogLine line;

@@ -3,6 +3,7 @@
 // A file that cannot be used (corrupt, foreign, locked, unreadable, a link) is moved aside under a
 // timestamped name and the game starts from an empty store; a good file is never touched that way.
 #include "platform/preferences.hpp"
+#include "platform/sqlite/write_ahead_sync.hpp"
 
 #include <chrono>
 #include <filesystem>
@@ -23,6 +24,8 @@ class SqlitePreferencesStorage : public PreferencesStorage {
         int busyTimeoutMs = 250;
         // Stamps the name of a file moved aside; the system clock when empty.
         WallClock now;
+        // How the -wal is synced beside the game after a flush; fdatasync when empty.
+        WriteAheadSync::SyncFile syncFile;
     };
 
     static constexpr const char* kFileName = "prefs.sqlite3";
@@ -61,7 +64,8 @@ class SqlitePreferencesStorage : public PreferencesStorage {
     sqlite3_stmt* clear_ = nullptr;
     PrefRows loaded_; // read at the open, inside its checks; handed over by the first load()
     bool loadedTaken_ = false;
-    bool writesFailing_ = false; // the player was told; the next failures go to the log only
+    bool writesFailing_ = false;              // the player was told; the next failures go to the log only
+    std::unique_ptr<WriteAheadSync> walSync_; // while the file is open
 };
 
 // The store the game uses: dir is created when missing; when it cannot be created or written, or the

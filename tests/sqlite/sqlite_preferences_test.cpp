@@ -8,14 +8,18 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <random>
 
@@ -367,6 +371,68 @@ TEST_F(SqlitePrefsTest, AFlushWaitsForNoDiskAndACloseSyncsEveryFlush) {
         EXPECT_EQ(std::get<std::string>(saved["Name"]).size(), 9000u);
     }
     EXPECT_EQ(sink.count(LogLevel::Error), 0) << sink.all();
+}
+
+// The sync that makes a flush survive a power cut runs beside the game: flushes return while it waits for
+// the disk, those made meanwhile share the next sync, and the store's end waits for a sync that covers the
+// last flush. A sync the disk refuses is an error once, not at every flush.
+TEST_F(SqlitePrefsTest, EachFlushIsSyncedBesideTheGameAndTheCloseWaitsForTheLast) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false, released = false;
+    int syncs = 0;
+    off_t lastSize = -1;
+    SqlitePreferencesStorage::Options o = options();
+    o.syncFile = [&](int fd) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+        struct stat st {};
+        ::fstat(fd, &st);
+        lastSize = st.st_size;
+        ++syncs;
+        return ::fdatasync(fd) == 0 ? 0 : errno;
+    };
+    std::optional<SqlitePreferencesStorage> storage(std::in_place, dir, &log, o);
+    ASSERT_TRUE(storage->isOpen());
+    Preferences prefs(&*storage, &log);
+    prefs.setInt("Coin", 1);
+    ASSERT_TRUE(prefs.flush());
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
+    }
+    for (int32_t i = 2; i <= 3; ++i) { // the disk holds the first sync: the flushes go on
+        prefs.setInt("Coin", i);
+        prefs.setString("Name", std::string(5000, 'a' + static_cast<char>(i)));
+        ASSERT_TRUE(prefs.flush());
+    }
+    const auto walSize = static_cast<off_t>(fs::file_size(dir / "prefs.sqlite3-wal"));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(syncs, 0);
+        released = true;
+        changed.notify_all();
+    }
+    storage.reset();
+    EXPECT_TRUE(syncs == 2 || syncs == 3) << syncs;
+    EXPECT_EQ(lastSize, walSize); // the last sync came after the last flush
+    EXPECT_EQ(std::get<int32_t>(reopen()["Coin"]), 3);
+    EXPECT_EQ(sink.count(LogLevel::Error), 0) << sink.all();
+
+    o.syncFile = [](int) { return EIO; };
+    {
+        SqlitePreferencesStorage refused(dir, &log, o);
+        Preferences again(&refused, &log);
+        for (int32_t i = 4; i <= 6; ++i) {
+            again.setInt("Coin", i);
+            ASSERT_TRUE(again.flush()); // the system has it: the game goes on
+        }
+    }
+    EXPECT_EQ(sink.count(LogLevel::Error), 1) << sink.all();
+    EXPECT_TRUE(sink.has(LogLevel::Error, "could not be synced to the disk")) << sink.all();
+    EXPECT_EQ(std::get<int32_t>(reopen()["Coin"]), 6);
 }
 
 TEST_F(SqlitePrefsTest, RefusedCommitKeepsChangesForTheNextFlush) {
