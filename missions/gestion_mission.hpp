@@ -28,7 +28,7 @@ class MissionGP;
 struct MissionRule {
     std::string_view code; // also the saved count of completed missions of the kind
     int32_t targetPerK, targetBase, rewardPerK, rewardBase;
-    std::string_view next;
+    std::string_view next; // the code of the kind that follows it in the cycle
     int32_t target(int32_t k) const;
     int32_t reward(int32_t k) const;
 };
@@ -85,6 +85,7 @@ class GestionMission final : public ComponentOf<GestionMission, MissionPanelLink
     void references(References& r) override;
 
   private:
+    // Shows nombreEmeraude flat gems (copies of `emeraude`) under parent at location and scale: a burst.
     void spawnEmeraudeAtLocation(int nombreEmeraude, GameObject* parent, Vec3 location, Vec3 scale);
     // Formats "{0} / {1}" into progressText_ (no allocation).
     std::string_view progressText(int32_t progress, int32_t target);

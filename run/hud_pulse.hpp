@@ -15,10 +15,10 @@ class HudPulse : public ComponentOf<HudPulse> {
     static constexpr float kSeconds = 0.25f;
     static constexpr float kGrowth = 0.3f; // the drawn size at the top of a pulse: 1 + kGrowth
 
-    Deplacemennt* player = nullptr;
-    Text* score = nullptr;    // the live score
-    Text* gems = nullptr;     // the wallet's count
-    Image* gemIcon = nullptr; // the wallet's gem, pulsing with its count
+    Deplacemennt* player = nullptr; // the cube controller: its gems of the game and its score
+    Text* score = nullptr;          // the live score
+    Text* gems = nullptr;           // the wallet's count
+    Image* gemIcon = nullptr;       // the wallet's gem, pulsing with its count
 
     // The drawn size factor at that age of a pulse (1 before and after it).
     static float sizeAt(float age);

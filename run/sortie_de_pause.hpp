@@ -25,7 +25,7 @@ class sortieDePause : public ComponentOf<sortieDePause> {
   private:
     Sequence showAfter(float seconds, const char* digit);
     Sequence finishAfter(float seconds);
-    SequenceId step_ = 0, step2_ = 0, end_ = 0;
+    SequenceId step_ = 0, step2_ = 0, end_ = 0; // the "2", the "1" and the end under way (0: none)
 };
 
 } // namespace tessaro

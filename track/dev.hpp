@@ -38,7 +38,7 @@ class Dev : public ComponentOf<Dev> {
 
   private:
     void pick(int32_t part);                // makes `part` the edited one, its colour in the picker
-    Material* material(int32_t part) const; // the part's material, null for the sky and past 5
+    Material* material(int32_t part) const; // the part's material; null for the sky (5) and any other number
     bool changed_ = false;                  // the picker was edited since the last copy
 };
 
