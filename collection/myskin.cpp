@@ -87,14 +87,12 @@ void myskin::Quitter() {
 
 Sequence myskin::enumerator() {
     co_await WaitGameSeconds{0.98f};
-    if (HUD_MySkin)
-        HUD_MySkin->setActive(true);
+    setActive(HUD_MySkin, true);
 }
 
 Sequence myskin::enumerator1() {
     co_await WaitGameSeconds{0.98f};
-    if (HUD_Skin)
-        HUD_Skin->setActive(true);
+    setActive(HUD_Skin, true);
 }
 
 void myskin::update() {

@@ -130,8 +130,7 @@ void Skin::affichage() {
     }
     Destroyer();
     isActivate = true;
-    if (RepèreSkin)
-        RepèreSkin->setActive(true);
+    setActive(RepèreSkin, true);
     PrésentationSkin.resize(Skin1.size(), nullptr);
     Vec3 legendary{-4, 6, 0}, rare{-4, 1, 0}, common{-4, -4, 0};
     for (size_t i = 0; i < Skin1.size(); ++i) {
@@ -302,19 +301,15 @@ void Skin::update() {
 void Skin::MoveToRight() {
     moveRight = true;
     moveLeft = false;
-    if (droite)
-        droite->setActive(false);
-    if (gauche)
-        gauche->setActive(true);
+    setActive(droite, false);
+    setActive(gauche, true);
 }
 
 void Skin::MoveToleft() {
     moveRight = false;
     moveLeft = true;
-    if (droite)
-        droite->setActive(true);
-    if (gauche)
-        gauche->setActive(false);
+    setActive(droite, true);
+    setActive(gauche, false);
 }
 
 void Skin::fixedUpdate() {
@@ -380,10 +375,8 @@ void Skin::ChangeSkin(GameObject* skin) {
 }
 
 void Skin::Roullette() {
-    if (Roulette)
-        Roulette->setActive(true);
-    if (Launch)
-        Launch->setActive(true);
+    setActive(Roulette, true);
+    setActive(Launch, true);
 }
 
 void Skin::GetAllSkin() {

@@ -84,8 +84,7 @@ int tirage::NewRandomNumber() {
 void tirage::affichaRoullette() {
     if (Launch)
         Launch->gameObject().setActive(true);
-    if (Back)
-        Back->setActive(true);
+    setActive(Back, true);
 }
 
 bool tirage::canDraw() const {
@@ -117,8 +116,7 @@ Sequence tirage::StartLaunchingRoulette() {
     co_await WaitGameSeconds{2.f};
     Preferences& prefs = runtime().prefs();
     prefs.setInt(keys::NewSkin, 1);
-    if (Back)
-        Back->setActive(false);
+    setActive(Back, false);
     const int32_t price = priceAt(skinPrix, prefs.getInt(keys::SkinPrix));
     // A press made while an earlier one has already paid (both waited their 2 s) must not pay again.
     if (isLaunched || pushed_)

@@ -733,8 +733,7 @@ void ConnexionServer::start() {
     rt.log().console(LogLine() << "Le nom du joueur est : " << leaderboard::plain(Name));
     if (Name.empty() && Basique && Basique->activeSelf()) {
         Basique->setActive(false);
-        if (Pseudo)
-            Pseudo->setActive(true);
+        setActive(Pseudo, true);
         // Asked again because the server refused the last one: the prompt says so.
         bool taken = false;
         if (replaying()) {
@@ -783,8 +782,7 @@ void ConnexionServer::update() {
     if (lowerVersion && !lowerVersionShown_) {
         // Every refresh finds the version outdated again: the panel and the store page once per scene.
         lowerVersionShown_ = true;
-        if (PanelLowerVersion)
-            PanelLowerVersion->setActive(true);
+        setActive(PanelLowerVersion, true);
         openUrl();
     }
     isMoreThan10 = state_->isMoreThan10.load(std::memory_order_acquire);
@@ -838,10 +836,8 @@ void ConnexionServer::update() {
             // As if the player never had a pseudo: the prompt again, with the refusal message (in this
             // scene, and in the next one if this one ends first, as after a game over).
             forgetPseudo();
-            if (Basique)
-                Basique->setActive(false);
-            if (Pseudo)
-                Pseudo->setActive(true);
+            setActive(Basique, false);
+            setActive(Pseudo, true);
             showPseudoProblem(leaderboard::PseudoProblem::TakenOnServer);
             if (state_->session)
                 state_->session->refusedPseudo = refused;
@@ -1142,10 +1138,8 @@ void ConnexionServer::TryConnect() {
     Preferences& prefs = runtime().prefs();
     if (prefs.getInt(keys::scoardboarduse) == 0)
         prefs.setInt(keys::scoardboarduse, 1);
-    if (Basique)
-        Basique->setActive(false);
-    if (Classement)
-        Classement->setActive(true);
+    setActive(Basique, false);
+    setActive(Classement, true);
     openTable();
 }
 
@@ -1170,10 +1164,8 @@ void ConnexionServer::CreatePseudo() {
         state_->Name = t;
     }
     runtime().prefs().setString(keys::Name, t);
-    if (Basique)
-        Basique->setActive(true);
-    if (Pseudo)
-        Pseudo->setActive(false);
+    setActive(Basique, true);
+    setActive(Pseudo, false);
 }
 
 void ConnexionServer::showPseudoProblem(leaderboard::PseudoProblem problem) {

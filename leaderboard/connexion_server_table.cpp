@@ -299,8 +299,7 @@ void ConnexionServer::NewHighScoreDefilement() {
     if (Widget* list = widgetOf(referenceLecture))
         list->rect.offset.y = kLectureStart;
     // No player below the new best (or no table): no empty box on the game-over screen.
-    if (lectureBox)
-        lectureBox->setActive(!lectureLines_.empty());
+    setActive(lectureBox, !lectureLines_.empty());
 }
 
 void ConnexionServer::followNewHighScore() {

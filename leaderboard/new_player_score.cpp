@@ -34,8 +34,7 @@ void newPlayerScore::awake() {
 
 void newPlayerScore::ChangeVerified(bool verified) {
     verified_ = verified;
-    if (verifiedMark)
-        verifiedMark->setActive(verified);
+    setActive(verifiedMark, verified);
     if (buttonWatch)
         buttonWatch->gameObject().setActive(verified);
 }
@@ -77,8 +76,7 @@ void newPlayerScore::ChangeColor() {
     for (Text* label : {PlayerName, highScore, averageScore, Rank, Points})
         if (label)
             label->color = myColor;
-    if (buttonAddFriends)
-        buttonAddFriends->setActive(false);
+    setActive(buttonAddFriends, false);
 }
 
 bool newPlayerScore::isFriend() const {

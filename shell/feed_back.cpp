@@ -24,10 +24,8 @@ void feedBack::awake() {
 }
 
 void feedBack::feedBackON() {
-    if (HUD_Principale)
-        HUD_Principale->setActive(false);
-    if (HUD_FeedBack)
-        HUD_FeedBack->setActive(true);
+    setActive(HUD_Principale, false);
+    setActive(HUD_FeedBack, true);
     runtime().prefs().setInt(keys::Review, 1);
 }
 

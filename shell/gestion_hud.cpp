@@ -4,14 +4,12 @@ namespace tessaro {
 
 Sequence GestionHUD::activateAfter(float seconds, GameObject* screen) {
     co_await WaitGameSeconds{seconds};
-    if (screen)
-        screen->setActive(true);
+    setActive(screen, true);
 }
 
 Sequence GestionAnimation::showClassement() {
     co_await WaitGameSeconds{1.29f};
-    if (HUD_Classement)
-        HUD_Classement->setActive(true);
+    setActive(HUD_Classement, true);
 }
 
 void GestionAnimation::references(References& r) {

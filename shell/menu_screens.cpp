@@ -34,8 +34,7 @@ void MenuScreens::close(size_t route) {
         animations->ActiveHUDPrincipale();
     if (rule.cameraView && cameraAnimator)
         cameraAnimator->setBool(rule.cameraView, false);
-    if (mainMenu)
-        mainMenu->setActive(true);
+    setActive(mainMenu, true);
 }
 
 void MenuScreens::awake() {

@@ -66,8 +66,7 @@ void screenshot::shareScreen() {
 }
 
 void screenshot::closePreview() {
-    if (previewPanel)
-        previewPanel->setActive(false);
+    setActive(previewPanel, false);
     Time& time = runtime().time();
     if (time.timeScale() == 0)
         stop();
@@ -79,8 +78,7 @@ Sequence screenshot::capture(bool thenPreview) {
     co_await WaitEndOfFrame{}; // everything drawn, the interface included
     if (captureNow() && thenPreview) {
         shareHUD();
-        if (previewPanel)
-            previewPanel->setActive(true);
+        setActive(previewPanel, true);
     } else if (thenPreview) {
         closePreview(); // nothing to show: the game goes on
     }

@@ -94,8 +94,7 @@ void Spawn::start() {
 
     if (auto* list = listOf(OP))
         for (GameObject* piece : *list)
-            if (piece)
-                piece->setActive(false);
+            setActive(piece, false);
     if (auto* list = listOf(OP2))
         for (GameObject* piece : *list)
             if (piece) {
