@@ -37,8 +37,12 @@ std::string formatRecordingHeader(const RecordingSetup& setup) {
         out << "seed " << *setup.seed << "\n";
     if (setup.clock)
         out << "clock " << formatDateTime(*setup.clock, kIsoTimePattern) << "\n";
-    if (setup.advanceHours)
-        out << "advance-hours " << *setup.advanceHours << "\n";
+    if (setup.advanceHours) {
+        // The shortest text that reads back as the same double: a stream's six digits lost the rest.
+        char hours[32];
+        auto r = std::to_chars(hours, hours + sizeof hours, *setup.advanceHours);
+        out << "advance-hours " << std::string_view(hours, static_cast<size_t>(r.ptr - hours)) << "\n";
+    }
     if (setup.video)
         out << "video " << *setup.video << "\n";
     return out.str();

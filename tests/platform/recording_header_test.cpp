@@ -26,6 +26,11 @@ TEST(RecordingHeader, ARecordingReadsBackAsItWasWritten) {
     EXPECT_EQ(read.frames, 1200);
     ASSERT_EQ(read.events.size(), 1u);
     EXPECT_EQ(formatInputEvent(read.events[0]), "3 key down q");
+    // Every digit of the hours comes back: a replay's clock must move as the recorded one did.
+    for (double hours : {1.23456789, 1.0 / 3.0, -0.1, 1e-9, 48.0}) {
+        InputScript again = parseInputScript(formatRecordingHeader({.advanceHours = hours}));
+        EXPECT_EQ(again.advanceHours, hours) << formatRecordingHeader({.advanceHours = hours});
+    }
     // What is not given is not written, and reads back as not given.
     InputScript bare = parseInputScript(formatRecordingHeader({.seed = 4}));
     EXPECT_EQ(bare.seed, 4u);

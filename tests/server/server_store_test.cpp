@@ -190,9 +190,10 @@ TEST_P(Store, PseudosThatDifferOnlyInLetterCaseAreOnePseudo) {
 TEST_P(Store, LookAlikePseudosAreOnePseudo) {
     for (const char* held : {"runner01", "cocoa", "caf\xC3\xA9x", "final"}) // café x
         ASSERT_EQ(store->upload(upload(held, 10, 1), nullptr), StoreResult::Stored) << held;
+    const char* fullWidth = "\xEF\xBC\xB2\xEF\xBC\xB5\xEF\xBC\xAE\xEF\xBC\xAE\xEF\xBC\xA5\xEF\xBC\xB2"
+                            "\xEF\xBC\x90\xEF\xBC\x91"; // ＲＵＮＮＥＲ０１
     const char* lookAlikes[] = {
-        "\xEF\xBC\xB2\xEF\xBC\xB5\xEF\xBC\xAE\xEF\xBC\xAE\xEF\xBC\xA5\xEF\xBC\xB2\xEF\xBC\x90"
-        "\xEF\xBC\x91",                             // ＲＵＮＮＥＲ０１, full-width
+        fullWidth,
         "runnerOl",                                 // O for 0, l for 1
         "\xD1\x81\xD0\xBE\xD1\x81\xD0\xBE\xD0\xB0", // сосоа, all Cyrillic
         "cafe\xCC\x81x",                            // e and a combining accent
