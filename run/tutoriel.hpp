@@ -26,18 +26,18 @@ class Tutoriel : public ComponentOf<Tutoriel> {
     GameObject* HUD_CHooseMode = nullptr; // asks for the steering direction
     bool tuto = false;                    // first part: the cube is held while the panels explain
     bool Onetime = false;                 // the first touch of the first part has been seen
-    GameObject* Tuto1 = nullptr;          // the two explanation panels
-    GameObject* Tuto2 = nullptr;
-    GameObject* AvoidObject = nullptr; // the avoid-the-obstacle hint of the second part
-    Deplacemennt* Player = nullptr;    // the cube controller: its run flag is cleared and set here
-    Rigidbody* rb = nullptr;           // the cube's body
-    Vec2 lastTouchedPosition;          // first touch's position at the previous sample
-    float sensivity = 2.5f;            // the tutorial's own swipe factor
-    bool firstPartTuto = false;        // the second part (obstacle holds) is on
-    Text* text_tuto1 = nullptr;        // the texts and arrows of the two panels
-    Text* text_tuto2 = nullptr;
-    Image* image_tuto1 = nullptr;
-    Image* image_tuto2 = nullptr;
+    GameObject* Tuto1 = nullptr;          // the first explanation panel (one swipe direction)
+    GameObject* Tuto2 = nullptr;          // the second (the other direction), after Next
+    GameObject* AvoidObject = nullptr;    // the avoid-the-obstacle hint of the second part
+    Deplacemennt* Player = nullptr;       // the cube controller: its run flag is cleared and set here
+    Rigidbody* rb = nullptr;              // the cube's body
+    Vec2 lastTouchedPosition;             // first touch's position at the previous sample
+    float sensivity = 2.5f;               // the tutorial's own swipe factor
+    bool firstPartTuto = false;           // the second part (obstacle holds) is on
+    Text* text_tuto1 = nullptr;           // the first panel's text, worded for the steering direction
+    Text* text_tuto2 = nullptr;           // the second panel's text
+    Image* image_tuto1 = nullptr;         // the first panel's arrow, turned for the steering direction
+    Image* image_tuto2 = nullptr;         // the second panel's arrow
     GameObject* FingerOnscreen = nullptr; // put your finger on the screen
     GameObject* hints = nullptr;     // the first game's hint volumes (`Gotoright`), shown with the tutorial
     GameObject* pauseSkip = nullptr; // the pause screen's SKIP TUTORIAL, shown while the tutorial is ahead
