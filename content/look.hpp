@@ -12,8 +12,8 @@
 namespace tessaro::content {
 
 // Colours.
-inline constexpr Color kInk = Color::rgb8(35, 40, 55);          // text on light panels
-inline constexpr Color kAccent = Color::rgb8(255, 166, 43);     // the main action of a screen
+inline constexpr Color kInk = kWidgetInk;                       // text on light panels
+inline constexpr Color kAccent = kWidgetAccent;                 // the main action of a screen
 inline constexpr Color kSoft = Color::rgb8(250, 250, 252);      // secondary buttons, text on dark panels
 inline constexpr Color kWarn = Color::rgb8(220, 60, 60);        // what went wrong, what cannot be undone
 inline constexpr Color kShade{0.08f, 0.09f, 0.14f, 0.72f};      // dark veil of the overlay screens
@@ -28,7 +28,7 @@ inline constexpr Color kLightPlate{1, 1, 1, 0.6f};              // the run's wal
 
 // The world as it was always built: the materials' own colours, which the first decor theme ("Day") keeps.
 namespace day {
-inline constexpr Color kSky = Color::rgb8(120, 190, 240); // the sky and the fog
+inline constexpr Color kSky = kDefaultSky; // the sky and the fog
 inline constexpr Color kTrack = Color::rgb8(236, 240, 245);
 inline constexpr Color kObstacle = Color::rgb8(45, 52, 75);
 inline constexpr Color kGem = Color::rgb8(30, 210, 120);

@@ -85,13 +85,16 @@ class MeshRenderer : public ComponentOf<MeshRenderer> {
     bool receivesShadows = false;
 };
 
+// The sky of a camera that was given none (the world as it was always built has it).
+inline constexpr Color kDefaultSky = Color::rgb8(120, 190, 240);
+
 class Camera : public ComponentOf<Camera> {
   public:
     static constexpr DrawKind kDrawKind = DrawKind::Camera;
     float fieldOfView = 60; // vertical, degrees, in a 16:9 or wider view (see viewFieldOfView)
     float nearPlane = 0.3f;
     float farPlane = 3000;
-    Color backgroundColor = Color::rgb8(120, 190, 240);
+    Color backgroundColor = kDefaultSky;
     // Distance fog: what lies farther than fogStart fades into fogColor, gone at fogEnd. No colour: the
     // fog takes the background colour.
     std::optional<Color> fogColor;

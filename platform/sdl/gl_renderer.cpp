@@ -528,7 +528,7 @@ void Renderer::drawOverlay(Scene& scene, int width, int height, double realTime)
 // is first drawn over it (drawWorldNow), into the blur's small copy where the blur covers it all, or not
 // at all where a kept blurred copy covers it.
 void Renderer::stageWorld(int width, int height, float dt, double realTime) {
-    Color bg = camera_ ? camera_->backgroundColor : Color::rgb8(120, 190, 240);
+    Color bg = camera_ ? camera_->backgroundColor : kDefaultSky;
     stagedBackground_ = bg;
     stagedTime_ = static_cast<float>(std::fmod(realTime, 1000.0));
     key(bg);

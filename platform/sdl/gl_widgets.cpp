@@ -169,7 +169,7 @@ void Renderer::drawFocusRing(const ScreenRect& r, float raised, float alpha) {
     float y = r.y + raised;
     rect(r.x - outer, y - outer, r.w + 2 * outer, r.h + 2 * outer, withAlpha({1, 1, 1, 1}, alpha),
          round + outer);
-    rect(r.x - inner, y - inner, r.w + 2 * inner, r.h + 2 * inner, withAlpha(Color::rgb8(35, 40, 55), alpha),
+    rect(r.x - inner, y - inner, r.w + 2 * inner, r.h + 2 * inner, withAlpha(kWidgetInk, alpha),
          round + inner);
 }
 
@@ -226,8 +226,8 @@ void Renderer::drawToggle(const Toggle& tg, const ScreenRect& r, Color c, float 
     rect(bx + side * 0.1f, by + side * 0.1f, side * 0.8f, side * 0.8f, withAlpha({1, 1, 1, 1}, alpha),
          side * 0.15f);
     if (tg.isOn())
-        rect(bx + side * 0.24f, by + side * 0.24f, side * 0.52f, side * 0.52f,
-             withAlpha(Color::rgb8(35, 40, 55), alpha), side * 0.1f);
+        rect(bx + side * 0.24f, by + side * 0.24f, side * 0.52f, side * 0.52f, withAlpha(kWidgetInk, alpha),
+             side * 0.1f);
 }
 
 void Renderer::drawSlider(const Slider& sl, const ScreenRect& r, Color c, float alpha) {
@@ -258,11 +258,11 @@ void Renderer::drawInputField(const InputField& in, const ScreenRect& r, Color c
     const float unit = r.unit;
     rect(r.x, r.y, r.w, r.h, c, std::min(r.h * 0.2f, 16 * unit));
     if (in.focused)
-        rect(r.x, r.y, r.w, 3 * unit, withAlpha(Color::rgb8(255, 166, 43), alpha));
+        rect(r.x, r.y, r.w, 3 * unit, withAlpha(kWidgetAccent, alpha));
     int px = static_cast<int>(std::lround(static_cast<float>(in.fontSize) * unit));
     float pad = 16 * unit;
     bool empty = in.text().empty();
-    Color ink = withAlpha(Color::rgb8(35, 40, 55), alpha * (empty ? 0.45f : 1.f));
+    Color ink = withAlpha(kWidgetInk, alpha * (empty ? 0.45f : 1.f));
     text(empty ? std::string_view(in.placeholder) : std::string_view(in.text()), r.x + pad, r.y,
          r.w - 2 * pad, r.h, px, false, 0, ink);
     if (in.focused && std::fmod(realTime, 1.0) < 0.6) {

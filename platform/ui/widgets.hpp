@@ -14,6 +14,12 @@
 
 namespace tessaro {
 
+// The toolkit's ink and accent: the window draws the focus ring, a toggle's mark and a field's text in
+// the ink and a focused field's edge in the accent; the game's interface takes the same two
+// (content/look.hpp).
+inline constexpr Color kWidgetInk = Color::rgb8(35, 40, 55);
+inline constexpr Color kWidgetAccent = Color::rgb8(255, 166, 43);
+
 template <class... Args> class Event {
   public:
     void add(std::function<void(Args...)> handler) { handlers_.push_back(std::move(handler)); }
