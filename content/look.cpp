@@ -79,9 +79,11 @@ void placeInPortrait(Widget& w, RectDef r) {
     r.offset = r.offset - w.rect.offset;
     w.rect.portrait = portraitAt(r);
 }
+
 void placeInPortrait(GameObject& o, RectDef r) {
     placeInPortrait(*o.getComponent<Widget>(), r);
 }
+
 void placeInPortrait(Button& b, RectDef r) {
     placeInPortrait(static_cast<Widget&>(b), r);
     for (GameObject* child : b.gameObject().children())

@@ -31,12 +31,9 @@ constexpr float kPortraitNameY = 490; // between the page's top and the turning 
 constexpr float kPortraitPixelsPerUnit = kPortraitPageHalfWidth / kWindowHalfWidthUnits;
 } // namespace
 
-void buildSkinViewer(Scene& s, const CollectionParts& parts) {
-    using namespace names::object;
-    Skin& skin = *parts.skin;
-    Deplacemennt& player = *parts.player;
-    GameObject& anchor = s.create("Skin viewer");
-    anchor.transform().setPosition(kViewerOrigin);
+namespace {
+// The wall behind the skin, shown with the viewer's screen once the camera is there.
+GameObject& viewerBackdrop(Scene& s) {
     Material& wall = coloured(s, "Skin viewer backdrop", Color::rgb8(70, 82, 120));
     wall.surface = {.pattern = SurfacePattern::Rings, .ink = Color::rgb8(84, 98, 140), .tiles = 3};
     GameObject& backdrop = block(s, {.name = "Skin viewer backdrop",
@@ -44,28 +41,13 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
                                      .scale = {0.5f, 20, 30},
                                      .material = &wall,
                                      .collider = false});
-    backdrop.setActive(false); // with the viewer's screen, once the camera is there
+    backdrop.setActive(false);
+    return backdrop;
+}
 
-    auto& viewer = s.create(Viewer).addComponent<myskin>();
-    viewer.skin = &skin;
-    viewer.référence = &anchor.transform();
-    viewer.HUD_Skin = s.findAny(HUD_Skin);
-
-    // The camera looks straight at the anchor.
-    if (auto* view = named<CloseUpView>(s, ShopGrid))
-        view->places.push_back(
-            {kViewerOrigin + kViewerCameraOffset, kViewerCameraOffset.length(), kPortraitPixelsPerUnit});
-
-    GameObject* root = s.findAny(Canvas_Principale);
-    GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, kColumn);
-    viewer.HUD_MySkin = &screen;
-    auto& arrival = screen.addComponent<ArrivalScenery>();
-    arrival.scenery = {&backdrop};
-    arrival.camera = player.Camera ? &player.Camera->transform() : nullptr;
-    arrival.eye = kViewerOrigin + kViewerCameraOffset;
-    const float window =
-        kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
-    framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+// The screen's title, the skin's rarity on its plate and its name.
+void viewerTexts(Scene& s, GameObject& screen, myskin& viewer) {
+    using namespace names::object;
     Text& title = label(s, {.parent = &screen,
                             .name = "Viewer title",
                             .text = "MY SKINS",
@@ -97,6 +79,16 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
                                  .bold = true});
     viewer.skinName->capitals = true;
     placeInPortrait(*viewer.skinName, {.offset = {0, kPortraitNameY}, .size = {560, 80}});
+}
+
+struct ViewerButtons {
+    Button& previous;
+    Button& next;
+    Button& back;
+};
+// The arrows beside the page, and BACK where every screen has it.
+ViewerButtons viewerButtons(Scene& s, GameObject& screen, float window) {
+    using namespace names::object;
     Button& previous = button(s, {.parent = &screen,
                                   .name = PreviousSkin,
                                   .caption = "<",
@@ -118,14 +110,20 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
                               .caption = "BACK",
                               .size = {220, 90},
                               .pinned = Pin{{0, 1}, {44, 41}},
-                              .color = kSoft}); // where every screen has it
-    controls(screen, {.defaultButton = &next, .backButton = &back});
-    screen.setActive(false);
+                              .color = kSoft});
+    return {previous, next, back};
+}
 
+// The arrows turn the skins; the shop's MY SKINS opens the viewer and BACK goes back to the shop.
+void wireViewer(Scene& s, myskin& viewer, Skin& skin, Deplacemennt& player, GameObject& screen,
+                const ViewerButtons& buttons) {
+    Button& previous = buttons.previous;
+    Button& next = buttons.next;
+    Button& back = buttons.back;
     previous.onClick.add([&viewer] { viewer.PreviousSkin(); });
     next.onClick.add([&viewer] { viewer.nextSkin(); });
     GameObject* shop = viewer.HUD_Skin;
-    if (auto* open = named<Button>(s, MySkinsButton))
+    if (auto* open = named<Button>(s, names::object::MySkinsButton))
         open->onClick.add([&skin, &player, &viewer, shop] {
             skin.RemoveBloc();
             if (shop)
@@ -141,6 +139,41 @@ void buildSkinViewer(Scene& s, const CollectionParts& parts) {
         viewer.MySkinToSkin();
         skin.affichage();
     });
+}
+} // namespace
+
+void buildSkinViewer(Scene& s, const CollectionParts& parts) {
+    using namespace names::object;
+    Skin& skin = *parts.skin;
+    Deplacemennt& player = *parts.player;
+    GameObject& anchor = s.create("Skin viewer");
+    anchor.transform().setPosition(kViewerOrigin);
+    GameObject& backdrop = viewerBackdrop(s);
+    auto& viewer = s.create(Viewer).addComponent<myskin>();
+    viewer.skin = &skin;
+    viewer.référence = &anchor.transform();
+    viewer.HUD_Skin = s.findAny(HUD_Skin);
+
+    // The camera looks straight at the anchor.
+    if (auto* view = named<CloseUpView>(s, ShopGrid))
+        view->places.push_back(
+            {kViewerOrigin + kViewerCameraOffset, kViewerCameraOffset.length(), kPortraitPixelsPerUnit});
+
+    GameObject* root = s.findAny(Canvas_Principale);
+    GameObject& screen = screenPanel(s, root, HUD_MySkin, {0, 0, 0, 0}, kColumn);
+    viewer.HUD_MySkin = &screen;
+    auto& arrival = screen.addComponent<ArrivalScenery>();
+    arrival.scenery = {&backdrop};
+    arrival.camera = player.Camera ? &player.Camera->transform() : nullptr;
+    arrival.eye = kViewerOrigin + kViewerCameraOffset;
+    const float window =
+        kWindowHalfWidthUnits * pixelsPerUnit(player.Camera ? player.Camera->fieldOfView : 60.f);
+    framePage(s, screen, window, PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+    viewerTexts(s, screen, viewer);
+    ViewerButtons buttons = viewerButtons(s, screen, window);
+    controls(screen, {.defaultButton = &buttons.next, .backButton = &buttons.back});
+    screen.setActive(false);
+    wireViewer(s, viewer, skin, player, screen, buttons);
 }
 
 } // namespace tessaro::content
