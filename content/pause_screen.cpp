@@ -12,7 +12,9 @@
 
 namespace tessaro::content {
 
-void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacemennt& p) {
+namespace {
+// The pause screen: RESUME, RESTART and HOME, and the sound's switch.
+void pauseScreen(Scene& s, GameObject& overlay, Deplacemennt& p) {
     using namespace names::object;
     GameObject& pause = screenPanel(s, &overlay, Hud_Pause, kShade, kColumn); // a column
     p.Hud_Pause = &pause;
@@ -61,12 +63,14 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     // On the overlay, which is always active: its start step sets the toggle when the scene starts.
     overlay.addComponent<PauseMenu>().sound = &soundToggle;
     pause.setActive(false);
+}
 
-    // The countdown's digits, over the frozen game once the pause screen has gone: white in a dark ring,
-    // which reads on the pale track and sky as on the dark obstacles and the night theme's ground. Its
-    // component stays on an object that is never hidden: hiding an object stops its timed sequences.
+// The countdown's digits, over the frozen game once the pause screen has gone: white in a dark ring,
+// which reads on the pale track and sky as on the dark obstacles and the night theme's ground. Its
+// component stays on an object that is never hidden: hiding an object stops its timed sequences.
+void resumeCountdown(Scene& s, GameObject& overlay, Deplacemennt& p) {
     Text& digits = label(s, {.parent = &overlay,
-                             .name = stopPause,
+                             .name = names::object::stopPause,
                              .text = "",
                              .at = {0.5f, 0.55f},
                              .size = {600, 400},
@@ -81,8 +85,11 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     countdown.Basique = p.Canvas_Principale;
     countdown.Player = &p;
     p.sortieDePause = &countdown;
+}
 
-    GameObject& holdPause = screenPanel(s, &root, ScreenPause, {0.08f, 0.09f, 0.14f, 0.35f});
+// The hint over the frozen run while hold to play waits for the finger.
+void holdHint(Scene& s, GameObject& root, Deplacemennt& p) {
+    GameObject& holdPause = screenPanel(s, &root, names::object::ScreenPause, {0.08f, 0.09f, 0.14f, 0.35f});
     Text& hold = label(s, {.parent = &holdPause,
                            .name = "Hold hint",
                            .text = "KEEP A FINGER ON THE SCREEN",
@@ -101,6 +108,13 @@ void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacem
     device.pad = holding(true);
     holdPause.setActive(false);
     p.ScreenPause = &holdPause;
+}
+} // namespace
+
+void buildPauseScreens(Scene& s, GameObject& root, GameObject& overlay, Deplacemennt& p) {
+    pauseScreen(s, overlay, p);
+    resumeCountdown(s, overlay, p);
+    holdHint(s, root, p);
 }
 
 } // namespace tessaro::content
