@@ -10,30 +10,9 @@
 
 namespace tessaro::content {
 
-void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player) {
-    GameObject* overlay = s.findAny(names::object::Canvas_Overlay);
-    GameObject& shade = screenPanel(s, overlay, names::object::PanelDailyRecompense, kShade);
-    auto& panelComponent = shade.addComponent<PanelDayliRecompense>();
-    panelComponent.Panel = &shade;
-    panelComponent.deplacemennt = &player;
-    panelComponent.menuButtons = player.Boutaons_Principaux;
-
-    auto& card = s.create("Daily card", &shade).addComponent<Image>();
-    card.rect = layout({.size = {1320, 760}});
-    card.color = Color::rgb8(246, 248, 252);
-    card.raycastTarget = false;
-    panelComponent.thisPanel = &card;
-    GameObject& c = card.gameObject();
-    label(s, {.parent = &c,
-              .name = "Daily title",
-              .text = "DAILY REWARD",
-              .at = {0.5f, 0.91f},
-              .size = {1200, 100},
-              .fontSize = 72,
-              .color = kInk,
-              .bold = true});
-
-    // Today, large; the coming days, smaller, in a row below.
+namespace {
+// Today, large.
+void todayBox(Scene& s, GameObject& c, PanelDayliRecompense& panelComponent) {
     GameObject& today = panel(
         s, {.parent = &c, .name = "Daily today", .at = {0.5f, 0.66f}, .size = {460, 240}, .color = kAccent});
     Text& todayDay = label(s, {.parent = &today,
@@ -55,6 +34,10 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
                                 .bold = true});
     panelComponent.DayNumber.push_back(&todayDay);
     panelComponent.récompenses.push_back(&todayGems);
+}
+
+// The coming days, smaller, in a row below.
+void comingDays(Scene& s, GameObject& c, PanelDayliRecompense& panelComponent) {
     for (int i = 1; i <= 4; ++i) {
         std::string n = std::to_string(i);
         GameObject& box = panel(s, {.parent = &c,
@@ -78,6 +61,36 @@ void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& playe
                                                         .fontSize = 44,
                                                         .color = kInk}));
     }
+}
+} // namespace
+
+void buildDailyPanel(Scene& s, recompenseQuotidienne& daily, Deplacemennt& player) {
+    GameObject* overlay = s.findAny(names::object::Canvas_Overlay);
+    GameObject& shade = screenPanel(s, overlay, names::object::PanelDailyRecompense, kShade);
+    auto& panelComponent = shade.addComponent<PanelDayliRecompense>();
+    panelComponent.Panel = &shade;
+    panelComponent.deplacemennt = &player;
+    panelComponent.menuButtons = player.Boutaons_Principaux;
+
+    Image& card = image(s, {.parent = &shade,
+                            .name = "Daily card",
+                            .size = {1320, 760},
+                            .color = Color::rgb8(246, 248, 252),
+                            .raycastTarget = false});
+    panelComponent.thisPanel = &card;
+    GameObject& c = card.gameObject();
+    label(s, {.parent = &c,
+              .name = "Daily title",
+              .text = "DAILY REWARD",
+              .at = {0.5f, 0.91f},
+              .size = {1200, 100},
+              .fontSize = 72,
+              .color = kInk,
+              .bold = true});
+
+    // Today, large; the coming days, smaller, in a row below.
+    todayBox(s, c, panelComponent);
+    comingDays(s, c, panelComponent);
     panelComponent.TimeNextRecompense = &label(s, {.parent = &c,
                                                    .name = "TimeNextRecompense",
                                                    .text = "",
