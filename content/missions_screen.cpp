@@ -20,6 +20,56 @@ const Color kTrack = kAccent;                    // a bar's filled part
 const Color kCover = Color::rgb8(170, 178, 192); // its part still to fill
 
 // The current mission: its description, progress, reward and claim.
+// The reward the mission pays: its caption, the gem and the amount.
+void missionReward(Scene& s, GameObject& card, GestionMission& m) {
+    label(s, {.parent = &card,
+              .name = "Mission reward caption",
+              .text = "REWARD",
+              .at = {0.5f, 0.4f},
+              .size = {400, 50},
+              .fontSize = 32,
+              .color = kInk});
+    GameObject& reward =
+        panel(s, {.parent = &card, .name = "Mission reward", .at = {0.5f, 0.3f}, .size = {300, 70}});
+    gemIcon(s, {.parent = &reward, .name = "Mission reward gem", .at = {0.2f, 0.5f}, .size = {46, 46}});
+    m.O_MissionRécompense = &label(s, {.parent = &reward,
+                                       .name = "O_MissionRécompense",
+                                       .text = "0",
+                                       .at = {0.6f, 0.5f},
+                                       .size = {170, 70},
+                                       .fontSize = 44,
+                                       .color = kInk});
+}
+
+// CLAIM, shown once the mission is done: it pays, and the gems burst across the screen.
+void claimButton(Scene& s, GameObject& card, GestionMission& m) {
+    Button& claim = button(s, {.parent = &card,
+                               .name = names::object::Getbutton,
+                               .caption = "CLAIM",
+                               .at = {0.5f, 0.1f},
+                               .size = {320, 90},
+                               .color = kAccent});
+    m.Getbutton = &claim.gameObject();
+    GestionMission* manager = &m;
+    claim.onClick.add([manager] {
+        int before = manager->claims();
+        manager->Get();
+        if (manager->claims() != before)
+            manager->animationEmeraude();
+    });
+    claim.gameObject().setActive(false);
+}
+
+// The flat gem the bursts throw across the screen.
+void burstGem(Scene& s, GameObject& screen, GestionMission& m) {
+    auto& gem =
+        gemIcon(s, {.parent = &screen, .name = "Mission burst gem", .at = {0.5f, 0.5f}, .size = {160, 160}});
+    gem.gameObject().addComponent<Rigidbody2D>();
+    gem.gameObject().addComponent<EmeraudeAnimation>();
+    gem.gameObject().setActive(false);
+    m.emeraude = &gem.gameObject();
+}
+
 void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
     GameObject& card = panel(s, {.parent = &screen,
                                  .name = "Mission card",
@@ -59,46 +109,9 @@ void missionCard(Scene& s, GameObject& screen, GestionMission& m) {
                                                  .fontSize = 72,
                                                  .color = kInk,
                                                  .bold = true});
-    label(s, {.parent = &card,
-              .name = "Mission reward caption",
-              .text = "REWARD",
-              .at = {0.5f, 0.4f},
-              .size = {400, 50},
-              .fontSize = 32,
-              .color = kInk});
-    GameObject& reward =
-        panel(s, {.parent = &card, .name = "Mission reward", .at = {0.5f, 0.3f}, .size = {300, 70}});
-    gemIcon(s, {.parent = &reward, .name = "Mission reward gem", .at = {0.2f, 0.5f}, .size = {46, 46}});
-    m.O_MissionRécompense = &label(s, {.parent = &reward,
-                                       .name = "O_MissionRécompense",
-                                       .text = "0",
-                                       .at = {0.6f, 0.5f},
-                                       .size = {170, 70},
-                                       .fontSize = 44,
-                                       .color = kInk});
-    Button& claim = button(s, {.parent = &card,
-                               .name = names::object::Getbutton,
-                               .caption = "CLAIM",
-                               .at = {0.5f, 0.1f},
-                               .size = {320, 90},
-                               .color = kAccent});
-    m.Getbutton = &claim.gameObject();
-    GestionMission* manager = &m;
-    claim.onClick.add([manager] {
-        int before = manager->claims();
-        manager->Get();
-        if (manager->claims() != before)
-            manager->animationEmeraude();
-    });
-    claim.gameObject().setActive(false);
-
-    // The flat gem the bursts throw across the screen.
-    auto& gem =
-        gemIcon(s, {.parent = &screen, .name = "Mission burst gem", .at = {0.5f, 0.5f}, .size = {160, 160}});
-    gem.gameObject().addComponent<Rigidbody2D>();
-    gem.gameObject().addComponent<EmeraudeAnimation>();
-    gem.gameObject().setActive(false);
-    m.emeraude = &gem.gameObject();
+    missionReward(s, card, m);
+    claimButton(s, card, m);
+    burstGem(s, screen, m);
 }
 
 // A statistics bar: the filled track under a cover that shrinks towards the right as the share grows.
