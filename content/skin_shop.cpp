@@ -156,14 +156,8 @@ void skinKeysHint(Scene& s, GameObject& screenObject, float column) {
 // under the page. Offsets are from the screen's middle, where the page shows. In a portrait window the
 // zoomed page fills most of the width: each rarity's name sits over its row, at the page's left, and the
 // arrows, then the price, BUY A SKIN and MY SKINS in a row, come under the page.
-void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
-    using namespace names::object;
-    restyleScreen(s, screenObject);
-    screenObject.getComponent<Widget>()->rect.portrait.frame = kPortraitFrame;
-    if (GameObject* title = s.findAny(screenObject.name() + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.955f}, .size = {400, 80}});
-    framePage(s, screenObject, kPageHalfWidth,
-              PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+// The rarity tabs beside the page's rows.
+void rarityTabs(Scene& s, GameObject& screenObject, float fovY) {
     const float tabWidth = 290, tabHeight = 46;
     for (const RowDef& row : kRows) {
         float y = screenHeightOf(kShopOrigin.y + (row.top + row.bottom) / 2, fovY);
@@ -187,15 +181,17 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
                   .color = rarityColour(row.rarity),
                   .bold = true});
     }
-    walletPlate(s, screenObject, skin.Coins);
-    const float column = kPageHalfWidth + 320;
+}
+
+// Beside the page: the price, BUY A SKIN and MY SKINS; under it in a portrait window, side by side.
+void shopControls(Scene& s, Skin& skin, GameObject& screenObject, float column) {
+    using namespace names::object;
     GameObject& price = panel(s, {.parent = &screenObject,
                                   .name = "Skin price",
                                   .at = {0.5f, 0.5f},
                                   .offset = {column, 130},
                                   .size = {300, 80},
                                   .color = kBadge});
-    // Under the page in a portrait window, the three side by side across its width.
     placeInPortrait(price, {.offset = {-310, kPortraitControlsY}, .size = {260, 80}});
     gemIcon(s, {.parent = &price, .name = price.name() + " gem", .raycastTarget = true});
     skin.BuySkinPrice = &label(s, {.parent = &price,
@@ -221,7 +217,11 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
                               .size = {340, 90},
                               .color = kSoft});
     placeInPortrait(mine, {.offset = {310, kPortraitControlsY}, .size = {260, 90}});
-    skinKeysHint(s, screenObject, column);
+}
+
+// The arrows that turn the pages.
+void pageArrows(Scene& s, Skin& skin, GameObject& screenObject) {
+    using namespace names::object;
     Button& left = button(s, {.parent = &screenObject,
                               .name = gauche,
                               .caption = "<",
@@ -241,10 +241,26 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
     skin.gauche = &left.gameObject();
     skin.droite = &right.gameObject();
     left.gameObject().setActive(false); // the first page shows: only the way to the second
-    if (auto* keys = screenObject.getComponent<ScreenControls>())
-        keys->defaultButton = skin.BuySkinButton;
     left.onClick.add([&skin] { skin.MoveToleft(); });
     right.onClick.add([&skin] { skin.MoveToRight(); });
+}
+
+void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
+    using namespace names::object;
+    restyleScreen(s, screenObject);
+    screenObject.getComponent<Widget>()->rect.portrait.frame = kPortraitFrame;
+    if (GameObject* title = s.findAny(screenObject.name() + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.955f}, .size = {400, 80}});
+    framePage(s, screenObject, kPageHalfWidth,
+              PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
+    rarityTabs(s, screenObject, fovY);
+    walletPlate(s, screenObject, skin.Coins);
+    const float column = kPageHalfWidth + 320;
+    shopControls(s, skin, screenObject, column);
+    skinKeysHint(s, screenObject, column);
+    pageArrows(s, skin, screenObject);
+    if (auto* keys = screenObject.getComponent<ScreenControls>())
+        keys->defaultButton = skin.BuySkinButton;
 }
 
 } // namespace
