@@ -144,16 +144,11 @@ void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* walle
     draw.Emeraude2D = &gem;
 }
 
-NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
+namespace {
+// In front of the roulette camera, with a backdrop that hides where the roulette was: where the won skin
+// shows, its backdrop and its sparks.
+void rewardStage(Scene& s, NewCubeReompense& reward, Cam& cam) {
     using namespace names::object;
-    auto& reward = s.create(NewCube).addComponent<NewCubeReompense>();
-    reward.skin = &skin;
-    reward.came = &cam;
-    reward.menu = named<GestionAnimation>(s, HUDAnimations);
-    reward.HUD_Basique = s.findAny(HUD_Principale);
-    reward.HUD_Roullette = s.findAny(HUD_roullette);
-
-    // In front of the roulette camera, with a backdrop that hides where the roulette was.
     const Vec3 eye = kRouletteOrigin + kRouletteCameraOffset;
     const Vec3 at = eye + (kRouletteOrigin - eye).normalized() * kRewardDistance;
     GameObject& spawn = s.create("Reward spawn");
@@ -185,7 +180,12 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     // own close-up while the strip shows, the upgrades the camera's own view.
     if (auto* view = named<CloseUpView>(s, ShopGrid))
         view->places.push_back({eye, kRewardDistance, kRewardPortraitPixelsPerUnit, &fond});
+}
 
+// The reward's screen: the title, the skin's rarity, KEEP and WEAR. In a portrait window the title over
+// the skin, the rarity and the two controls under it.
+void rewardScreen(Scene& s, NewCubeReompense& reward) {
+    using namespace names::object;
     GameObject* root = s.findAny(Canvas_Principale);
     GameObject& screen = screenPanel(s, root, HUD_Récompense, {0, 0, 0, 0}, kColumn);
     Text& title = label(s, {.parent = &screen,
@@ -196,15 +196,13 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
                             .fontSize = 100,
                             .color = kSoft,
                             .bold = true});
-    // A portrait window: the title over the skin, the rarity and the two controls under it.
     placeInPortrait(title, {.offset = {0, 640}, .size = {1000, 130}});
     GameObject& pill = panel(
         s,
         {.parent = &screen, .name = "Reward rarity", .at = {0.5f, 0.2f}, .size = {420, 90}, .color = kPill});
     placeInPortrait(pill, {.offset = {0, -560}, .size = {420, 90}});
-    reward.Rareté =
-        &label(s, {.parent = &pill, .name = Rareté, .text = "", .size = {420, 90}, .fontSize = 60});
-    reward.Rareté->bold = true;
+    reward.Rareté = &label(
+        s, {.parent = &pill, .name = Rareté, .text = "", .size = {420, 90}, .fontSize = 60, .bold = true});
     Button& keep = button(s, {.parent = &screen,
                               .name = Keep,
                               .caption = "KEEP",
@@ -224,6 +222,20 @@ NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
     wear.onClick.add([&reward] { reward.Set(); });
     screen.setActive(false);
     reward.HUD_Récompense = &screen;
+}
+} // namespace
+
+NewCubeReompense& buildReward(Scene& s, Skin& skin, Cam& cam) {
+    using namespace names::object;
+    auto& reward = s.create(NewCube).addComponent<NewCubeReompense>();
+    reward.skin = &skin;
+    reward.came = &cam;
+    reward.menu = named<GestionAnimation>(s, HUDAnimations);
+    reward.HUD_Basique = s.findAny(HUD_Principale);
+    reward.HUD_Roullette = s.findAny(HUD_roullette);
+
+    rewardStage(s, reward, cam);
+    rewardScreen(s, reward);
     return reward;
 }
 

@@ -50,8 +50,8 @@ void upgradeLine(Scene& s, GameObject& card, gestionUpgrades& shop, const LineDe
                           .at = {0.6f, 0.5f},
                           .size = {150, 90},
                           .fontSize = 64,
-                          .color = kAccent});
-    (*d.level)->bold = true;
+                          .color = kAccent,
+                          .bold = true});
     gemIcon(s, {.parent = &row, .name = name + " gem", .at = {0.71f, 0.5f}, .size = {40, 40}});
     *d.price = &label(s, {.parent = &row,
                           .name = name + " price",
