@@ -4,9 +4,13 @@
 // time runs from the start of the process to its word that the first frame is shown: the game's log line
 // (on stderr with --verbose), the reference's own line; the peak memory is the process's whole life.
 // Both share a fresh cache folder, warmed by a first launch of each (a returning player's machine has
-// the game's shaders cached: the driver's, and the game's own linked programs). Each launch is checked:
-// it exited normally and said it showed its frame, and the game's frame drew the menu (its widgets and
-// meshes). Without Xvfb or the window back end it says so, measures nothing and fails.
+// the game's shaders cached: the driver's, and the game's own linked programs). Both have a sound device,
+// SDL's dummy driver (a machine without a sound card has none, and a game without one makes no clips):
+// the game plays music from its first screen, so its sound is part of what a player's launch costs, and
+// the reference opens the same device once its frame shows, as the game does. Each launch is checked: it
+// exited normally and said it showed its frame; the game's frame drew the menu (its widgets and meshes)
+// and the game said its clips and its menu's music track were made; the reference said its device was
+// open. Without Xvfb or the window back end it says so, measures nothing and fails.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,18 +38,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMarker = "first frame drawn";
+constexpr const char* kMusicMade = " made when first played ("; // the game's line once its music is made
 
 struct Launch {
     double firstFrameSeconds = 0;
     long peakKb = 0;
     std::string line; // the line that said the frame was shown
+    std::string said; // all it wrote on stderr
     std::string why;  // empty: the launch went as it should
 };
 
 // Runs the program with that environment to its end; stderr is read as it comes, for the marker's line
-// (none: no line is waited for).
+// (none: no line is waited for). With closeAt, a line holding it closes the program as a player closing
+// its window would (SIGTERM, which SDL hands the game as its window's close).
 Launch launch(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const char* marker = kMarker) {
+              const char* marker = kMarker, const char* closeAt = nullptr) {
     Launch out;
     int fds[2];
     if (pipe(fds) != 0) {
@@ -94,12 +101,17 @@ Launch launch(const std::vector<std::string>& argv, const std::vector<std::strin
             break;
         auto now = std::chrono::steady_clock::now();
         pending.append(buffer, static_cast<size_t>(n));
+        out.said.append(buffer, static_cast<size_t>(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             std::string line = pending.substr(0, end);
             if (!seen && marker && line.find(marker) != std::string::npos) {
                 seen = true;
                 out.firstFrameSeconds = std::chrono::duration<double>(now - started).count();
                 out.line = line;
+            }
+            if (closeAt && line.find(closeAt) != std::string::npos) {
+                kill(pid, SIGTERM);
+                closeAt = nullptr;
             }
         }
     }
@@ -144,10 +156,12 @@ struct Bench {
         // window place, key settings or shader cache of the user's is read.
         for (char** e = environ; *e; ++e) {
             std::string v = *e;
-            if (v.rfind("DISPLAY=", 0) && v.rfind("XDG_", 0) && v.rfind("LIBGL_ALWAYS_SOFTWARE=", 0))
+            if (v.rfind("DISPLAY=", 0) && v.rfind("XDG_", 0) && v.rfind("LIBGL_ALWAYS_SOFTWARE=", 0) &&
+                v.rfind("SDL_AUDIODRIVER=", 0))
                 env.push_back(v);
         }
         env.push_back("DISPLAY=" + x->name());
+        env.push_back("SDL_AUDIODRIVER=dummy");
         env.push_back("LIBGL_ALWAYS_SOFTWARE=1");
         env.push_back("XDG_CACHE_HOME=" + (root / "cache").string());
         env.push_back("XDG_STATE_HOME=" + (root / "state").string());
@@ -171,15 +185,28 @@ struct Bench {
         fs::path dir = root / "launch";
         fs::remove_all(dir);
         fs::copy(root / "store", dir, fs::copy_options::recursive);
-        Launch l = launch({TESSARO_BIN, "--frames", "1", "--size", "1280x720", "--seed", "1", "--data-dir",
+        // Played until the menu's music is made (half a minute at most), then closed: the sound is made after
+        // the first frame, and a game closed sooner would never make it.
+        Launch l = launch({TESSARO_BIN, "--frames", "3000", "--size", "1280x720", "--seed", "1", "--data-dir",
                            dir.string(), "--log", (dir / "log").string(), "--verbose", "--log-level", "info"},
-                          env);
+                          env, kMarker, kMusicMade);
         // The menu drawn: its widgets and the world behind it.
         if (l.why.empty() && (countBefore(l.line, "widgets") < 10 || countBefore(l.line, "meshes") < 5))
             l.why = "the game's first frame did not draw the menu: " + l.line;
+        // Its sound made: the effects, and the one music track the menu plays.
+        if (l.why.empty() && (l.said.find("] sound: ") == std::string::npos ||
+                              l.said.find(" clips made (") == std::string::npos ||
+                              l.said.find(kMusicMade) == std::string::npos ||
+                              l.said.find("window closed") == std::string::npos))
+            l.why = "the game did not make its sound (its clips and the menu's music) and close: " + l.said;
         return l;
     }
-    Launch reference() { return launch({BARE_WINDOW_BIN}, env); }
+    Launch reference() {
+        Launch l = launch({BARE_WINDOW_BIN}, env);
+        if (l.why.empty() && l.said.find("audio open (") == std::string::npos)
+            l.why = "the reference did not open its sound device: " + l.said;
+        return l;
+    }
 };
 
 } // namespace

@@ -298,8 +298,14 @@ std::vector<float> makeSound(std::string_view name, int rateHz) {
 void addGameSounds(AudioDevice& audio) {
     if (!audio.playsSamples())
         return;
-    for (std::string_view name : soundNames())
-        audio.addClip(name, makeSound(name, audio.sampleRate()));
+    // The music tracks are most of the samples and a scene plays one of them: each is made when it is
+    // first played, where the device can wait for it.
+    for (std::string_view name : soundNames()) {
+        if (songNamed(name))
+            audio.addClipMaker(name, [name](int rate) { return makeSound(name, rate); });
+        else
+            audio.addClip(name, makeSound(name, audio.sampleRate()));
+    }
 }
 
 } // namespace tessaro::content

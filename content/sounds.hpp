@@ -17,7 +17,8 @@ std::vector<float> makeSound(std::string_view name, int rate);
 inline constexpr float kEffectPeak = 0.8f;
 inline constexpr float kMusicPeak = 0.45f; // under the effects, which must be heard over it
 
-// Hands every clip to the device at its rate, when it plays samples at all.
+// Hands every clip to the device at its rate, when it plays samples at all: the effects made, the music
+// tracks as ways to make them (AudioDevice::addClipMaker).
 void addGameSounds(AudioDevice& audio);
 
 } // namespace tessaro::content

@@ -1,9 +1,11 @@
 #pragma once
 // Audio: a global listener volume, two channels (effects and music) with a volume each, and sources that
 // play one of the game's clips at a volume. The clips are samples the game makes itself and hands to the
-// device once (addClip); a device that only records (headless) may take names alone.
+// device once (addClip), or a way to make them when first played (addClipMaker); a device that only
+// records (headless) may take names alone.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +23,11 @@ class AudioDevice {
     virtual bool playsSamples() const { return true; }
     // Mono samples at sampleRate(), from -1 to 1.
     virtual void addClip(std::string_view name, std::vector<float> samples) = 0;
+    // The samples of a clip, made at the rate given.
+    using ClipMaker = std::function<std::vector<float>(int rate)>;
+    // A clip that needs making only when it is first played (a music track, of which a scene plays one).
+    // A device that cannot wait for it makes it at once.
+    virtual void addClipMaker(std::string_view name, ClipMaker make) { addClip(name, make(sampleRate())); }
     virtual void setListenerVolume(float volume) = 0;
     virtual float listenerVolume() const = 0;
     virtual void setChannelVolume(AudioChannel channel, float volume) = 0;

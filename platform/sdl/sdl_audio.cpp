@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <utility>
 
 namespace tessaro::sdl {
@@ -17,10 +18,14 @@ class ClipCollector : public AudioDevice {
   public:
     explicit ClipCollector(int rate) : rate_(rate) {}
     std::vector<std::pair<std::string, std::vector<float>>> clips;
+    std::map<std::string, AudioDevice::ClipMaker, std::less<>> makers;
 
     int sampleRate() const override { return rate_; }
     void addClip(std::string_view name, std::vector<float> samples) override {
         clips.emplace_back(std::string(name), std::move(samples));
+    }
+    void addClipMaker(std::string_view name, ClipMaker make) override {
+        makers.insert_or_assign(std::string(name), std::move(make));
     }
     void setListenerVolume(float) override {}
     float listenerVolume() const override { return 1; }
@@ -34,6 +39,10 @@ class ClipCollector : public AudioDevice {
   private:
     int rate_;
 };
+
+double secondsOf(size_t frames, int rate) {
+    return std::round(static_cast<double>(frames) / rate * 10) / 10;
+}
 
 } // namespace
 
@@ -72,21 +81,94 @@ void SdlAudio::start(std::function<void(AudioDevice&)> makeClips) {
     rate_ = have.freq > 0 ? have.freq : AudioMixer::kDefaultRate;
     device_ = device; // from here on every use of the mixer holds the device's lock
     SDL_PauseAudioDevice(device_, 0);
-    maker_ = std::thread([this, makeClips = std::move(makeClips)] {
-        ClipCollector made(rate_);
-        if (makeClips)
-            makeClips(made);
+    maker_ = std::thread([this, makeClips = std::move(makeClips)] { this->makeClips(makeClips); });
+}
+
+void SdlAudio::makeClips(const std::function<void(AudioDevice&)>& makeClips) {
+    ClipCollector made(rate_);
+    if (makeClips)
+        makeClips(made);
+    size_t frames = 0;
+    for (const auto& clip : made.clips)
+        frames += clip.second.size();
+    const size_t madeCount = made.clips.size();
+    size_t toMake = 0;
+    makers_ = std::move(made.makers);
+    {
         Locked lock(device_);
         for (auto& [name, samples] : made.clips)
             mixer_.addClip(name, std::move(samples));
-        for (Waiting& w : waiting_)
-            if (!w.voice)
-                w.voice = mixer_.play(w.clip, w.volume, true, w.channel);
+        for (const auto& maker : makers_)
+            if (!mixer_.hasClip(maker.first))
+                toMake_.emplace(maker.first, false);
         clipsReady_ = true;
-    });
+        for (Waiting& w : waiting_)
+            if (!w.voice && mixer_.hasClip(w.clip))
+                w.voice = mixer_.play(w.clip, w.volume, true, w.channel);
+            else if (!w.voice)
+                coming(w.clip); // a maker's clip: asked now
+        toMake = toMake_.size();
+    }
+    log_.info(LogLine() << "sound: " << static_cast<int64_t>(madeCount) << " clips made ("
+                        << secondsOf(frames, rate_) << " s at " << rate_ << " Hz), "
+                        << static_cast<int64_t>(toMake) << " to make when first played");
+    for (;;) {
+        std::string name;
+        {
+            std::unique_lock lock(asksMutex_);
+            asked_.wait(lock, [this] { return !asks_.empty() || closing_; });
+            if (asks_.empty())
+                return;
+            name = std::move(asks_.front());
+            asks_.erase(asks_.begin());
+        }
+        auto maker = makers_.find(name);
+        if (maker == makers_.end() || !maker->second)
+            continue;
+        std::vector<float> samples = maker->second(rate_);
+        maker->second = nullptr; // made once
+        const size_t length = samples.size();
+        {
+            Locked lock(device_);
+            handOver(name, std::move(samples));
+        }
+        log_.info(LogLine() << "sound: " << name << " made when first played (" << secondsOf(length, rate_)
+                            << " s)");
+    }
+}
+
+bool SdlAudio::coming(std::string_view clip) {
+    if (!clipsReady_.load())
+        return true;
+    auto it = toMake_.find(clip);
+    if (it == toMake_.end())
+        return false;
+    if (!it->second) {
+        it->second = true;
+        {
+            std::lock_guard lock(asksMutex_);
+            asks_.emplace_back(clip);
+        }
+        asked_.notify_one();
+    }
+    return true;
+}
+
+void SdlAudio::handOver(const std::string& name, std::vector<float> samples) {
+    mixer_.addClip(name, std::move(samples));
+    if (auto it = toMake_.find(name); it != toMake_.end())
+        toMake_.erase(it);
+    for (Waiting& w : waiting_)
+        if (!w.voice && w.clip == name)
+            w.voice = mixer_.play(w.clip, w.volume, true, w.channel);
 }
 
 SdlAudio::~SdlAudio() {
+    {
+        std::lock_guard lock(asksMutex_);
+        closing_ = true;
+    }
+    asked_.notify_one();
     if (maker_.joinable())
         maker_.join();
     if (device_) {
@@ -140,7 +222,7 @@ VoiceId SdlAudio::play(std::string_view clip, float volume, bool loop, AudioChan
     if (started_ && !device_)
         return 0; // no device: the game plays silently
     Locked lock(device_);
-    if (!clipsReady_.load() && !mixer_.hasClip(clip)) {
+    if (!mixer_.hasClip(clip) && coming(clip)) {
         if (!loop)
             return 0; // an effect before its clip is made: gone by the time it could play
         waiting_.push_back({nextWaiting_++, std::string(clip), volume, channel});
@@ -152,6 +234,11 @@ VoiceId SdlAudio::play(std::string_view clip, float volume, bool loop, AudioChan
         log_.warning(LogLine() << "unknown sound: " << clip);
     }
     return voice;
+}
+
+bool SdlAudio::hasClip(std::string_view clip) const {
+    Locked lock(device_);
+    return mixer_.hasClip(clip);
 }
 
 bool SdlAudio::playing(VoiceId voice) const {

@@ -4,12 +4,17 @@
 //
 // The device is opened once the game shows (start(), after the first frame), and the game's clips are
 // made then on a thread of their own: opening a sound server and making a few minutes of music took
-// longer than the rest of the launch. A looping sound asked for meanwhile (the menu's music) starts once
-// its clip is made; an effect asked for meanwhile is not played.
+// longer than the rest of the launch. A clip given as a way to make it (addClipMaker: the music tracks,
+// of which a scene plays one) is made on that thread when it is first played, so a launch holds only
+// the samples it plays. A looping sound asked for before its clip is made (the menu's music) starts
+// once made; an effect asked for meanwhile is not played.
 #include <SDL.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,13 +31,16 @@ class SdlAudio : public AudioDevice {
     SdlAudio(const SdlAudio&) = delete;
     SdlAudio& operator=(const SdlAudio&) = delete;
 
-    // Opens the device; where it opened, makeClips hands the game's clips (through addClip, at this
-    // device's sampleRate()) on a thread of its own. Once only.
+    // Opens the device; where it opened, makeClips hands the game's clips (through addClip and
+    // addClipMaker, at this device's sampleRate()) on a thread of its own. Once only.
     void start(std::function<void(AudioDevice&)> makeClips);
     bool open() const { return device_ != 0; }
-    // The clips made by start()'s makeClips are all in (or there is no device to make them for).
+    // The clips made by start()'s makeClips are all in (or there is no device to make them for); those
+    // it gave as makers are made when first played.
     bool clipsReady() const { return clipsReady_.load(); }
     bool playing(VoiceId voice) const;
+    // Whether the mixer holds that clip's samples (a clip given as a maker: once played and made).
+    bool hasClip(std::string_view clip) const;
 
     int sampleRate() const override { return rate_; }
     bool playsSamples() const override { return device_ != 0; }
@@ -76,9 +84,15 @@ class SdlAudio : public AudioDevice {
     };
     static constexpr VoiceId kWaitingIds = 0x80000000u; // ids handed out for waiting sounds
     static void callback(void* self, Uint8* stream, int len);
-    bool waitingForClips() const { return !clipsReady_.load(); }
     Waiting* waiting(VoiceId id);
     VoiceId mixerVoice(VoiceId id); // the mixer's voice behind an id (a waiting one's once it plays)
+    // Under the device's lock: whether the clip is on its way (the clips still being made, or a maker's
+    // clip, asked of the maker thread at its first call).
+    bool coming(std::string_view clip);
+    // The maker thread: the clips of start()'s makeClips, then each maker's clip as it is asked for, until
+    // the device closes (what was asked by then is made first).
+    void makeClips(const std::function<void(AudioDevice&)>& makeClips);
+    void handOver(const std::string& name, std::vector<float> samples); // under the device's lock
 
     Log& log_;
     SDL_AudioDeviceID device_ = 0;
@@ -90,6 +104,16 @@ class SdlAudio : public AudioDevice {
     std::vector<Waiting> waiting_;
     VoiceId nextWaiting_ = kWaitingIds;
     std::atomic<bool> clipsReady_{false};
+    // Under the device's lock: the clips of makers, not yet made, and whether each was asked for.
+    std::map<std::string, bool, std::less<>> toMake_;
+    // The maker thread's own: the makers, by clip.
+    std::map<std::string, ClipMaker, std::less<>> makers_;
+    // The names asked of the maker thread, and its end; under asksMutex_ (taken inside the device's lock,
+    // never around it).
+    std::mutex asksMutex_;
+    std::condition_variable asked_;
+    std::vector<std::string> asks_;
+    bool closing_ = false;
     std::thread maker_;
 };
 

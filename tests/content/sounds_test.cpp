@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "content/sounds.hpp"
 #include "foundations/names.hpp"
@@ -91,6 +93,30 @@ TEST(Sounds, TheMusicPlaysUnderTheEffectsOnItsOwnVolume) {
     audio.setListenerVolume(0);
     audio.play(names::clip::reward, 1, false, AudioChannel::Effects);
     EXPECT_EQ(peak(render(window)), 0.f);
+}
+
+// The music tracks are most of the samples and a scene plays one: a device that can wait for a clip gets
+// each track as a way to make it (the same samples as makeSound), and only the effects made.
+TEST(Sounds, TheTracksAreGivenAsMakersAndTheEffectsAsSamples) {
+    struct Sorting : RecordingAudio {
+        std::vector<std::string> samples;
+        std::map<std::string, ClipMaker> makers;
+        void addClip(std::string_view name, std::vector<float>) override { samples.emplace_back(name); }
+        void addClipMaker(std::string_view name, ClipMaker make) override {
+            makers.emplace(std::string(name), std::move(make));
+        }
+    } device;
+    device.keepSamples(true);
+    content::addGameSounds(device);
+    std::vector<std::string> music, effects;
+    for (std::string_view name : content::soundNames())
+        (isMusic(name) ? music : effects).emplace_back(name);
+    EXPECT_EQ(device.samples, effects);
+    ASSERT_EQ(device.makers.size(), music.size());
+    for (const std::string& track : music) {
+        ASSERT_TRUE(device.makers.contains(track)) << track;
+        EXPECT_EQ(device.makers[track](kRate), content::makeSound(track, kRate)) << track;
+    }
 }
 
 } // namespace
