@@ -10,13 +10,11 @@
 
 namespace tessaro::content {
 
-void buildShareScreens(Scene& s, HighScore& hs) {
+namespace {
+// The capture control, under the pause button, shown with it while a run is on. Its wide capitals take a
+// smaller caption than the builder's, to keep a margin inside the button as the others have.
+void captureButton(Scene& s, screenshot& shot) {
     using namespace names::object;
-    GameObject& overlay = *s.findAny(Canvas_Overlay);
-    auto& shot = s.create(Screenshot).addComponent<screenshot>();
-
-    // The capture control, under the pause button, shown with it while a run is on. Its wide capitals
-    // take a smaller caption than the builder's, to keep a margin inside the button as the others have.
     Button& capture = button(s, {.parent = s.findAny(ButtonPause),
                                  .name = Capture,
                                  .caption = "PHOTO",
@@ -28,8 +26,11 @@ void buildShareScreens(Scene& s, HighScore& hs) {
         caption->fontSize = 32;
     capture.onClick.add([&shot] { shot.TakeScreenshotDuringGame(); });
     capture.shortcut = control::Capture; // the run's screen takes no focus: a key of its own
+}
 
-    // The preview of the capture, over the game-over screen, with its share buttons.
+// The preview of the capture, over the game-over screen, with its share buttons.
+void sharePreview(Scene& s, GameObject& overlay, screenshot& shot, HighScore& hs) {
+    using namespace names::object;
     GameObject& veil = screenPanel(s, &overlay, HUD_Share, kDialog);
     label(s, {.parent = &veil,
               .name = "Share title",
@@ -70,6 +71,16 @@ void buildShareScreens(Scene& s, HighScore& hs) {
     shot.previewPanel = &veil;
     if (hs.share)
         hs.share->onClick.add([&shot] { shot.shareScreen(); });
+}
+} // namespace
+
+void buildShareScreens(Scene& s, HighScore& hs) {
+    using namespace names::object;
+    GameObject& overlay = *s.findAny(Canvas_Overlay);
+    auto& shot = s.create(Screenshot).addComponent<screenshot>();
+
+    captureButton(s, shot);
+    sharePreview(s, overlay, shot, hs);
 
     Text& notice = label(s, {.parent = &overlay,
                              .name = ShareNotice,
