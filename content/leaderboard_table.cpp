@@ -127,6 +127,45 @@ Image& icon(Scene& s, Button& column, const char* name, const std::string& pictu
     return image;
 }
 
+// A platform's line of a side: its name over its figure.
+Text* platformLine(Scene& s, GameObject& side, const std::string& sideName, const char* platform,
+                   const char* shown, float y) {
+    const std::string lineName = sideName + " " + platform;
+    GameObject& l = panel(s, {.parent = &side, .name = lineName, .at = {0.5f, y}, .size = {300, 116}});
+    label(s, {.parent = &l,
+              .name = lineName + " name",
+              .text = shown,
+              .at = {0.5f, 0.8f},
+              .size = {280, 44},
+              .fontSize = 30,
+              .color = kSoft});
+    return &label(s, {.parent = &l,
+                      .name = lineName + " figure",
+                      .text = "-",
+                      .at = {0.5f, 0.32f},
+                      .size = {280, 74},
+                      .fontSize = 60,
+                      .color = kSoft,
+                      .bold = true});
+}
+
+// One side of the platform panel (head counts, or average best scores): its caption and three lines.
+GameObject* platformSide(Scene& s, GameObject& box, const char* name, const char* caption, Text*& android,
+                         Text*& ios, Text*& desktop) {
+    GameObject& p = panel(s, {.parent = &box, .name = name, .offset = {0, 30}, .size = {300, 440}});
+    label(s, {.parent = &p,
+              .name = std::string(name) + " caption",
+              .text = caption,
+              .at = {0.5f, 0.9f},
+              .size = {280, 50},
+              .fontSize = 30,
+              .color = kSoft});
+    android = platformLine(s, p, name, "Android", "ANDROID", 0.64f);
+    ios = platformLine(s, p, name, "IOS", "IOS", 0.38f);
+    desktop = platformLine(s, p, name, "Desktop", "DESKTOP", 0.12f);
+    return &p;
+}
+
 // The platform panel: head counts on one side, average best scores on the other, and the switch. Each
 // platform is a line (its name over its figure); the panel shows the lines of the platforms the table's
 // players play on, from the top.
@@ -148,42 +187,10 @@ colorTop100& platformPanel(Scene& s, GameObject& screen) {
               .fontSize = 38,
               .color = kSoft,
               .bold = true});
-    auto side = [&](const char* name, const char* caption, Text*& android, Text*& ios, Text*& desktop) {
-        GameObject& p = panel(s, {.parent = &box, .name = name, .offset = {0, 30}, .size = {300, 440}});
-        label(s, {.parent = &p,
-                  .name = std::string(name) + " caption",
-                  .text = caption,
-                  .at = {0.5f, 0.9f},
-                  .size = {280, 50},
-                  .fontSize = 30,
-                  .color = kSoft});
-        auto line = [&](const char* platform, const char* shown, float y) -> Text* {
-            const std::string lineName = std::string(name) + " " + platform;
-            GameObject& l = panel(s, {.parent = &p, .name = lineName, .at = {0.5f, y}, .size = {300, 116}});
-            label(s, {.parent = &l,
-                      .name = lineName + " name",
-                      .text = shown,
-                      .at = {0.5f, 0.8f},
-                      .size = {280, 44},
-                      .fontSize = 30,
-                      .color = kSoft});
-            Text& figure = label(s, {.parent = &l,
-                                     .name = lineName + " figure",
-                                     .text = "-",
-                                     .at = {0.5f, 0.32f},
-                                     .size = {280, 74},
-                                     .fontSize = 60,
-                                     .color = kSoft,
-                                     .bold = true});
-            return &figure;
-        };
-        android = line("Android", "ANDROID", 0.64f);
-        ios = line("IOS", "IOS", 0.38f);
-        desktop = line("Desktop", "DESKTOP", 0.12f);
-        return &p;
-    };
-    platforms.Panel1 = side("Panel1", "PLAYERS", platforms.Android, platforms.IOS, platforms.Desktop);
-    platforms.Panel2 = side("Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2, platforms.Desktop2);
+    platforms.Panel1 =
+        platformSide(s, box, "Panel1", "PLAYERS", platforms.Android, platforms.IOS, platforms.Desktop);
+    platforms.Panel2 = platformSide(s, box, "Panel2", "AVERAGE BEST", platforms.Android2, platforms.IOS2,
+                                    platforms.Desktop2);
     platforms.Panel2->setActive(false);
     Button& toggle = button(s, {.parent = &box,
                                 .name = names::object::PlatformSwitch,
