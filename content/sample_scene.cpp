@@ -108,12 +108,9 @@ struct World {
     Cam* cam = nullptr;
 };
 
-World buildWorld(Scene& s) {
-    World w;
-    Material& track = coloured(s, "Track", day::kTrack);
-    Material& black = coloured(s, "Black", Color::rgb8(25, 25, 30)); // the ground after the colour switch
-    Material& cubeMat = coloured(s, "Cube", Color::rgb8(230, 57, 70));
-
+namespace {
+// The track, the volumes past its edges and the one below it, which ends the game; returns the ground.
+GameObject& trackAndVolumes(Scene& s, Material& track) {
     GameObject& ground = block(s, {.name = "Ground",
                                    .position = {kTrackLength / 2 - 100, -0.5f, 0},
                                    .scale = {kTrackLength, 1, kTrackHalfWidth * 2},
@@ -132,7 +129,11 @@ World buildWorld(Scene& s) {
               .position = {kTrackLength / 2 - 100, kUnderGroundY, 0},
               .scale = {kTrackLength, 10, 400},
               .trigger = true});
+    return ground;
+}
 
+// The cube the player steers, with its controller, its sounds and its fireworks.
+GameObject& playerCube(Scene& s, World& w, GameObject& ground, Material& cubeMat, Material& black) {
     GameObject& cube = block(s, {.name = names::object::Cube,
                                  .tag = names::tag::player,
                                  .position = {0, kCubeStartY, 0},
@@ -169,7 +170,11 @@ World buildWorld(Scene& s) {
     fireworks.addComponent<ParticleSystem>();
     fireworks.setActive(false);
     p.FeuArtifice = &fireworks;
+    return cube;
+}
 
+// The camera: the menu's pose, its move to the run's, the collection's views, and its follow script.
+void followCamera(Scene& s, World& w, GameObject& cube, Deplacemennt& p) {
     GameObject& rig = s.create("Camera rig");
     GameObject& camObject = s.create(names::object::MainCamera, &rig);
     Vec3 target{0, kCubeStartY, 0};
@@ -195,6 +200,17 @@ World buildWorld(Scene& s) {
     cam.Deplacemennt = &p;
     p.Cam = &cam;
     w.cam = &cam;
+}
+} // namespace
+
+World buildWorld(Scene& s) {
+    World w;
+    Material& track = coloured(s, "Track", day::kTrack);
+    Material& black = coloured(s, "Black", Color::rgb8(25, 25, 30)); // the ground after the colour switch
+    Material& cubeMat = coloured(s, "Cube", Color::rgb8(230, 57, 70));
+    GameObject& ground = trackAndVolumes(s, track);
+    GameObject& cube = playerCube(s, w, ground, cubeMat, black);
+    followCamera(s, w, cube, *w.player);
     return w;
 }
 
