@@ -43,7 +43,13 @@ GameObject& scenery(Scene& s, GameObject& parent, const char* name, Material& m,
 
 } // namespace
 
-Spawn& buildTrack(Scene& s, const TrackLinks& links) {
+namespace {
+// The templates the pools copy: the obstacles of the three kinds, the gem, the four sceneries.
+struct TrackTemplates {
+    GameObject& holder;
+    GameObject &obstacle, &rising, &moving, &gem, &building, &rock, &crystal, &giant;
+};
+TrackTemplates trackTemplates(Scene& s) {
     Material& obstacle = coloured(s, "Obstacle", day::kObstacle);
     Material& rising = coloured(s, "Obstacle rising", Color::rgb8(120, 70, 190));
     Material& moving = coloured(s, "Obstacle moving", Color::rgb8(250, 120, 40));
@@ -91,24 +97,31 @@ Spawn& buildTrack(Scene& s, const TrackLinks& links) {
     GameObject& tRock = scenery(s, templates, "Rock", rock, MeshShape::Sphere);
     GameObject& tCrystal = scenery(s, templates, "Crystal", crystal, MeshShape::Diamond);
     GameObject& tGiant = scenery(s, templates, "Crystal large", giant, MeshShape::Diamond);
+    return {templates, tObstacle, tRising, tMoving, tGem, tBuilding, tRock, tCrystal, tGiant};
+}
 
+// The spawner and its pools, one a template.
+Spawn& trackPools(Scene& s, const TrackTemplates& t, const TrackLinks& links) {
     GameObject& pools = s.create("Track pools");
     auto& spawn = pools.addComponent<Spawn>();
-    spawn.OP = &pool(s, pools, "OP", tObstacle, kMainObstacles);
-    spawn.OP2 = &pool(s, pools, "OP2", tGem, kGems);
-    spawn.OP3 = &pool(s, pools, "OP3", tRising, kRisingObstacles);
-    spawn.OP4 = &pool(s, pools, "OP4", tMoving, kMovingObstacles);
-    spawn.OP1 = &pool(s, pools, "OP1", tBuilding, kBuildings);
-    spawn.OP5 = &pool(s, pools, "OP5", tRock, kStyle1);
-    spawn.OP6 = &pool(s, pools, "OP6", tCrystal, kStyle2);
-    spawn.OP7 = &pool(s, pools, "OP7", tGiant, kStyle2Large);
+    spawn.OP = &pool(s, pools, "OP", t.obstacle, kMainObstacles);
+    spawn.OP2 = &pool(s, pools, "OP2", t.gem, kGems);
+    spawn.OP3 = &pool(s, pools, "OP3", t.rising, kRisingObstacles);
+    spawn.OP4 = &pool(s, pools, "OP4", t.moving, kMovingObstacles);
+    spawn.OP1 = &pool(s, pools, "OP1", t.building, kBuildings);
+    spawn.OP5 = &pool(s, pools, "OP5", t.rock, kStyle1);
+    spawn.OP6 = &pool(s, pools, "OP6", t.crystal, kStyle2);
+    spawn.OP7 = &pool(s, pools, "OP7", t.giant, kStyle2Large);
     spawn.modeDeJeu = kModeDeJeu;
     spawn.Distance = kSpawnDistance;
     spawn.Player = links.cube;
     spawn.Players = links.cube ? &links.cube->transform() : nullptr;
     spawn.connexionServer = links.server;
+    return spawn;
+}
 
-    // Markers along the track: the best score, the average, fireworks at the record, friends' scores.
+// Markers along the track: the best score, the average, fireworks at the record, friends' scores.
+void trackMarkers(Scene& s, GameObject& templates, Spawn& spawn) {
     GameObject& record = s.create("Record marker");
     record.transform().setPosition({-1000, 15, 0});
     record.addComponent<TextMesh>().text = "RECORD";
@@ -126,7 +139,14 @@ Spawn& buildTrack(Scene& s, const TrackLinks& links) {
     spawn.textMoyenne = &average.transform();
     spawn.FireWorks = &fireworks;
     spawn.text3D = &friendTemplate;
-    pools.addComponent<TrackMarkers>().spawn = &spawn;
+}
+} // namespace
+
+Spawn& buildTrack(Scene& s, const TrackLinks& links) {
+    TrackTemplates templates = trackTemplates(s);
+    Spawn& spawn = trackPools(s, templates, links);
+    trackMarkers(s, templates.holder, spawn);
+    spawn.gameObject().addComponent<TrackMarkers>().spawn = &spawn;
     return spawn;
 }
 
