@@ -216,6 +216,31 @@ World buildWorld(Scene& s) {
 
 } // namespace
 
+namespace {
+// Game over, revive and restart: the revive video and the rewind, known to the high score and its choice.
+void buildRevive(Scene& s, const World& w) {
+    Deplacemennt& p = *w.player;
+    HighScore& hs = *w.highScore;
+    auto& video = s.create("Revive").addComponent<videoRecompense>();
+    auto& rew = s.create("Rewind").addComponent<rewind>();
+    rew.deplacement = &p;
+    rew.animator = named<Animator>(s, names::object::ExitFade);
+    video.Player = w.cube;
+    video.ScriptPlayer = &p;
+    video.highScore = &hs;
+    video.Cam = w.cam;
+    video._buttonRelancer = s.findAny(names::object::HUD_reward);
+    video.pauseMenu = named<PauseMenu>(s, names::object::Canvas_Overlay);
+    p.restart = &video;
+    hs.VideoRecompense = &video;
+    hs.Rewind = &rew;
+    if (hs.choice) {
+        hs.choice->Rewind = &rew;
+        hs.choice->video = &video;
+    }
+}
+} // namespace
+
 void buildSampleScene(Scene& s) {
     // Systems first: their load steps prepare the saved progress before anything reads it.
     Skin& skin = buildSkinCatalogue(s);
@@ -246,24 +271,7 @@ void buildSampleScene(Scene& s) {
     buildDecorThemes(s, decor, spawn, *p.Ground, *p.Camera,
                      {named<Text>(s, names::object::Title), p.Score, p.Fps});
 
-    // Game over, revive and restart.
-    auto& video = s.create("Revive").addComponent<videoRecompense>();
-    auto& rew = s.create("Rewind").addComponent<rewind>();
-    rew.deplacement = &p;
-    rew.animator = named<Animator>(s, names::object::ExitFade);
-    video.Player = w.cube;
-    video.ScriptPlayer = &p;
-    video.highScore = &hs;
-    video.Cam = w.cam;
-    video._buttonRelancer = s.findAny(names::object::HUD_reward);
-    video.pauseMenu = named<PauseMenu>(s, names::object::Canvas_Overlay);
-    p.restart = &video;
-    hs.VideoRecompense = &video;
-    hs.Rewind = &rew;
-    if (hs.choice) {
-        hs.choice->Rewind = &rew;
-        hs.choice->video = &video;
-    }
+    buildRevive(s, w);
 
     buildMusic(s);
     buildMenuScreens(s, w.cam->animator);
