@@ -1,8 +1,10 @@
 #include "content/sounds.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "foundations/names.hpp"
 #include "platform/audio.hpp"
@@ -19,24 +21,34 @@ float noteHz(float semitonesFromA4) {
 
 enum class Timbre { Pluck, Pad, Bass, Lead, Bell };
 
-// One note into a buffer; with wrap, what passes the end continues at the start (seamless loops).
+// Notes into a clip of `length` samples, of which `out` holds the stretch from `from` on (the whole clip,
+// or the part a stream renders); with wrap, what passes the clip's end continues at its start (seamless
+// loops). A stretch holds exactly the samples of the whole clip there: each note adds to a sample in the
+// same order.
 struct Synth {
-    std::vector<float>& out;
+    float* out;
+    size_t count; // samples in out
     float rate;
     bool wrap = false;
+    size_t length = count; // of the whole clip
+    size_t from = 0;       // where out starts in it
 
-    // Adds sample(t) over `length` seconds from `start`, t counting from the start.
-    template <class Sample> void add(float start, float length, Sample sample) {
+    Synth(std::vector<float>& whole, float r, bool w = false)
+        : out(whole.data()), count(whole.size()), rate(r), wrap(w), length(whole.size()) {}
+    Synth(float* stretch, size_t n, float r, size_t clipLength, size_t at)
+        : out(stretch), count(n), rate(r), wrap(true), length(clipLength), from(at) {}
+
+    // Adds sample(t) over `seconds` from `start`, t counting from the start; sample is a function of t.
+    template <class Sample> void add(float start, float seconds, Sample sample) {
         size_t s0 = static_cast<size_t>(start * rate);
-        size_t n = static_cast<size_t>(length * rate);
-        for (size_t i = 0; i < n; ++i) {
-            size_t at = s0 + i;
-            if (at >= out.size()) {
-                if (!wrap)
-                    break;
-                at %= out.size();
-            }
-            out[at] += sample(static_cast<float>(i) / rate);
+        size_t n = static_cast<size_t>(seconds * rate);
+        // The note's samples i land at s0 + i - k * length on the k-th pass over the clip.
+        for (size_t k = 0; k == 0 || (wrap && k * length < s0 + n); ++k) {
+            size_t base = k * length;                      // the pass's start, in the note's terms
+            size_t first = std::max(base + from, s0) - s0; // first i in the stretch
+            size_t last = std::min({base + length, base + from + count, s0 + n}); // past the last, + s0
+            for (size_t i = first; i + s0 < last; ++i)
+                out[s0 + i - base - from] += sample(static_cast<float>(i) / rate);
         }
     }
 
@@ -72,15 +84,36 @@ struct Synth {
             return amp * s * fade;
         });
     }
-    // A short noise burst (hi-hat, ticks), from a fixed generator so that every run sounds the same.
-    void noise(float start, float length, float amp, uint32_t& seed, float brightness) {
+    // A short noise burst (hi-hat, ticks), from a fixed generator so that every run sounds the same: the
+    // generator and its filter step through every sample of the burst in order, written or not.
+    void noise(float start, float seconds, float amp, uint32_t& seed, float brightness) {
+        size_t s0 = static_cast<size_t>(start * rate);
+        size_t n = static_cast<size_t>(seconds * rate);
+        // A burst that misses the stretch (on this pass over the clip or, wrapping, the next) only moves
+        // the generator on, by the steps it takes.
+        auto touches = [&](size_t base) { return s0 < base + from + count && s0 + n > base + from; };
+        if (!touches(0) && !(wrap && touches(length))) {
+            size_t steps = wrap ? n : std::min(n, length > s0 ? length - s0 : 0);
+            for (size_t i = 0; i < steps; ++i)
+                seed = seed * 1664525u + 1013904223u;
+            return;
+        }
         float low = 0;
-        add(start, length, [&](float t) {
+        for (size_t i = 0; i < n; ++i) {
+            size_t at = s0 + i;
+            if (at >= length) {
+                if (!wrap)
+                    break;
+                at %= length;
+            }
             seed = seed * 1664525u + 1013904223u;
             float white = static_cast<float>(seed >> 8) / 8388608.f - 1.f;
             low += brightness * (white - low);
-            return amp * (white - low) * std::exp(-t * 60.f) * (1.f - t / length);
-        });
+            if (at >= from && at < from + count) {
+                float t = static_cast<float>(i) / rate;
+                out[at - from] += amp * (white - low) * std::exp(-t * 60.f) * (1.f - t / seconds);
+            }
+        }
     }
 };
 
@@ -107,11 +140,17 @@ struct Song {
     bool hats;
 };
 
-std::vector<float> playSong(const Song& song, float rate) {
+size_t songLength(const Song& song, float rate) {
+    float bar = 60.f / song.bpm * static_cast<float>(song.beatsPerBar);
+    return static_cast<size_t>(bar * static_cast<float>(song.chords.size()) * rate);
+}
+
+// The stretch of the song from `from` on, `count` samples, before its levelling.
+void playSong(const Song& song, float rate, float* out, size_t count, size_t from) {
     float beat = 60.f / song.bpm;
     float bar = beat * static_cast<float>(song.beatsPerBar);
-    std::vector<float> out = seconds(bar * static_cast<float>(song.chords.size()), rate);
-    Synth syn{out, rate, true};
+    std::fill(out, out + count, 0.f);
+    Synth syn(out, count, rate, songLength(song, rate), from);
     uint32_t seed = 777;
     for (size_t b = 0; b < song.chords.size(); ++b) {
         const std::vector<int>& chord = song.chords[b];
@@ -132,8 +171,37 @@ std::vector<float> playSong(const Song& song, float rate) {
         if (song.melody[i] > -99)
             syn.note(beat * static_cast<float>(i), beat * 1.8f, noteHz(static_cast<float>(song.melody[i])),
                      0.22f, song.lead);
-    return out;
 }
+
+// A music track made as it plays: its level found once (the loudest sample of a first pass, stretch by
+// stretch), then any stretch played at that level. Nothing but the song and two numbers is kept.
+class SongStream : public ClipStream {
+  public:
+    SongStream(const Song& song, float rate) : song_(song), rate_(rate), length_(songLength(song, rate)) {
+        float top = 0;
+        std::array<float, 4096> stretch;
+        for (size_t at = 0; at < length_; at += stretch.size()) {
+            size_t n = std::min(stretch.size(), length_ - at);
+            playSong(song_, rate_, stretch.data(), n, at);
+            for (size_t i = 0; i < n; ++i)
+                top = std::max(top, std::fabs(stretch[i]));
+        }
+        top_ = top;
+    }
+    size_t frames() const override { return length_; }
+    void render(size_t from, float* out, size_t n) const override {
+        playSong(song_, rate_, out, n, from);
+        if (top_ > 0) // as normalise() levels a whole clip
+            for (size_t i = 0; i < n; ++i)
+                out[i] *= kMusicPeak / top_;
+    }
+
+  private:
+    const Song& song_;
+    float rate_;
+    size_t length_;
+    float top_ = 0;
+};
 
 const std::vector<int> kRest(8, -99);
 
@@ -224,15 +292,19 @@ std::vector<std::string_view> soundNames() {
     return {splash, click, gem, gameOver, roulette, reward, musique1, musique2, musique3};
 }
 
+std::shared_ptr<const ClipStream> makeStream(std::string_view name, int rateHz) {
+    const Song* song = songNamed(name);
+    if (!song)
+        return nullptr;
+    return std::make_shared<SongStream>(*song, static_cast<float>(rateHz > 0 ? rateHz : 44100));
+}
+
 std::vector<float> makeSound(std::string_view name, int rateHz) {
     using namespace names::clip;
     float rate = static_cast<float>(rateHz > 0 ? rateHz : 44100);
     std::vector<float> out;
-    if (const Song* song = songNamed(name)) {
-        out = playSong(*song, rate);
-        normalise(out, kMusicPeak);
-        return out;
-    }
+    if (const Song* song = songNamed(name))
+        return SongStream(*song, rate).samples();
     if (name == click) {
         out = seconds(0.03f, rate);
         for (size_t i = 0; i < out.size(); ++i) {
@@ -302,7 +374,7 @@ void addGameSounds(AudioDevice& audio) {
     // first played, where the device can wait for it.
     for (std::string_view name : soundNames()) {
         if (songNamed(name))
-            audio.addClipMaker(name, [name](int rate) { return makeSound(name, rate); });
+            audio.addClipMaker(name, [name](int rate) { return makeStream(name, rate); });
         else
             audio.addClip(name, makeSound(name, audio.sampleRate()));
     }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +24,16 @@ class AudioDevice {
     virtual bool playsSamples() const { return true; }
     // Mono samples at sampleRate(), from -1 to 1.
     virtual void addClip(std::string_view name, std::vector<float> samples) = 0;
-    // The samples of a clip, made at the rate given.
-    using ClipMaker = std::function<std::vector<float>(int rate)>;
-    // A clip that needs making only when it is first played (a music track, of which a scene plays one).
-    // A device that cannot wait for it makes it at once.
-    virtual void addClipMaker(std::string_view name, ClipMaker make) { addClip(name, make(sampleRate())); }
+    // A clip made as it plays (a music track: its samples are most of the game's), made ready at the rate
+    // given.
+    using ClipMaker = std::function<std::shared_ptr<const ClipStream>(int rate)>;
+    // A clip that needs making only when it is first played (a music track, of which a scene plays one),
+    // and then plays as a stream. A device that cannot wait for it, or mixes no streams, takes its samples
+    // at once.
+    virtual void addClipMaker(std::string_view name, ClipMaker make) {
+        if (std::shared_ptr<const ClipStream> stream = make(sampleRate()))
+            addClip(name, stream->samples());
+    }
     virtual void setListenerVolume(float volume) = 0;
     virtual float listenerVolume() const = 0;
     virtual void setChannelVolume(AudioChannel channel, float volume) = 0;

@@ -1,19 +1,34 @@
 #include "platform/audio_mixer.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tessaro {
 
+std::vector<float> ClipStream::samples() const {
+    std::vector<float> out(frames());
+    render(0, out.data(), out.size());
+    return out;
+}
+
 void AudioMixer::addClip(std::string_view name, std::vector<float> samples) {
+    put(name, {std::move(samples), nullptr});
+}
+
+void AudioMixer::addClip(std::string_view name, std::shared_ptr<const ClipStream> stream) {
+    put(name, {{}, std::move(stream)});
+}
+
+void AudioMixer::put(std::string_view name, Clip clip) {
     auto it = clips_.find(name);
     if (it != clips_.end()) {
         // A voice may be reading the old samples: stop those first.
         for (Voice& v : voices_)
             if (v.clip == &it->second)
                 v = {};
-        it->second = std::move(samples);
+        it->second = std::move(clip);
     } else {
-        clips_.emplace(std::string(name), std::move(samples));
+        clips_.emplace(std::string(name), std::move(clip));
     }
 }
 
@@ -28,7 +43,7 @@ AudioMixer::Voice* AudioMixer::find(VoiceId id) {
 
 VoiceId AudioMixer::play(std::string_view clip, float volume, bool loop, AudioChannel channel) {
     auto it = clips_.find(clip);
-    if (it == clips_.end() || it->second.empty())
+    if (it == clips_.end() || it->second.frames() == 0)
         return 0;
     Voice* pick = nullptr;
     size_t bestLeft = SIZE_MAX;
@@ -37,7 +52,7 @@ VoiceId AudioMixer::play(std::string_view clip, float volume, bool loop, AudioCh
             pick = &v;
             break;
         }
-        size_t left = v.loop ? SIZE_MAX - 1 : v.clip->size() - v.position;
+        size_t left = v.loop ? SIZE_MAX - 1 : v.clip->frames() - v.position;
         if (left < bestLeft) {
             bestLeft = left;
             pick = &v;
@@ -80,19 +95,32 @@ void AudioMixer::mix(float* out, int frames, int channels) {
     for (Voice& v : voices_) {
         if (!v.clip)
             continue;
-        const std::vector<float>& c = *v.clip;
+        const Clip& c = *v.clip;
+        const size_t length = c.frames();
         float gain = v.volume * channels_[static_cast<size_t>(v.channel)] * listener_;
-        for (int f = 0; f < frames; ++f) {
-            if (v.position >= c.size()) {
+        // Stretch by stretch: to the clip's end, and for a stream what its buffer holds.
+        for (size_t f = 0; f < static_cast<size_t>(frames);) {
+            if (v.position >= length) {
                 if (!v.loop) {
                     v = {};
                     break;
                 }
                 v.position = 0;
             }
-            float s = c[v.position++] * gain;
-            for (int ch = 0; ch < channels; ++ch)
-                out[static_cast<size_t>(f) * static_cast<size_t>(channels) + static_cast<size_t>(ch)] += s;
+            size_t n = std::min(static_cast<size_t>(frames) - f, length - v.position);
+            const float* from = c.samples.data() + v.position;
+            if (c.stream) {
+                n = std::min(n, streamed_.size());
+                c.stream->render(v.position, streamed_.data(), n);
+                from = streamed_.data();
+            }
+            for (size_t i = 0; i < n; ++i) {
+                float s = from[i] * gain;
+                for (int ch = 0; ch < channels; ++ch)
+                    out[(f + i) * static_cast<size_t>(channels) + static_cast<size_t>(ch)] += s;
+            }
+            v.position += n;
+            f += n;
         }
     }
     for (size_t i = 0; i < total; ++i)

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,12 +22,24 @@ struct VoiceIdHolder {
     VoiceId id = 0;
 };
 
+// A clip whose samples are made as it plays, not kept: frames() long, render() writing any stretch of it.
+// Rendered in the mixer's thread (the audio thread), so it allocates nothing and keeps no state.
+class ClipStream {
+  public:
+    virtual ~ClipStream() = default;
+    virtual size_t frames() const = 0;
+    // Writes the samples from..from+n, within the clip.
+    virtual void render(size_t from, float* out, size_t n) const = 0;
+    std::vector<float> samples() const; // the whole clip
+};
+
 class AudioMixer {
   public:
     static constexpr int kDefaultRate = 44100;
     static constexpr int kMaxVoices = 16;
 
     void addClip(std::string_view name, std::vector<float> samples);
+    void addClip(std::string_view name, std::shared_ptr<const ClipStream> stream);
     bool hasClip(std::string_view name) const { return clips_.find(name) != clips_.end(); }
     // A free voice, or else the one nearest its end (a looping one only when all loop). 0: unknown clip.
     VoiceId play(std::string_view clip, float volume, bool loop, AudioChannel channel);
@@ -44,8 +57,13 @@ class AudioMixer {
     void mix(float* out, int frames, int channels);
 
   private:
+    struct Clip {
+        std::vector<float> samples;
+        std::shared_ptr<const ClipStream> stream; // else the samples
+        size_t frames() const { return stream ? stream->frames() : samples.size(); }
+    };
     struct Voice {
-        const std::vector<float>* clip = nullptr;
+        const Clip* clip = nullptr;
         size_t position = 0;
         float volume = 0;
         bool loop = false;
@@ -54,7 +72,9 @@ class AudioMixer {
     };
     static float clampVolume(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; } // NaN counts as 0
     Voice* find(VoiceId id);
-    std::map<std::string, std::vector<float>, std::less<>> clips_;
+    void put(std::string_view name, Clip clip);
+    std::map<std::string, Clip, std::less<>> clips_;
+    std::array<float, 512> streamed_{}; // a stream's stretch, rendered to be mixed
     std::array<Voice, kMaxVoices> voices_{};
     std::array<float, kAudioChannelCount> channels_{1, 1};
     float listener_ = 1;

@@ -24,6 +24,10 @@ class RecordingAudio : public AudioDevice {
     void addClip(std::string_view name, std::vector<float> samples) override {
         mixer_.addClip(name, std::move(samples));
     }
+    void addClipMaker(std::string_view name, ClipMaker make) override { // played as a stream, as a window's
+        if (std::shared_ptr<const ClipStream> stream = make(sampleRate()))
+            mixer_.addClip(name, std::move(stream));
+    }
     void setListenerVolume(float v) override { mixer_.setListenerVolume(v); }
     float listenerVolume() const override { return mixer_.listenerVolume(); }
     void setChannelVolume(AudioChannel c, float v) override { mixer_.setChannelVolume(c, v); }

@@ -125,12 +125,12 @@ void SdlAudio::makeClips(const std::function<void(AudioDevice&)>& makeClips) {
         auto maker = makers_.find(name);
         if (maker == makers_.end() || !maker->second)
             continue;
-        std::vector<float> samples = maker->second(rate_);
+        std::shared_ptr<const ClipStream> stream = maker->second(rate_);
         maker->second = nullptr; // made once
-        const size_t length = samples.size();
+        const size_t length = stream ? stream->frames() : 0;
         {
             Locked lock(device_);
-            handOver(name, std::move(samples));
+            handOver(name, std::move(stream));
         }
         log_.info(LogLine() << "sound: " << name << " made when first played (" << secondsOf(length, rate_)
                             << " s)");
@@ -154,8 +154,9 @@ bool SdlAudio::coming(std::string_view clip) {
     return true;
 }
 
-void SdlAudio::handOver(const std::string& name, std::vector<float> samples) {
-    mixer_.addClip(name, std::move(samples));
+void SdlAudio::handOver(const std::string& name, std::shared_ptr<const ClipStream> stream) {
+    if (stream)
+        mixer_.addClip(name, std::move(stream));
     if (auto it = toMake_.find(name); it != toMake_.end())
         toMake_.erase(it);
     for (Waiting& w : waiting_)

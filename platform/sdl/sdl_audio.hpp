@@ -5,9 +5,9 @@
 // The device is opened once the game shows (start(), after the first frame), and the game's clips are
 // made then on a thread of their own: opening a sound server and making a few minutes of music took
 // longer than the rest of the launch. A clip given as a way to make it (addClipMaker: the music tracks,
-// of which a scene plays one) is made on that thread when it is first played, so a launch holds only
-// the samples it plays. A looping sound asked for before its clip is made (the menu's music) starts
-// once made; an effect asked for meanwhile is not played.
+// of which a scene plays one) is made on that thread when it is first played, and then plays as a stream
+// (its samples made as the mixer needs them), so a launch holds no track's samples. A looping sound asked for
+// before its clip is made (the menu's music) starts once made; an effect asked for meanwhile is not played.
 #include <SDL.h>
 
 #include <atomic>
@@ -39,7 +39,7 @@ class SdlAudio : public AudioDevice {
     // it gave as makers are made when first played.
     bool clipsReady() const { return clipsReady_.load(); }
     bool playing(VoiceId voice) const;
-    // Whether the mixer holds that clip's samples (a clip given as a maker: once played and made).
+    // Whether the mixer holds that clip (a clip given as a maker: once played and made).
     bool hasClip(std::string_view clip) const;
 
     int sampleRate() const override { return rate_; }
@@ -92,7 +92,8 @@ class SdlAudio : public AudioDevice {
     // The maker thread: the clips of start()'s makeClips, then each maker's clip as it is asked for, until
     // the device closes (what was asked by then is made first).
     void makeClips(const std::function<void(AudioDevice&)>& makeClips);
-    void handOver(const std::string& name, std::vector<float> samples); // under the device's lock
+    void handOver(const std::string& name,
+                  std::shared_ptr<const ClipStream> stream); // under the device's lock
 
     Log& log_;
     SDL_AudioDeviceID device_ = 0;

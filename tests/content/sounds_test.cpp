@@ -96,8 +96,9 @@ TEST(Sounds, TheMusicPlaysUnderTheEffectsOnItsOwnVolume) {
 }
 
 // The music tracks are most of the samples and a scene plays one: a device that can wait for a clip gets
-// each track as a way to make it (the same samples as makeSound), and only the effects made.
-TEST(Sounds, TheTracksAreGivenAsMakersAndTheEffectsAsSamples) {
+// each track as a way to make its stream, and only the effects made. A stream rendered in stretches of
+// any size, across its loop point too, gives makeSound's samples.
+TEST(Sounds, TheTracksAreGivenAsStreamsThatPlayTheirSamplesAndTheEffectsAsSamples) {
     struct Sorting : RecordingAudio {
         std::vector<std::string> samples;
         std::map<std::string, ClipMaker> makers;
@@ -115,8 +116,26 @@ TEST(Sounds, TheTracksAreGivenAsMakersAndTheEffectsAsSamples) {
     ASSERT_EQ(device.makers.size(), music.size());
     for (const std::string& track : music) {
         ASSERT_TRUE(device.makers.contains(track)) << track;
-        EXPECT_EQ(device.makers[track](kRate), content::makeSound(track, kRate)) << track;
+        std::shared_ptr<const ClipStream> stream = device.makers[track](kRate);
+        ASSERT_TRUE(stream) << track;
+        const std::vector<float> whole = content::makeSound(track, kRate);
+        ASSERT_EQ(stream->frames(), whole.size()) << track;
+        for (size_t stretch : {size_t{777}, size_t{4096}, size_t{40000}}) {
+            std::vector<float> played(whole.size() + stretch); // once round and into the loop again
+            for (size_t at = 0; at < played.size(); at += stretch) {
+                size_t from = at % whole.size();
+                size_t n = std::min({stretch, played.size() - at, whole.size() - from});
+                stream->render(from, played.data() + at, n);
+                if (n < stretch && at + n < played.size()) { // the loop point: on from the start
+                    stream->render(0, played.data() + at + n, std::min(stretch - n, played.size() - at - n));
+                }
+            }
+            for (size_t i = 0; i < played.size(); ++i)
+                ASSERT_EQ(played[i], whole[i % whole.size()])
+                    << track << " stretch " << stretch << " at " << i;
+        }
     }
+    EXPECT_EQ(content::makeStream(names::clip::gem, kRate), nullptr);
 }
 
 } // namespace

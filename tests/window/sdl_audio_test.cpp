@@ -4,6 +4,7 @@
 // clip given as a maker is made when first played, once, and a device closing makes what was asked first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -43,7 +44,15 @@ template <class Done> bool eventually(Done done) {
     return done();
 }
 
-// A maker of a second of samples that counts its calls and keeps the rate it was asked for.
+// A second of a steady level, made as it plays.
+struct SteadyStream : ClipStream {
+    size_t length;
+    explicit SteadyStream(int rate) : length(static_cast<size_t>(rate)) {}
+    size_t frames() const override { return length; }
+    void render(size_t, float* out, size_t n) const override { std::fill(out, out + n, 0.1f); }
+};
+
+// A maker of such a stream that counts its calls and keeps the rate it was asked for.
 struct CountingMaker {
     std::atomic<int> calls{0};
     std::atomic<int> rate{0};
@@ -51,7 +60,7 @@ struct CountingMaker {
         return [this](int r) {
             ++calls;
             rate = r;
-            return std::vector<float>(static_cast<size_t>(r), 0.1f);
+            return std::make_shared<SteadyStream>(r);
         };
     }
 };
