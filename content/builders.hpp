@@ -82,6 +82,7 @@ inline PortraitRect portraitShrunk(const RectDef& r, Vec2 designed) {
 //   label(s, {.parent = &menu, .name = "Best", .text = "BEST", .at = {0.3f, 0.72f}, .size = {180, 60}});
 // Every widget is placed by at, offset, size and pivot (see RectDef), or pinned to a corner of the window
 // with its size; `portrait` is its place in a portrait window (none: the landscape one, fitted).
+// Each definition spells the placement fields out: a designated initializer cannot name a base's members.
 struct PanelDef {
     GameObject* parent = nullptr;
     std::string_view name;
