@@ -224,8 +224,7 @@ void buildDecorScreen(Scene& s, GameObject& screen, Button& back) {
     decor->Gemme = &walletCard(s, &screen, "Decor wallet");
     // In a portrait window a column: the title at the top, the cards two by two under it.
     screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
-    if (GameObject* title = s.findAny(std::string(names::object::HUD_Decor) + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
+    titleInPortrait(s, screen, {.at = {0.5f, 0.9f}, .size = {900, 140}});
     inUsePlate(s, screen, *decor);
     constexpr size_t kCards = 4; // the free theme and the three to buy
     for (size_t id = 0; id < decor->colorDécor.size() && id < kCards; ++id)

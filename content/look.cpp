@@ -19,6 +19,11 @@ void restyleScreen(Scene& s, GameObject& screen) {
         }
 }
 
+void titleInPortrait(Scene& s, GameObject& screen, RectDef r) {
+    if (GameObject* title = s.findAny(screen.name() + " title"))
+        title->getComponent<Widget>()->rect.portrait = portraitAt(r);
+}
+
 void blurOnPress(Scene& s, const char* button, bool blurred) {
     GameObject* blur = s.findAny(names::object::MenuBlur);
     auto* b = named<Button>(s, button);

@@ -80,6 +80,8 @@ void walletPlate(Scene& s, GameObject& screen, Text*& label);
 // A screen built by the menu: see-through (the collection's places show behind it), its title small at
 // the top.
 void restyleScreen(Scene& s, GameObject& screen);
+// The title the menu gave a screen, placed at `r` in a portrait window.
+void titleInPortrait(Scene& s, GameObject& screen, RectDef r);
 // The menus' blurred backdrop goes while the collection's places are in view, and comes back with the menu:
 // a button press shows or hides it.
 void blurOnPress(Scene& s, const char* button, bool blurred);

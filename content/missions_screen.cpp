@@ -244,8 +244,7 @@ void buildMissionsScreen(Scene& s, GameObject& screen, Button&) {
     m->HUD_Basique = s.findAny(names::object::HUD_Principale);
     // In a portrait window a column: the title, the mission, the statistics under it.
     screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
-    if (GameObject* title = s.findAny(std::string(names::object::HUD_Mission) + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.9f}, .size = {900, 140}});
+    titleInPortrait(s, screen, {.at = {0.5f, 0.9f}, .size = {900, 140}});
     walletCopy(s, screen, "Missions wallet"); // under the reward's gems that fly to it
     missionCard(s, screen, *m);
     pauseLine(s, *m);

@@ -101,8 +101,7 @@ void buildRouletteScreen(Scene& s, tirage& draw, GameObject& screen, Text* walle
     // In a portrait window, a column: the title at its top, the strip in the middle of the view (closer
     // there, see buildStrip), the price and SPIN under its rail.
     screen.getComponent<Widget>()->rect.portrait.frame = kColumn;
-    if (GameObject* title = s.findAny(screen.name() + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.88f}, .size = {700, 80}});
+    titleInPortrait(s, screen, {.at = {0.5f, 0.88f}, .size = {700, 80}});
     draw.coins = wallet; // the menu's own wallet, kept up to date while the roulette turns
     GameObject& price = panel(s, {.parent = &screen,
                                   .name = "Roulette price",

@@ -249,8 +249,7 @@ void buildScreen(Scene& s, Skin& skin, GameObject& screenObject, float fovY) {
     using namespace names::object;
     restyleScreen(s, screenObject);
     screenObject.getComponent<Widget>()->rect.portrait.frame = kPortraitFrame;
-    if (GameObject* title = s.findAny(screenObject.name() + " title"))
-        title->getComponent<Widget>()->rect.portrait = portraitAt({.at = {0.5f, 0.955f}, .size = {400, 80}});
+    titleInPortrait(s, screenObject, {.at = {0.5f, 0.955f}, .size = {400, 80}});
     framePage(s, screenObject, kPageHalfWidth,
               PortraitPage{kPortraitPageHalfWidth, kPortraitPageTop, kPortraitPageBottom});
     rarityTabs(s, screenObject, fovY);
